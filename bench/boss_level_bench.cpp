@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "Characters/RunnerService.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "GameLevel/RunMode.h"
 #include "Entities/LevelDef.h"
@@ -52,6 +53,19 @@ Record Chunk(const std::string& name, bool warmUp) {
       .Bool("IsWarmUp", warmUp);
 }
 
+// The characters' runner, at the stage's x.
+class RunnerAt : public RunnerService {
+ public:
+  explicit RunnerAt(const float& x) : x_(x) {}
+  bool X(float& x) const override {
+    x = x_;
+    return true;
+  }
+
+ private:
+  const float& x_;
+};
+
 struct Stage {
   explicit Stage(bool withBoss) {
     kiv::StreamManager::Destroy();
@@ -68,6 +82,7 @@ struct Stage {
       x = runnerX;
       return true;
     };
+    harness.UseRunner(runner);
 
     auto boss = std::make_shared<MissionBossDef>();
     boss->health = 3;
@@ -138,8 +153,9 @@ struct Stage {
   MissionManager missions;
   MgrStatistics statistics;
   level_test::RecordLevel level;
-  testkit::LevelHarness harness;
   float runnerX = 0.0f;
+  RunnerAt runner{runnerX};
+  testkit::LevelHarness harness;
   bool loaded = false;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Characters/RunnerService.h"
 #include "Entities/BreakableEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "Physics/CollisionDef.h"
@@ -48,8 +49,22 @@ constexpr const char* kCrateShapes =
     "<shape type=\"box\" name=\"Bone1_col\" width=\"1\" length=\"2\" height=\"1\" position=\"0.5 0 0.5\"/>"
     "</def>";
 
+// The characters' runner; a breaker's two speeds are 3 and 4 while `fixedSpeeds` is set.
+class BreakingRunner : public RunnerService {
+ public:
+  bool BreakerSpeeds(GameEntity& breaker, float& forward, float& sideways) const override {
+    if (!fixedSpeeds) return RunnerService::BreakerSpeeds(breaker, forward, sideways);
+    forward = 3;
+    sideways = 4;
+    return true;
+  }
+
+  bool fixedSpeeds = false;
+};
+
 struct Stage {
   Stage() {
+    harness.UseRunner(breaking);
     kiv::StreamManager::Destroy();
     kiv::StreamManager::Instance().Mount(kiv::String(dir.Str().c_str()), "*");
     dir.Write("crate.kob", CrateModel());
@@ -90,6 +105,7 @@ struct Stage {
 
   testkit::TempDir dir;
   CollisionDefCache definitions;
+  BreakingRunner breaking;
   testkit::LevelHarness harness;
   level_test::RecordLevel level;
   GameEntity* runner = nullptr;
@@ -98,11 +114,7 @@ struct Stage {
 
 void Entities(benchmark::State& state) {
   Stage stage;
-  BreakablesHooks::Instance().breakerSpeeds = [](GameEntity&, float& a, float& b) {
-    a = 3;
-    b = 4;
-    return true;
-  };
+  stage.breaking.fixedSpeeds = true;
   for (auto _ : state) {
     for (BreakableEntity* crate : stage.crates) {
       crate->Break(*stage.runner);
@@ -110,7 +122,6 @@ void Entities(benchmark::State& state) {
       crate->Reset(0);
     }
   }
-  BreakablesHooks::Instance().breakerSpeeds = nullptr;
   state.SetItemsProcessed(state.iterations() * kBreakables);
 }
 BENCHMARK(Entities)->Name("Breakables/Entities")->Unit(benchmark::kMicrosecond);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testkit/LevelRecords.h"
+#include "Characters/RunnerService.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "GameLevel/GameLevel.h"
@@ -31,6 +32,19 @@ constexpr int kCourse = 300;
 constexpr int kFrames = 10000;
 constexpr float kStep = 0.5f;  // 30 units per second at 60 frames per second
 
+// The characters' runner, at the stage's x.
+class RunnerAt : public RunnerService {
+ public:
+  explicit RunnerAt(const float& x) : x_(x) {}
+  bool X(float& x) const override {
+    x = x_;
+    return true;
+  }
+
+ private:
+  const float& x_;
+};
+
 struct Stage {
   Stage() {
     harness.UseGameMode();
@@ -38,6 +52,7 @@ struct Stage {
       x = runnerX;
       return true;
     };
+    harness.UseRunner(runner);
     harness.FrameState().SetBudgetClock({});  // the real monotonic clock
     level_test::RecordLevel level;
     level.Add(level_test::Record("RespawnPoint", "marker"));
@@ -60,6 +75,7 @@ struct Stage {
     if (loaded) harness.Level().StartRun();
   }
   float runnerX = 0.0f;
+  RunnerAt runner{runnerX};
   MissionManager missions;
   testkit::LevelHarness harness;
   bool loaded = false;

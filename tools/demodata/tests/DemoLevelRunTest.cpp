@@ -31,13 +31,13 @@
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/RingsHitDef.h"
+#include "Characters/RunnerService.h"
 #include "DemoLevel.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "GUI/HUD/HudService.h"
 #include "KivSystem/Application.h"
 #include "GUI/HUD/GameModeGUIBase.h"
@@ -119,6 +119,38 @@ struct Press {
 
 class DemoLevelRun : public testing::Test {
  protected:
+  // The characters' runner, counting every enemy contact on its way to the character and, once a
+  // test asks, recording the gimmicks' requests on theirs.
+  class RecordingRunner : public RunnerService {
+   public:
+    explicit RecordingRunner(int& contacts) : contacts_(contacts) {}
+    void RequestContact(std::unique_ptr<Parameters> payload, std::uint8_t kind) override {
+      ++contacts_;
+      RunnerService::RequestContact(std::move(payload), kind);
+    }
+    void RequestAbility(std::int32_t id) override {
+      Record(id);
+      RunnerService::RequestAbility(id);
+    }
+    void RequestPathRide(std::int32_t id, const PathRide& ride) override {
+      Record(id);
+      RunnerService::RequestPathRide(id, ride);
+    }
+    void RequestLaunch(std::int32_t id, const Launch& launch) override {
+      Record(id);
+      RunnerService::RequestLaunch(id, launch);
+    }
+
+    bool recording = false;
+    std::vector<std::int32_t> requests;
+
+   private:
+    void Record(std::int32_t id) {
+      if (recording) requests.push_back(id);
+    }
+    int& contacts_;
+  };
+
   DemoLevelRun()
       : savedHooks_(CharactersHooks::Instance()),
         savedEnemyHooks_(EnemiesHooks::Instance()),
@@ -139,13 +171,7 @@ class DemoLevelRun : public testing::Test {
     harness_.UseHud(huds_);
     harness_.UseScreens(runScreens_);
     ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
-    // Every enemy contact is counted on its way to the character.
-    EnemiesHooks& hooks = EnemiesHooks::Instance();
-    auto forward = hooks.requestContact;
-    hooks.requestContact = [this, forward](std::unique_ptr<Parameters> payload, std::uint8_t kind) {
-      ++contacts_;
-      forward(std::move(payload), kind);
-    };
+    harness_.UseRunner(runner_);
   }
   ~DemoLevelRun() override {
     harness_.DestroyLevel();
@@ -283,6 +309,7 @@ class DemoLevelRun : public testing::Test {
   RecordingHud*& hud_ = huds_.made;
   HudService hudService_;
   RunScreensService runScreens_;
+  RecordingRunner runner_{contacts_};
   testkit::LevelHarness harness_;
   std::shared_ptr<AbilityDie> die_;
   std::shared_ptr<AbilityReviveFlight> flight_;
@@ -558,23 +585,8 @@ TEST_F(DemoLevelRun, TheDashRingRidesAndATouchOnTheJumpPanelLaunches) {
   GameModeGUIBase::SetLayers(&gui.layers);
   harness_.UseHud(hudService_);
   harness_.FrameState().applicationMode = kiv::Application::kAppModeGameplay;
-  std::vector<std::int32_t> requests;
-  GimmicksHooks& hooks = GimmicksHooks::Instance();
-  const GimmicksHooks saved = hooks;
-  hooks.requestAbility = [&requests, forward = saved.requestAbility](std::int32_t id) {
-    requests.push_back(id);
-    forward(id);
-  };
-  hooks.requestPathRide = [&requests, forward = saved.requestPathRide](std::int32_t id,
-                                                                       const GimmicksHooks::PathRide& ride) {
-    requests.push_back(id);
-    if (forward) forward(id, ride);
-  };
-  hooks.requestLaunch = [&requests, forward = saved.requestLaunch](std::int32_t id,
-                                                                   const GimmicksHooks::Launch& launch) {
-    requests.push_back(id);
-    forward(id, launch);
-  };
+  const std::vector<std::int32_t>& requests = runner_.requests;
+  runner_.recording = true;
   Load({"chunkStart", "chunkDashRing", "chunkJumpPanel", "chunkStart"});
   ASSERT_NE(harness_.Level().GetGameModeGui(), nullptr);
 
@@ -593,7 +605,6 @@ TEST_F(DemoLevelRun, TheDashRingRidesAndATouchOnTheJumpPanelLaunches) {
   gui.gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Down, middle));
   gui.gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Up, middle));
   EXPECT_EQ(requests, (std::vector<std::int32_t>{8, 4, 5}));
-  hooks = saved;
   GameModeGUIBase::SetLayers(nullptr);
 
   const std::vector<std::string> errors = ErrorLines();

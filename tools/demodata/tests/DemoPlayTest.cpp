@@ -12,11 +12,11 @@
 
 #include "Anim/StateSetLibrary.h"
 #include "Characters/AbilitiesMgr.h"
+#include "Characters/AbilitySpring.h"
 #include "DemoLevel.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Game/Game.h"
 #include "GameLevel/GameLevel.h"
 #include "GUI/HUD/GameModeGUIBase.h"
@@ -55,7 +55,7 @@ struct Seen {
   bool character = false;
   float x = 0, z = 0;
   std::string ability;
-  // The launches the gimmicks requested of the character by this frame.
+  // The jump panel's launches the character took by this frame.
   int launches = 0;
   // When the counter is read: the rings held (run statistic 0), whether the HUD's rings counter is
   // shown, and which of its pixels show glyphs in the HUD's text colour.
@@ -133,7 +133,6 @@ class GlDemoPlay : public testkit::TempDirTest {
   }
   // Runs the program for frames headless with the events, recording each frame.
   std::vector<Seen> Run(int frames, const std::string& events, bool readCounter = false) {
-    const GimmicksHooks savedGimmicks = GimmicksHooks::Instance();
     app::GameRunOptions options;
     options.frames = frames;
     options.width = 320;
@@ -151,16 +150,15 @@ class GlDemoPlay : public testkit::TempDirTest {
           Seen s;
           s.frame = static_cast<int>(seen_->size());
           s.gameplay = GS_GamePlay::Instance() != nullptr;
-          // Once the level has installed the characters' side of the gimmicks, count its launches.
-          GimmicksHooks& hooks = GimmicksHooks::Instance();
-          if (s.gameplay && !counting_ && hooks.requestLaunch) {
-            counting_ = true;
-            hooks.requestLaunch = [this, forward = hooks.requestLaunch](std::int32_t id,
-                                                                        const GimmicksHooks::Launch& launch) {
-              if (id == static_cast<std::int32_t>(AbilityEvent::Spring)) ++launches_;
-              forward(id, launch);
-            };
-          }
+          // A launch of the jump panel starts the character's spring flight of the panel's kind.
+          const MgrCharacterMain* manager = MgrCharacterMain::Instance();
+          const Character* character = manager ? manager->character.get() : nullptr;
+          const auto* spring = character && character->abilities
+                                   ? kiv::Cast<AbilitySpring>(character->abilities->GetActiveAbility())
+                                   : nullptr;
+          const bool panelFlight = spring && spring->parameters.mode == AbilitySpring::kJumpPanel;
+          if (panelFlight && !inPanelFlight_) ++launches_;
+          inPanelFlight_ = panelFlight;
           s.launches = launches_;
           s.stateSets = StateSetLibrary::Instance() != nullptr;
           if (const ScreenManager* screens = ScreenManager::Instance()) s.paused = screens->FindScreen(6, 0) != nullptr;
@@ -181,13 +179,12 @@ class GlDemoPlay : public testkit::TempDirTest {
        private:
         std::vector<Seen>* seen_;
         bool readCounter_ = false;
-        bool counting_ = false;
+        bool inPanelFlight_ = false;
         int launches_ = 0;
       };
       return std::unique_ptr<Game>(std::make_unique<Recorder>(std::move(clock), &seen, readCounter));
     };
     EXPECT_EQ(app::RunGame(options, nullptr), 0);
-    GimmicksHooks::Instance() = savedGimmicks;
     return seen;
   }
 

@@ -1,5 +1,5 @@
-// The buddies' shield as the characters ask it (CharactersHooks::tryShield, installed with the
-// buddies' level hooks): a team buddy's "DealDamageInsteadOfBeingDamaged" ability whose chance roll
+// The buddies' shield as the characters ask it (the level's BuddyControl::TryShield, served by the
+// buddies): a team buddy's "DealDamageInsteadOfBeingDamaged" ability whose chance roll
 // fires defeats the enemy it is asked about and remembers it; a roll that fails, another ability, no
 // entity or a boss leave the character unshielded.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "BuddiesLevel.h"
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
-#include "Characters/CharactersHooks.h"
+#include "GameLevel/BuddyControl.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "core/GameRandom.h"
@@ -36,10 +36,7 @@ class BuddiesShieldTest : public buddies_test::BuddiesLevel {
     buddies_->Slot(1).AssignName(kiv::String("Kib_pocko"));
     return LoadLevel();
   }
-  bool Shield(GameEntity* entity) {
-    const CharactersHooks& hooks = CharactersHooks::Instance();
-    return hooks.tryShield && hooks.tryShield(Runner(), entity);
-  }
+  bool Shield(GameEntity* entity) { return harness_.Level().Buddies().TryShield(Runner(), entity); }
 
   EntityTemplate enemyTemplate_;
 };

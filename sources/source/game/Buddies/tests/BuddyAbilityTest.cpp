@@ -10,17 +10,14 @@
 #include <pugixml.hpp>
 
 #include "BuddiesLevel.h"
-#include "Buddies/BuddiesLevelHooks.h"
+#include "Buddies/BuddyService.h"
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
-#include "Characters/CharactersHooks.h"
 #include "Profile/MgrStatistics.h"
 #include "core/GameRandom.h"
 #include "testkit/LogCapture.h"
@@ -206,7 +203,7 @@ TEST_F(BuddyAbilityTest, TheDescriptionIsFilledByTheCheckedFormatter) {
 }
 
 TEST_F(BuddyAbilityTest, WithoutATeamNoBoosterIsLengthened) {
-  InstallBuddiesLevelHooks();
+  RegisterBuddies();
   Table(R"(<R BuddyName="Kib_pibble" AbilityType="ItemsLastLongerForFlyChars"><L value="4.5"/></R>)");
   BuddyService service;
   float seconds = -1.0f;
@@ -279,15 +276,14 @@ TEST_F(BuddyAbilityLevelTest, ALaunchsEndReleasesOneUseOfTheMagnetAbilitysEffect
   ASSERT_TRUE(LoadLevel());
   BuddyAbility* ability = Buddy("Kib_pibble")->GetAbility();
   ASSERT_NE(ability, nullptr);
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  ASSERT_TRUE(hooks.showBuddyMagnetEffect);
+  BuddyControl& buddies = harness_.Level().Buddies();
   ASSERT_TRUE(ability->TryTrigger());
   ASSERT_TRUE(ability->TryTrigger());
-  hooks.showBuddyMagnetEffect(ability, true);
+  buddies.ShowMagnetEffect(ability, true);
   EXPECT_EQ(ability->GetEffectUseCount(), 2) << "showing takes no use";
-  hooks.showBuddyMagnetEffect(ability, false);
+  buddies.ShowMagnetEffect(ability, false);
   EXPECT_EQ(ability->GetEffectUseCount(), 1);
-  hooks.showBuddyMagnetEffect(nullptr, false);  // no ability: nothing
+  buddies.ShowMagnetEffect(nullptr, false);  // no ability: nothing
   EXPECT_EQ(ability->GetEffectUseCount(), 1);
 }
 
@@ -313,8 +309,8 @@ TEST_F(BuddyAbilityLevelTest, AnActiveAbilityThatDoesNotFireAnswersTheMagnetsAnd
   GameEntity* found = nullptr;
   bool fires = true;
   Entity* magnet = nullptr;
-  ASSERT_TRUE(GimmicksHooks::Instance().activeBuddyAbility(BuddyAbility::kProduceMagnetEffectFromJumpPanel, found,
-                                                           fires, magnet));
+  ASSERT_TRUE(
+      harness_.Level().Buddies().ActiveAbility(BuddyAbility::kProduceMagnetEffectFromJumpPanel, found, fires, magnet));
   EXPECT_EQ(found, Buddy("Kib_pibble")->GetAbility());
   EXPECT_FALSE(fires);
   EXPECT_EQ(magnet, harness_.Find<Entity>("buddyMagnet"));
@@ -323,7 +319,7 @@ TEST_F(BuddyAbilityLevelTest, AnActiveAbilityThatDoesNotFireAnswersTheMagnetsAnd
   // The radius ability has no roll: its table gain of 50 % (not the record's 5 %).
   float bonus = 0.0f;
   std::function<void()> useCharge;
-  ASSERT_TRUE(CollectiblesHooks::Instance().magnetRadiusAbility(bonus, useCharge));
+  ASSERT_TRUE(harness_.Level().Buddies().MagnetRadiusAbility(bonus, useCharge));
   EXPECT_FLOAT_EQ(bonus, 0.5f);
   ASSERT_TRUE(useCharge);
   useCharge();  // releases a use of its effect; it has none, nothing happens

@@ -20,10 +20,10 @@
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Enemies/MgrEnemies.h"
 #include "Entities/Laser.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameModes/GameModeNormalSP.h"
-#include "GameModes/GameModesHooks.h"
 #include "Physics/PhysicsObject.h"
 #include "Profile/MissionManager.h"
 #include "core/GameRandom.h"
@@ -422,9 +422,9 @@ TEST_P(LastDashEndTest, WhatFollowsTheEndByTimeAndByTimeUpWithAndWithoutContinue
   RunnerAt(3.0f, 10.0f);
   ASSERT_TRUE(Own().TryTrigger());
   if (c.timeUp) {
-    ASSERT_TRUE(GameModesHooks::Instance().endRunningLastDash);
-    EXPECT_TRUE(GameModesHooks::Instance().endRunningLastDash());
-    EXPECT_FALSE(GameModesHooks::Instance().endRunningLastDash()) << "no dash runs any more";
+    BuddyControl& buddies = harness_.Level().Buddies();
+    EXPECT_TRUE(buddies.EndRunningLastDash());
+    EXPECT_FALSE(buddies.EndRunningLastDash()) << "no dash runs any more";
   } else {
     for (int i = 0; i < 50; ++i) Step();
   }

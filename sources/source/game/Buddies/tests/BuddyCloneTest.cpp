@@ -9,10 +9,9 @@
 #include <memory>
 
 #include "testkit/CollectiblesLevel.h"
-#include "Buddies/BuddiesLevelHooks.h"
+#include "Buddies/BuddyService.h"
 #include "Buddies/BuddyClone.h"
 #include "Buddies/BuddyEntity.h"
-#include "Characters/CharactersHooks.h"
 #include "GameLevel/PhysicsWorldHolder.h"
 #include "Physics/PhysicsObject.h"
 #include "Physics/PhysicsWorld.h"
@@ -58,7 +57,7 @@ TEST_F(BuddyCloneTest, ACloneCollectsRingsOnlyWithItsBodyInTheWorld) {
   EXPECT_TRUE(clone->IsBodyInWorld());
   // The side camera and the classes that recognise clones by their type.
   EXPECT_TRUE(kiv::IsKindOf<SideCameraTarget>(static_cast<Entity*>(clone.get())));
-  EXPECT_TRUE(static_cast<Entity*>(clone.get())->IsKindOf(CharactersHooks::Instance().buddyCloneType));
+  EXPECT_TRUE(static_cast<Entity*>(clone.get())->IsKindOf(BuddyService().BuddyCloneType()));
 
   // Flying along, it collects the rings it meets and leaves the scarlet coin.
   const float at[3] = {20, 0, 0};

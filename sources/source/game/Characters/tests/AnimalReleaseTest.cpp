@@ -5,6 +5,7 @@
 #include "testkit/CharacterLevel.h"
 #include "Entities/AnimalEntity.h"
 #include "Entities/MgrAnimals.h"
+#include "Entities/Runner.h"
 #include "GameLevel/LevelHooks.h"
 #include "Physics/PhysicsWorld.h"
 
@@ -31,7 +32,7 @@ TEST_F(AnimalReleaseTest, TheArcFollowsTheRunnersSpeed) {
   Runner().velocity[0] = 12;
   Runner().velocity[1] = 0;
   Runner().velocity[2] = 16;
-  ASSERT_TRUE(LevelHooks::Instance().mainCharacterSpeed(speed));
+  ASSERT_TRUE(harness_.Level().Runner().Speed(speed));
   EXPECT_FLOAT_EQ(speed, 20.0f);
   const float at[3] = {4, 0, 1};
   MgrAnimals::Instance()->ReleaseAnimal(at);

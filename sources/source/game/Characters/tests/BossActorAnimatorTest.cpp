@@ -9,9 +9,8 @@
 
 #include "testkit/ActorStateFixture.h"
 #include "Characters/BossActorAnimator.h"
-#include "Characters/CharactersLevelHooks.h"
+#include "Characters/RunnerService.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "testkit/LogCapture.h"
 
 namespace actor_test {
@@ -65,13 +64,13 @@ TEST_F(BossActorAnimatorTest, AStatesDurationIsItsClipRangeAtItsPlaybackRate) {
 
 TEST_F(BossActorAnimatorTest, TheCharactersGiveABossItsSetAndAnUnknownSetLeavesItsTimedStates) {
   ASSERT_TRUE(loaded_);
-  const EnemiesHooks saved = EnemiesHooks::Instance();
-  InstallCharactersLevelHooks();
+  RunnerService runner;
   EntityTemplate bossTemplate;
   bossTemplate.name = kiv::String("boss");
   BossEnemyEntity boss(bossTemplate);
-  auto& make = EnemiesHooks::Instance().makeBossAnimator;
-  ASSERT_TRUE(make);
+  auto make = [&runner](BossEnemyEntity& boss, const kiv::String& set, const kiv::String& initial) {
+    return runner.MakeBossAnimator(boss, set, initial);
+  };
   std::unique_ptr<BossAnimator> known = make(boss, kiv::String("hero"), kiv::String("idle"));
   EXPECT_NE(known, nullptr);
   EXPECT_NEAR(known->StateDuration(4), 0.2f, 1e-5f);
@@ -79,7 +78,6 @@ TEST_F(BossActorAnimatorTest, TheCharactersGiveABossItsSetAndAnUnknownSetLeavesI
   EXPECT_EQ(make(boss, kiv::String("nothing"), kiv::String("idle")), nullptr);
   EXPECT_EQ(log.Count("No animation state set 'nothing'"), 1u);
   EXPECT_EQ(make(boss, kiv::String(), kiv::String()), nullptr);
-  EnemiesHooks::Instance() = saved;
 }
 
 }  // namespace

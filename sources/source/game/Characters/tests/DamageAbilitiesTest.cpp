@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cameras/CameraManager.h"
+#include "Buddies/BuddyService.h"
 #include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityBounce.h"
@@ -115,12 +116,18 @@ class DamageAbilitiesTest : public CharacterLevel {
     DamageAbilitiesTest& test_;
   };
 
+  // The game's buddies, but for the ability the test makes fire.
+  class Buddies : public BuddyService {
+    explicit Buddies(const std::int32_t& effective) : effective_(effective) {}
+    bool IsAbilityEffective(std::int32_t type) override { return type == effective_; }
+    const std::int32_t& effective_;
   DamageAbilitiesTest() {
     InstallHooks();
     harness_.UseBoosters(boosters_);
     harness_.UseHud(hud_);
     harness_.UseScreens(screens_);
     harness_.UseMode(mode_);
+    harness_.UseBuddies(buddies_);
   }
   ~DamageAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
@@ -129,7 +136,6 @@ class DamageAbilitiesTest : public CharacterLevel {
   // Every call the abilities make of the libraries above them, in order, as text.
   void InstallHooks() {
     CharactersHooks& hooks = CharactersHooks::Instance();
-    hooks.buddyAbilityEffective = [this](std::int32_t type) { return type == effectiveBuddy_; };
   }
 
   // A Vexil that runs, has the super ability given (none for an empty name) and all the forced
@@ -247,6 +253,7 @@ class DamageAbilitiesTest : public CharacterLevel {
   std::int32_t nextToken_ = 7;
   std::int32_t effectiveBuddy_ = -1;
   Mode mode_{harness_.Services().Mode(), *this};
+  Buddies buddies_{effectiveBuddy_};
 };
 
 TEST_F(DamageAbilitiesTest, DefinitionsReadTheirParametersAndBecomeTheirAbilities) {

@@ -18,6 +18,7 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/Runner.h"
 
 namespace characters_test {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(EnemyContactTest, TheRunnersAbilitiesMeetTheEnemysContact) {
     RunAt(c.speed);
     std::uint32_t immunity = 0;
     if (c.invincibleRunner) immunity = Runner().abilities->AddInvincibility({false, 0});
-    EXPECT_EQ(EnemiesHooks::Instance().runnerAbility(), EnemiesHooks::RunnerAbility::kRun);
+    EXPECT_EQ(harness_.Level().Runner().CurrentState(), ::Runner::State::kRun);
     run_->dashDelay = 0;
     EnemyEntity* enemy = Enemy(c.enemy);
     ASSERT_NE(enemy, nullptr);

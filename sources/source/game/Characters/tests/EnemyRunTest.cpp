@@ -17,6 +17,7 @@
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Characters/RunnerService.h"
 #include "Entities/Base/Parameters.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/GameEntityFactory.h"
@@ -38,6 +39,23 @@ namespace {
 
 class EnemyRunTest : public CharacterLevel {
  protected:
+  // The characters' runner, counting every contact request on its way to the character.
+  class CountingRunner : public RunnerService {
+   public:
+    explicit CountingRunner(EnemyRunTest& test) : test_(test) {}
+    void RequestContact(std::unique_ptr<Parameters> payload, std::uint8_t kind) override {
+      test_.kinds_.push_back(kind);
+      if (test_.enemy_) {
+        test_.pendingAtContact_ = test_.enemy_->pendingDefeat;
+        test_.deadAtContact_ = test_.enemy_->dead;
+      }
+      RunnerService::RequestContact(std::move(payload), kind);
+    }
+
+   private:
+    EnemyRunTest& test_;
+  };
+
   EnemyRunTest() : savedEnemyHooks_(EnemiesHooks::Instance()) {
     harness_.UseGameMode();
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
@@ -103,6 +121,7 @@ class EnemyRunTest : public CharacterLevel {
     definition.levelType = LevelDefinition::kFinite;
     definition.sequence = std::make_shared<const ChunkSequence>(ChunkSequence{"F", "E", "F", "F", "F"});
     missions_.SetCurrentLevelDefinition(definition);
+    harness_.UseRunner(runner_);
     ASSERT_TRUE(level_.Load(harness_));
     harness_.Level().StartRun();
     ASSERT_NE(MgrCharacterMain::Instance(), nullptr);
@@ -112,17 +131,6 @@ class EnemyRunTest : public CharacterLevel {
     const float start[3] = {4.1f, 0.0f, 0.05f};
     Runner().SetPosition(start);
     stats_.AddStat(0, 5);  // rings to lose
-    // Every contact request is counted on its way to the character.
-    EnemiesHooks& hooks = EnemiesHooks::Instance();
-    auto forward = hooks.requestContact;
-    hooks.requestContact = [this, forward](std::unique_ptr<Parameters> payload, std::uint8_t kind) {
-      kinds_.push_back(kind);
-      if (enemy_) {
-        pendingAtContact_ = enemy_->pendingDefeat;
-        deadAtContact_ = enemy_->dead;
-      }
-      forward(std::move(payload), kind);
-    };
   }
 
   // One frame; the enemy is found once its chunk has made it.
@@ -162,6 +170,7 @@ class EnemyRunTest : public CharacterLevel {
   std::vector<std::uint8_t> kinds_;
   std::uint8_t pendingAtContact_ = 0;
   std::uint8_t deadAtContact_ = 0;
+  CountingRunner runner_{*this};
 };
 
 TEST_F(EnemyRunTest, ADashThroughAnEnemyDefeatsItAndItGoesBackToItsPoolWithItsChunk) {

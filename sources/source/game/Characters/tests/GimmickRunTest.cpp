@@ -13,9 +13,9 @@
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Characters/RunnerService.h"
 #include "Entities/Base/Parameters.h"
 #include "Entities/Gimmicks/GimmickEntity.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
@@ -95,17 +95,17 @@ class GimmickRunTest : public CharacterLevel {
 
 TEST_F(GimmickRunTest, TheCharactersAnswerWhereTheRunnerIsAndTakeAMissedJumpAsABounce) {
   ASSERT_NO_FATAL_FAILURE(LoadCourse());
-  GimmicksHooks& hooks = GimmicksHooks::Instance();
-  ASSERT_TRUE(hooks.runnerPosition && hooks.jumpTargetOffset && hooks.requestBounce && hooks.requestAbility);
+  ::Runner& runner = harness_.Level().Runner();
+  ASSERT_NE(dynamic_cast<RunnerService*>(&runner), nullptr) << "the characters serve the level's runner";
   float at[3];
-  ASSERT_TRUE(hooks.runnerPosition(at));
+  ASSERT_TRUE(runner.Position(at));
   EXPECT_FLOAT_EQ(at[0], Runner().Entity::GetPosition()[0]);
   EXPECT_FLOAT_EQ(at[2], Runner().Entity::GetPosition()[2]);
   float height[3];
-  ASSERT_TRUE(hooks.jumpTargetOffset(height));
+  ASSERT_TRUE(runner.JumpTargetOffset(height));
   EXPECT_EQ(height[2], 0.0f);
   Runner().raisedJumpTarget = 1;
-  ASSERT_TRUE(hooks.jumpTargetOffset(height));
+  ASSERT_TRUE(runner.JumpTargetOffset(height));
   EXPECT_FLOAT_EQ(height[2], 0.6f);
 
   // The panel's missed jump (6) bounces the runner to the offset the panel measured.
@@ -114,7 +114,7 @@ TEST_F(GimmickRunTest, TheCharactersAnswerWhereTheRunnerIsAndTakeAMissedJumpAsAB
   auto missed = std::make_unique<Parameters>();
   missed->offset[0] = 5.0f;
   missed->flag = 1;
-  hooks.requestBounce(6, std::move(missed));
+  runner.RequestBounce(6, std::move(missed));
   harness_.Frame();
   EXPECT_FLOAT_EQ(bounce->offset[0], 5.0f);
   EXPECT_EQ(bounce->clearArcOnCancel, 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/CharacterLevel.h"
+#include "Buddies/BuddyService.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityBounce.h"
 #include "Characters/AbilityCannon.h"
@@ -62,12 +63,18 @@ class LaunchAbilitiesTest : public CharacterLevel {
     Calls& calls_;
   };
 
+  // The game's buddies, but for the shield: it records what it is asked to take and takes it when
+  // the test says so.
+  class ShieldBuddies : public BuddyService {
+    explicit ShieldBuddies(LaunchAbilitiesTest& test) : test_(test) {}
+    bool TryShield(Character&, GameEntity* entity) override {
+      test_.shielded_.push_back(entity);
+      return test_.shieldTakes_;
+    LaunchAbilitiesTest& test_;
   LaunchAbilitiesTest() {
     harness_.UseMode(mode_);
+    harness_.UseBuddies(buddies_);
     CharactersHooks& hooks = CharactersHooks::Instance();
-    hooks.tryShield = [this](Character&, GameEntity* entity) {
-      shielded_.push_back(entity);
-      return shieldTakes_;
     };
   }
   ~LaunchAbilitiesTest() override {
@@ -194,6 +201,7 @@ class LaunchAbilitiesTest : public CharacterLevel {
   std::vector<GameEntity*> shielded_;
   bool shieldTakes_ = false;
   Mode mode_{harness_.Services().Mode(), calls_};
+  ShieldBuddies buddies_{*this};
 };
 
 TEST_F(LaunchAbilitiesTest, DefinitionsReadTheLaunchParametersAndBecomeTheirAbilities) {

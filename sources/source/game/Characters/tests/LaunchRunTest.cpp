@@ -16,6 +16,7 @@
 #include "Characters/AbilitySpring.h"
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Characters/RunnerService.h"
 #include "Entities/BreakableEntity.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
@@ -54,7 +55,23 @@ const char kCrateShapes[] =
 
 class LaunchRunTest : public CharacterLevel {
  protected:
-  LaunchRunTest() : savedBreakables_(BreakablesHooks::Instance()) {
+  // The characters' runner; once the test records touches, it notes the crates whose touch reaches
+  // the characters' request (the streamed copies) and hands the request on.
+  class TouchRecordingRunner : public RunnerService {
+   public:
+    explicit TouchRecordingRunner(LaunchRunTest& test) : test_(test) {}
+    void RequestBreak(GameEntity& runner, std::unique_ptr<BreakableParameters> payload) override {
+      if (recording) test_.touched_.push_back(payload ? payload->breakable : nullptr);
+      RunnerService::RequestBreak(runner, std::move(payload));
+    }
+
+    bool recording = false;
+
+   private:
+    LaunchRunTest& test_;
+  };
+
+  LaunchRunTest() {
     harness_.UseGameMode();
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
     File("floor.col", FloorMesh());
@@ -64,7 +81,6 @@ class LaunchRunTest : public CharacterLevel {
   ~LaunchRunTest() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
     GameEntityFactory::DestroyAllPools();
-    BreakablesHooks::Instance() = savedBreakables_;
   }
 
   // Chunks 20 long run at 10: "F" a floor, "S" a floor with a vertical jump spring at its start,
@@ -133,28 +149,21 @@ class LaunchRunTest : public CharacterLevel {
     definition.levelType = LevelDefinition::kFinite;
     definition.sequence = std::make_shared<const ChunkSequence>(std::move(sequence));
     missions_.SetCurrentLevelDefinition(definition);
+    harness_.UseRunner(runner_);
     ASSERT_TRUE(level_.Load(harness_));
     harness_.Level().StartRun();
     ASSERT_NE(MgrCharacterMain::Instance(), nullptr);
   }
   Ability* Active() { return Runner().abilities->GetActiveAbility(); }
   const float* Position() { return Runner().Entity::GetPosition(); }
-  // Records the crates whose touch reaches the characters' request (the streamed copies), then
-  // hands the request on as installed.
-  void RecordTouches() {
-    BreakablesHooks& hooks = BreakablesHooks::Instance();
-    hooks.requestBreak = [this, installed = hooks.requestBreak](GameEntity& runner,
-                                                                std::unique_ptr<BreakableParameters> payload) {
-      touched_.push_back(payload ? payload->breakable : nullptr);
-      installed(runner, std::move(payload));
-    };
-  }
+  // Records the crates whose touch reaches the characters' request from now on.
+  void RecordTouches() { runner_.recording = true; }
 
-  BreakablesHooks savedBreakables_;
   std::vector<BreakableEntity*> touched_;
   testkit::LogCapture log_;
   CollisionMeshLoader meshes_;
   MissionManager missions_;
+  TouchRecordingRunner runner_{*this};
 };
 
 TEST_F(LaunchRunTest, AJumpSpringThrowsTheRunnerUpAndItLandsRunning) {

@@ -12,7 +12,6 @@
 
 #include "Buddies/BuddyClone.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Entities/DummyCameraEntity.h"
 #include "Entities/Triggers/TriggerEntity.h"
 #include "Physics/PhysicsManager.h"
@@ -27,9 +26,7 @@ EntityTemplate Template(const char* name) {
 
 class PhysicsPairFilterTest : public testing::Test {
  protected:
-  PhysicsPairFilterTest() : savedCloneType_(CharactersHooks::Instance().buddyCloneType) {
-    // The buddies make their clones known to the filter when they are installed.
-    CharactersHooks::Instance().buddyCloneType = BuddyClone::StaticTypeId();
+  PhysicsPairFilterTest() {
     CollisionDef definition;
     BoxShapeDef box;
     box.width = box.length = box.height = 1.0f;
@@ -51,9 +48,6 @@ class PhysicsPairFilterTest : public testing::Test {
     return ghost;
   }
 
-  ~PhysicsPairFilterTest() override { CharactersHooks::Instance().buddyCloneType = savedCloneType_; }
-
-  kiv::TypeId savedCloneType_;
   PhysicsManager manager_;
   PhysicsShape* shape_ = nullptr;
   EntityTemplate characterTemplate_ = Template("MainCharacterDef");
@@ -114,15 +108,20 @@ TEST_F(PhysicsPairFilterTest, PairsFollowGroupsMotionAndTriggerClients) {
       {"client outside the group and mask", teamGhost, outOfMask, false},
       {"ordinary owners, no trigger", plainBody, runnerBody, true},
   };
-  PhysicsPairFilter filter;
+  // The level's buddies name the class of their clones.
+  PhysicsPairFilter filter(BuddyClone::StaticTypeId());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(filter.ShouldCollide(c.a, c.b), c.pairs);
     EXPECT_EQ(filter.ShouldCollide(c.b, c.a), c.pairs);
     EXPECT_TRUE(filter.NeedsCollision(c.a, c.b));
   }
-  EXPECT_TRUE(PhysicsPairFilter::AcceptsClient(nullptr, ownerless));
-  EXPECT_TRUE(PhysicsPairFilter::AcceptsClient(&plain, ownerless));
+  EXPECT_TRUE(filter.AcceptsClient(nullptr, ownerless));
+  EXPECT_TRUE(filter.AcceptsClient(&plain, ownerless));
+  // Without the buddies no owner is a buddy clone: a trigger for buddies takes the runner only.
+  PhysicsPairFilter withoutBuddies;
+  EXPECT_FALSE(withoutBuddies.ShouldCollide(teamGhost, cloneBody));
+  EXPECT_TRUE(withoutBuddies.ShouldCollide(teamGhost, runnerBody));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Entities/MgrAnimals.h"
 #include "GameLevel/LevelHooks.h"
 #include "testkit/LevelRecords.h"
+#include "testkit/RoleFakes.h"
 #include "Physics/PhysicsWorld.h"
 #include "core/GameRandom.h"
 #include "core/Quaternion.h"
@@ -33,6 +34,22 @@ struct Throw {
 
 class AnimalsTest : public ::testing::Test {
  protected:
+  // The level's runner: at the fixture's speed once the level is loaded, none before.
+  class SpeedRunner : public testkit::NoRunner {
+   public:
+    explicit SpeedRunner(const float& speed) : speed_(speed) {}
+    bool Speed(float& speed) const override {
+      if (!running) return false;
+      speed = speed_;
+      return true;
+    }
+
+    bool running = false;
+
+   private:
+    const float& speed_;
+  };
+
   static constexpr float kGravity = -10.0f;
 
   // A level with the throw definition and `animals` animal definitions ("animal0", ...).
@@ -49,13 +66,11 @@ class AnimalsTest : public ::testing::Test {
     }
     for (int i = 0; i < animals; ++i)
       level_.Add(Record("AnimalDef", "animal" + std::to_string(i)).Turned(0, 0, 0.6f, 0.8f));
+    harness_.UseRunner(runner_);
     ASSERT_TRUE(level_.Load(harness_));
     const float gravity[3] = {0, 0, kGravity};
     harness_.Level().GetPhysics().GetWorld()->SetGravity(gravity);
-    LevelHooks::Instance().mainCharacterSpeed = [this](float& speed) {
-      speed = runnerSpeed_;
-      return true;
-    };
+    runner_.running = true;
   }
   MgrAnimals& Manager() { return *MgrAnimals::Instance(); }
   AnimalEntity& Animal(std::uint32_t i) { return *Manager().GetAnimals().at(i); }
@@ -75,6 +90,7 @@ class AnimalsTest : public ::testing::Test {
   static std::deque<std::uint32_t> InFlight(std::initializer_list<std::uint32_t> indices) { return indices; }
 
   float runnerSpeed_ = 10.0f;
+  SpeedRunner runner_{runnerSpeed_};
   level_test::RecordLevel level_;
   testkit::LevelHarness harness_;
 };

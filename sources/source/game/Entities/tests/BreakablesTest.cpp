@@ -27,6 +27,7 @@
 #include "testkit/LogCapture.h"
 #include "testkit/ModelWriter.h"
 #include "testkit/MountedDir.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -75,24 +76,33 @@ std::string CrateShapes(const std::vector<int>& fragments) {
 
 class BreakablesTest : public testkit::MountedDirTest {
  protected:
-  BreakablesTest() : savedHooks_(BreakablesHooks::Instance()) {
+  // The runner's side of a touch: dying while the test says so, the breaks it is asked for
+  // recorded, and the test's two speeds.
+  class FakeRunner : public testkit::NoRunner {
+   public:
+    explicit FakeRunner(BreakablesTest& test) : test_(test) {}
+    bool IsDying(GameEntity&) const override { return test_.dying_; }
+    void RequestBreak(GameEntity& runner, std::unique_ptr<BreakableParameters> payload) override {
+      test_.requests_.push_back({&runner, payload ? payload->breakable : nullptr});
+    }
+    bool BreakerSpeeds(GameEntity&, float& a, float& b) const override {
+      a = test_.speeds_[0];
+      b = test_.speeds_[1];
+      return true;
+    }
+
+   private:
+    BreakablesTest& test_;
+  };
+
+  BreakablesTest() {
     File("crate.kob", CrateModel({0, 1}));
     File("crate.xml", CrateShapes({0, 1}));
-    BreakablesHooks& hooks = BreakablesHooks::Instance();
-    hooks.requestBreak = [this](GameEntity& runner, std::unique_ptr<BreakableParameters> payload) {
-      requests_.push_back({&runner, payload ? payload->breakable : nullptr});
-    };
-    hooks.runnerDying = [this](GameEntity&) { return dying_; };
-    hooks.breakerSpeeds = [this](GameEntity&, float& a, float& b) {
-      a = speeds_[0];
-      b = speeds_[1];
-      return true;
-    };
+    harness_.UseRunner(fakeRunner_);
   }
   ~BreakablesTest() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
     GameEntityFactory::DestroyAllPools();
-    BreakablesHooks::Instance() = savedHooks_;
     harness_.FrameState().toggles.useBreakables = true;
   }
 
@@ -156,7 +166,7 @@ class BreakablesTest : public testkit::MountedDirTest {
     GameEntity* runner;
     BreakableEntity* breakable;
   };
-  BreakablesHooks savedHooks_;
+  FakeRunner fakeRunner_{*this};
   CollisionDefCache definitions_;
   testkit::LevelHarness harness_;
   level_test::RecordLevel level_;

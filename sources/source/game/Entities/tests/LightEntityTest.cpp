@@ -14,6 +14,7 @@
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 #include "video/Driver/ShaderParameter.h"
 
 namespace {
@@ -21,12 +22,23 @@ namespace {
 using kiv::video::LightData;
 using level_test::Record;
 
+// A runner that is nowhere until the test places it at `at`.
+class PlacedRunner : public testkit::NoRunner {
+ public:
+  bool Position(float position[3]) const override {
+    if (!placed) return false;
+    for (int i = 0; i < 3; ++i) position[i] = at[i];
+    return true;
+  }
+
+  bool placed = false;
+  float at[3] = {0, 0, 0};
+};
+
 class LightEntityTest : public testing::Test {
  protected:
-  ~LightEntityTest() override {
-    harness_.DestroyLevel();
-    LevelHooks::Instance().mainCharacterPosition = nullptr;
-  }
+  LightEntityTest() { harness_.UseRunner(runner_); }
+  ~LightEntityTest() override { harness_.DestroyLevel(); }
 
   bool Load() { return level_.Load(harness_); }
   LightEntity* Light(const char* name) { return harness_.Find<LightEntity>(name); }
@@ -41,6 +53,7 @@ class LightEntityTest : public testing::Test {
 
   testkit::FakeVideo video_;
   testkit::LogCapture log_;
+  PlacedRunner runner_;
   testkit::LevelHarness harness_;
   level_test::RecordLevel level_;
 };
@@ -265,11 +278,10 @@ TEST_F(LightEntityTest, AShadowCameraKeepsTheLightsOffsetFromTheRunnerEveryFrame
   harness_.Frames(1);  // no main character: the camera stays
   EXPECT_EQ(camera.position[1], 0.0f);
 
-  float runner[3] = {10, 0, 1};
-  LevelHooks::Instance().mainCharacterPosition = [&runner](float at[3]) {
-    for (int i = 0; i < 3; ++i) at[i] = runner[i];
-    return true;
-  };
+  float* runner = runner_.at;
+  runner[0] = 10;
+  runner[2] = 1;
+  runner_.placed = true;
   for (int frame = 0; frame < 3; ++frame) {
     harness_.Frames(1);
     EXPECT_FLOAT_EQ(camera.position[0], runner[0]);

@@ -30,6 +30,7 @@
 #include "Profile/MissionManager.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/LogCapture.h"
 
 namespace {
@@ -423,7 +424,10 @@ class MovingContainersRunTest : public MovingContainersTest {
       x = 0.0f;
       return true;
     };
+    harness_.UseRunner(runner_);
   }
+  float runnerX_ = 0.0f;
+  testkit::RunnerAtX runner_{runnerX_};
   bool Run(std::vector<kiv::String> sequence) {
     LevelDefinition definition;
     definition.levelType = LevelDefinition::kFinite;

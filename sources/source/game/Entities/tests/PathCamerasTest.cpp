@@ -21,6 +21,7 @@
 #include "mirel/CameraTarget.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/LogCapture.h"
 
 namespace {
@@ -67,15 +68,27 @@ testing::AssertionResult LooksAt(const BaseCamera& camera, const float point[3])
 
 class PathCameras : public testing::Test {
  protected:
-  void SetUp() override {
-    LevelHooks::Instance().mainCharacterSpeed = [this](float& speed) {
-      if (!hasRunner_) return false;
-      speed = runnerSpeed_;
+  // The level's runner runs at the fixture's speed (none while there is no runner).
+  class SpeedRunner : public testkit::NoRunner {
+   public:
+    explicit SpeedRunner(const PathCameras& test) : test_(test) {}
+    bool Speed(float& speed) const override {
+      if (!test_.hasRunner_) return false;
+      speed = test_.runnerSpeed_;
       return true;
-    };
-  }
-  void TearDown() override { LevelHooks::Instance().mainCharacterSpeed = nullptr; }
+    }
 
+   private:
+    const PathCameras& test_;
+  };
+
+  // The cameras made without a record ask the runner of a level too.
+  void SetUp() override {
+    harness_.UseRunner(runner_);
+    harness_.CreateLevel(true);
+  }
+
+  SpeedRunner runner_{*this};
   testkit::LevelHarness harness_;
   float runnerSpeed_ = 0.0f;
   bool hasRunner_ = true;

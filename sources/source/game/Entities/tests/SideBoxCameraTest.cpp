@@ -11,12 +11,13 @@
 #include "scene/Camera.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
 using level_test::Record;
 
-class Runner : public SideCameraTarget {
+class Target : public SideCameraTarget {
  public:
   void GetPosition(float out[3]) const override {
     for (int i = 0; i < 3; ++i) out[i] = position[i];
@@ -44,9 +45,27 @@ GameplayCameraParams OpenParams() {
   return p;
 }
 
+// The main character's velocity, once the test gives it one.
+class MovingRunner : public testkit::NoRunner {
+ public:
+  bool Velocity(float velocity[3]) const override {
+    if (!moving) return false;
+    for (int i = 0; i < 3; ++i) velocity[i] = at[i];
+    return true;
+  }
+
+  bool moving = false;
+  float at[3] = {0, 0, 0};
+};
+
 class SideBoxCameraTest : public testing::Test {
  protected:
-  ~SideBoxCameraTest() override { LevelHooks::Instance().mainCharacterVelocity = nullptr; }
+  // The camera asks the level's runner for its speed; the level's gravity is none, as the camera's
+  // fall test read it without a level.
+  SideBoxCameraTest() {
+    const float none[3] = {0, 0, 0};
+    level_.Level().GetPhysics().GetWorld()->SetGravity(none);
+  }
 
   void Follow(const GameplayCameraParams& params) {
     camera_.SetParams(params);
@@ -55,15 +74,15 @@ class SideBoxCameraTest : public testing::Test {
   // The main character runs forward at that speed.
   void Speed(float speed) { Velocity(speed, 0.0f, 0.0f); }
   void Velocity(float x, float y, float z) {
-    LevelHooks::Instance().mainCharacterVelocity = [x, y, z](float out[3]) {
-      out[0] = x;
-      out[1] = y;
-      out[2] = z;
-      return true;
-    };
+    mainCharacter_.moving = true;
+    mainCharacter_.at[0] = x;
+    mainCharacter_.at[1] = y;
+    mainCharacter_.at[2] = z;
   }
 
-  std::shared_ptr<Runner> runner_ = std::make_shared<Runner>();
+  std::shared_ptr<Target> runner_ = std::make_shared<Target>();
+  MovingRunner mainCharacter_;
+  testkit::BareLevel level_{mainCharacter_};
   SideBoxCamera camera_;
 };
 

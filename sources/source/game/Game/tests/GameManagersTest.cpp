@@ -260,7 +260,8 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
       BossEnemyEntity* CurrentBoss() const override { return boss; }
       BossEnemyEntity* boss = nullptr;
     } rules;
-    GameLevel level(LevelServices{game.Services().Boosters(), game.Services().Hud(), rules}, nullptr, false);
+    testkit::BareRoles roles;
+    GameLevel level(roles.With(game.Services().Boosters(), game.Services().Hud(), rules), nullptr, false);
     MgrGridNodeChunks chunks;
     chunks.PushSequence({kiv::String("level")});
     chunks.PushSequence({kiv::String("boss_run")});
@@ -285,12 +286,12 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
     class NoManagers : public LevelAssembly {
      public:
       std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot) override { return nullptr; }
-      std::unique_ptr<CollisionFilter> MakePairFilter() override { return nullptr; }
+      std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId) override { return nullptr; }
       void RegisterScriptInterfaces(LuaVM&) override {}
     } noManagers;
     const LevelServices composed = game.Services().Level();
-    GameLevel level(LevelServices{composed.boosters, composed.hud, composed.content, noManagers, composed.records,
-                                  composed.screens, composed.time},
+    GameLevel level(LevelServices{composed.boosters, composed.hud, composed.content, noManagers, composed.records, composed.screens,
+                                  composed.time, composed.mode, composed.buddies, composed.runner},
                     nullptr, true);
     MgrGridNodeChunks chunks;
     chunks.PushSequence({kiv::String("a"), kiv::String("StartLoop{0}"), kiv::String("b"), kiv::String("Loop{0}")});

@@ -2,11 +2,14 @@
 // often a level run reaches it; a composed role says nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "GameComposition/ComposeGameServices.h"
+#include "Entities/Base/Parameters.h"
+#include "Entities/Runner.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameTime.h"
@@ -32,6 +35,7 @@ constexpr const char* kNoRecords = "no run records service: records off";
 constexpr const char* kNoScreens = "no screen service: run screens off";
 constexpr const char* kNoTime = "no game time service: game time off";
 constexpr const char* kNoMode = "no run-mode service: game modes off";
+constexpr const char* kNoRunner = "no runner service: runner off";
 
 // A gameplay level of the given roles, loaded and run for a number of frames (the level updates
 // the boosters every frame of its run), then asked by its entities' way: the lines saying the
@@ -75,6 +79,7 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
   NullHudControl hud;
   NullBuddyControl buddies;
   NullRunMode mode;
+  NullRunner runner;
   std::int32_t type = 5;
   const float position[3] = {1, 2, 3};
   for (int i = 0; i < 3; ++i) {
@@ -103,6 +108,23 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
     hud.ShowBossHealth(2, 3);
     EXPECT_EQ(state, -1);
     EXPECT_EQ(full, 7u);
+    EXPECT_FALSE(buddies.IsAbilityEffective(18));
+    EXPECT_EQ(buddies.BuddyCloneType(), nullptr);
+    float bonus = -1.0f;
+    std::function<void()> useCharge;
+    EXPECT_FALSE(buddies.MagnetRadiusAbility(bonus, useCharge));
+    EXPECT_FALSE(useCharge);
+    EXPECT_FALSE(buddies.EndRunningLastDash());
+    buddies.UpdateBuddies(16);
+    float x = -1.0f;
+    EXPECT_FALSE(runner.X(x));
+    EXPECT_EQ(x, -1.0f);
+    EXPECT_EQ(runner.MainCharacter(), nullptr);
+    EXPECT_EQ(runner.CurrentState(), Runner::State::kNone);
+    bool running = true;
+    EXPECT_FALSE(runner.ForwardSpeed(x, running));
+    runner.RequestContact(std::make_unique<Parameters>(), 3);
+    runner.RequestLaunch(5, Runner::Launch{});
   }
   EXPECT_EQ(type, 5) << "an absent booster side names no type";
   EXPECT_EQ(log.Count(kNoBoosters), 1u);
@@ -133,6 +155,7 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
   EXPECT_EQ(log.Count(kNoScreens), 1u);
   EXPECT_EQ(log.Count(kNoTime), 1u);
   EXPECT_EQ(log.Count(kNoMode), 1u);
+  EXPECT_EQ(log.Count(kNoRunner), 1u);
   // A second object of a role says it again: each composition names what it left out.
   NullBoosterControl another;
   another.ClearSkill();
@@ -161,7 +184,7 @@ TEST(ComposeGameServicesTest, EachNullLevelRoleNamesItselfOnceAndAnswersAsIfAbse
     EXPECT_EQ(gravity[1], 2.0f);
     content.DestroyAllPools();
     EXPECT_EQ(assembly.MakeManager(LevelManagerSlot::kMgrGoals), nullptr);
-    EXPECT_EQ(assembly.MakePairFilter(), nullptr);
+    EXPECT_EQ(assembly.MakePairFilter(nullptr), nullptr);
     EXPECT_EQ(records.CurrentLevelDefinition(), nullptr);
     EXPECT_EQ(records.FindSequence(kiv::String("L_90001")), nullptr);
     std::int32_t zone = 9;
@@ -227,6 +250,9 @@ TEST(ComposeGameServicesTest, TheGameComposesEveryRoleAndTheHarnessLeavesOutTheH
   game->Boosters().Update(16);
   float seconds = 0.0f;
   EXPECT_EQ(game->Buddies().LengthenBooster(8, seconds), nullptr);
+  float x = -1.0f;
+  EXPECT_FALSE(game->Runner().X(x)) << "no main character";
+  EXPECT_NE(game->Buddies().BuddyCloneType(), nullptr);
   EXPECT_EQ(log.Count(kNoHud), 1u);
   EXPECT_EQ(log.Count(kNoBoosters), 0u);
   EXPECT_EQ(log.Count(kNoBuddies), 0u);
@@ -252,6 +278,26 @@ TEST(ComposeGameServicesTest, ALevelComposedWithoutGameModesRunsWithoutAGameMode
   harness.Frames(5);
   EXPECT_FALSE(harness.Level().GetRunHolder()->IsRunning()) << "no game mode: the run never runs";
   EXPECT_EQ(log.Count(kNoMode), 1u);
+  EXPECT_EQ(log.Count(kNoRunner), 0u);
+}
+
+TEST(ComposeGameServicesTest, ALevelRunWithoutTheBuddiesOrTheRunnerSaysEachOnce) {
+  ComposeOptions without = testkit::LevelHarness::kLevelRoles;
+  without.withBuddies = false;
+  without.withRunner = false;
+  testkit::LogCapture log;
+  testkit::LevelHarness harness(without);
+  testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
+  testkit::SceneFolder scene("level");
+  testkit::LevelHarness::AddLevelDef(scene);
+  ASSERT_TRUE(harness.Load(library.Bytes(), testkit::WriteSceneFile("level", scene)));
+  harness.Frames(10);  // the level prepares and updates its buddies
+  EXPECT_EQ(log.Count(kNoBuddies), 1u);
+  float x = -1.0f;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(harness.Level().Runner().X(x));
+  EXPECT_EQ(x, -1.0f);
+  EXPECT_EQ(log.Count(kNoRunner), 1u);
+  harness.DestroyLevel();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/AbilityRecorder.h"
+#include "Buddies/BuddyService.h"
 #include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/MgrCharacterMain.h"
@@ -96,9 +97,21 @@ class MiniGamesTest : public CharacterLevel {
     std::vector<std::int32_t> stops;
   };
 
+  // The game's buddies, whose following is recorded once a test says so.
+  class Buddies : public BuddyService {
+   public:
+    void SetBuddiesFollowing(bool on) override {
+      if (recording) following.push_back(on);
+      BuddyService::SetBuddiesFollowing(on);
+    }
+    bool recording = false;
+    std::vector<bool> following;
+  };
+
   MiniGamesTest() {
     harness_.UseBoosters(boosters_);
     harness_.UseHud(huds_);
+    harness_.UseBuddies(buddies_);
   }
   // The level with the configurations listed by its definition, the run started.
   void Start(std::int32_t missionType, const std::vector<Record>& configs,
@@ -127,6 +140,7 @@ class MiniGamesTest : public CharacterLevel {
   std::shared_ptr<characters_test::AbilityRecorder> recorder_;
   std::vector<std::string> calls_;
   Boosters boosters_;
+  Buddies buddies_;
 };
 
 TEST_F(MiniGamesTest, TheConfigurationReadsItsRecordWithPackedColoursAndNoneAsNoMusic) {
@@ -386,9 +400,8 @@ TEST_F(MiniGamesTest, TheFlyBonusLevelSwitchesCameraBoostersBuddiesBackgroundAnd
                             .Float("CustomSpeed", 10);
   Start(LevelDefinition::kFinite, {config}, std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("bonus")}));
   const std::vector<std::int32_t>& boosterStops = boosters_.stops;
-  std::vector<bool> following;
-  CharactersHooks& hooks = CharactersHooks::Instance();
-  hooks.setBuddiesFollowing = [&](bool on) { following.push_back(on); };
+  const std::vector<bool>& following = buddies_.following;
+  buddies_.recording = true;
   auto* cameras = kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
   ASSERT_NE(cameras, nullptr);
   cameras->SetCameraAtPriority(CameraMgr::kSequenceLevel, true, 0);

@@ -137,7 +137,8 @@ TEST_F(LoadingTest, WithoutAGameToHoldItNoLevelIsMadeAndTheLogSaysSo) {
   const LevelServices services = harness_.ForLevel();
   auto loading =
       std::make_shared<GS_Loading>(LevelServices{services.boosters, services.hud, services.content, services.assembly,
-                                                 services.records, services.screens, none},
+                                                 services.records, services.screens, none, services.mode,
+                                                 services.buddies, services.runner},
                                    kTemplateLibrary, kiv::String("run.bmirel"), 9, 61);
   screens_->Layer(0).Queue(loading);
   for (int i = 0; i < 3; ++i) screens_->Update(16);

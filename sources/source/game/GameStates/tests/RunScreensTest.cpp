@@ -85,7 +85,8 @@ TEST_F(RunScreensTest, DecliningClosesAndHandsTheEndOfTheRunOnByKind) {
   } rules;
   testkit::QuietBoosters boosters;
   testkit::RecordingHud hud;
-  GameLevel level(LevelServices{boosters, hud, rules}, nullptr, false);
+  testkit::BareRoles roles;
+  GameLevel level(roles.With(boosters, hud, rules), nullptr, false);
   const std::vector<std::int32_t>& declined = rules.declined;
   for (std::int32_t kind : {0, 1, 2, 3, 4}) {
     GS_PopUpRevive popUp(Offer(kind, 100, 0));

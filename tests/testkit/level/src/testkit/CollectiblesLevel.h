@@ -1,7 +1,7 @@
 #pragma once
 // A level of collectible records for the collectibles' tests: particle effects written by the
 // particle writer, decos, collectible definitions and containers as records, the mission's level
-// definition, and run records recording what the run is credited with. Collectibles
+// definition, run records recording what the run is credited with, and a fake runner. Collectibles
 // are made from their definitions through the entity factory, as chunks make them.
 #include <cstdint>
 #include <map>
@@ -85,6 +85,22 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     const std::int32_t& goalsMode_;
   };
 
+  // The level's runner: dying while the test says so, at the test's runnerX when it points at one
+  // (else without an x).
+  class FakeRunner : public testkit::NoRunner {
+   public:
+    explicit FakeRunner(CollectiblesLevel& test) : test_(test) {}
+    State CurrentState() const override { return test_.dying ? State::kDie : State::kNone; }
+    bool X(float& x) const override {
+      if (!test_.runnerX) return false;
+      x = *test_.runnerX;
+      return true;
+    }
+
+   private:
+    CollectiblesLevel& test_;
+  };
+
   CollectiblesLevel() {
     testkit::ParticleEmitterSpec emitter;
     emitter.shape.count = 200;
@@ -99,8 +115,8 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     CollectiblesHooks& hooks = CollectiblesHooks::Instance();
     harness_.UseBoosters(boosters_);
     harness_.UseRecords(runRecords_);
-    hooks.mainCharacterDying = [this] { return dying; };
     harness_.UseMode(mode_);
+    harness_.UseRunner(runner_);
   }
   ~CollectiblesLevel() override {
     for (CollectibleEntity* collectible : made_) collectible->Unlink();
@@ -168,10 +184,12 @@ class CollectiblesLevel : public testkit::MountedDirTest {
   std::vector<std::tuple<std::int32_t, std::int32_t, float>> activated;
   std::int32_t manualBooster = -1;
   bool dying = false;
+  const float* runnerX = nullptr;
   std::int32_t goalsMode = 0;
   Boosters boosters_{*this};
   Records runRecords_{harness_.Services().Records(), *this};
   Mode mode_{harness_.Services().Mode(), goalsMode};
+  FakeRunner runner_{*this};
 };
 
 }  // namespace collectibles_test

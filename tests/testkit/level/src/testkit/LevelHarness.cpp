@@ -46,7 +46,9 @@ LevelServices LevelHarness::ForLevel() const {
                        records_ ? *records_ : services_->Records(),
                        screens_ ? *screens_ : services_->Screens(),
                        time_ ? *time_ : services_->Time(),
-                       mode_ ? *mode_ : services_->Mode()};
+                       mode_ ? *mode_ : services_->Mode(),
+                       buddies_ ? *buddies_ : services_->Buddies(),
+                       runner_ ? *runner_ : services_->Runner()};
 }
 
 void LevelHarness::UseGameMode(GameModeMaking::Maker make) {

@@ -101,6 +101,8 @@ class LevelHarness {
   // The game's run rules with a test's own game mode for each run, made by `make` (by default a
   // PlainGameMode; a maker answering null: the run has none).
   void UseGameMode(GameModeMaking::Maker make = [](GameLevel&) { return std::make_unique<PlainGameMode>(); });
+  void UseBuddies(BuddyControl& buddies) { buddies_ = &buddies; }
+  void UseRunner(Runner& runner) { runner_ = &runner; }
   LevelFrameState& FrameState() { return LevelFrameState::Instance(); }
   // The root entity of that name, cast to T (null when it is missing or of another class).
   template <class T>
@@ -126,6 +128,8 @@ class LevelHarness {
   GameTime* time_ = nullptr;
   RunMode* mode_ = nullptr;
   std::unique_ptr<RunMode> ownedMode_;
+  BuddyControl* buddies_ = nullptr;
+  Runner* runner_ = nullptr;
   mirel::Project project_;
   std::unique_ptr<GameLevel> level_;
   std::int64_t clockUs_ = 1000000;

@@ -1,26 +1,32 @@
 #pragma once
-// Fakes of the roles, for tests: the level's boosters, screens and game time (a harness's levels
-// take them through LevelHarness::UseBoosters, UseScreens and UseTime), the HUD and buddies a
-// booster manager is made with, and the run's rules passed through to the game's with what a test
-// fakes (LevelHarness::UseMode). Each answers as a game without that part would, without the null
-// objects' log line; tests override or read what they need. The level's content and run records
-// are stood in for by wrappers around the composed ones (LevelHarness::UseContent, UseRecords): a
-// test overrides the calls it steers and the rest reach the real service.
+// Fakes of the roles, for tests: the level's boosters, buddies, runner, screens and game time (a
+// harness's levels take them through LevelHarness::UseBoosters, UseBuddies, UseRunner, UseScreens
+// and UseTime), the HUD and buddies a booster manager is made with, and the run's rules passed
+// through to the game's with what a test fakes (LevelHarness::UseMode). Each answers as a game
+// without that part would, without the null objects' log line; tests override or read what they
+// need. The level's content and run records are stood in for by wrappers around the composed ones
+// (LevelHarness::UseContent, UseRecords): a test overrides the calls it steers and the rest reach
+// the real service.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "Entities/Base/Parameters.h"
+#include "Entities/BreakableEntity.h"
+#include "Entities/Enemies/BossAnimator.h"
+#include "Entities/Runner.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/GameTime.h"
 #include "GameLevel/HudControl.h"
+#include "GameLevel/LevelAssembly.h"
 #include "GameLevel/LevelContent.h"
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/RunScreens.h"
@@ -95,9 +101,28 @@ class HudMaking : public RecordingHud {
   T* made = nullptr;
 };
 
+// Buddies that are never there: no ability is active or fires, no clone class, no shield, and the
+// level's buddies steps do nothing. Tests override what they need.
+class QuietBuddies : public BuddyControl {
+ public:
+  void PrepareBuddies() override {}
+  void UpdateBuddies(std::uint32_t) override {}
+  void ActivateTeamBuddies() override {}
+  void SetBuddiesFollowing(bool) override {}
+  kiv::TypeId BuddyCloneType() const override { return nullptr; }
+  bool IsAbilityEffective(std::int32_t) override { return false; }
+  bool TryShield(Character&, GameEntity*) override { return false; }
+  bool ActiveAbility(std::int32_t, GameEntity*&, bool&, Entity*&) override { return false; }
+  void ShowMagnetEffect(GameEntity*, bool) override {}
+  bool MagnetRadiusAbility(float&, std::function<void()>&) override { return false; }
+  bool EndRunningLastDash() override { return false; }
+  BuddyAbility* LengthenBooster(std::int32_t, float&) override { return nullptr; }
+  void ReleaseBuddyAbility(BuddyAbility*) override {}
+};
+
 // Buddies that lengthen a booster by lengthenSeconds with the ability `lengthening` (null: none
 // fires), recording the ability types asked for and the abilities released.
-class RecordingBuddies : public BuddyControl {
+class RecordingBuddies : public QuietBuddies {
  public:
   BuddyAbility* LengthenBooster(std::int32_t abilityType, float& seconds) override {
     asked.push_back(abilityType);
@@ -383,6 +408,101 @@ class GameModeMaking : public PassThroughMode {
 
  private:
   Maker make_;
+};
+
+// A runner without a main character: every question answers as if there were none, and every
+// request is dropped. Tests override what their fake runner answers or records.
+class NoRunner : public Runner {
+ public:
+  GameEntity* MainCharacter() const override { return nullptr; }
+  bool X(float&) const override { return false; }
+  bool Position(float[3]) const override { return false; }
+  bool Speed(float&) const override { return false; }
+  bool Velocity(float[3]) const override { return false; }
+  bool ForwardSpeed(float&, bool&) const override { return false; }
+  bool JumpTargetOffset(float[3]) const override { return false; }
+  State CurrentState() const override { return State::kNone; }
+  void PlaceAtStart() override {}
+  void SetChunkWow(bool) override {}
+  void SetChunkHasBreakables(bool) override {}
+  void SetEnemiesInChunk(bool) override {}
+  bool ArmRunCountdown() override { return false; }
+  bool IsImmune() const override { return false; }
+  void RequestContact(std::unique_ptr<Parameters>, std::uint8_t) override {}
+  void ConnectLife(std::function<void()>, std::function<void()>, kiv::ScopedConnectionList&) override {}
+  std::unique_ptr<BossAnimator> MakeBossAnimator(BossEnemyEntity&, const kiv::String&, const kiv::String&) override {
+    return nullptr;
+  }
+  void RequestAbility(std::int32_t) override {}
+  void RequestPathRide(std::int32_t, const PathRide&) override {}
+  void RequestLaunch(std::int32_t, const Launch&) override {}
+  void RequestBounce(std::int32_t, std::unique_ptr<Parameters>) override {}
+  void RequestCannon(std::int32_t, const Cannon&) override {}
+  bool IsDying(GameEntity&) const override { return false; }
+  void RequestBreak(GameEntity&, std::unique_ptr<BreakableParameters>) override {}
+  bool BreakerSpeeds(GameEntity&, float&, float&) const override { return false; }
+};
+
+// A runner that only has an x (the point the chunk streaming, the collectibles and the enemies
+// follow): the value of the float it is made with, read at each question.
+class RunnerAtX : public NoRunner {
+ public:
+  explicit RunnerAtX(const float& x) : x_(x) {}
+  bool X(float& at) const override {
+    if (!present) return false;
+    at = x_;
+    return true;
+  }
+
+  // Whether there is a main character to answer for.
+  bool present = true;
+
+ private:
+  const float& x_;
+};
+
+// The roles of a level a test makes by hand: every role quiet (content, assembly and run records are
+// their null objects), but for the boosters, HUD and run rules the test hands in.
+class BareRoles {
+ public:
+  LevelServices With(BoosterControl& boosters, HudControl& hud, RunMode& mode) {
+    return LevelServices{boosters, hud, content_, assembly_, records_, screens_, time_, mode, buddies_, runner_};
+  }
+
+ private:
+  NullLevelContent content_;
+  NullLevelAssembly assembly_;
+  NullRunRecords records_;
+  RecordingScreens screens_;
+  RecordingTime time_;
+  QuietBuddies buddies_;
+  NoRunner runner_;
+};
+
+// A bare level for tests of entities and managers made without a harness that reach the level's
+// roles: the runner and buddies given (quiet buddies when none), quiet boosters, run rules, screens
+// and game time, a recording HUD, and no content, assembly or run records (their null objects). It
+// is the current level from its construction to its destruction.
+class BareLevel {
+ public:
+  explicit BareLevel(Runner& runner) : BareLevel(runner, quietBuddies_) {}
+  BareLevel(Runner& runner, BuddyControl& buddies)
+      : level_(std::make_unique<GameLevel>(LevelServices{boosters_, hud_, content_, assembly_, records_, screens_, time_, mode_,
+                                                                 buddies, runner}, nullptr, true)) {}
+
+  GameLevel& Level() { return *level_; }
+
+ private:
+  QuietBoosters boosters_;
+  RecordingHud hud_;
+  NullLevelContent content_;
+  NullLevelAssembly assembly_;
+  NullRunRecords records_;
+  RecordingScreens screens_;
+  RecordingTime time_;
+  QuietMode mode_;
+  QuietBuddies quietBuddies_;
+  std::unique_ptr<GameLevel> level_;
 };
 
 }  // namespace testkit

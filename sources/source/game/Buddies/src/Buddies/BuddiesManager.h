@@ -7,7 +7,7 @@
 //
 // The game's manager start-up creates it once right after the design database is opened and calls
 // Init with that document; the constructor publishes the one instance and the destructor clears
-// it. The level reaches it through its buddies hooks (InstallBuddiesLevelHooks).
+// it. The level reaches it through its BuddyControl (BuddyService).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -24,9 +24,6 @@
 
 class Character;
 class GameEntity;
-
-// Installs the characters' hook of the buddies' shield (BuddiesShield.cpp).
-void InstallBuddiesShield();
 
 namespace pugi {
 class xml_document;

@@ -4,7 +4,6 @@
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Entities/BreakableEntity.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
@@ -22,11 +21,4 @@ bool BuddiesManager::TryShield(Character& character, GameEntity* entity) {
   }
   ability->shieldTarget = entity;
   return true;
-}
-
-void InstallBuddiesShield() {
-  CharactersHooks::Instance().tryShield = [](Character& character, GameEntity* entity) {
-    BuddiesManager* buddies = BuddiesManager::Instance();
-    return buddies && buddies->TryShield(character, entity);
-  };
 }

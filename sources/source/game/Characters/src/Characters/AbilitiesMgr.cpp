@@ -12,10 +12,10 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/CharacterEffects.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Profile/MgrStatistics.h"
@@ -455,8 +455,8 @@ std::uint32_t AbilitiesMgr::AddInvincibility(InvincibilityEntry entry) {
 bool AbilitiesMgr::TakeHit(bool withStumble) {
   const std::uint32_t rings = GetStatCount(kStatRings);
   // The ring shield: a team buddy's "KeepRingsWhenDamaged" that fires keeps the rings.
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  const bool ringShield = rings != 0 && hooks.buddyAbilityEffective && hooks.buddyAbilityEffective(kBuddyKeepRings);
+  GameLevel* level = GameLevel::Current();
+  const bool ringShield = rings != 0 && level && level->Buddies().IsAbilityEffective(kBuddyKeepRings);
   if (IsInvincible() || InWowChunk()) return true;
   PlaySound("mc_hit");
   if (const CharacterDef* definition = owner_.GetDefinition(); definition && owner_.effects) {

@@ -15,6 +15,8 @@
 #include "Entities/Collectibles/MagnetManager.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityCannon.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
+#include "GameLevel/BuddyControl.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Sound/SoundMgr.h"
 #include "core/Quaternion.h"
@@ -191,9 +193,8 @@ void AbilityCannon::Shoot() {
   state = kShot;
   if (character_->visual) character_->visual->SetCastShadow(true);
   if (parameters.magnet) MagnetManager::AttachCollector(parameters.magnet, static_cast<Collector*>(character_));
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect)
-    hooks.showBuddyMagnetEffect(parameters.buddyAbility, true);
+  if (GameLevel* level = GameLevel::Current(); parameters.buddyAbility && level)
+    level->Buddies().ShowMagnetEffect(parameters.buddyAbility, true);
   if (auto* gimmick = kiv::Cast<GimmickEntityCannon>(cannon)) gimmick->RestartShootAnimation();
   ReleaseSequenceCamera();
   if (effect.effect) {
@@ -241,9 +242,8 @@ bool AbilityCannon::HandleEvent(AbilityEventRequest& request) {
 
 void AbilityCannon::Stop(AbilityRequest request) {
   if (parameters.magnet) MagnetManager::SetCollectorMagnet(parameters.magnet, false);
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect)
-    hooks.showBuddyMagnetEffect(parameters.buddyAbility, false);
+  if (GameLevel* level = GameLevel::Current(); parameters.buddyAbility && level)
+    level->Buddies().ShowMagnetEffect(parameters.buddyAbility, false);
   character_->keepBodyRotation = 0;
   character_->SetRenderEnabled(true);
   character_->gravityEnabled = 1;

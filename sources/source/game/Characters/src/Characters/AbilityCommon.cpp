@@ -6,7 +6,6 @@
 
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityBounce.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
@@ -16,6 +15,8 @@
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
+#include "GameLevel/BuddyControl.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Particles/ParticleSystem.h"
 #include "Particles/Shapes.h"
@@ -174,8 +175,8 @@ GameEntity* ContactEntity(const AbilityParameters* parameters) {
 
 bool TryBuddiesShield(Character& character, const AbilityParameters* parameters) {
   GameEntity* entity = ContactEntity(parameters);
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  return entity && hooks.tryShield && hooks.tryShield(character, entity);
+  GameLevel* level = GameLevel::Current();
+  return entity && level && level->Buddies().TryShield(character, entity);
 }
 
 bool BreakObstacle(Character& character, const AbilityParameters* parameters) {

@@ -11,6 +11,7 @@
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunMode.h"
@@ -27,8 +28,8 @@ void SetCameraFreeze(bool on) {
 }
 
 bool BuddyAbilityEffective(std::int32_t type) {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  return hooks.buddyAbilityEffective && hooks.buddyAbilityEffective(type);
+  GameLevel* level = GameLevel::Current();
+  return level && level->Buddies().IsAbilityEffective(type);
 }
 
 }  // namespace

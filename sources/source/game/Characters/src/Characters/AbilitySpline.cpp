@@ -9,11 +9,12 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterEffects.h"
 #include "Characters/CharacterVisual.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "Entities/PathEntity.h"
+#include "GameLevel/BuddyControl.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Paths/Path.h"
 #include "core/Quaternion.h"
@@ -61,8 +62,7 @@ void SetInputEnabled(bool on) {
 }
 
 void SetBuddiesFollowing(bool following) {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (hooks.setBuddiesFollowing) hooks.setBuddiesFollowing(following);
+  if (GameLevel* level = GameLevel::Current()) level->Buddies().SetBuddiesFollowing(following);
 }
 
 }  // namespace

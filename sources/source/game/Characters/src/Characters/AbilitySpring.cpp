@@ -11,6 +11,7 @@
 #include "Characters/NewAbilityDef.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunMode.h"
 #include "GameLevel/LevelFrameState.h"
@@ -44,9 +45,8 @@ void AbilitySpring::Start() {
   std::copy(rotation, rotation + 4, savedRotation);
   character_->keepBodyRotation = backwards ? 1 : 0;
   if (parameters.magnet) MagnetManager::AttachCollector(parameters.magnet, static_cast<Collector*>(character_));
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect)
-    hooks.showBuddyMagnetEffect(parameters.buddyAbility, true);
+  if (GameLevel* level = GameLevel::Current(); parameters.buddyAbility && level)
+    level->Buddies().ShowMagnetEffect(parameters.buddyAbility, true);
   SetVisualStateLabel(*character_, up[2] > 0.0f ? kLabelSpring : kLabelFall);
 }
 
@@ -119,9 +119,8 @@ void AbilitySpring::Stop(AbilityRequest request) {
   if (move && !move->IsFinished()) SetLandingSpeed();
   ReleaseCameras();
   if (parameters.magnet) MagnetManager::SetCollectorMagnet(parameters.magnet, false);
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect)
-    hooks.showBuddyMagnetEffect(parameters.buddyAbility, false);
+  if (GameLevel* level = GameLevel::Current(); parameters.buddyAbility && level)
+    level->Buddies().ShowMagnetEffect(parameters.buddyAbility, false);
   character_->gravityEnabled = 1;
   character_->collisionEnabled = 1;
   Ability::Stop(request);

@@ -15,6 +15,7 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/GlobalParams.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunMode.h"
 #include "GameLevel/LevelFrameState.h"
@@ -100,8 +101,10 @@ void MgrCharacterMain::Init() {
   character->OnCreated();
   character->Activate();
   if (MgrCollectibles* collectibles = MgrCollectibles::Instance()) collectibles->AddCollector(character.get());
-  if (CharactersHooks::Instance().activateTeamBuddies) CharactersHooks::Instance().activateTeamBuddies();
-  if (GameLevel* level = GameLevel::Current()) level->NotifyManagers(character);
+  if (GameLevel* level = GameLevel::Current()) {
+    level->Buddies().ActivateTeamBuddies();
+    level->NotifyManagers(character);
+  }
 }
 
 void MgrCharacterMain::Update(std::uint32_t /*elapsedMs*/) {

@@ -1,7 +1,6 @@
 #include "Characters/PhysicsPairFilter.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Entities/CameraEntity.h"
 #include "Entities/Triggers/TriggerBase.h"
 #include "Physics/PhysicsObject.h"
@@ -24,7 +23,7 @@ bool PhysicsPairFilter::ShouldCollide(PhysicsObject* a, PhysicsObject* b) {
 
 bool PhysicsPairFilter::NeedsCollision(PhysicsObject*, PhysicsObject*) { return true; }
 
-bool PhysicsPairFilter::AcceptsClient(const Entity* entity, const PhysicsObject* other) {
+bool PhysicsPairFilter::AcceptsClient(const Entity* entity, const PhysicsObject* other) const {
   if (!entity) return true;
   const TriggerBase* trigger = kiv::Cast<TriggerBase>(entity);
   if (!trigger) return true;
@@ -35,7 +34,7 @@ bool PhysicsPairFilter::AcceptsClient(const Entity* entity, const PhysicsObject*
     bit = TriggerBase::kClientCamera;
   else if (kiv::IsKindOf<Character>(owner))
     bit = TriggerBase::kClientCharacter;
-  else if (const kiv::TypeId clone = CharactersHooks::Instance().buddyCloneType; clone && owner->IsKindOf(clone))
+  else if (buddyCloneType_ && owner->IsKindOf(buddyCloneType_))
     bit = TriggerBase::kClientBuddyClone;
   return (trigger->clientsMask & bit) != 0;
 }

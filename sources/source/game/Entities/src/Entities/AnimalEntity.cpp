@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Entities/MgrAnimals.h"
+#include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
@@ -25,9 +26,9 @@ const char* NameOf(const DataEntity& entity) { return entity.GetName().IsNull() 
 
 // The runner's current speed; 0 without a main character.
 float RunnerSpeed() {
-  const LevelHooks& hooks = LevelHooks::Instance();
+  const GameLevel* level = GameLevel::Current();
   float speed = 0.0f;
-  if (hooks.mainCharacterSpeed && hooks.mainCharacterSpeed(speed)) return speed;
+  if (level && level->Runner().Speed(speed)) return speed;
   return 0.0f;
 }
 }  // namespace

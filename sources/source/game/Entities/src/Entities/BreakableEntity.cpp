@@ -10,6 +10,7 @@
 #include "Entities/CollisionEntity.h"
 #include "Entities/LevelDef.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
+#include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Physics/CollisionDef.h"
@@ -75,11 +76,6 @@ std::shared_ptr<CollisionDef> FragmentShapes(const CollisionDef& prototype, std:
 const kiv::String BreakableEntity::kRecordType("Breakable");
 const kiv::String BreakableEntity::kIntactShapes("Total_COL");
 const kiv::String BreakableEntity::kBoneName("Bone");
-
-BreakablesHooks& BreakablesHooks::Instance() {
-  static BreakablesHooks hooks;
-  return hooks;
-}
 
 BreakableEntity::BreakableEntity(const EntityTemplate& entityTemplate)
     : Entity(entityTemplate), Deco(entityTemplate), breakTimeMs(LevelFrameState::Instance().clockMs) {
@@ -242,16 +238,16 @@ void BreakableEntity::Render() {
 void BreakableEntity::OnTouched(GameEntity& runner) {
   if (state != kIntact) return;
   state = kTouched;
-  const BreakablesHooks& hooks = BreakablesHooks::Instance();
-  if (hooks.runnerDying && hooks.runnerDying(runner)) return;
-  if (hooks.requestBreak) hooks.requestBreak(runner, std::make_unique<BreakableParameters>(this));
+  GameLevel* level = GameLevel::Current();
+  if (!level || level->Runner().IsDying(runner)) return;
+  level->Runner().RequestBreak(runner, std::make_unique<BreakableParameters>(this));
 }
 
 void BreakableEntity::Break(GameEntity& breaker) {
   state = kBreakRequested;
   float a = 0.0f, b = 0.0f;
-  const BreakablesHooks& hooks = BreakablesHooks::Instance();
-  if (!hooks.breakerSpeeds || !hooks.breakerSpeeds(breaker, a, b)) a = b = 0.0f;
+  const GameLevel* level = GameLevel::Current();
+  if (!level || !level->Runner().BreakerSpeeds(breaker, a, b)) a = b = 0.0f;
   const float h = fragmentSpeedFactors[0], v = fragmentSpeedFactors[1];
   breakVelocity[0] = a * h;
   breakVelocity[1] = b * h;

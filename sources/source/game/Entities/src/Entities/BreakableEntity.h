@@ -46,19 +46,6 @@ class BreakableParameters : public ParametersBase {
   BreakableEntity* breakable;  // not owned
 };
 
-// What breakables ask of the game libraries above the entity library; the characters library
-// installs them. A hook left empty leaves its step out.
-struct BreakablesHooks {
-  // Whether the runner's current ability is the dying one (its touches then ask nothing).
-  std::function<bool(GameEntity& runner)> runnerDying;
-  // The request of kind 1 (a breakable touched) to the runner's ability controller, not forced.
-  std::function<void(GameEntity& runner, std::unique_ptr<BreakableParameters> payload)> requestBreak;
-  // The breaking character's two speed values; false when it has none.
-  std::function<bool(GameEntity& breaker, float& a, float& b)> breakerSpeeds;
-
-  static BreakablesHooks& Instance();
-};
-
 class BreakableEntity : public Deco, public PhysicsClient {
   DECLARE_TYPE_IDENTITY(BreakableEntity, "BreakableEntity", Deco, PhysicsClient)
  public:

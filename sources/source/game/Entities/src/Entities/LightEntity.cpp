@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "Entities/Runner.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
 #include "Lights/RenderList.h"
 #include "Render/ProjectiveLightMapManager.h"
@@ -242,8 +244,8 @@ void LightEntity::SetRenderFlag(bool on) {
 void LightEntity::Update() {
   if (!light.useForShadows || !light.shadowCamera) return;
   float at[3];
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (!hooks.mainCharacterPosition || !hooks.mainCharacterPosition(at)) return;
+  const GameLevel* level = GameLevel::Current();
+  if (!level || !level->Runner().Position(at)) return;
   const float* own = GetPosition();
   const float target[3] = {at[0] + own[0], at[1] + own[1], at[2] + own[2]};
   kiv::scene::Camera& camera = *light.shadowCamera;

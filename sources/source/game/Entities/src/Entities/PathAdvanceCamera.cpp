@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Entities/PathCamera.h"
+#include "Entities/Runner.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
 #include "Paths/Path.h"
 #include "core/Quaternion.h"
@@ -14,9 +16,9 @@ namespace {
 
 // The runner's current speed; 0 (no travel) while the level has no main character.
 float RunnerSpeed() {
-  const LevelHooks& hooks = LevelHooks::Instance();
+  const GameLevel* level = GameLevel::Current();
   float speed = 0.0f;
-  if (hooks.mainCharacterSpeed && hooks.mainCharacterSpeed(speed)) return speed;
+  if (level && level->Runner().Speed(speed)) return speed;
   return 0.0f;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
 #include "Physics/PhysicsWorld.h"
@@ -182,9 +183,8 @@ void SideBoxCamera::UpdateZoom(const SideCameraTarget& target, float altitude, f
   zoom = zoomInWeight.current * (std::max(altitudeZoom, zoom) - 1.0f) + 1.0f;
 
   float sz = 1.0f;
-  const LevelHooks& hooks = LevelHooks::Instance();
   float velocity[3] = {0, 0, 0};
-  if (hooks.mainCharacterVelocity && hooks.mainCharacterVelocity(velocity)) {
+  if (const GameLevel* level = GameLevel::Current(); level && level->Runner().Velocity(velocity)) {
     // Only the run's forward speed zooms: a jump's or a fall's vertical speed does not.
     const float minX = p.speedZoomOutMin[0];
     const float maxX = p.speedZoomOutMax[0];

@@ -15,6 +15,7 @@
 #include "testkit/LevelRecords.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ Record Cell(float u, float v, std::vector<std::string> paths) {
 
 class ChunkGridNodeTest : public testing::Test {
  protected:
+  // The level's runner stands at x 0 while a test says it is there.
+  ChunkGridNodeTest() {
+    runner_.present = false;
+    harness_.UseRunner(runner_);
+  }
+
+  float runnerX_ = 0.0f;
+  testkit::RunnerAtX runner_{runnerX_};
   testkit::LevelHarness harness_;
 };
 
@@ -143,14 +152,9 @@ TEST_F(ChunkGridNodeTest, RespawnPointsCheckpolesAndGeneratorsByRunPosition) {
   EXPECT_EQ(chunk->checkpoles.size(), 2u);
 
   // The next checkpoint post ahead of the runner: none while the chunk is not activated.
-  LevelHooks& hooks = LevelHooks::Instance();
-  const auto saved = hooks.mainCharacterX;
-  hooks.mainCharacterX = [](float& x) {
-    x = 0.0f;
-    return true;
-  };
+  runner_.present = true;
   EXPECT_EQ(chunk->ActivateNextCheckpole(), chunk->activated != 0);
-  hooks.mainCharacterX = saved;
+  runner_.present = false;
 
   // A removed post leaves the map.
   chunk->RemoveChild(second, true);

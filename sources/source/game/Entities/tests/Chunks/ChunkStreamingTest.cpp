@@ -82,6 +82,7 @@ class ChunkStreamingTest : public testing::Test {
       x = runnerX_;
       return true;
     };
+    harness_.UseRunner(runner_);
     if (!level_.Load(harness_)) return false;
     // The managers are updated while the run runs.
     harness_.Level().StartRun();
@@ -112,6 +113,7 @@ class ChunkStreamingTest : public testing::Test {
   testkit::LevelHarness harness_;
   RecordLevel level_;
   float runnerX_ = 0.0f;
+  testkit::RunnerAtX runner_{runnerX_};
   std::int64_t clock_ = 0;
   std::vector<std::size_t> functionsSeen_;
 };
@@ -292,6 +294,7 @@ TEST_F(ChunkStreamingTest, ALevelWithoutLevelDataIsRefused) {
     x = 0;
     return true;
   };
+  harness_.UseRunner(runner_);  // at x 0
   ASSERT_TRUE(level_.Load(harness_));
   EXPECT_TRUE(log_.Contains("has no level data or no chunk sequence"));
   harness_.Frames(2);

@@ -25,6 +25,7 @@
 #include "Profile/MissionManager.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/SoundLayer.h"
 
 namespace collectibles_test {
@@ -55,6 +56,7 @@ class CollectiblesRunTest : public testkit::SoundLayer, public testing::Test {
       x = runnerX_;
       return true;
     };
+    harness_->UseRunner(runner_);
     magnetTemplate_.name = kiv::String("Magnet");
   }
   ~CollectiblesRunTest() override { harness_.reset(); }
@@ -82,6 +84,7 @@ class CollectiblesRunTest : public testkit::SoundLayer, public testing::Test {
   std::unique_ptr<testkit::LevelHarness> harness_ = std::make_unique<testkit::LevelHarness>();
   EntityTemplate magnetTemplate_;
   float runnerX_ = 0.0f;
+  testkit::RunnerAtX runner_{runnerX_};
 };
 
 TEST_F(CollectiblesRunTest, AMagnetCollectorCollectsEveryRingOfAStreamedPathContainer) {

@@ -18,6 +18,7 @@
 #include "testkit/LevelRecords.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 
 namespace collectibles_test {
 namespace {
@@ -157,13 +158,19 @@ TEST_F(MagnetsTest, TwoMagnetsOfOneCollectorMoveTheSameObjectTwiceAFrameLargestR
 }
 
 TEST_F(MagnetsTest, TheBuddiesRadiusBonusWidensTheReachAndUsesACharge) {
-  int charges = 0;
-  CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-  hooks.magnetRadiusAbility = [&charges](float& bonus, std::function<void()>& useCharge) {
-    bonus = 0.5f;
-    useCharge = [&charges] { ++charges; };
-    return true;
-  };
+  // The level's buddies have the ability: half the radius more, its charges counted.
+  class RadiusBuddies : public testkit::QuietBuddies {
+   public:
+    bool MagnetRadiusAbility(float& bonus, std::function<void()>& useCharge) override {
+      bonus = 0.5f;
+      useCharge = [this] { ++charges; };
+      return true;
+    }
+    int charges = 0;
+  } buddies;
+  int& charges = buddies.charges;
+  testkit::NoRunner runner;
+  testkit::BareLevel level(runner, buddies);
   FakeCollector collector;
   FakePullable inside(14.9f, 0, 0), outside(15.1f, 0, 0);
   manager_.RegisterMagnetizable(&inside);

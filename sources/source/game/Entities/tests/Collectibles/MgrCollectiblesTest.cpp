@@ -20,6 +20,7 @@ class MgrCollectiblesTest : public CollectiblesLevel {
       x = runnerX_;
       return true;
     };
+    runnerX = &runnerX_;
   }
   ~MgrCollectiblesTest() override { LevelHooks::Instance().mainCharacterX = nullptr; }
   bool LoadWith(LevelDefinition definition) {

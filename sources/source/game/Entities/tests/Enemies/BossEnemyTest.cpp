@@ -453,7 +453,7 @@ TEST_F(BossEnemyTest, ABombHitByTheRunnerFliesAtTheBossHitsItAndIsDefeated) {
   static_cast<Entity*>(bomb)->SetPosition(at, 1);
   bomb->Reset(1);
   bomb->Activate();
-  ability = EnemiesHooks::RunnerAbility::kNone;
+  ability = Runner::State::kNone;
   bomb->OnRunnerContact();
   EXPECT_EQ(bomb->flying, 1);
   EXPECT_EQ(bomb->dead, 0) << "sent at the boss, not defeated";

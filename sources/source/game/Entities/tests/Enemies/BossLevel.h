@@ -34,19 +34,21 @@ class BossLevel : public EnemiesLevel {
 
   BossLevel() {
     EnemiesHooks& hooks = EnemiesHooks::Instance();
-    hooks.makeBossAnimator = [this](BossEnemyEntity&, const kiv::String& set, const kiv::String& initial) {
-      stateSets.push_back(std::string(set.IsNull() ? "" : set.CStr()) + "/" + (initial.IsNull() ? "" : initial.CStr()));
-      auto animator = std::make_unique<TimedBossAnimator>();
-      animator->durations = durations;
-      return std::unique_ptr<BossAnimator>(std::move(animator));
-    };
-    hooks.connectRunnerLife = [this](std::function<void()> died, std::function<void()> revived,
-                                     kiv::ScopedConnectionList& into) {
-      into += runnerDied.Connect([died] { died(); });
-      into += runnerRevived.Connect([revived] { revived(); });
-    };
     harness_.UseMode(mode_);
     harness_.UseHud(hud_);
+  }
+  // The fake runner's boss side: the timed animation states (their set recorded), and the runner's
+  // death and revival as the fixture's signals.
+  std::unique_ptr<BossAnimator> MakeBossAnimator(const kiv::String& set, const kiv::String& initial) override {
+    stateSets.push_back(std::string(set.IsNull() ? "" : set.CStr()) + "/" + (initial.IsNull() ? "" : initial.CStr()));
+    auto animator = std::make_unique<TimedBossAnimator>();
+    animator->durations = durations;
+    return animator;
+  }
+  void ConnectRunnerLife(std::function<void()> died, std::function<void()> revived,
+                         kiv::ScopedConnectionList& into) override {
+    into += runnerDied.Connect([died] { died(); });
+    into += runnerRevived.Connect([revived] { revived(); });
   }
   ~BossLevel() override {
     // The chunk is the level's; the chunk streaming must not unlink it.

@@ -24,6 +24,7 @@
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
 #include "core/GameRandom.h"
+#include "testkit/RoleFakes.h"
 
 namespace enemies_test {
 namespace {
@@ -42,6 +43,7 @@ class BossLevelRunTest : public EnemiesLevel {
       x = runnerX_;
       return true;
     };
+    runnerX = &runnerX_;
   }
   ~BossLevelRunTest() override { LevelSequenceFunctions::SetCurrent(nullptr); }
 

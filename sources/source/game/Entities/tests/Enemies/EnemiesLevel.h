@@ -2,10 +2,12 @@
 // A level of enemy records for the enemies' tests: a writer-made model behind the decoration
 // "enemyModel", a particle effect "burst" behind the slot "burstSlot", enemy definitions, routes and
 // enemies as records, loaded through testkit's LevelHarness (which installs every library's
-// hooks). The enemies' hooks are then replaced by a fake runner the tests steer (its ability, its
-// dash mode and immunity) that records every contact request and statistic.
+// hooks). The level's runner is a fake the tests steer (its ability, its dash mode and immunity, its
+// x when a test gives one) that records every contact request; the enemies' hooks record every
+// statistic.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,9 +16,11 @@
 
 #include "Entities/Base/Parameters.h"
 #include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Enemies/BossAnimator.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Enemies/EnemyDef.h"
+#include "Entities/Runner.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/ParticleWriter.h"
 #include "scene/Model.h"
@@ -40,6 +44,48 @@ class EnemiesLevel : public testkit::MountedDirTest {
     float offset[3] = {0, 0, 0};
   };
 
+  // The fake runner: the fixture's runner entity, ability, dash mode, immunity and x; its contact
+  // requests go into the fixture's list.
+  class FakeRunner : public testkit::NoRunner {
+   public:
+    explicit FakeRunner(EnemiesLevel& test) : test_(test) {}
+    GameEntity* MainCharacter() const override { return test_.runner; }
+    State CurrentState() const override { return test_.ability; }
+    bool ArmRunCountdown() override {
+      ++test_.countdownsArmed;
+      return test_.dash;
+    }
+    bool IsImmune() const override { return test_.immune; }
+    bool X(float& x) const override {
+      if (!test_.runnerX) return false;
+      x = *test_.runnerX;
+      return true;
+    }
+    std::unique_ptr<BossAnimator> MakeBossAnimator(BossEnemyEntity&, const kiv::String& stateSet,
+                                                   const kiv::String& initialState) override {
+      return test_.MakeBossAnimator(stateSet, initialState);
+    }
+    void ConnectLife(std::function<void()> died, std::function<void()> revived,
+                     kiv::ScopedConnectionList& into) override {
+      test_.ConnectRunnerLife(std::move(died), std::move(revived), into);
+    }
+    void RequestContact(std::unique_ptr<Parameters> payload, std::uint8_t kind) override {
+      Request request;
+      request.kind = kind;
+      if (payload) {
+        request.producer = payload->producer;
+        std::copy(payload->offset, payload->offset + 3, request.offset);
+      }
+      test_.requests.push_back(request);
+    }
+
+   private:
+    EnemiesLevel& test_;
+  };
+  // The boss side of the fake runner (BossLevel gives one): no animation states, no runner life.
+  virtual std::unique_ptr<BossAnimator> MakeBossAnimator(const kiv::String&, const kiv::String&) { return nullptr; }
+  virtual void ConnectRunnerLife(std::function<void()>, std::function<void()>, kiv::ScopedConnectionList&) {}
+
   EnemiesLevel() : savedHooks_(EnemiesHooks::Instance()) {
     kiv::scene::ModelLoader::Destroy();
     File("enemy.kob", testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})));
@@ -50,22 +96,9 @@ class EnemiesLevel : public testkit::MountedDirTest {
     emitter.shape.windowD = 100;
     emitter.shape.loop = 0;
     File("burst", testkit::ParticleWriter().Add(emitter).Bytes());
+    harness_.UseRunner(fakeRunner_);
     EnemiesHooks& hooks = EnemiesHooks::Instance();
-    hooks.mainCharacter = [this] { return runner; };
-    hooks.runnerAbility = [this] { return ability; };
-    hooks.armRunCountdown = [this] {
-      ++countdownsArmed;
-      return dash;
     };
-    hooks.runnerImmune = [this] { return immune; };
-    hooks.requestContact = [this](std::unique_ptr<Parameters> payload, std::uint8_t kind) {
-      Request request;
-      request.kind = kind;
-      if (payload) {
-        request.producer = payload->producer;
-        std::copy(payload->offset, payload->offset + 3, request.offset);
-      }
-      requests.push_back(request);
     };
     harness_.UseRecords(runRecords_);
   }
@@ -141,6 +174,7 @@ class EnemiesLevel : public testkit::MountedDirTest {
   };
 
   EnemiesHooks savedHooks_;
+  FakeRunner fakeRunner_{*this};
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
   std::vector<Record> records_;
@@ -149,7 +183,8 @@ class EnemiesLevel : public testkit::MountedDirTest {
 
   // The fake runner.
   GameEntity* runner = nullptr;
-  EnemiesHooks::RunnerAbility ability = EnemiesHooks::RunnerAbility::kRun;
+  Runner::State ability = Runner::State::kRun;
+  const float* runnerX = nullptr;
   bool dash = false;
   bool immune = false;
   std::int32_t zone = -1;

@@ -176,7 +176,7 @@ TEST_F(EnemyEntityTest, TheRecordTextsChooseTheBounceAndTheIdleSound) {
 TEST_F(EnemyEntityTest, TheRunnersAbilityDecidesTheContactsKindDefeatAndPayload) {
   struct Case {
     const char* what;
-    EnemiesHooks::RunnerAbility ability;
+    Runner::State ability;
     bool dash;
     bool immune;
     bool invincible;
@@ -185,15 +185,15 @@ TEST_F(EnemyEntityTest, TheRunnersAbilityDecidesTheContactsKindDefeatAndPayload)
     int countdowns;
   };
   const Case cases[] = {
-      {"no ability", EnemiesHooks::RunnerAbility::kNone, false, false, false, 3, true, 0},
-      {"running", EnemiesHooks::RunnerAbility::kRun, false, false, false, 3, false, 1},
-      {"dashing", EnemiesHooks::RunnerAbility::kRun, true, false, false, 3, true, 1},
-      {"running immune", EnemiesHooks::RunnerAbility::kRun, false, true, false, 3, true, 1},
-      {"stumbling", EnemiesHooks::RunnerAbility::kStumble, true, true, false, 3, false, 0},
-      {"dying", EnemiesHooks::RunnerAbility::kDie, true, true, false, 3, false, 0},
-      {"jumping", EnemiesHooks::RunnerAbility::kOther, false, false, false, 3, true, 0},
-      {"invincible enemy, dashing", EnemiesHooks::RunnerAbility::kRun, true, true, true, 2, false, 0},
-      {"invincible enemy, jumping", EnemiesHooks::RunnerAbility::kOther, false, false, true, 2, false, 0},
+      {"no ability", Runner::State::kNone, false, false, false, 3, true, 0},
+      {"running", Runner::State::kRun, false, false, false, 3, false, 1},
+      {"dashing", Runner::State::kRun, true, false, false, 3, true, 1},
+      {"running immune", Runner::State::kRun, false, true, false, 3, true, 1},
+      {"stumbling", Runner::State::kStumble, true, true, false, 3, false, 0},
+      {"dying", Runner::State::kDie, true, true, false, 3, false, 0},
+      {"jumping", Runner::State::kOther, false, false, false, 3, true, 0},
+      {"invincible enemy, dashing", Runner::State::kRun, true, true, true, 2, false, 0},
+      {"invincible enemy, jumping", Runner::State::kOther, false, false, true, 2, false, 0},
   };
   Add(Definition("grunt"));
   Add(Definition("tank").Bool("Invincible", true));
@@ -240,7 +240,7 @@ TEST_F(EnemyEntityTest, TheDefeatPlaysItsEffectCountsReleasesAnAnimalAndHidesThe
   kiv::ScopedConnection connection = enemy->defeatedSignal->Connect([&](std::uint32_t id) { defeated.push_back(id); });
   EXPECT_EQ(enemy->active, 1);
   EXPECT_EQ(enemy->GetModel()->active, 1);
-  ability = EnemiesHooks::RunnerAbility::kNone;
+  ability = Runner::State::kNone;
   enemy->OnRunnerContact();
   EXPECT_TRUE(defeated.empty());
   harness_.Frame();  // the level's update list carries the defeat out
@@ -262,12 +262,12 @@ TEST_F(EnemyEntityTest, TheDefeatPlaysItsEffectCountsReleasesAnAnimalAndHidesThe
   EXPECT_EQ(enemy->touched, 0);
   EXPECT_FALSE(effect->active);
   requests.clear();
-  ability = EnemiesHooks::RunnerAbility::kRun;
+  ability = Runner::State::kRun;
   enemy->OnRunnerContact();
   EXPECT_EQ(requests.size(), 1u) << "touched again in its new life";
 
   // A defeat marked just before the reset does not follow the enemy into its next life.
-  ability = EnemiesHooks::RunnerAbility::kNone;
+  ability = Runner::State::kNone;
   EnemyEntity* other = Make("proto", 30);
   other->OnRunnerContact();
   other->Reset(1);
@@ -311,7 +311,7 @@ TEST_F(EnemyEntityTest, AMarkerBounceCarriesTheOffsetFromTheRunnerToTheTurnedTar
   // A quarter turn about z: the engine's rotation takes the target's (2, 0, 1) to (0, -2, 1).
   const float quarter[4] = {0, 0, h, h};
   static_cast<Entity*>(enemy)->SetRotation(quarter, 1);
-  ability = EnemiesHooks::RunnerAbility::kStumble;
+  ability = Runner::State::kStumble;
   enemy->OnRunnerContact();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].producer, enemy);

@@ -17,6 +17,7 @@
 #include "Entities/PathEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/SoundLayer.h"
 
 namespace enemies_test {
@@ -29,6 +30,7 @@ class EnemyMotionTest : public EnemiesLevel {
       x = runnerX_;
       return true;
     };
+    runnerX = &runnerX_;
   }
   // A definition moving along a route from (0, 0, 0) to (8, 0, 4), placed far from any enemy.
   void AddMover(const std::string& name, float ratio) {
@@ -101,7 +103,7 @@ TEST_F(EnemyMotionTest, WhileTheRunnerDiesAMovingModelDriftsOnByItsLastStep) {
   const float* last = UpdateAt(*enemy, 19.5f);
   const float step[3] = {last[0] - before[0], last[1] - before[1], last[2] - before[2]};
   const float from[3] = {last[0], last[1], last[2]};
-  ability = EnemiesHooks::RunnerAbility::kDie;
+  ability = Runner::State::kDie;
   for (int i = 1; i <= 5; ++i) {
     // Where the runner is no longer matters.
     at = UpdateAt(*enemy, -1000.0f);
@@ -110,9 +112,9 @@ TEST_F(EnemyMotionTest, WhileTheRunnerDiesAMovingModelDriftsOnByItsLastStep) {
   EXPECT_GT(enemy->GetModel()->GetPosition()[0], 24.0f) << "past the route's end";
 
   // A model that never moved stays where it is.
-  ability = EnemiesHooks::RunnerAbility::kRun;
+  ability = Runner::State::kRun;
   EnemyEntity* fresh = Make("moverProto", 50, 0, 0);
-  ability = EnemiesHooks::RunnerAbility::kDie;
+  ability = Runner::State::kDie;
   ExpectAt(UpdateAt(*fresh, 0), 50, 0, 0, "no step yet");
 }
 

@@ -14,6 +14,7 @@
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Enemies/MgrEnemies.h"
 #include "mirel/EntityTemplate.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -42,8 +43,17 @@ class TestBoss : public BaseEnemyEntity {
 
 class MgrEnemiesTest : public testing::Test {
  protected:
+  // The runner told whether enemies are to be expected in its chunk.
+  class ToldRunner : public testkit::NoRunner {
+   public:
+    explicit ToldRunner(std::optional<bool>& told) : told_(told) {}
+    void SetEnemiesInChunk(bool expected) override { told_ = expected; }
+
+   private:
+    std::optional<bool>& told_;
+  };
+
   MgrEnemiesTest() : savedHooks_(EnemiesHooks::Instance()) {
-    EnemiesHooks::Instance().setEnemiesInChunk = [this](bool expected) { told_ = expected; };
     for (std::uint32_t grid = 0; grid < 2; ++grid) {
       for (int i = 0; i < 2; ++i) {
         nodes_[grid].push_back(std::make_unique<ChunkGridNode>(template_));
@@ -66,11 +76,13 @@ class MgrEnemiesTest : public testing::Test {
   }
 
   EnemiesHooks savedHooks_;
+  std::optional<bool> told_;
+  ToldRunner runner_{told_};
+  testkit::BareLevel level_{runner_};
   EntityTemplate template_;
   std::vector<std::unique_ptr<ChunkGridNode>> nodes_[2];
   MgrGridNodeChunks chunks_;
   MgrEnemies enemies_;  // made after the chunk streaming, as the level makes them
-  std::optional<bool> told_;
 };
 
 TEST_F(MgrEnemiesTest, TheRegistryIsTheProcessWideOneWhileItLivesAndLeavesNoConnectionBehind) {

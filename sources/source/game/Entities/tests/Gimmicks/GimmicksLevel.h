@@ -2,8 +2,8 @@
 // A level of gimmick records for the gimmicks' tests: a writer-made model behind the decoration
 // "ringModel", a particle effect behind the slot "sparkleSlot", two trigger volumes, a straight path
 // "ringPath" and a landing marker, loaded through testkit's LevelHarness with the test's own
-// records. The gimmicks' hooks are replaced by a fake runner (its position, its jump height and its
-// buddies' abilities) that records every ability request; a HUD with an action signal the tests
+// records. The level's runner and buddies are fakes (the runner's position, its jump height and its
+// buddies' abilities) that record every ability request; a HUD with an action signal the tests
 // raise can be made for the run.
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "Entities/Gimmicks/GimmickDef.h"
 #include "Entities/Gimmicks/GimmickEntity.h"
 #include "Entities/Gimmicks/GimmicksHooks.h"
+#include "Entities/Runner.h"
 #include "Entities/Triggers/TriggerEntity.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
@@ -55,10 +56,72 @@ class GimmicksLevel : public testkit::MountedDirTest {
     Request(Kind kind_, std::int32_t id_) : kind(kind_), id(id_) {}
     Kind kind;
     std::int32_t id;
-    GimmicksHooks::PathRide ride;
-    GimmicksHooks::Launch launch;
+    Runner::PathRide ride;
+    Runner::Launch launch;
     float offset[3] = {0, 0, 0};
     std::uint8_t flag = 0;
+  };
+
+  // The fake runner: its position and jump height are the fixture's, and it records every request
+  // into the fixture's list.
+  class FakeRunner : public testkit::NoRunner {
+   public:
+    explicit FakeRunner(GimmicksLevel& level) : level_(level) {}
+    bool Position(float position[3]) const override {
+      for (int i = 0; i < 3; ++i) position[i] = level_.runner[i];
+      return true;
+    }
+    bool JumpTargetOffset(float offset[3]) const override {
+      for (int i = 0; i < 3; ++i) offset[i] = level_.jumpHeight[i];
+      return true;
+    }
+    void RequestAbility(std::int32_t id) override { level_.requests.emplace_back(Request::kPlain, id); }
+    void RequestPathRide(std::int32_t id, const PathRide& ride) override {
+      Request request(Request::kRide, id);
+      request.ride = ride;
+      level_.requests.push_back(request);
+    }
+    void RequestLaunch(std::int32_t id, const Launch& launch) override {
+      Request request(Request::kLaunch, id);
+      request.launch = launch;
+      level_.requests.push_back(request);
+    }
+    void RequestBounce(std::int32_t id, std::unique_ptr<Parameters> record) override {
+      Request request(Request::kBounce, id);
+      if (record) {
+        for (int i = 0; i < 3; ++i) request.offset[i] = record->offset[i];
+        request.flag = record->flag;
+      }
+      level_.requests.push_back(request);
+    }
+    bool ForwardSpeed(float& forwardSpeed, bool& running) const override {
+      return level_.RunnerForwardSpeed(forwardSpeed, running);
+    }
+    void RequestCannon(std::int32_t id, const Cannon& launch) override { level_.RequestCannon(id, launch); }
+
+   private:
+    GimmicksLevel& level_;
+  };
+  // The fake runner's forward speed and cannon (PathGimmicksTest gives them): no speed, no cannon.
+  virtual bool RunnerForwardSpeed(float&, bool&) const { return false; }
+  virtual void RequestCannon(std::int32_t, const Runner::Cannon&) {}
+  // The fake buddies: the fixture's abilities, by type.
+  class FakeBuddies : public testkit::QuietBuddies {
+   public:
+    explicit FakeBuddies(GimmicksLevel& level) : level_(level) {}
+    bool ActiveAbility(std::int32_t type, GameEntity*& ability, bool& effectActive, Entity*& effect) override {
+      for (const FakeBuddy& buddy : level_.buddies) {
+        if (buddy.type != type) continue;
+        ability = buddy.ability;
+        effectActive = buddy.effectActive;
+        effect = buddy.effect;
+        return true;
+      }
+      return false;
+    }
+
+   private:
+    GimmicksLevel& level_;
   };
 
   GimmicksLevel() : savedHooks_(GimmicksHooks::Instance()) {
@@ -71,44 +134,8 @@ class GimmicksLevel : public testkit::MountedDirTest {
     emitter.shape.windowD = 100;
     emitter.shape.loop = 0;
     File("sparkle", testkit::ParticleWriter().Add(emitter).Bytes());
-    GimmicksHooks& hooks = GimmicksHooks::Instance();
-    hooks.requestAbility = [this](std::int32_t id) { requests.emplace_back(Request::kPlain, id); };
-    hooks.requestPathRide = [this](std::int32_t id, const GimmicksHooks::PathRide& ride) {
-      Request request(Request::kRide, id);
-      request.ride = ride;
-      requests.push_back(request);
-    };
-    hooks.requestLaunch = [this](std::int32_t id, const GimmicksHooks::Launch& launch) {
-      Request request(Request::kLaunch, id);
-      request.launch = launch;
-      requests.push_back(request);
-    };
-    hooks.requestBounce = [this](std::int32_t id, std::unique_ptr<Parameters> record) {
-      Request request(Request::kBounce, id);
-      if (record) {
-        for (int i = 0; i < 3; ++i) request.offset[i] = record->offset[i];
-        request.flag = record->flag;
-      }
-      requests.push_back(request);
-    };
-    hooks.runnerPosition = [this](float position[3]) {
-      for (int i = 0; i < 3; ++i) position[i] = runner[i];
-      return true;
-    };
-    hooks.jumpTargetOffset = [this](float offset[3]) {
-      for (int i = 0; i < 3; ++i) offset[i] = jumpHeight[i];
-      return true;
-    };
-    hooks.activeBuddyAbility = [this](std::int32_t type, GameEntity*& ability, bool& effectActive, Entity*& effect) {
-      for (const FakeBuddy& buddy : buddies) {
-        if (buddy.type != type) continue;
-        ability = buddy.ability;
-        effectActive = buddy.effectActive;
-        effect = buddy.effect;
-        return true;
-      }
-      return false;
-    };
+    harness_.UseRunner(fakeRunner_);
+    harness_.UseBuddies(fakeBuddies_);
   }
   ~GimmicksLevel() override {
     for (GameEntity* gimmick : made_) gimmick->Unlink();
@@ -184,7 +211,10 @@ class GimmicksLevel : public testkit::MountedDirTest {
   static void Enter(TriggerEntity* trigger) { trigger->enterSignal.Emit(static_cast<GameEntity*>(nullptr)); }
   static void Leave(TriggerEntity* trigger) { trigger->exitSignal.Emit(static_cast<GameEntity*>(nullptr)); }
 
+  // The run statistics some tests fill.
   GimmicksHooks savedHooks_;
+  FakeRunner fakeRunner_{*this};
+  FakeBuddies fakeBuddies_{*this};
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
   std::unique_ptr<RunRecords> runRecords_;

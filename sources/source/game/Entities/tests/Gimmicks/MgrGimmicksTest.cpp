@@ -16,6 +16,7 @@
 #include "Profile/MissionManager.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class MgrGimmicksTest : public testing::Test {
       return true;
     };
     harness_.UseGameMode();
+    harness_.UseRunner(runner_);
     if (!level_.Load(harness_)) return false;
     harness_.Level().StartRun();
     return true;
@@ -57,6 +59,7 @@ class MgrGimmicksTest : public testing::Test {
   testkit::LevelHarness harness_;
   level_test::RecordLevel level_;
   float runnerX_ = 0.0f;
+  testkit::RunnerAtX runner_{runnerX_};
 };
 
 TEST_F(MgrGimmicksTest, APostComesWhenTheTimeIsUpAndIsAskedForEveryFrameUntilAChunkHasOne) {

@@ -28,18 +28,16 @@ namespace {
 
 class PathGimmicksTest : public GimmicksLevel {
  protected:
-  PathGimmicksTest() {
-    GimmicksHooks& hooks = GimmicksHooks::Instance();
-    hooks.runnerSpeed = [this](float& speed, bool& running) {
-      if (!colliding) return false;
-      speed = runnerSpeed;
-      running = runnerRunning;
-      return true;
-    };
-    hooks.requestCannon = [this](std::int32_t id, const GimmicksHooks::Cannon& launch) {
-      cannonIds.push_back(id);
-      cannons.push_back(launch);
-    };
+  // The fake runner's forward speed (none while it does not collide) and its cannon launches.
+  bool RunnerForwardSpeed(float& speed, bool& running) const override {
+    if (!colliding) return false;
+    speed = runnerSpeed;
+    running = runnerRunning;
+    return true;
+  }
+  void RequestCannon(std::int32_t id, const Runner::Cannon& launch) override {
+    cannonIds.push_back(id);
+    cannons.push_back(launch);
   }
   ~PathGimmicksTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
@@ -64,7 +62,7 @@ class PathGimmicksTest : public GimmicksLevel {
   float runnerSpeed = 0.0f;
   bool runnerRunning = true;
   std::vector<std::int32_t> cannonIds;
-  std::vector<GimmicksHooks::Cannon> cannons;
+  std::vector<Runner::Cannon> cannons;
 };
 
 TEST_F(PathGimmicksTest, ARailSendsItsPathWithTheRailLabelsAndTheChunksSpeedFromEitherTrigger) {
@@ -217,7 +215,7 @@ TEST_F(PathGimmicksTest, ACannonReadsItsLaunchFromItsRecordWhenEntered) {
   Enter(cannon->trigger);
   ASSERT_EQ(cannons.size(), 1u);
   EXPECT_EQ(cannonIds[0], 7);
-  const GimmicksHooks::Cannon& launch = cannons[0];
+  const Runner::Cannon& launch = cannons[0];
   EXPECT_EQ(launch.cannon, cannon);
   EXPECT_EQ(launch.outOfControlTime, 300u);
   EXPECT_FLOAT_EQ(launch.jumpLength, 12.5f);

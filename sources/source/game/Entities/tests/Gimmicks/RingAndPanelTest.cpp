@@ -148,7 +148,7 @@ TEST_F(RingAndPanelTest, JumpSpringsLaunchFromTheirPlaceAndAPitMakesKindOne) {
   StopModel(*spring);
   Enter(spring->trigger);
   ASSERT_EQ(requests.size(), 1u);
-  const GimmicksHooks::Launch& launch = requests[0].launch;
+  const Runner::Launch& launch = requests[0].launch;
   EXPECT_EQ(requests[0].kind, Request::kLaunch);
   EXPECT_EQ(requests[0].id, 11);
   EXPECT_EQ(std::vector<float>(launch.target, launch.target + 3), (std::vector<float>{12, 1, 3}));
@@ -221,7 +221,7 @@ TEST_F(JumpPanelTest, TheLaunchAimsAboveTheSuccessTriggerWithTheTurnedLaunchAndT
   Enter(panel->trigger);
   Touch();
   ASSERT_EQ(requests.size(), 2u);
-  const GimmicksHooks::Launch& launch = requests[1].launch;
+  const Runner::Launch& launch = requests[1].launch;
   EXPECT_EQ(requests[1].kind, Request::kLaunch);
   EXPECT_EQ(launch.jumpKind, 2u);
   // The panel + the success trigger's place + the runner's jump height + half the panel's height.

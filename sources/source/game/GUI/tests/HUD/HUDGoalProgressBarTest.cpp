@@ -3,6 +3,8 @@
 // the widgets a scene lacks.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <string>
 #include <vector>
 
@@ -145,11 +147,10 @@ TEST_F(HUDGoalProgressBarTest, AGoalForAnotherRunnerDisablesTheBarAtOnce) {
       {"another character", 3, 4, 4},
       {"another team", 10, 2, 4},
   };
-  HudHooks::Instance().mainCharacter = [](std::int32_t& id, std::int32_t& team, std::int32_t& type) {
-    id = 0;
-    team = 0;
-    type = 0;
-  };
+  // The runner is the roster's current character, 0, of team 0 and type 0 (a roster without its
+  // table).
+  ASSERT_EQ(roster_.GetCurrentCharacterId(), 0);
+  ASSERT_EQ(roster_.GetCharacterInfo(0), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto root = Bar();
@@ -172,6 +173,35 @@ TEST_F(HUDGoalProgressBarTest, AGoalForAnotherRunnerDisablesTheBarAtOnce) {
     EXPECT_FALSE(Get<Widget>(*root, "mc_mission_icon").IsVisible());
     bar.CompleteStar(0);
     EXPECT_EQ(States(bar), (std::vector<std::int32_t>{1, 1, 1})) << "a disabled bar completes nothing";
+  }
+}
+
+TEST_F(HUDGoalProgressBarTest, TheRunnersTeamAndTypeAreTheRostersOnes) {
+  pugi::xml_document table;
+  ASSERT_TRUE(
+      table.load_string("<vexildb><MainCharacters><Character Name='Vexil' Team='Dark' Type='Power'/></MainCharacters>"
+                        "</vexildb>"));
+  roster_.LoadCharacters(table);
+  ASSERT_EQ(roster_.GetCurrentCharacterId(), CharactersManager::kVexil);
+  struct Case {
+    const char* what;
+    std::int32_t team, characterType;
+    bool disabled;
+  } cases[] = {
+      {"its team and type (Dark, Power)", 2, 2, false},
+      {"any team, its type", 4, 2, false},
+      {"the team of a roster without the table (0)", 0, 4, true},
+      {"the type of its id without the table (0)", 4, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HUDGoalProgressBar bar(Bar());
+    StarGoal goal = Goal(5, 10);
+    goal.characterId = CharactersManager::kVexil;
+    goal.team = c.team;
+    goal.characterType = c.characterType;
+    bar.SetGoals({goal, Goal(5, 20), Goal(5, 30)});
+    EXPECT_EQ(bar.state == HUDGoalProgressBar::kDisabled, c.disabled);
   }
 }
 
@@ -258,7 +288,8 @@ TEST_F(HUDGoalProgressBarTest, BossBarsCountTheHealthTheBossLostOfItsFullHealth)
   testkit::QuietBoosters boosters;
   testkit::RecordingHud hud;
   Boss boss;
-  GameLevel level(LevelServices{boosters, hud, boss}, nullptr, true);
+  testkit::BareRoles roles;
+  GameLevel level(roles.With(boosters, hud, boss), nullptr, true);
   bar.RefreshTargets();
   bar.Update();
   EXPECT_EQ(bar.progress, 0u) << "no boss fights";
@@ -286,7 +317,9 @@ TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   NullRunRecords records;
   testkit::RecordingScreens screens;
   GameModesService rules;
-  GameLevel level(LevelServices{boosters, hud, content, assembly, records, screens, time_, rules}, nullptr, true);
+  testkit::QuietBuddies buddies;
+  testkit::NoRunner runner;
+  GameLevel level(LevelServices{boosters, hud, content, assembly, records, screens, time_, rules, buddies, runner}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

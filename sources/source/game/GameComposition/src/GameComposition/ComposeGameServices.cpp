@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "Boosters/BoosterControlService.h"
-#include "Buddies/BuddiesLevelHooks.h"
-#include "Characters/CharactersLevelHooks.h"
+#include "Buddies/BuddyService.h"
+#include "Characters/CharacterRecordTypes.h"
+#include "Characters/RunnerService.h"
 #include "Entities/LevelContentService.h"
 #include "Entities/LevelPhysicsRows.h"
+#include "Entities/Runner.h"
 #include "GUI/HUD/HudService.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
@@ -30,9 +32,9 @@ RoleServices::~RoleServices() = default;
 
 std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options) {
   InstallLevelPhysicsRows();
-  InstallCharactersLevelHooks();
+  RegisterCharacterRecordTypes();
   if (options.withBoosters) RegisterBoosterRecordTypes();
-  InstallBuddiesLevelHooks();
+  RegisterBuddies();
   // The online coordinator holds the inbox the inbox library makes.
   if (options.withInbox) InstallInboxMaker();
 
@@ -51,12 +53,23 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
     mode = std::make_unique<GameModesService>();
   else
     mode = std::make_unique<NullRunMode>();
+  std::unique_ptr<BuddyControl> buddies;
+  if (options.withBuddies)
+    buddies = std::make_unique<BuddyService>();
+  else
+    buddies = std::make_unique<NullBuddyControl>();
+  std::unique_ptr<Runner> runner;
+  if (options.withRunner)
+    runner = std::make_unique<RunnerService>();
+  else
+    runner = std::make_unique<NullRunner>();
   RoleServices::Owned owned{std::move(boosters),
                             std::move(hud),
-                            std::make_unique<BuddyService>(),
+                            std::move(buddies),
                             std::make_unique<LevelContentService>(),
                             std::make_unique<LevelAssemblyService>(),
                             std::make_unique<RunRecordsService>(),
-                            std::move(mode)};
+                            std::move(mode),
+                            std::move(runner)};
   return std::make_unique<RoleServices>(std::move(owned), options.screens, options.time);
 }

@@ -18,6 +18,7 @@ class LevelContent;
 class RunRecords;
 class RunScreens;
 class RunMode;
+class Runner;
 
 // Roles a caller runs without.
 struct ComposeOptions {
@@ -33,6 +34,10 @@ struct ComposeOptions {
   // left null, the roles are null objects.
   RunScreens* screens = nullptr;
   GameTime* time = nullptr;
+  // The buddies' side of the level (the team's buddies and their abilities).
+  bool withBuddies = true;
+  // The main character's side of the entities (where it is, the requests posted to its abilities).
+  bool withRunner = true;
 };
 
 // The services the composition made, one per role; they outlive every level and manager handed
@@ -48,6 +53,7 @@ class RoleServices {
     std::unique_ptr<LevelAssembly> assembly;
     std::unique_ptr<RunRecords> records;
     std::unique_ptr<RunMode> mode;
+    std::unique_ptr<::Runner> runner;
   };
 
   // The roles served above the composition are the caller's (null: the null objects held here).
@@ -59,7 +65,7 @@ class RoleServices {
   // What a level is handed at its construction.
   LevelServices Level() const {
     return LevelServices{*owned_.boosters, *owned_.hud, *owned_.content, *owned_.assembly,
-                         *owned_.records,  *screens_,   *time_,          *owned_.mode};
+                         *owned_.records,  *screens_,   *time_,          *owned_.mode, *owned_.buddies, *owned_.runner};
   }
   BoosterControl& Boosters() const { return *owned_.boosters; }
   HudControl& Hud() const { return *owned_.hud; }
@@ -70,6 +76,7 @@ class RoleServices {
   RunScreens& Screens() const { return *screens_; }
   GameTime& Time() const { return *time_; }
   RunMode& Mode() const { return *owned_.mode; }
+  ::Runner& Runner() const { return *owned_.runner; }
 
  private:
   Owned owned_;

@@ -45,8 +45,8 @@ std::unique_ptr<LevelManagerBase> LevelAssemblyService::MakeManager(LevelManager
   return nullptr;
 }
 
-std::unique_ptr<CollisionFilter> LevelAssemblyService::MakePairFilter() {
-  return std::make_unique<PhysicsPairFilter>();
+std::unique_ptr<CollisionFilter> LevelAssemblyService::MakePairFilter(kiv::TypeId buddyCloneType) {
+  return std::make_unique<PhysicsPairFilter>(buddyCloneType);
 }
 
 void LevelAssemblyService::RegisterScriptInterfaces(LuaVM& vm) {

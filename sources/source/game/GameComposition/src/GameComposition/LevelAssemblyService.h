@@ -9,7 +9,7 @@ class LevelAssemblyService : public LevelAssembly {
  public:
   // The pre-render manager outlives the menu level: a new one is made only while none exists.
   std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot slot) override;
-  std::unique_ptr<CollisionFilter> MakePairFilter() override;
+  std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId buddyCloneType) override;
   // The core functions first, then the game functions.
   void RegisterScriptInterfaces(LuaVM& vm) override;
 };

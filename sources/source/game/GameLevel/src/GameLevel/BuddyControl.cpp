@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 
-void NullBuddyControl::Absent() {
+bool NullBuddyControl::Absent() const {
   if (!logged_.exchange(true)) KIV_LOG(kiv::kLogWarning, "no buddy service: buddies off");
+  return false;
 }

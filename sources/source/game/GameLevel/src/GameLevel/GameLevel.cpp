@@ -7,6 +7,7 @@
 
 #include "Cameras/CameraManager.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/LevelContent.h"
 #include "GameLevel/LevelManagerBase.h"
@@ -65,7 +66,7 @@ GameLevel::GameLevel(const LevelServices& services, std::shared_ptr<const void> 
   const LevelHooks& hooks = LevelHooks::Instance();
   cameraRig_ = std::make_unique<LevelCameraRig>();
   cameraObserver_ = services_.mode.MakeCameraObserver();
-  physics_ = std::make_unique<PhysicsWorldHolder>(services_.assembly.MakePairFilter());
+  physics_ = std::make_unique<PhysicsWorldHolder>(services_.assembly.MakePairFilter(services_.buddies.BuddyCloneType()));
   renderList_ = std::make_unique<RenderList>();
 
   for (std::size_t slot = 0; slot < LevelAssembly::kManagerCount; ++slot) {
@@ -192,7 +193,7 @@ void GameLevel::PostInit() {
   KIV_LOG(kiv::kLogInfo, "[GameLevel] Starting post init");
   for (LevelManagerBase* manager : managers_) manager->OnPostInit();
   const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.prepareBuddies) hooks.prepareBuddies();
+  services_.buddies.PrepareBuddies();
 
   if (!services_.content.HasLevelDefinition()) {
     // Nothing of a level runs without its definition (script, background, render set-up).
@@ -386,7 +387,7 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
   UpdateCulling();
 
   physicsClients_.ForEach([](PhysicsClient* client) { client->OnPhysicsUpdate(); });
-  if (hooks.updateBuddies) hooks.updateBuddies(ms);
+  services_.buddies.UpdateBuddies(ms);
 
   if (ms > 0) {
     if (cameraObserver_) cameraObserver_->Update(ms);

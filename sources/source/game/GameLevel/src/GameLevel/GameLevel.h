@@ -99,6 +99,9 @@ class GameLevel {
   RunScreens& Screens() const { return services_.screens; }
   GameTime& Time() const { return services_.time; }
   RunMode& Mode() const { return services_.mode; }
+  BuddyControl& Buddies() const { return services_.buddies; }
+  // The main character's side (Entities/Runner.h), for the libraries that declare and serve it.
+  ::Runner& Runner() const { return services_.runner; }
 
   // The face handed to the scene loader: it makes entities through the level's content.
   EntityFactory& GetEntityFactory() { return factoryFace_; }

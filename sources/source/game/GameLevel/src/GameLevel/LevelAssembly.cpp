@@ -9,7 +9,7 @@ std::unique_ptr<LevelManagerBase> NullLevelAssembly::MakeManager(LevelManagerSlo
   return nullptr;
 }
 
-std::unique_ptr<CollisionFilter> NullLevelAssembly::MakePairFilter() {
+std::unique_ptr<CollisionFilter> NullLevelAssembly::MakePairFilter(kiv::TypeId) {
   Absent();
   return nullptr;
 }

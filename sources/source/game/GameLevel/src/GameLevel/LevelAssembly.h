@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "core/TypeIdentity.h"
+
 class CollisionFilter;
 class LevelManagerBase;
 class LuaVM;
@@ -38,8 +40,9 @@ class LevelAssembly {
   // The manager of a slot; null when there is none to make (the pre-render manager that exists
   // already).
   virtual std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot slot) = 0;
-  // The pair filter of the level's physics world (null: none).
-  virtual std::unique_ptr<CollisionFilter> MakePairFilter() = 0;
+  // The pair filter of the level's physics world, with the class of the buddies' clones whose bodies
+  // the triggers naming buddy clones take (null: none is recognised); null: no filter.
+  virtual std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId buddyCloneType) = 0;
   // Registers the script functions (the core and the game script interfaces).
   virtual void RegisterScriptInterfaces(LuaVM& vm) = 0;
 };
@@ -50,7 +53,7 @@ class LevelAssembly {
 class NullLevelAssembly : public LevelAssembly {
  public:
   std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot slot) override;
-  std::unique_ptr<CollisionFilter> MakePairFilter() override;
+  std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId buddyCloneType) override;
   void RegisterScriptInterfaces(LuaVM& vm) override;
 
  private:

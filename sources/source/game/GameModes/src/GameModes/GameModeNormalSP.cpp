@@ -11,6 +11,7 @@
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameTime.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunMode.h"
 #include "GameLevel/LevelDefinition.h"
@@ -216,8 +217,8 @@ void GameModeNormalSP::Update(std::uint32_t frameMs) {
     EndRun(false, endReason);
   } else if (HasCountdown() && remainingMs == 0) {
     state = kEnded;
-    GameModesHooks& hooks = GameModesHooks::Instance();
-    if (!(hooks.endRunningLastDash && hooks.endRunningLastDash())) {
+    GameLevel* level = GameLevel::Current();
+    if (!(level && level->Buddies().EndRunningLastDash())) {
       if (MgrCharacterMain* characters = MgrCharacterMain::Instance())
         characters->ShowRevivePopup(MgrCharacterMain::kReviveNoTime);
     }

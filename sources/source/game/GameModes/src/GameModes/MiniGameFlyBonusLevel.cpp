@@ -14,8 +14,8 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "Entities/SideBoxCamera.h"
-#include "Characters/CharactersHooks.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameModes/CameraMgr.h"
@@ -144,8 +144,7 @@ void MiniGameFlyBonusLevel::OnStart() {
     sideBoxCamera->holdAll = true;
   }
   if (character && character->abilities) character->abilities->RequestAbility(AbilityEvent::EnterMiniGameFly);
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (hooks.setBuddiesFollowing) hooks.setBuddiesFollowing(false);
+  if (GameLevel* level = GameLevel::Current()) level->Buddies().SetBuddiesFollowing(false);
   countingTime = false;
   if (auto* background = kiv::Cast<BackgroundEntity>(FindByPath(config.background))) {
     if (BackgroundManager* backgrounds = BackgroundManager::Instance()) backgrounds->SetActiveBackground(background);

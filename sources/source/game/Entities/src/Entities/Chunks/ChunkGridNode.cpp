@@ -12,6 +12,8 @@
 #include "Entities/PathEntity.h"
 #include "Entities/RespawnPoint.h"
 #include "Entities/Gimmicks/GimmickEntityCheckpole.h"
+#include "Entities/Runner.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
 #include "Paths/Path.h"
 #include "core/Log.h"
@@ -264,8 +266,8 @@ float ChunkGridNode::LateralOffsetAt(const Entity& object) const {
 bool ChunkGridNode::ActivateNextCheckpole() {
   if (!activated) return false;
   float runnerX = 0.0f;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (!hooks.mainCharacterX || !hooks.mainCharacterX(runnerX)) return false;
+  const GameLevel* level = GameLevel::Current();
+  if (!level || !level->Runner().X(runnerX)) return false;
   for (auto& [at, checkpole] : checkpoles) {
     if (checkpole->GetPosition()[0] < runnerX + 15.0f) continue;
     checkpole->enabled = 1;

@@ -7,6 +7,7 @@
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/EntityGenerator.h"
+#include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelGameMode.h"
@@ -88,8 +89,7 @@ float MgrGridNodeChunks::ReferenceX() const {
 
 float MgrGridNodeChunks::RunnerX() const {
   float x = 0.0f;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.mainCharacterX && hooks.mainCharacterX(x)) return x;
+  if (const Runner* runner = LevelRunner(); runner && runner->X(x)) return x;
   return ReferenceX();
 }
 
@@ -254,8 +254,7 @@ bool MgrGridNodeChunks::BuildLevelFromSequence() {
   if (!built) return false;
   SetCurrentChunk(0);
   PublishBreakablesFlag();
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.placeMainCharacterAtStart) hooks.placeMainCharacterAtStart();
+  if (Runner* runner = LevelRunner()) runner->PlaceAtStart();
   return true;
 }
 
@@ -331,8 +330,7 @@ void MgrGridNodeChunks::SetCurrentChunk(std::int32_t index) {
   ChunkGridNode* previous = at(track.currentIndex);
   ChunkGridNode* current = at(index);
   track.currentIndex = index;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (current && hooks.setChunkWow) hooks.setChunkWow(current->isWow != 0);
+  if (Runner* runner = LevelRunner(); current && runner) runner->SetChunkWow(current->isWow != 0);
   currentChunkChanged.Emit(previous, current);
 
   if (track.loopFlag && current && current == track.loopLastChunk) {
@@ -360,9 +358,8 @@ void MgrGridNodeChunks::SetCurrentChunk(std::int32_t index) {
 }
 
 void MgrGridNodeChunks::PublishBreakablesFlag() {
-  const LevelHooks& hooks = LevelHooks::Instance();
   ChunkGridNode* current = GetCurrentChunk();
-  if (hooks.setChunkHasBreakables) hooks.setChunkHasBreakables(current && current->hasBreakables != 0);
+  if (Runner* runner = LevelRunner()) runner->SetChunkHasBreakables(current && current->hasBreakables != 0);
 }
 
 void MgrGridNodeChunks::SelectTrack(std::uint32_t index) {

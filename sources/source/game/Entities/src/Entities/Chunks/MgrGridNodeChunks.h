@@ -9,7 +9,7 @@
 // bonus level.
 //
 // The reference point is the level's tracked x (what the side-view camera follows, else the main
-// character); the runner is the main character (LevelHooks::mainCharacterX).
+// character); the runner is the main character (Runner::X).
 //
 // Lists that cannot be built stop with an error line instead of looping or building on nothing: a
 // level without level data or sequence is refused at level start, a list without a chunk name

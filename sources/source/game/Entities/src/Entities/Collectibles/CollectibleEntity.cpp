@@ -8,6 +8,7 @@
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Deco.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
+#include "Entities/Runner.h"
 #include "WickLoader/GUIManager.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
@@ -39,8 +40,8 @@ bool InRepeatedLoop() {
 }
 
 bool MainCharacterDying() {
-  const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-  return hooks.mainCharacterDying && hooks.mainCharacterDying();
+  const GameLevel* level = GameLevel::Current();
+  return level && level->Runner().CurrentState() == Runner::State::kDie;
 }
 
 // Places an entity at a world position through its attachment space.

@@ -9,6 +9,8 @@
 #include "Entities/Collectibles/Collector.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Collectibles/Magnetizable.h"
+#include "GameLevel/BuddyControl.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 
 namespace {
@@ -61,8 +63,8 @@ void MagnetManager::AddCollector(Collector* collector, MagnetDef* magnet) {
     entry = collectors_.end() - 1;
     float bonus = 0.0f;
     std::function<void()> useCharge;
-    const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-    if (hooks.magnetRadiusAbility && hooks.magnetRadiusAbility(bonus, useCharge)) {
+    GameLevel* level = GameLevel::Current();
+    if (level && level->Buddies().MagnetRadiusAbility(bonus, useCharge)) {
       radiusAbility_ = std::move(useCharge);
       radiusBonus_ = bonus;
     } else {

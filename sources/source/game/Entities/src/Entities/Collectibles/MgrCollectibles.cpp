@@ -6,6 +6,7 @@
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/Collector.h"
+#include "Entities/Runner.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunRecords.h"
@@ -147,8 +148,8 @@ void MgrCollectibles::Update(std::uint32_t /*elapsedMs*/) {
     if (bonusCountdown_ < 0.0f) bonusReady_ = 1;
   }
   float x = 0.0f;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const bool hasRunner = hooks.mainCharacterX && hooks.mainCharacterX(x);
+  const Runner* runner = LevelRunner();
+  const bool hasRunner = runner && runner->X(x);
   if (hasRunner) {
     UpdateBoosterTimer(dt, x);
     Reveal(x);

@@ -7,6 +7,7 @@
 #include "Entities/BaseMovingEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/Runner.h"
 #include "Entities/Enemies/EnemyDef.h"
 #include "Entities/Marker.h"
 #include "Entities/MgrAnimals.h"
@@ -150,31 +151,29 @@ void BaseEnemyEntity::PlaceModel() {
 void BaseEnemyEntity::OnRunnerContact() {
   if (touched) return;
   touched = 1;
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
+  Runner* level = LevelRunner();
   std::uint8_t kind = kContact;
   if (definition && definition->invincible) {
     kind = kContactInvincible;
   } else {
-    GameEntity* runner = hooks.mainCharacter ? hooks.mainCharacter() : nullptr;
-    const EnemiesHooks::RunnerAbility ability =
-        hooks.runnerAbility ? hooks.runnerAbility() : EnemiesHooks::RunnerAbility::kNone;
-    switch (ability) {
-      case EnemiesHooks::RunnerAbility::kRun: {
-        const bool dash = hooks.armRunCountdown && hooks.armRunCountdown();
-        if (dash || (hooks.runnerImmune && hooks.runnerImmune())) MarkDefeated(runner);
+    GameEntity* runner = level ? level->MainCharacter() : nullptr;
+    switch (level ? level->CurrentState() : Runner::State::kNone) {
+      case Runner::State::kRun: {
+        const bool dash = level->ArmRunCountdown();
+        if (dash || level->IsImmune()) MarkDefeated(runner);
         break;
       }
-      case EnemiesHooks::RunnerAbility::kStumble:
-      case EnemiesHooks::RunnerAbility::kDie:
+      case Runner::State::kStumble:
+      case Runner::State::kDie:
         break;
-      case EnemiesHooks::RunnerAbility::kNone:
-      case EnemiesHooks::RunnerAbility::kOther:
+      case Runner::State::kNone:
+      case Runner::State::kOther:
         MarkDefeated(runner);
         break;
     }
   }
   std::unique_ptr<Parameters> payload = CreateContactParameters();
-  if (hooks.requestContact) hooks.requestContact(std::move(payload), kind);
+  if (level) level->RequestContact(std::move(payload), kind);
 }
 
 void BaseEnemyEntity::MarkDefeated(GameEntity*) { pendingDefeat = 1; }
@@ -270,11 +269,11 @@ void EnemyEntity::Reset(std::uint8_t argument) {
 
 void EnemyEntity::Update() {
   BaseEnemyEntity::Update();
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
   Path* path = movementPath ? movementPath->GetPath() : nullptr;
   if (path && model && path->PointCount() >= 2) {
     float next[3];
-    const bool dying = hooks.runnerAbility && hooks.runnerAbility() == EnemiesHooks::RunnerAbility::kDie;
+    const Runner* level = LevelRunner();
+    const bool dying = level && level->CurrentState() == Runner::State::kDie;
     if (dying) {
       // The model drifts on by its last step; one that never moved stays where it is.
       const float* from = modelPositionKnown ? lastModelPosition : model->Entity::GetPosition();
@@ -324,8 +323,8 @@ void EnemyEntity::Defeat() {
 std::unique_ptr<Parameters> EnemyEntity::CreateContactParameters() {
   std::unique_ptr<Parameters> payload = BaseEnemyEntity::CreateContactParameters();
   if (bouncingType != kBounceMarker || !bounceTarget) return payload;
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  GameEntity* runner = hooks.mainCharacter ? hooks.mainCharacter() : nullptr;
+  const Runner* level = LevelRunner();
+  GameEntity* runner = level ? level->MainCharacter() : nullptr;
   const float origin[3] = {0, 0, 0};
   const float* runnerAt = runner ? runner->Entity::GetPosition() : origin;
   const float* own = Entity::GetPosition();

@@ -4,9 +4,9 @@
 // 22 "boss_rammin_attack", 23 "boss_get_damage", 24 "boss_death"). A request makes the state
 // current; when a state ends the next one starts; each change is reported as (ended, started).
 //
-// The characters library gives the boss its state set over the model (EnemiesHooks::
-// makeBossAnimator). Without it the boss keeps TimedBossAnimator: every state but the basic flight
-// plays for its duration (0 unless set) and then gives way to the basic flight, which loops.
+// The characters library gives the boss its state set over the model (Runner::MakeBossAnimator).
+// Without it the boss keeps TimedBossAnimator: every state but the basic flight plays for its
+// duration (0 unless set) and then gives way to the basic flight, which loops.
 #include <cstdint>
 #include <functional>
 #include <map>

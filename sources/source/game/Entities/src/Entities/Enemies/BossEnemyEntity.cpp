@@ -14,6 +14,7 @@
 #include "Entities/Enemies/BossEnemyDef.h"
 #include "Entities/Enemies/BossRandom.h"
 #include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/Runner.h"
 #include "Entities/SideCameraTarget.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunRecords.h"
@@ -111,14 +112,14 @@ float BossEnemyEntity::RunSpeed() {
 }
 
 float BossEnemyEntity::RunnerX() const {
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (GameEntity* runner = hooks.mainCharacter ? hooks.mainCharacter() : nullptr) {
+  const Runner* level = LevelRunner();
+  if (!level) return 0.0f;
+  if (GameEntity* runner = level->MainCharacter()) {
     if (const PositionXPredictor* predictor = kiv::Cast<PositionXPredictor>(runner)) return predictor->PredictX();
     return runner->Entity::GetPosition()[0];
   }
   float x = 0.0f;
-  const LevelHooks& level = LevelHooks::Instance();
-  if (level.mainCharacterX && level.mainCharacterX(x)) return x;
+  if (level->X(x)) return x;
   return 0.0f;
 }
 
@@ -129,7 +130,7 @@ void BossEnemyEntity::OnCreated() {
   if (!bossDefinition)
     KIV_LOG(kiv::kLogError, "[%s] Boss '%s' has no boss definition; it stays where it is", "BossEnemyEntity",
             NameOf(*this));
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
+  Runner* level = LevelRunner();
   lastRunnerX = RunnerX();
   if (bossDefinition) {
     ComputeAnchor(lastRunnerX, bossDefinition->defaultDistanceFromMC, bossDefinition->flightHeight, anchor);
@@ -139,17 +140,17 @@ void BossEnemyEntity::OnCreated() {
   static const kiv::String kNoText;
   const kiv::String& stateSet = bossDefinition ? bossDefinition->animationStateSet : kNoText;
   const kiv::String& initialState = bossDefinition ? bossDefinition->initialAnimationState : kNoText;
-  animator = hooks.makeBossAnimator ? hooks.makeBossAnimator(*this, stateSet, initialState) : nullptr;
+  animator = level ? level->MakeBossAnimator(*this, stateSet, initialState) : nullptr;
   if (!animator) animator = std::make_unique<TimedBossAnimator>();
   animator->stateChanged = [this](std::int32_t ended, std::int32_t started) { OnStateChanged(ended, started); };
   runnerLife.DisconnectAll();
-  if (hooks.connectRunnerLife) {
-    hooks.connectRunnerLife([this] { paused = 1; },
-                            [this] {
-                              paused = 0;
-                              if (phase == kPaused) ScheduleNextAttack(0.0f);
-                            },
-                            runnerLife);
+  if (level) {
+    level->ConnectLife([this] { paused = 1; },
+                       [this] {
+                         paused = 0;
+                         if (phase == kPaused) ScheduleNextAttack(0.0f);
+                       },
+                       runnerLife);
   }
   projectileAttackDuration = StateDuration(BossAnimator::kProjectileAttack);
   damageDuration = StateDuration(BossAnimator::kGetDamage);
@@ -206,10 +207,10 @@ void BossEnemyEntity::TakeHit(GameEntity* source) {
   // A boss with no health left is flying its dying flight: further hits change nothing.
   if (health == 0 || phase == kDying) return;
   std::int32_t kind = kHitOther;
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
+  const Runner* level = LevelRunner();
   if (source && kiv::Cast<BossTargetedEnemyEntity>(source)) {
     kind = kHitBomb;
-  } else if (source && hooks.mainCharacter && source == hooks.mainCharacter()) {
+  } else if (source && level && source == level->MainCharacter()) {
     kind = kHitRunner;
   }
   SetHealth(health - 1, kind);

@@ -6,6 +6,7 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/Runner.h"
 
 namespace {
 MgrEnemies* g_instance = nullptr;
@@ -135,6 +136,5 @@ void MgrEnemies::OnChunkNodeChanged(ChunkGridNode*, ChunkGridNode* node) {
       expected = list != grid->second.end() && !list->second.empty();
     }
   }
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (hooks.setEnemiesInChunk) hooks.setEnemiesInChunk(expected);
+  if (Runner* runner = LevelRunner()) runner->SetEnemiesInChunk(expected);
 }

@@ -6,6 +6,8 @@
 
 #include "Boosters/BoosterMgr.h"
 #include "Buddies/BuddiesManager.h"
+#include "Characters/AbilitiesMgr.h"
+#include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/GlobalParams.h"
@@ -54,6 +56,13 @@ LayerManager* g_layers = nullptr;
 GameModeGUIBase* g_instance = nullptr;
 
 bool InGameplay() { return LevelFrameState::Instance().applicationMode == kiv::Application::kAppModeGameplay; }
+
+// The running character's ability controller (its bonus effect shows with the end fade); null
+// without one.
+AbilitiesMgr* RunnerAbilities() {
+  const MgrCharacterMain* characters = MgrCharacterMain::Instance();
+  return characters && characters->character ? characters->character->abilities.get() : nullptr;
+}
 
 std::uint32_t Stat(std::int32_t kind) {
   const MgrStatistics* stats = MgrStatistics::Instance();
@@ -698,7 +707,9 @@ bool GameModeGUIBase::IsFadeOpaque() const { return FadeAlpha() == 255; }
 
 void GameModeGUIBase::BeginEndFade() {
   HudHooks& hooks = HudHooks::Instance();
-  if (Stat(15) != 0 && hooks.startBonusEffect) hooks.startBonusEffect();
+  if (Stat(15) != 0) {
+    if (AbilitiesMgr* abilities = RunnerAbilities()) abilities->StartBonusEffect();
+  }
   SetHudVisible(false, false);
   if (time_.AcceptsTimeScale()) {
     const GlobalParams* params = GlobalParams::Instance();
@@ -716,7 +727,7 @@ void GameModeGUIBase::BeginEndFade() {
 
 void GameModeGUIBase::RestoreNormalTime() {
   HudHooks& hooks = HudHooks::Instance();
-  if (hooks.stopBonusEffect) hooks.stopBonusEffect();
+  if (AbilitiesMgr* abilities = RunnerAbilities()) abilities->StopBonusEffect();
   time_.SetTimeScale(0, true, 1.0f, 1.0f);
   time_.SetAcceptsTimeScale(true);
 }

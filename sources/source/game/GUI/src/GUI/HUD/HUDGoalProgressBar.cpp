@@ -295,14 +295,15 @@ void HUDGoalProgressBar::UpdateSegments() {
 }
 
 bool HUDGoalProgressBar::CheckConditions() {
+  // The running character: the roster's current one, with its team and type (a character the roster
+  // does not describe: team 0, type its id modulo 3).
   std::int32_t id = 0, team = 0, type = 0;
-  const HudHooks& hooks = HudHooks::Instance();
-  if (hooks.mainCharacter) {
-    hooks.mainCharacter(id, team, type);
-  } else {
-    const CharactersManager* roster = CharactersManager::Instance();
-    id = roster ? roster->GetCurrentCharacterId() : 0;
-    type = id % 3;
+  const CharactersManager* roster = CharactersManager::Instance();
+  id = roster ? roster->GetCurrentCharacterId() : 0;
+  type = id % 3;
+  if (const CharacterInfo* info = roster ? roster->GetCharacterInfo(id) : nullptr) {
+    team = info->team;
+    type = info->type;
   }
   std::int64_t used = 0;
   if (const GameModeNormalSP* mode = GameModeNormalSP::Instance()) {

@@ -5,16 +5,12 @@
 // install their own. A hook left empty leaves its step out.
 // type (the roster) and the level's sounds. The game installs every part at start; tests install
 // their own. A hook left empty leaves its step out.
+// states), the Game's time scale and its acceptance of changes, the boss's health (the boss fight)
+// and the level's sounds (the running character is the characters library's, below the HUD). The game installs
 #include <cstdint>
 #include <functional>
 
 struct HudHooks {
-  // The roster: the running character's id, team and type (empty: the current id, team 0, type id
-  // modulo 3).
-  std::function<void(std::int32_t& id, std::int32_t& team, std::int32_t& type)> mainCharacter;
-  // The character's bonus effect, started and stopped with the end fade.
-  std::function<void()> startBonusEffect;
-  std::function<void()> stopBonusEffect;
 
   // The process-wide hooks.
   static HudHooks& Instance();

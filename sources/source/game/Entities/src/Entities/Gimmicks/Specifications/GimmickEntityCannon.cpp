@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/MaterialEntity.h"
+#include "Entities/Runner.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelScene.h"
 #include "mirel/EntityParamReader.h"
@@ -58,7 +59,7 @@ void GimmickEntityCannon::RenderArrow() {
 
 void GimmickEntityCannon::OnTriggerEnter(GameEntity* entity) {
   GimmickEntity::OnTriggerEnter(entity);
-  GimmicksHooks::Cannon launch;
+  Runner::Cannon launch;
   launch.cannon = this;
   if (definition) {
     // Values the record lacks stay 0.
@@ -74,19 +75,21 @@ void GimmickEntityCannon::OnTriggerEnter(GameEntity* entity) {
     if (definition->GetFloat(kiv::String("RotationEnd"), &degrees)) launch.rotationEnd = degrees * 3.1415927f / 180.0f;
     definition->GetString(kiv::String("ShootSound"), &launch.shootSound);
   }
-  const GimmicksHooks& hooks = GimmicksHooks::Instance();
-  if (hooks.activeBuddyAbility) {
+  GameLevel* level = GameLevel::Current();
+  if (!level) return;
+  {
+    BuddyControl& buddies = level->Buddies();
     GameEntity* ability = nullptr;
     bool effectActive = false;
     Entity* effect = nullptr;
     // The cannon's own magnet ability first; the panel-and-cannon one only when there is none.
-    if (hooks.activeBuddyAbility(kCannonMagnetAbility, ability, effectActive, effect) ||
-        hooks.activeBuddyAbility(kPanelAndCannonMagnetAbility, ability, effectActive, effect)) {
+    if (buddies.ActiveAbility(kCannonMagnetAbility, ability, effectActive, effect) ||
+        buddies.ActiveAbility(kPanelAndCannonMagnetAbility, ability, effectActive, effect)) {
       if (effectActive) {
         launch.magnetBuddyAbility = ability;
         launch.magnetBuddyEffect = effect;
       }
     }
   }
-  if (hooks.requestCannon) hooks.requestCannon(kRequest, launch);
+  level->Runner().RequestCannon(kRequest, launch);
 }

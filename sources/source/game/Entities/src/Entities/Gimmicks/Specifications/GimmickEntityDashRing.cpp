@@ -1,8 +1,8 @@
 #include "Entities/Gimmicks/Specifications/GimmickEntityDashRing.h"
 
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
 #include "Entities/PathEntity.h"
+#include "Entities/Runner.h"
 
 void GimmickEntityDashRing::OnCreated() {
   const auto* record = KindRecord<GimmickDefSpecificationDashRing>();
@@ -25,10 +25,10 @@ void GimmickEntityDashRing::RequestDash(std::uint8_t triggerIndex) {
   const auto* record = KindRecord<GimmickDefSpecificationDashRing>();
   if (!path || !record) return;
   PlaceRidePath(*path);
-  GimmicksHooks::PathRide ride;
+  Runner::PathRide ride;
   ride.path = path;
   ride.speedMultiplier = record->speedMultiplier;
   ride.triggerIndex = triggerIndex;
-  if (const auto& request = GimmicksHooks::Instance().requestPathRide) request(kRequest, ride);
+  if (Runner* runner = LevelRunner()) runner->RequestPathRide(kRequest, ride);
   RestartModelAnimation();
 }

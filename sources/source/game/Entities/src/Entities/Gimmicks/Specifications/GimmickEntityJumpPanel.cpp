@@ -1,11 +1,12 @@
 #include "Entities/Gimmicks/Specifications/GimmickEntityJumpPanel.h"
 
 #include "Entities/Base/Parameters.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
 #include "Entities/LevelDef.h"
 #include "Entities/Marker.h"
+#include "Entities/Runner.h"
 #include "Entities/Triggers/TriggerEntity.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "core/Quaternion.h"
 #include "mirel/EntityParamReader.h"
@@ -80,7 +81,7 @@ void GimmickEntityJumpPanel::OnTriggerEnter(GameEntity* entity) {
   if (action) actionConnection = action->Connect([this] { OnActionTouched(); });
   jumpState = kUnsuccessful;
   waiting = 1;
-  if (const auto& request = GimmicksHooks::Instance().requestAbility) request(kEnterRequest);
+  if (Runner* runner = LevelRunner()) runner->RequestAbility(kEnterRequest);
   if (!action) {
     // No HUD: no touch can come.
     waiting = 0;
@@ -93,8 +94,8 @@ void GimmickEntityJumpPanel::OnActionTouched() {
   waiting = 0;
   jumpState = kUnsuccessful;
   float runner[3];
-  const auto& runnerPosition = GimmicksHooks::Instance().runnerPosition;
-  if (successTrigger && runnerPosition && runnerPosition(runner)) {
+  const Runner* level = LevelRunner();
+  if (successTrigger && level && level->Position(runner)) {
     const float x = successTrigger->Entity::GetPosition()[0];
     const float w = successTrigger->Entity::GetScale()[0];
     if (x - w < runner[0] && runner[0] < x + w) jumpState = kSuccessful;
@@ -115,14 +116,14 @@ void GimmickEntityJumpPanel::OnTriggerExit(GameEntity* entity) {
 
 void GimmickEntityJumpPanel::Resolve() {
   DisconnectTriggers();
-  const GimmicksHooks& hooks = GimmicksHooks::Instance();
+  GameLevel* level = GameLevel::Current();
   const float* position = Entity::GetPosition();
   if (jumpState == kSuccessful) {
     if (scriptBinding) scriptBinding->CallFunction(kOnSuccessful);
     const auto* record = KindRecord<GimmickDefSpecificationJumpPanel>();
-    GimmicksHooks::Launch launch;
+    Runner::Launch launch;
     float height[3] = {0, 0, 0};
-    if (hooks.jumpTargetOffset) hooks.jumpTargetOffset(height);
+    if (level) level->Runner().JumpTargetOffset(height);
     const float up[3] = {0, 0, Entity::GetScale()[2]};
     float half[3];
     kiv::Quaternion::Rotate(Entity::GetRotation(), up, half);
@@ -144,23 +145,23 @@ void GimmickEntityJumpPanel::Resolve() {
       GameEntity* ability = nullptr;
       Entity* effect = nullptr;
       bool effectActive = false;
-      if (!hooks.activeBuddyAbility || !hooks.activeBuddyAbility(type, ability, effectActive, effect)) continue;
+      if (!level || !level->Buddies().ActiveAbility(type, ability, effectActive, effect)) continue;
       if (effectActive) {
         launch.magnetBuddyAbility = ability;
         launch.magnetBuddyEffect = effect;
       }
       break;
     }
-    if (hooks.requestLaunch) hooks.requestLaunch(kJumpRequest, launch);
+    if (level) level->Runner().RequestLaunch(kJumpRequest, launch);
   } else if (jumpState == kUnsuccessful && unsuccessfulTargetMarker) {
     float runner[3] = {0, 0, 0};
-    if (hooks.runnerPosition) hooks.runnerPosition(runner);
+    if (level) level->Runner().Position(runner);
     float marker[3];
     NodePosition(*unsuccessfulTargetMarker, marker);
     auto record = std::make_unique<Parameters>();
     for (int i = 0; i < 3; ++i) record->offset[i] = position[i] - runner[i] + marker[i];
     record->flag = 1;
-    if (hooks.requestBounce) hooks.requestBounce(kMissRequest, std::move(record));
+    if (level) level->Runner().RequestBounce(kMissRequest, std::move(record));
   }
   RestartModelAnimation();
 }

@@ -1,13 +1,13 @@
 #include "Entities/Gimmicks/Specifications/GimmickEntityJumpSpring.h"
 
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
+#include "Entities/Runner.h"
 
 void GimmickEntityJumpSpring::OnTriggerEnter(GameEntity* entity) {
   GimmickEntity::OnTriggerEnter(entity);
   const auto* record = KindRecord<GimmickDefSpecificationJumpSpring>();
   if (!record) return;
-  GimmicksHooks::Launch launch;
+  Runner::Launch launch;
   const float* position = Entity::GetPosition();
   const float* rotation = Entity::GetRotation();
   for (int i = 0; i < 3; ++i) launch.target[i] = position[i];
@@ -17,6 +17,6 @@ void GimmickEntityJumpSpring::OnTriggerEnter(GameEntity* entity) {
   launch.fallHeight = record->fallHeight;
   launch.fallHorizontalSpeedMultiplier = record->fallHorizontalSpeedMultiplier;
   launch.jumpKind = record->isPit ? 1 : 0;
-  if (const auto& request = GimmicksHooks::Instance().requestLaunch) request(kRequest, launch);
+  if (Runner* runner = LevelRunner()) runner->RequestLaunch(kRequest, launch);
   RestartModelAnimation();
 }

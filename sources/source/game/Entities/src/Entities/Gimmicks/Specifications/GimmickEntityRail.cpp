@@ -2,9 +2,9 @@
 
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
 #include "Entities/PathEntity.h"
+#include "Entities/Runner.h"
 
 namespace {
 
@@ -37,12 +37,12 @@ void GimmickEntityRail::RequestRide(std::uint8_t triggerIndex) {
   const auto* record = KindRecord<GimmickDefSpecificationRail>();
   if (!path || !record) return;
   PlaceRidePath(*path);
-  GimmicksHooks::PathRide ride;
+  Runner::PathRide ride;
   ride.path = path;
   ride.speedMultiplier = record->speedMultiplier;
   ride.entryBytes = {kEndLabel, kStartLabel};
   ride.entrySpeed = CurrentChunkSpeed();
   ride.triggerIndex = triggerIndex;
-  if (const auto& request = GimmicksHooks::Instance().requestPathRide) request(kRequest, ride);
+  if (Runner* runner = LevelRunner()) runner->RequestPathRide(kRequest, ride);
   RestartModelAnimation();
 }

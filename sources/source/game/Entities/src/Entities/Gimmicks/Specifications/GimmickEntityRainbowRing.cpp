@@ -1,8 +1,8 @@
 #include "Entities/Gimmicks/Specifications/GimmickEntityRainbowRing.h"
 
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
 #include "Entities/PathEntity.h"
+#include "Entities/Runner.h"
 
 void GimmickEntityRainbowRing::OnCreated() {
   const auto* record = KindRecord<GimmickDefSpecificationRainbowRing>();
@@ -25,12 +25,12 @@ void GimmickEntityRainbowRing::RequestDash(std::uint8_t triggerIndex) {
   const auto* record = KindRecord<GimmickDefSpecificationRainbowRing>();
   if (!path || !record) return;
   PlaceRidePath(*path);
-  GimmicksHooks::PathRide ride;
+  Runner::PathRide ride;
   ride.path = path;
   ride.speedMultiplier = record->speedMultiplier;
   ride.triggerIndex = triggerIndex;
   ride.magnetPathStart = record->magnetPathStart;
   ride.magnet = record->magnet;
-  if (const auto& request = GimmicksHooks::Instance().requestPathRide) request(kRequest, ride);
+  if (Runner* runner = LevelRunner()) runner->RequestPathRide(kRequest, ride);
   RestartModelAnimation();
 }

@@ -2,10 +2,10 @@
 
 #include "Entities/Collectibles/CollectibleContainer.h"
 #include "Entities/CollisionEntity.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
 #include "Entities/LevelDef.h"
 #include "Entities/PathEntity.h"
+#include "Entities/Runner.h"
 #include "Entities/Triggers/TriggerEntity.h"
 #include "GameLevel/GameLevel.h"
 
@@ -55,19 +55,19 @@ void GimmickEntityTerrain::OnSecondTriggerEnter(GameEntity*) {
 
 void GimmickEntityTerrain::RequestRun(std::uint8_t triggerIndex) {
   const auto* record = KindRecord<GimmickDefSpecificationTerrain>();
-  const GimmicksHooks& hooks = GimmicksHooks::Instance();
+  Runner* runner = LevelRunner();
   float speed = 0.0f;
   bool running = false;
-  if (!path || !record || !hooks.runnerSpeed || !hooks.runnerSpeed(speed, running)) return;
+  if (!path || !record || !runner || !runner->ForwardSpeed(speed, running)) return;
   if (record->minimumSpeed && !(speed >= *record->minimumSpeed && running)) return;
   PlaceRidePath(*path);
-  GimmicksHooks::PathRide ride;
+  Runner::PathRide ride;
   ride.path = path;
   ride.speedMultiplier = record->speedMultiplier;
   ride.entrySpeed = speed;
   ride.triggerIndex = triggerIndex;
   ride.magnetPathStart = record->magnetPathStart;
   ride.magnet = record->magnet;
-  if (hooks.requestPathRide) hooks.requestPathRide(kRequest, ride);
+  runner->RequestPathRide(kRequest, ride);
   if (scriptBinding) scriptBinding->CallFunction(kOnSuccessful);
 }
