@@ -123,18 +123,21 @@ constexpr auto LocateService = [](Nyra_Dressin& f, Args& a, NyraTask& task) {
 
 // Codes 4022 and 4023: the member's user name decides: a member is added or removed, else the
 // player joins or leaves.
-constexpr auto GroupMembership = [](Nyra_Movran& f, Args& a, NyraTask& task) {
-  const std::string target = a.T("targetUsername");
+constexpr auto GroupMembership = [](Nyra_Movran& f, Args&, NyraTask& task) {
+  const auto q = NyraTaskArgs::FromTask<Nyra_Movran::MemberArgs>(task);
   const bool join = task.opCode == NyraOpCodes::kJoinGroup;
-  if (!target.empty()) {
-    const std::int32_t account = a.I(NyraParameterNames::kAccountType);
-    const std::string group = a.T("group_id");
-    const std::int32_t target_type = a.I("targetAccountType");
-    return join ? f.AddGroupMember(account, group, target_type, target, NYRA_SYNC)
-                : f.RemoveGroupMember(account, group, target_type, target, NYRA_SYNC);
+  if (!q.targetUsername.empty()) {
+    return join ? f.AddGroupMember(q.accountType, q.groupId, q.targetAccountType, q.targetUsername, NYRA_SYNC)
+                : f.RemoveGroupMember(q.accountType, q.groupId, q.targetAccountType, q.targetUsername, NYRA_SYNC);
   }
-  return join ? f.JoinGroup(a.I(NyraParameterNames::kAccountType), a.T("group_id"), NYRA_SYNC)
-              : f.LeaveGroup(a.I(NyraParameterNames::kAccountType), a.T("group_id"), NYRA_SYNC);
+  return join ? f.JoinGroup(q.accountType, q.groupId, NYRA_SYNC) : f.LeaveGroup(q.accountType, q.groupId, NYRA_SYNC);
+};
+
+// Codes 4009 to 4012: an answer to a request by its id.
+template <auto Answer>
+constexpr auto RequestAnswer = [](Nyra_Movran& f, Args&, NyraTask& task) {
+  const auto q = NyraTaskArgs::FromTask<Nyra_Movran::RequestIdArgs>(task);
+  return (f.*Answer)(q.accountType, q.requestId, NYRA_SYNC);
 };
 
 const NyraOperation kOperations[] = {
@@ -473,102 +476,103 @@ const NyraOperation kOperations[] = {
        return f.GetEndpoints(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kAddConnection, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleAddConnection>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.AddConnection(a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                              a.T("targetUsername"), a.T("requester_credential"), a.T("required_approval"),
-                              a.F("alert_lumet"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::AddConnectionArgs>(task);
+       return f.AddConnection(q.accountType, q.connectionType, q.targetAccountType, q.targetUsername,
+                              q.requesterCredential, q.requiredApproval, q.alert, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteConnection, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleDeleteConnection>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.DeleteConnection(a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                                 a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ConnectionArgs>(task);
+       return f.DeleteConnection(q.accountType, q.connectionType, q.targetAccountType, q.targetUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetConnection, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetConnection>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetConnection(a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                              a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ConnectionArgs>(task);
+       return f.GetConnection(q.accountType, q.connectionType, q.targetAccountType, q.targetUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kImportConnections, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleImportConnections>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.ImportConnections(a.I(NyraParameterNames::kAccountType), a.List(), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                                  a.T("targetUsername"), a.T("secret"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ImportConnectionsArgs>(task);
+       return f.ImportConnections(q.accountType, a.List(), q.connectionType, q.targetAccountType, q.targetUsername,
+                                  q.secret, NYRA_SYNC);
      })},
     {NyraOpCodes::kImportAccount, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleImportAccount>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.ImportAccount(a.I(NyraParameterNames::kAccountType), a.List(), a.I("targetAccountType"), a.T("targetUsername"),
-                              a.T("secret"), a.T("import_type"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ImportAccountArgs>(task);
+       return f.ImportAccount(q.accountType, a.List(), q.targetAccountType, q.targetUsername, q.secret, q.importType,
+                              NYRA_SYNC);
      })},
     {NyraOpCodes::kGetConnections, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetConnections>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetConnections(a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kConnectionType), a.List(), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset),
-                               a.T("game_name"), a.F(NyraParameterNames::kOnline), a.I(NyraParameterNames::kSecondsSinceLastLogin), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ConnectionsArgs>(task);
+       return f.GetConnections(q.accountType, q.connectionType, a.List(), q.limit, q.offset, q.gameName, q.online,
+                               q.secondsSinceLastLogin, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetRequests, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetRequests>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetRequests(a.I(NyraParameterNames::kAccountType), a.List(), a.I("request_type"), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset),
-                            a.T("status"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::RequestsArgs>(task);
+       return f.GetRequests(q.accountType, a.List(), q.requestType, q.limit, q.offset, q.status, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetSentRequests, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetSentRequests>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetSentRequests(a.I(NyraParameterNames::kAccountType), a.List(), a.I("request_type"), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset),
-                                NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::SentRequestsArgs>(task);
+       return f.GetSentRequests(q.accountType, a.List(), q.requestType, q.limit, q.offset, NYRA_SYNC);
      })},
     {NyraOpCodes::kCancelRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleCancelRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.CancelRequest(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kRequestId), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(RequestAnswer<&Nyra_Movran::CancelRequest>)},
     {NyraOpCodes::kAcceptRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleAcceptRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.AcceptRequest(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kRequestId), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(RequestAnswer<&Nyra_Movran::AcceptRequest>)},
     {NyraOpCodes::kRejectRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleRejectRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.RejectRequest(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kRequestId), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(RequestAnswer<&Nyra_Movran::RejectRequest>)},
     {NyraOpCodes::kIgnoreRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleIgnoreRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.IgnoreRequest(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kRequestId), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(RequestAnswer<&Nyra_Movran::IgnoreRequest>)},
     {NyraOpCodes::kUpdateAccount, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateAccount>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.UpdateAccount(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername), a.T("lang"), a.T(NyraParameterNames::kCountry), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::UpdateAccountArgs>(task);
+       return f.UpdateAccount(q.accountType, q.username, q.lang, q.country, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAccount, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetAccount>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetAccount(a.I(NyraParameterNames::kAccountType), a.List(), a.I("targetAccountType"), a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::TargetArgs>(task);
+       return f.GetAccount(q.accountType, a.List(), q.targetAccountType, q.targetUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetStatusLine, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSetStatusLine>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SetStatusLine(a.I(NyraParameterNames::kAccountType), a.T("statusLine"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::StatusLineArgs>(task);
+       return f.SetStatusLine(q.accountType, q.statusLine, NYRA_SYNC);
      })},
     {NyraOpCodes::kCreateGroup, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleCreateGroup>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.CreateGroup(a.I(NyraParameterNames::kAccountType), a.List(), a.I("group_type"), a.T("group_name"), a.T("group_category"),
-                            a.T("group_description"), a.I("member_limit"), a.T("group_id"), a.I("membership"),
-                            a.Extra(), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::CreateGroupArgs>(task);
+       return f.CreateGroup(q.accountType, a.List(), q.groupType, q.groupName, q.groupCategory, q.groupDescription,
+                            q.memberLimit, q.groupId, q.membership, a.Extra(), NYRA_SYNC);
      })},
     {NyraOpCodes::kUpdateGroup, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateGroup>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.UpdateGroup(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_name"), a.T("group_category"),
-                            a.T("group_description"), a.I("member_limit"), a.T("group_id"), a.I("membership"),
-                            a.Extra(), a.J("promote_owners"), a.J("demote_owners"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::UpdateGroupArgs>(task);
+       return f.UpdateGroup(q.accountType, a.List(), q.groupName, q.groupCategory, q.groupDescription, q.memberLimit,
+                            q.groupId, q.membership, a.Extra(), q.promoteOwners, q.demoteOwners, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteGroup, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleDeleteGroup>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.DeleteGroup(a.I(NyraParameterNames::kAccountType), a.T("group_id"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupArgs>(task);
+       return f.DeleteGroup(q.accountType, q.groupId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetGroup, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetGroup>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetGroup(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_id"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupArgs>(task);
+       return f.GetGroup(q.accountType, a.List(), q.groupId, NYRA_SYNC);
      })},
     {NyraOpCodes::kListGroups, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleListGroups>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.ListGroups(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_category"), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ListGroupsArgs>(task);
+       return f.ListGroups(q.accountType, a.List(), q.groupCategory, q.limit, q.offset, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetGroupMember, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetGroupMember>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetGroupMember(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_id"), a.I("targetAccountType"),
-                               a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::MemberArgs>(task);
+       return f.GetGroupMember(q.accountType, a.List(), q.groupId, q.targetAccountType, q.targetUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kJoinGroup, NyraServiceDirectory::kSocialIndex,
      [](NyraContext& client, NyraRequest& r) {
@@ -586,92 +590,101 @@ const NyraOperation kOperations[] = {
      },
      Queued<Nyra_Movran>(GroupMembership)},
     {NyraOpCodes::kUpdateGroupMember, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateGroupMember>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.UpdateGroupMember(a.T("group_id"), a.Extra(), a.I(NyraParameterNames::kAccountType), a.I("targetAccountType"),
-                                  a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::MemberArgs>(task);
+       return f.UpdateGroupMember(q.groupId, a.Extra(), q.accountType, q.targetAccountType, q.targetUsername,
+                                  NYRA_SYNC);
      })},
     {NyraOpCodes::kGetGroupMembers, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetGroupMembers>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetGroupMembers(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_id"), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset),
-                                a.F("owners"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupMembersArgs>(task);
+       return f.GetGroupMembers(q.accountType, a.List(), q.groupId, q.limit, q.offset, q.owners, NYRA_SYNC);
      })},
     {NyraOpCodes::kCreateEvent, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleCreateEvent>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.CreateEvent(a.I(NyraParameterNames::kAccountType), a.List(), a.T("event_name"), a.T("event_description"),
-                            a.T("event_category"), a.T("startDate"), a.T("endDate"), a.T("group_id"),
-                            a.T("tournamentObj"), a.Extra(), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::EventArgs>(task);
+       return f.CreateEvent(q.accountType, a.List(), q.eventName, q.eventDescription, q.eventCategory, q.startDate,
+                            q.endDate, q.groupId, q.tournamentObj, a.Extra(), NYRA_SYNC);
      })},
     {NyraOpCodes::kUpdateEvent, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateEvent>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.UpdateEvent(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), a.T("event_name"), a.T("event_description"),
-                            a.T("event_category"), a.T("startDate"), a.T("endDate"), a.T("group_id"),
-                            a.T("tournamentObj"), a.Extra(), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::UpdateEventArgs>(task);
+       return f.UpdateEvent(q.accountType, a.List(), q.eventId, q.eventName, q.eventDescription, q.eventCategory,
+                            q.startDate, q.endDate, q.groupId, q.tournamentObj, a.Extra(), NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteEvent, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleDeleteEvent>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.DeleteEvent(a.I(NyraParameterNames::kAccountType), a.T("eventId"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::EventIdArgs>(task);
+       return f.DeleteEvent(q.accountType, q.eventId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetEvent, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetEvent>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetEvent(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::EventIdArgs>(task);
+       return f.GetEvent(q.accountType, a.List(), q.eventId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetEvents, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetEvents>, nullptr},
     {NyraOpCodes::kSearchEvents, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSearchEvents>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SearchEvents(a.I(NyraParameterNames::kAccountType), a.List(), a.T("event_category"), a.T("status"), a.T("keywords"),
-                             a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::SearchEventsArgs>(task);
+       return f.SearchEvents(q.accountType, a.List(), q.eventCategory, q.status, q.keywords, q.limit, q.offset,
+                             NYRA_SYNC);
      })},
     {NyraOpCodes::kSetEventTournament, NyraServiceDirectory::kSocialIndex,
-     Handle<&Nyra_Movran::HandleSetEventTournament>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SetEventTournament(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), a.T("event_type"), a.T("leaderboard"),
-                                   a.I("deliveryType"), NYRA_SYNC);
+     Handle<&Nyra_Movran::HandleSetEventTournament>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::TournamentArgs>(task);
+       return f.SetEventTournament(q.accountType, a.List(), q.eventId, q.eventType, q.leaderboard, q.deliveryType,
+                                   NYRA_SYNC);
      })},
     {NyraOpCodes::kSetEventAwards, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSetEventAwards>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SetEventAwards(a.I(NyraParameterNames::kAccountType), a.T("eventId"), a.I("start_rank"), a.I("end_rank"), a.T(NyraParameterNames::kGift),
-                               a.T("percentile"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::AwardsArgs>(task);
+       return f.SetEventAwards(q.accountType, q.eventId, q.startRank, q.endRank, q.gift, q.percentile, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteEventAwards, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleDeleteEventAwards>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.DeleteEventAwards(a.I(NyraParameterNames::kAccountType), a.T("eventId"), a.I("start_rank"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::AwardTierArgs>(task);
+       return f.DeleteEventAwards(q.accountType, q.eventId, q.startRank, NYRA_SYNC);
      })},
     {NyraOpCodes::kPostToWall, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandlePostToWall>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.PostToWall(a.I(NyraParameterNames::kAccountType), a.I("object_type"), a.T("object_id"), a.T("text"), a.T("language"),
-                           NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::PostToWallArgs>(task);
+       return f.PostToWall(q.accountType, q.objectType, q.objectId, q.text, q.language, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetWall, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetWall>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetWall(a.I(NyraParameterNames::kAccountType), a.List(), a.I("object_type"), a.T("object_id"), a.T("sort_type"),
-                        a.T("language"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::WallArgs>(task);
+       return f.GetWall(q.accountType, a.List(), q.objectType, q.objectId, q.sortType, q.language, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetFeed, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetFeed>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetFeed(a.I(NyraParameterNames::kAccountType), a.List(), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                        a.T("targetUsername"), a.T("language"), a.T("sort_type"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::FeedArgs>(task);
+       return f.GetFeed(q.accountType, a.List(), q.connectionType, q.targetAccountType, q.targetUsername, q.language,
+                        q.sortType, NYRA_SYNC);
      })},
     {NyraOpCodes::kAddTrophy, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleAddTrophy>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.AddTrophy(a.I(NyraParameterNames::kAccountType), a.T("trophy_id"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::TrophyArgs>(task);
+       return f.AddTrophy(q.accountType, q.trophyId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetTrophies, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetTrophies>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetTrophies(a.I(NyraParameterNames::kAccountType), a.List(), a.I("targetAccountType"), a.T("targetUsername"), a.T(NyraParameterNames::kGame),
-                            NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::TrophiesArgs>(task);
+       return f.GetTrophies(q.accountType, a.List(), q.targetAccountType, q.targetUsername, q.game, NYRA_SYNC);
      })},
     {NyraOpCodes::kVoteWallActivity, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleVoteWallActivity>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.VoteWallActivity(a.I(NyraParameterNames::kAccountType), a.I("object_type"), a.T("object_id"), a.T("activity_id"),
-                                 a.T("activity_type"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::VoteArgs>(task);
+       return f.VoteWallActivity(q.accountType, q.objectType, q.objectId, q.activityId, q.activityType, NYRA_SYNC);
      })},
     {NyraOpCodes::kSendUrlRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSendUrlRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SendUrlRequest(a.T("URL"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::UrlArgs>(task);
+       return f.SendUrlRequest(q.url, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kSetGroupField, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSetGroupField>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SetGroupField(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_id"), a.T("group_field_name"),
-                              a.T("group_field_value"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::SetGroupFieldArgs>(task);
+       return f.SetGroupField(q.accountType, a.List(), q.groupId, q.fieldName, q.fieldValue, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetGroupField, NyraServiceDirectory::kSocialIndex,
      [](NyraContext& client, NyraRequest& r) {
@@ -681,24 +694,26 @@ const NyraOperation kOperations[] = {
        NyraRequest copy(r);
        return f->HandleGetGroupField(copy);
      },
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetGroupField(a.I(NyraParameterNames::kAccountType), a.Slot1<std::string>(), a.T("group_id"), a.T("group_field_name"),
-                              NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupFieldArgs>(task);
+       return f.GetGroupField(q.accountType, a.Slot1<std::string>(), q.groupId, q.fieldName, NYRA_SYNC);
      })},
     {NyraOpCodes::kGroupObjectOperation, NyraServiceDirectory::kSocialIndex,
-     Handle<&Nyra_Movran::HandleGroupObjectOperation>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GroupObjectOperation(a.I(NyraParameterNames::kAccountType), a.List(), a.I(NyraParameterNames::kType), a.T("groupID"), a.T("field"),
-                                     a.T("object"), NYRA_SYNC);
+     Handle<&Nyra_Movran::HandleGroupObjectOperation>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupObjectArgs>(task);
+       return f.GroupObjectOperation(q.accountType, a.List(), q.type, q.groupId, q.field, q.object, NYRA_SYNC);
      })},
     {NyraOpCodes::kAddEventParticipant, NyraServiceDirectory::kSocialIndex,
      Handle<&Nyra_Movran::HandleAddEventParticipant>, nullptr},
     {NyraOpCodes::kGetMyEventAwards, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetMyEventAwards>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetMyEventAwards(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::EventIdArgs>(task);
+       return f.GetMyEventAwards(q.accountType, a.List(), q.eventId, NYRA_SYNC);
      })},
     {NyraOpCodes::kAwardEventParticipant, NyraServiceDirectory::kSocialIndex,
-     Handle<&Nyra_Movran::HandleAwardEventParticipant>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.AwardEventParticipant(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), a.T("participantId"), NYRA_SYNC);
+     Handle<&Nyra_Movran::HandleAwardEventParticipant>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ParticipantArgs>(task);
+       return f.AwardEventParticipant(q.accountType, a.List(), q.eventId, q.participantId, NYRA_SYNC);
      })},
     {NyraOpCodes::kCountConnections, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleCountConnections>,
      nullptr},

@@ -108,18 +108,10 @@ std::int32_t Nyra_Movran::HandleUpdateAccount(NyraRequest& request) {
 std::int32_t Nyra_Movran::UpdateAccount(std::int32_t accountType, const std::string& username, const std::string& lang,
                                         const std::string& country, bool async, const NyraCallback& callback,
                                         void* userData) {
-  return Call(
-      {kUpdateAccount, accountType, async, callback, userData},
-      [&] {
-        Json::Value params;
-        params[NyraParameterNames::kUsername] = username;
-        params["lang"] = lang;
-        params[NyraParameterNames::kCountry] = country;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.UpdateAccount(token, username, lang, country, nullptr);
-      });
+  return Call({kUpdateAccount, async, callback, userData}, UpdateAccountArgs{accountType, username, lang, country},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.UpdateAccount(token, username, lang, country, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetAccount(NyraRequest& request) {
@@ -131,16 +123,10 @@ std::int32_t Nyra_Movran::HandleGetAccount(NyraRequest& request) {
 std::int32_t Nyra_Movran::GetAccount(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                      std::int32_t targetAccountType, const std::string& targetUsername, bool async,
                                      const NyraCallback& callback, void* userData) {
+  const TargetArgs args{accountType, targetAccountType, targetUsername};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
   return Call(
-      {kGetAccount, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
+      {kGetAccount, async, callback, userData, resultList, nullptr, CredentialOf(args, credential)}, args,
       [&](Movran& m, const std::string& token, std::string& a) { return m.GetAccount(a, token, credential, nullptr); });
 }
 
@@ -153,12 +139,7 @@ std::int32_t Nyra_Movran::HandleSetStatusLine(NyraRequest& request) {
 std::int32_t Nyra_Movran::SetStatusLine(std::int32_t accountType, const std::string& statusLine, bool async,
                                         const NyraCallback& callback, void* userData) {
   return Call(
-      {kSetStatusLine, accountType, async, callback, userData},
-      [&] {
-        Json::Value params;
-        params["statusLine"] = statusLine;
-        return params;
-      },
+      {kSetStatusLine, async, callback, userData}, StatusLineArgs{accountType, statusLine},
       [&](Movran& m, const std::string& token, std::string&) { return m.SetStatusLine(token, statusLine, nullptr); });
 }
 
@@ -172,20 +153,12 @@ std::int32_t Nyra_Movran::HandlePostToWall(NyraRequest& request) {
 std::int32_t Nyra_Movran::PostToWall(std::int32_t accountType, std::int32_t objectType, const std::string& objectId,
                                      const std::string& text, const std::string& language, bool async,
                                      const NyraCallback& callback, void* userData) {
-  return Call(
-      {kPostToWall, accountType, async, callback, userData, nullptr, nullptr,
-       Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
-      [&] {
-        Json::Value params;
-        params["object_type"] = objectType;
-        params["object_id"] = objectId;
-        params["text"] = text;
-        params["language"] = language;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.PostToWall(objectType, objectId, token, text, language, nullptr);
-      });
+  return Call({kPostToWall, async, callback, userData, nullptr, nullptr,
+               Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
+              PostToWallArgs{{accountType, objectType, objectId}, text, language},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.PostToWall(objectType, objectId, token, text, language, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetWall(NyraRequest& request) {
@@ -199,20 +172,12 @@ std::int32_t Nyra_Movran::GetWall(std::int32_t accountType, std::vector<NyraResp
                                   std::int32_t objectType, const std::string& objectId, const std::string& sortType,
                                   const std::string& language, bool async, const NyraCallback& callback,
                                   void* userData) {
-  return Call(
-      {kGetWall, accountType, async, callback, userData, resultList, nullptr,
-       Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
-      [&] {
-        Json::Value params;
-        params["object_type"] = objectType;
-        params["object_id"] = objectId;
-        params["sort_type"] = sortType;
-        params["language"] = language;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetWall(a, objectType, objectId, token, sortType, language, nullptr);
-      });
+  return Call({kGetWall, async, callback, userData, resultList, nullptr,
+               Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
+              WallArgs{{accountType, objectType, objectId}, sortType, language},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetWall(a, objectType, objectId, token, sortType, language, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetFeed(NyraRequest& request) {
@@ -232,20 +197,11 @@ std::int32_t Nyra_Movran::GetFeed(std::int32_t accountType, std::vector<NyraResp
   bool known = true;
   if (!targetUsername.empty() && targetUsername != NyraParameterNames::kMe)
     known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kGetFeed, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params[NyraParameterNames::kConnectionType] = connectionType;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params["language"] = language;
-        params["sort_type"] = sortType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetFeed(a, credential, token, sortType, language, connectionType, nullptr);
-      });
+  return Call({kGetFeed, async, callback, userData, resultList, nullptr, known},
+              FeedArgs{{{accountType, targetAccountType, targetUsername}, connectionType}, language, sortType},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetFeed(a, credential, token, sortType, language, connectionType, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleAddTrophy(NyraRequest& request) {
@@ -256,16 +212,10 @@ std::int32_t Nyra_Movran::HandleAddTrophy(NyraRequest& request) {
 
 std::int32_t Nyra_Movran::AddTrophy(std::int32_t accountType, const std::string& trophyId, bool async,
                                     const NyraCallback& callback, void* userData) {
-  return Call(
-      {kAddTrophy, accountType, async, callback, userData},
-      [&] {
-        Json::Value params;
-        params["trophy_id"] = trophyId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.AddTrophy(NyraParameterNames::kMe, token, trophyId, nullptr);
-      });
+  return Call({kAddTrophy, async, callback, userData}, TrophyArgs{accountType, trophyId},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.AddTrophy(NyraParameterNames::kMe, token, trophyId, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetTrophies(NyraRequest& request) {
@@ -279,20 +229,12 @@ std::int32_t Nyra_Movran::GetTrophies(std::int32_t accountType, std::vector<Nyra
                                       std::int32_t targetAccountType, const std::string& targetUsername,
                                       const std::string& game, bool async, const NyraCallback& callback,
                                       void* userData) {
+  const TrophiesArgs args{{accountType, targetAccountType, targetUsername}, game};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kGetTrophies, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params[NyraParameterNames::kGame] = game;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetTrophies(a, credential, token, game, nullptr);
-      });
+  return Call({kGetTrophies, async, callback, userData, resultList, nullptr, CredentialOf(args, credential)}, args,
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetTrophies(a, credential, token, game, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleVoteWallActivity(NyraRequest& request) {
@@ -307,18 +249,10 @@ std::int32_t Nyra_Movran::VoteWallActivity(std::int32_t accountType, std::int32_
                                            const std::string& objectId, const std::string& activityId,
                                            const std::string& activityType, bool async, const NyraCallback& callback,
                                            void* userData) {
-  return Call(
-      {kVoteWallActivity, accountType, async, callback, userData, nullptr, nullptr,
-       Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
-      [&] {
-        Json::Value params;
-        params["object_type"] = objectType;
-        params["object_id"] = objectId;
-        params["activity_id"] = activityId;
-        params["activity_type"] = activityType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.VoteWallActivity(objectType, objectId, token, activityId, activityType, nullptr);
-      });
+  return Call({kVoteWallActivity, async, callback, userData, nullptr, nullptr,
+               Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
+              VoteArgs{{accountType, objectType, objectId}, activityId, activityType},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.VoteWallActivity(objectType, objectId, token, activityId, activityType, nullptr);
+              });
 }

@@ -49,9 +49,7 @@ std::int32_t Nyra_Movran::SendUrlRequest(const std::string& url, std::uint8_t** 
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (!IsWebAddress(url)) return NyraResult::kBadParameter;
   if (async) {
-    Json::Value params;
-    params["URL"] = url;
-    return QueueTask(Op::kSendUrlRequest, std::move(params), data, dataSize, callback, userData);
+    return QueueTask(Op::kSendUrlRequest, NyraTaskArgs::ToTask(UrlArgs{url}), data, dataSize, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<NyraContext> held = client.lock();

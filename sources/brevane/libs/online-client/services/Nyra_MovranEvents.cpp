@@ -144,18 +144,8 @@ std::int32_t Nyra_Movran::CreateEvent(std::int32_t accountType, std::vector<Nyra
                                       const std::string& tournamentObj, std::map<std::string, std::string>* extraFields,
                                       bool async, const NyraCallback& callback, void* userData) {
   return Call(
-      {kCreateEvent, accountType, async, callback, userData, resultList, extraFields},
-      [&] {
-        Json::Value params;
-        params["event_name"] = eventName;
-        params["event_description"] = eventDescription;
-        params["event_category"] = eventCategory;
-        params["startDate"] = startDate;
-        params["endDate"] = endDate;
-        params["group_id"] = groupId;
-        params["tournamentObj"] = tournamentObj;
-        return params;
-      },
+      {kCreateEvent, async, callback, userData, resultList, extraFields},
+      EventArgs{accountType, eventName, eventDescription, eventCategory, startDate, endDate, groupId, tournamentObj},
       [&](Movran& m, const std::string& token, std::string& a) {
         return m.CreateEvent(a, token, eventName, eventDescription, eventCategory, startDate, endDate, groupId,
                              tournamentObj, extraFields, nullptr);
@@ -177,24 +167,14 @@ std::int32_t Nyra_Movran::UpdateEvent(std::int32_t accountType, std::vector<Nyra
                                       const std::string& groupId, const std::string& tournamentObj,
                                       std::map<std::string, std::string>* extraFields, bool async,
                                       const NyraCallback& callback, void* userData) {
-  return Call(
-      {kUpdateEvent, accountType, async, callback, userData, resultList, extraFields, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["event_name"] = eventName;
-        params["event_description"] = eventDescription;
-        params["event_category"] = eventCategory;
-        params["startDate"] = startDate;
-        params["endDate"] = endDate;
-        params["group_id"] = groupId;
-        params["tournamentObj"] = tournamentObj;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.UpdateEvent(a, token, eventId, eventName, eventDescription, eventCategory, startDate, endDate, groupId,
-                             tournamentObj, extraFields, nullptr);
-      });
+  return Call({kUpdateEvent, async, callback, userData, resultList, extraFields, !eventId.empty()},
+              UpdateEventArgs{
+                  {accountType, eventName, eventDescription, eventCategory, startDate, endDate, groupId, tournamentObj},
+                  eventId},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.UpdateEvent(a, token, eventId, eventName, eventDescription, eventCategory, startDate, endDate,
+                                     groupId, tournamentObj, extraFields, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleDeleteEvent(NyraRequest& request) {
@@ -206,12 +186,7 @@ std::int32_t Nyra_Movran::HandleDeleteEvent(NyraRequest& request) {
 std::int32_t Nyra_Movran::DeleteEvent(std::int32_t accountType, const std::string& eventId, bool async,
                                       const NyraCallback& callback, void* userData) {
   return Call(
-      {kDeleteEvent, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        return params;
-      },
+      {kDeleteEvent, async, callback, userData, nullptr, nullptr, !eventId.empty()}, EventIdArgs{accountType, eventId},
       [&](Movran& m, const std::string& token, std::string&) { return m.DeleteEvent(token, eventId, nullptr); });
 }
 
@@ -225,12 +200,7 @@ std::int32_t Nyra_Movran::GetEvent(std::int32_t accountType, std::vector<NyraRes
                                    const std::string& eventId, bool async, const NyraCallback& callback,
                                    void* userData) {
   return Call(
-      {kGetEvent, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        return params;
-      },
+      {kGetEvent, async, callback, userData, resultList}, EventIdArgs{accountType, eventId},
       [&](Movran& m, const std::string& token, std::string& a) { return m.GetEvent(a, token, eventId, nullptr); });
 }
 
@@ -251,21 +221,12 @@ std::int32_t Nyra_Movran::SearchEvents(std::int32_t accountType, std::vector<Nyr
                                        const std::string& eventCategory, const std::string& status,
                                        const std::string& keywords, std::int32_t limit, std::int32_t offset, bool async,
                                        const NyraCallback& callback, void* userData) {
-  return Call(
-      {kSearchEvents, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["event_category"] = eventCategory;
-        params["status"] = status;
-        params["keywords"] = keywords;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.SearchEvents(a, token, eventCategory, status, keywords, static_cast<std::uint32_t>(limit),
-                              static_cast<std::uint32_t>(offset), nullptr);
-      });
+  return Call({kSearchEvents, async, callback, userData, resultList},
+              SearchEventsArgs{accountType, eventCategory, status, keywords, limit, offset},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.SearchEvents(a, token, eventCategory, status, keywords, static_cast<std::uint32_t>(limit),
+                                      static_cast<std::uint32_t>(offset), nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleSetEventTournament(NyraRequest& request) {
@@ -280,20 +241,12 @@ std::int32_t Nyra_Movran::SetEventTournament(std::int32_t accountType, std::vect
                                              const std::string& eventId, const std::string& eventType,
                                              const std::string& leaderboard, std::int32_t deliveryType, bool async,
                                              const NyraCallback& callback, void* userData) {
-  return Call(
-      {kSetEventTournament, accountType, async, callback, userData, resultList, nullptr,
-       !eventId.empty() && Movran::InTable(Movran::DeliveryTypeNames, deliveryType)},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["event_type"] = eventType;
-        params["leaderboard"] = leaderboard;
-        params["deliveryType"] = deliveryType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.SetEventTournament(a, token, eventId, eventType, leaderboard, deliveryType, nullptr);
-      });
+  return Call({kSetEventTournament, async, callback, userData, resultList, nullptr,
+               !eventId.empty() && Movran::InTable(Movran::DeliveryTypeNames, deliveryType)},
+              TournamentArgs{{accountType, eventId}, eventType, leaderboard, deliveryType},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.SetEventTournament(a, token, eventId, eventType, leaderboard, deliveryType, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleSetEventAwards(NyraRequest& request) {
@@ -306,21 +259,12 @@ std::int32_t Nyra_Movran::HandleSetEventAwards(NyraRequest& request) {
 std::int32_t Nyra_Movran::SetEventAwards(std::int32_t accountType, const std::string& eventId, std::int32_t startRank,
                                          std::int32_t endRank, const std::string& gift, const std::string& percentile,
                                          bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kSetEventAwards, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["start_rank"] = static_cast<Json::UInt>(startRank);
-        params["end_rank"] = static_cast<Json::UInt>(endRank);
-        params[NyraParameterNames::kGift] = gift;
-        params["percentile"] = percentile;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.SetEventAwards(token, eventId, static_cast<std::uint32_t>(startRank),
-                                static_cast<std::uint32_t>(endRank), gift, percentile, nullptr);
-      });
+  return Call({kSetEventAwards, async, callback, userData, nullptr, nullptr, !eventId.empty()},
+              AwardsArgs{{{accountType, eventId}, startRank}, endRank, gift, percentile},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.SetEventAwards(token, eventId, static_cast<std::uint32_t>(startRank),
+                                        static_cast<std::uint32_t>(endRank), gift, percentile, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleDeleteEventAwards(NyraRequest& request) {
@@ -333,17 +277,10 @@ std::int32_t Nyra_Movran::HandleDeleteEventAwards(NyraRequest& request) {
 std::int32_t Nyra_Movran::DeleteEventAwards(std::int32_t accountType, const std::string& eventId,
                                             std::int32_t startRank, bool async, const NyraCallback& callback,
                                             void* userData) {
-  return Call(
-      {kDeleteEventAwards, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["start_rank"] = static_cast<Json::UInt>(startRank);
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.DeleteEventAwards(token, eventId, static_cast<std::uint32_t>(startRank), nullptr);
-      });
+  return Call({kDeleteEventAwards, async, callback, userData, nullptr, nullptr, !eventId.empty()},
+              AwardTierArgs{{accountType, eventId}, startRank}, [&](Movran& m, const std::string& token, std::string&) {
+                return m.DeleteEventAwards(token, eventId, static_cast<std::uint32_t>(startRank), nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleAddEventParticipant(NyraRequest& request) {
@@ -363,16 +300,10 @@ std::int32_t Nyra_Movran::HandleGetMyEventAwards(NyraRequest& request) {
 std::int32_t Nyra_Movran::GetMyEventAwards(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                            const std::string& eventId, bool async, const NyraCallback& callback,
                                            void* userData) {
-  return Call(
-      {kGetMyEventAwards, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetMyEventAwards(a, token, eventId, nullptr);
-      });
+  return Call({kGetMyEventAwards, async, callback, userData, resultList}, EventIdArgs{accountType, eventId},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetMyEventAwards(a, token, eventId, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleAwardEventParticipant(NyraRequest& request) {
@@ -385,15 +316,9 @@ std::int32_t Nyra_Movran::HandleAwardEventParticipant(NyraRequest& request) {
 std::int32_t Nyra_Movran::AwardEventParticipant(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                                 const std::string& eventId, const std::string& participantId,
                                                 bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kAwardEventParticipant, accountType, async, callback, userData, resultList, nullptr, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["participantId"] = participantId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.AwardEventParticipant(a, token, eventId, participantId, nullptr);
-      });
+  return Call({kAwardEventParticipant, async, callback, userData, resultList, nullptr, !eventId.empty()},
+              ParticipantArgs{{accountType, eventId}, participantId},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.AwardEventParticipant(a, token, eventId, participantId, nullptr);
+              });
 }

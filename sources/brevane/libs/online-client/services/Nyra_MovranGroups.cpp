@@ -177,19 +177,10 @@ std::int32_t Nyra_Movran::CreateGroup(std::int32_t accountType, std::vector<Nyra
                                       std::map<std::string, std::string>* extraFields, bool async,
                                       const NyraCallback& callback, void* userData) {
   return Call(
-      {kCreateGroup, accountType, async, callback, userData, resultList, extraFields,
+      {kCreateGroup, async, callback, userData, resultList, extraFields,
        Movran::InTable(Movran::GroupTypeNames, groupType) && Movran::InTable(Movran::MembershipTypeNames, membership)},
-      [&] {
-        Json::Value params;
-        params["group_name"] = groupName;
-        params["group_category"] = groupCategory;
-        params["group_description"] = groupDescription;
-        params["member_limit"] = static_cast<Json::UInt>(memberLimit);
-        params["group_id"] = groupId;
-        params["membership"] = membership;
-        params["group_type"] = groupType;
-        return params;
-      },
+      CreateGroupArgs{{{accountType, groupId}, groupName, groupCategory, groupDescription, memberLimit, membership},
+                      groupType},
       [&](Movran& m, const std::string& token, std::string& a) {
         return m.CreateGroup(a, token, groupName, groupCategory, groupDescription,
                              static_cast<std::uint32_t>(memberLimit), groupId, membership, groupType, extraFields,
@@ -207,12 +198,7 @@ std::int32_t Nyra_Movran::GetGroup(std::int32_t accountType, std::vector<NyraRes
                                    const std::string& groupId, bool async, const NyraCallback& callback,
                                    void* userData) {
   return Call(
-      {kGetGroup, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        return params;
-      },
+      {kGetGroup, async, callback, userData, resultList}, GroupArgs{accountType, groupId},
       [&](Movran& m, const std::string& token, std::string& a) { return m.GetGroup(a, token, groupId, nullptr); });
 }
 
@@ -226,19 +212,12 @@ std::int32_t Nyra_Movran::HandleListGroups(NyraRequest& request) {
 std::int32_t Nyra_Movran::ListGroups(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                      const std::string& groupCategory, std::int32_t limit, std::int32_t offset,
                                      bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kListGroups, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["group_category"] = groupCategory;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.ListGroups(a, token, groupCategory, static_cast<std::uint32_t>(offset),
-                            static_cast<std::uint32_t>(limit), nullptr);
-      });
+  return Call({kListGroups, async, callback, userData, resultList},
+              ListGroupsArgs{accountType, groupCategory, limit, offset},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.ListGroups(a, token, groupCategory, static_cast<std::uint32_t>(offset),
+                                    static_cast<std::uint32_t>(limit), nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleUpdateGroup(NyraRequest& request) {
@@ -260,20 +239,10 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
   const bool membership_known =
       membership == Movran::kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
   return Call(
-      {kUpdateGroup, accountType, async, callback, userData, resultList, extraFields,
-       !groupId.empty() && membership_known},
-      [&] {
-        Json::Value params;
-        params["group_name"] = groupName;
-        params["group_category"] = groupCategory;
-        params["group_description"] = groupDescription;
-        params["member_limit"] = static_cast<Json::UInt>(memberLimit);
-        params["group_id"] = groupId;
-        params["membership"] = membership;
-        params["promote_owners"] = promoteOwners;
-        params["demote_owners"] = demoteOwners;
-        return params;
-      },
+      {kUpdateGroup, async, callback, userData, resultList, extraFields, !groupId.empty() && membership_known},
+      UpdateGroupArgs{{{accountType, groupId}, groupName, groupCategory, groupDescription, memberLimit, membership},
+                      promoteOwners,
+                      demoteOwners},
       [&](Movran& m, const std::string& token, std::string& a) {
         return m.UpdateGroup(a, token, groupId, groupName, groupCategory, groupDescription,
                              static_cast<std::uint32_t>(memberLimit), membership, promoteOwners, demoteOwners,
@@ -290,12 +259,7 @@ std::int32_t Nyra_Movran::HandleDeleteGroup(NyraRequest& request) {
 std::int32_t Nyra_Movran::DeleteGroup(std::int32_t accountType, const std::string& groupId, bool async,
                                       const NyraCallback& callback, void* userData) {
   return Call(
-      {kDeleteGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        return params;
-      },
+      {kDeleteGroup, async, callback, userData, nullptr, nullptr, !groupId.empty()}, GroupArgs{accountType, groupId},
       [&](Movran& m, const std::string& token, std::string&) { return m.DeleteGroup(token, groupId, nullptr); });
 }
 
@@ -312,20 +276,12 @@ std::int32_t Nyra_Movran::GetGroupMember(std::int32_t accountType, std::vector<N
                                          const std::string& groupId, std::int32_t targetAccountType,
                                          const std::string& targetUsername, bool async, const NyraCallback& callback,
                                          void* userData) {
+  const MemberArgs args{{accountType, groupId}, targetAccountType, targetUsername};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kGetGroupMember, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetGroupMember(a, token, groupId, credential, nullptr);
-      });
+  return Call({kGetGroupMember, async, callback, userData, resultList, nullptr, CredentialOf(args, credential)}, args,
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetGroupMember(a, token, groupId, credential, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleAddGroupMember(NyraRequest& request) {
@@ -343,34 +299,21 @@ std::int32_t Nyra_Movran::HandleJoinGroup(NyraRequest& request) {
 std::int32_t Nyra_Movran::AddGroupMember(std::int32_t accountType, const std::string& groupId,
                                          std::int32_t targetAccountType, const std::string& targetUsername, bool async,
                                          const NyraCallback& callback, void* userData) {
+  const MemberArgs args{{accountType, groupId}, targetAccountType, targetUsername};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kAddGroupMember, accountType, async, callback, userData, nullptr, nullptr, known && !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.AddGroupMember(token, groupId, credential, nullptr);
-      });
+  return Call({kAddGroupMember, async, callback, userData, nullptr, nullptr,
+               CredentialOf(args, credential) && !groupId.empty()},
+              args, [&](Movran& m, const std::string& token, std::string&) {
+                return m.AddGroupMember(token, groupId, credential, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::JoinGroup(std::int32_t accountType, const std::string& groupId, bool async,
                                     const NyraCallback& callback, void* userData) {
-  return Call(
-      {kJoinGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.AddGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
-      });
+  return Call({kJoinGroup, async, callback, userData, nullptr, nullptr, !groupId.empty()},
+              GroupArgs{accountType, groupId}, [&](Movran& m, const std::string& token, std::string&) {
+                return m.AddGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleRemoveGroupMember(NyraRequest& request) {
@@ -389,34 +332,21 @@ std::int32_t Nyra_Movran::HandleLeaveGroup(NyraRequest& request) {
 std::int32_t Nyra_Movran::RemoveGroupMember(std::int32_t accountType, const std::string& groupId,
                                             std::int32_t targetAccountType, const std::string& targetUsername,
                                             bool async, const NyraCallback& callback, void* userData) {
+  const MemberArgs args{{accountType, groupId}, targetAccountType, targetUsername};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kRemoveGroupMember, accountType, async, callback, userData, nullptr, nullptr, known && !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.RemoveGroupMember(token, groupId, credential, nullptr);
-      });
+  return Call({kRemoveGroupMember, async, callback, userData, nullptr, nullptr,
+               CredentialOf(args, credential) && !groupId.empty()},
+              args, [&](Movran& m, const std::string& token, std::string&) {
+                return m.RemoveGroupMember(token, groupId, credential, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::LeaveGroup(std::int32_t accountType, const std::string& groupId, bool async,
                                      const NyraCallback& callback, void* userData) {
-  return Call(
-      {kLeaveGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.RemoveGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
-      });
+  return Call({kLeaveGroup, async, callback, userData, nullptr, nullptr, !groupId.empty()},
+              GroupArgs{accountType, groupId}, [&](Movran& m, const std::string& token, std::string&) {
+                return m.RemoveGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleUpdateGroupMember(NyraRequest& request) {
@@ -431,20 +361,13 @@ std::int32_t Nyra_Movran::UpdateGroupMember(const std::string& groupId, std::map
                                             std::int32_t accountType, std::int32_t targetAccountType,
                                             const std::string& targetUsername, bool async, const NyraCallback& callback,
                                             void* userData) {
+  const MemberArgs args{{accountType, groupId}, targetAccountType, targetUsername};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kUpdateGroupMember, accountType, async, callback, userData, nullptr, extraFields, known && !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.UpdateGroupMember(token, groupId, credential, extraFields, nullptr);
-      });
+  return Call({kUpdateGroupMember, async, callback, userData, nullptr, extraFields,
+               CredentialOf(args, credential) && !groupId.empty()},
+              args, [&](Movran& m, const std::string& token, std::string&) {
+                return m.UpdateGroupMember(token, groupId, credential, extraFields, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetGroupMembers(NyraRequest& request) {
@@ -458,20 +381,12 @@ std::int32_t Nyra_Movran::HandleGetGroupMembers(NyraRequest& request) {
 std::int32_t Nyra_Movran::GetGroupMembers(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                           const std::string& groupId, std::int32_t limit, std::int32_t offset,
                                           bool owners, bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kGetGroupMembers, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        params["owners"] = owners;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetGroupMembers(a, token, groupId, static_cast<std::uint32_t>(offset),
-                                 static_cast<std::uint32_t>(limit), owners, nullptr);
-      });
+  return Call({kGetGroupMembers, async, callback, userData, resultList},
+              GroupMembersArgs{{accountType, groupId}, limit, offset, owners},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetGroupMembers(a, token, groupId, static_cast<std::uint32_t>(offset),
+                                         static_cast<std::uint32_t>(limit), owners, nullptr);
+              });
 }
 
 // ---- Fields ----
@@ -500,15 +415,8 @@ std::int32_t Nyra_Movran::SetGroupField(std::int32_t accountType, std::vector<Ny
                                         const std::string& groupFieldValue, bool async, const NyraCallback& callback,
                                         void* userData) {
   return Call(
-      {kSetGroupField, accountType, async, callback, userData, resultList, nullptr,
-       !groupId.empty() && !groupFieldName.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["group_field_name"] = groupFieldName;
-        params["group_field_value"] = groupFieldValue;
-        return params;
-      },
+      {kSetGroupField, async, callback, userData, resultList, nullptr, !groupId.empty() && !groupFieldName.empty()},
+      SetGroupFieldArgs{{{accountType, groupId}, groupFieldName}, groupFieldValue},
       [&](Movran& m, const std::string& token, std::string& a) {
         // A public write sends no e-tag and keeps none.
         return m.SetGroupField(a, token, groupId, groupFieldName, groupFieldValue, std::string(), nullptr);
@@ -526,19 +434,12 @@ std::int32_t Nyra_Movran::GetGroupField(std::int32_t accountType, std::string* v
                                         void* userData) {
   // Run now without a caller's text, the body still ends in one: the result is the exchange's.
   std::string unwanted;
-  PublicCall call{kGetGroupField, accountType, async, callback, userData};
+  PublicCall call{kGetGroupField, async, callback, userData};
   call.text = value || async ? value : &unwanted;
-  return Call(
-      call,
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["group_field_name"] = groupFieldName;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetGroupField(a, token, groupId, groupFieldName, nullptr);
-      });
+  return Call(call, GroupFieldArgs{{accountType, groupId}, groupFieldName},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetGroupField(a, token, groupId, groupFieldName, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGroupObjectOperation(NyraRequest& request) {
@@ -553,20 +454,12 @@ std::int32_t Nyra_Movran::GroupObjectOperation(std::int32_t accountType, std::ve
                                                std::int32_t type, const std::string& groupId, const std::string& field,
                                                const std::string& object, bool async, const NyraCallback& callback,
                                                void* userData) {
-  return Call(
-      {kGroupObjectOperation, accountType, async, callback, userData, resultList, nullptr,
-       Movran::InTable(Movran::ObjectOperationNames, type) && !groupId.empty() && !field.empty()},
-      [&] {
-        Json::Value params;
-        params[NyraParameterNames::kType] = type;
-        params["groupID"] = groupId;
-        params["field"] = field;
-        params["object"] = object;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GroupObjectOperation(a, token, groupId, field, object, type, nullptr);
-      });
+  return Call({kGroupObjectOperation, async, callback, userData, resultList, nullptr,
+               Movran::InTable(Movran::ObjectOperationNames, type) && !groupId.empty() && !field.empty()},
+              GroupObjectArgs{accountType, type, groupId, field, object},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GroupObjectOperation(a, token, groupId, field, object, type, nullptr);
+              });
 }
 
 // ---- Searches (request handlers only) ----

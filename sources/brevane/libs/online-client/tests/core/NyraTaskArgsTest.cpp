@@ -8,6 +8,7 @@
 
 #include "online-client/core/NyraTask.h"
 #include "online-client/core/NyraTaskArgs.h"
+#include "online-client/services/Nyra_Movran.h"
 #include "online-client/services/Nyra_Sorvel.h"
 #include "vtwebtools/Json.h"
 
@@ -75,6 +76,77 @@ TEST(NyraTaskArgsTest, LeaderboardPostRoundTrips) {
                      read.score, read.isAscendent, read.replaceScoreIf, read.expirationDate, read.expirationDuration),
             std::tie(sent.accountType, sent.leaderboardName, sent.forCredential, sent.entryName, sent.displayName,
                      sent.score, sent.isAscendent, sent.replaceScoreIf, sent.expirationDate, sent.expirationDuration));
+}
+
+// The wire forms other than a member's own kind, and a struct that extends another's arguments:
+// an unsigned count, a flag sent as "True" only when set, a JSON document as it stands.
+struct Extended : Sample {
+  std::int32_t limit = 0;
+  bool alert = false;
+  Json::Value owners;
+  static constexpr auto Members() {
+    return std::tuple_cat(Sample::Members(), std::make_tuple(NyraTaskArgs::UnsignedField("limit", &Extended::limit),
+                                                             NyraTaskArgs::TrueTextField("alert", &Extended::alert),
+                                                             NyraTaskArgs::Field("owners", &Extended::owners)));
+  }
+};
+
+TEST(NyraTaskArgsTest, WritesTheOtherWireFormsAndTheBasesMembers) {
+  Json::Value owners(Json::arrayValue);
+  owners.append("a");
+  Extended set;
+  set.count = 2;
+  set.text = "T";
+  set.limit = 5;
+  set.alert = true;
+  set.owners = owners;
+  const Json::Value params = NyraTaskArgs::ToTask(set);
+  EXPECT_EQ(params["count"].asInt(), 2);
+  EXPECT_EQ(params["text"].asString(), "T");
+  EXPECT_EQ(params["limit"].type(), Json::uintValue);
+  EXPECT_EQ(params["limit"].asUInt(), 5u);
+  EXPECT_EQ(params["alert"].type(), Json::stringValue);
+  EXPECT_EQ(params["alert"].asString(), "True");
+  EXPECT_EQ(params["owners"], owners);
+  // A negative count keeps its bits; an unset flag is left out.
+  Extended unset;
+  unset.limit = -1;
+  const Json::Value other = NyraTaskArgs::ToTask(unset);
+  EXPECT_EQ(other["limit"].asUInt(), 0xFFFFFFFFu);
+  EXPECT_FALSE(other.isMember("alert"));
+  EXPECT_TRUE(other["owners"].isNull());
+
+  NyraTask task;
+  task.params = params;
+  const Extended read = NyraTaskArgs::FromTask<Extended>(task);
+  EXPECT_EQ(std::tie(read.count, read.text, read.limit, read.alert),
+            std::tie(set.count, set.text, set.limit, set.alert));
+  EXPECT_EQ(read.owners, owners);
+  task.params = other;
+  EXPECT_EQ(NyraTaskArgs::FromTask<Extended>(task).limit, -1);
+  EXPECT_FALSE(NyraTaskArgs::FromTask<Extended>(task).alert);
+}
+
+// A social connection queued by the public call reads back whole in the operation table's row,
+// under the names the task has always carried.
+TEST(NyraTaskArgsTest, SocialConnectionRoundTrips) {
+  const Nyra_Movran::AddConnectionArgs sent{{{20, 14, "TU"}, 2}, "RC", "RA", true};
+  NyraTask task;
+  task.params = NyraTaskArgs::ToTask(sent);
+  Json::Value expected;
+  expected["accountType"] = 20;
+  expected["targetAccountType"] = 14;
+  expected["targetUsername"] = "TU";
+  expected["connection_type"] = 2;
+  expected["requester_credential"] = "RC";
+  expected["required_approval"] = "RA";
+  expected["alert_lumet"] = "True";
+  EXPECT_EQ(task.params, expected);
+  const auto read = NyraTaskArgs::FromTask<Nyra_Movran::AddConnectionArgs>(task);
+  EXPECT_EQ(std::tie(read.accountType, read.targetAccountType, read.targetUsername, read.connectionType,
+                     read.requesterCredential, read.requiredApproval, read.alert),
+            std::tie(sent.accountType, sent.targetAccountType, sent.targetUsername, sent.connectionType,
+                     sent.requesterCredential, sent.requiredApproval, sent.alert));
 }
 
 }  // namespace
