@@ -136,8 +136,8 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   // The arguments of the queued public calls, one struct per operation (NyraTaskArgs): the public
   // call queues its struct and the operation table's row reads the same struct back. Operations
   // that take the same arguments share a struct, and a struct that adds to another's arguments
-  // derives from it. The names of the members in the task's parameters that more than one struct
-  // uses:
+  // derives from it. The names of the members in the task's parameters that more than one struct,
+  // or a request handler too, uses:
   static constexpr char kTargetAccountTypeKey[] = "targetAccountType";
   static constexpr char kTargetUsernameKey[] = "targetUsername";
   static constexpr char kSecretKey[] = "secret";
@@ -150,6 +150,7 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   static constexpr char kEventIdKey[] = "eventId";
   static constexpr char kEventCategoryKey[] = "event_category";
   static constexpr char kStartRankKey[] = "start_rank";
+  static constexpr char kUrlKey[] = "URL";
 
   // ---- Connections, imports and requests ----
   // Op 4014 (GetAccount): another account, named by its type and user name.
@@ -356,7 +357,7 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   // Op 4041 (SendUrlRequest), which is not an account's.
   struct UrlArgs {
     std::string url;
-    static constexpr auto Members() { return std::make_tuple(NyraTaskArgs::Field("URL", &UrlArgs::url)); }
+    static constexpr auto Members() { return std::make_tuple(NyraTaskArgs::Field(kUrlKey, &UrlArgs::url)); }
   };
 
   // ---- Groups and their members ----
@@ -756,4 +757,11 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   std::int32_t HandleRequestAnswer(NyraRequest& request, const Operation& operation, RequestAnswer send);
   std::int32_t CallRequestAnswer(const Operation& operation, std::int32_t accountType, const std::string& requestId,
                                  bool async, const NyraCallback& callback, void* userData, RequestAnswer send);
+  // A membership's change (add or remove), of a named member or the player's own, each sent by its
+  // Movran call.
+  using Membership = std::int32_t (Movran::*)(const std::string& token, const std::string& groupId,
+                                              const std::string& credential, const NyraRequest* request);
+  std::int32_t HandleMembership(NyraRequest& request, const Operation& operation, Membership send, bool named);
+  std::int32_t CallMembership(const Operation& operation, const MemberArgs& args, bool named, bool async,
+                              const NyraCallback& callback, void* userData, Membership send);
 };

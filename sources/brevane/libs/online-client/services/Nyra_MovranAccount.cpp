@@ -29,7 +29,7 @@ namespace {
 namespace Op = NyraOpCodes;
 
 constexpr Param kUpdateAccountParams[] = {{NyraParameterNames::kUsername, Type::kString, Need::kOptional},
-                                          {"language", Type::kString, Need::kOptional},
+                                          {Nyra_Movran::kLanguageKey, Type::kString, Need::kOptional},
                                           {NyraParameterNames::kCountry, Type::kString, Need::kOptional}};
 constexpr Param kCredentialParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
 constexpr Param kStatusLineParams[] = {{"status_line", Type::kString, Need::kRequired}};
@@ -37,14 +37,14 @@ constexpr std::size_t kObjectTypes = Movran::SocialObjectTypeNames.size();
 constexpr Param kPostToWallParams[] = {{"object_type", Type::kInteger, Need::kRequired, kObjectTypes},
                                        {"object_id", Type::kString, Need::kRequired},
                                        {"text", Type::kString, Need::kRequired},
-                                       {"language", Type::kString, Need::kRequired}};
+                                       {Nyra_Movran::kLanguageKey, Type::kString, Need::kRequired}};
 constexpr Param kGetWallParams[] = {{"object_type", Type::kInteger, Need::kRequired, kObjectTypes},
                                     {"object_id", Type::kString, Need::kRequired},
-                                    {"sort_type", Type::kString, Need::kOptional},
-                                    {"language", Type::kString, Need::kOptional}};
+                                    {Nyra_Movran::kSortTypeKey, Type::kString, Need::kOptional},
+                                    {Nyra_Movran::kLanguageKey, Type::kString, Need::kOptional}};
 constexpr Param kGetFeedParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired},
-                                    {"sort_type", Type::kString, Need::kOptional},
-                                    {"language", Type::kString, Need::kOptional},
+                                    {Nyra_Movran::kSortTypeKey, Type::kString, Need::kOptional},
+                                    {Nyra_Movran::kLanguageKey, Type::kString, Need::kOptional},
                                     {NyraParameterNames::kConnectionType, Type::kInteger, Need::kOptional}};
 constexpr Param kAddTrophyParams[] = {{"trophy_id", Type::kString, Need::kRequired}};
 constexpr Param kGetTrophiesParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired},
@@ -100,7 +100,7 @@ constexpr Nyra_Movran::Operation kVoteWallActivity{.opCode = Op::kVoteWallActivi
 
 std::int32_t Nyra_Movran::HandleUpdateAccount(NyraRequest& request) {
   return Serve(request, kUpdateAccount, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.UpdateAccount(token, Text(p, NyraParameterNames::kUsername), Text(p, "language"),
+    return m.UpdateAccount(token, Text(p, NyraParameterNames::kUsername), Text(p, kLanguageKey),
                            Text(p, NyraParameterNames::kCountry), &request);
   });
 }
@@ -145,7 +145,7 @@ std::int32_t Nyra_Movran::SetStatusLine(std::int32_t accountType, const std::str
 
 std::int32_t Nyra_Movran::HandlePostToWall(NyraRequest& request) {
   return Serve(request, kPostToWall, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.PostToWall(Number(p, "object_type"), Text(p, "object_id"), token, Text(p, "text"), Text(p, "language"),
+    return m.PostToWall(Number(p, "object_type"), Text(p, "object_id"), token, Text(p, "text"), Text(p, kLanguageKey),
                         &request);
   });
 }
@@ -163,8 +163,8 @@ std::int32_t Nyra_Movran::PostToWall(std::int32_t accountType, std::int32_t obje
 
 std::int32_t Nyra_Movran::HandleGetWall(NyraRequest& request) {
   return Serve(request, kGetWall, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetWall(a, Number(p, "object_type"), Text(p, "object_id"), token, Text(p, "sort_type"),
-                     Text(p, "language"), &request);
+    return m.GetWall(a, Number(p, "object_type"), Text(p, "object_id"), token, Text(p, kSortTypeKey),
+                     Text(p, kLanguageKey), &request);
   });
 }
 
@@ -182,7 +182,7 @@ std::int32_t Nyra_Movran::GetWall(std::int32_t accountType, std::vector<NyraResp
 
 std::int32_t Nyra_Movran::HandleGetFeed(NyraRequest& request) {
   return Serve(request, kGetFeed, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetFeed(a, Text(p, NyraParameterNames::kCredential), token, Text(p, "sort_type"), Text(p, "language"),
+    return m.GetFeed(a, Text(p, NyraParameterNames::kCredential), token, Text(p, kSortTypeKey), Text(p, kLanguageKey),
                      Number(p, NyraParameterNames::kConnectionType), &request);
   });
 }

@@ -41,10 +41,11 @@ constexpr Param kAddConnectionParams[] = {kConnectionType,
                                           {"alert_lumet", Type::kBoolean, Need::kOptional}};
 constexpr Param kDeleteConnectionParams[] = {{"target_credential", Type::kString, Need::kNamed}, kConnectionType};
 constexpr Param kGetConnectionParams[] = {kConnectionType, {"target_credential", Type::kString, Need::kRequired}};
-constexpr Param kImportConnectionsParams[] = {
-    {"from_credential", Type::kString, Need::kRequired}, {"secret", Type::kString, Need::kRequired}, kConnectionType};
+constexpr Param kImportConnectionsParams[] = {{"from_credential", Type::kString, Need::kRequired},
+                                              {Nyra_Movran::kSecretKey, Type::kString, Need::kRequired},
+                                              kConnectionType};
 constexpr Param kImportAccountParams[] = {{"from_credential", Type::kString, Need::kRequired},
-                                          {"secret", Type::kString, Need::kRequired},
+                                          {Nyra_Movran::kSecretKey, Type::kString, Need::kRequired},
                                           {"import_type", Type::kString, Need::kOptional}};
 // "online" takes any JSON type: it is read as a truth value.
 constexpr Param kGetConnectionsParams[] = {
@@ -56,7 +57,7 @@ constexpr Param kGetConnectionsParams[] = {
 constexpr Param kRequestType{"request_type", Type::kInteger, Need::kOptional, kRequestTypes};
 constexpr Param kGetRequestsParams[] = {kRequestType,
                                         {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
-                                        {"status", Type::kString, Need::kOptional},
+                                        {Nyra_Movran::kStatusKey, Type::kString, Need::kOptional},
                                         {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
 constexpr Param kGetSentRequestsParams[] = {kRequestType,
                                             {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
@@ -175,7 +176,7 @@ std::int32_t Nyra_Movran::HandleImportConnections(NyraRequest& request) {
   return Serve(request, kImportConnections,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
                  return m.ImportConnections(a, token, Number(p, NyraParameterNames::kConnectionType),
-                                            Text(p, "from_credential"), Text(p, "secret"), &request);
+                                            Text(p, "from_credential"), Text(p, kSecretKey), &request);
                });
 }
 
@@ -194,7 +195,7 @@ std::int32_t Nyra_Movran::ImportConnections(std::int32_t accountType, std::vecto
 
 std::int32_t Nyra_Movran::HandleImportAccount(NyraRequest& request) {
   return Serve(request, kImportAccount, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.ImportAccount(a, token, Text(p, "from_credential"), Text(p, "secret"), Text(p, "import_type"), &request);
+    return m.ImportAccount(a, token, Text(p, "from_credential"), Text(p, kSecretKey), Text(p, "import_type"), &request);
   });
 }
 
@@ -304,7 +305,7 @@ std::int32_t Nyra_Movran::HandleGetRequests(NyraRequest& request) {
   return Serve(request, kGetRequests, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.GetRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes),
                          Unsigned(p, NyraParameterNames::kLimit), Unsigned(p, NyraParameterNames::kOffset),
-                         Text(p, "status"), &request);
+                         Text(p, kStatusKey), &request);
   });
 }
 

@@ -33,7 +33,7 @@ constexpr Param kCreateEventParams[] = {{NyraParameterNames::kName, Type::kStrin
                                         {"category", Type::kString, Need::kRequired},
                                         {"start_date", Type::kString, Need::kRequired},
                                         {"end_date", Type::kString, Need::kRequired},
-                                        {"group_id", Type::kString, Need::kOptional},
+                                        {Nyra_Movran::kGroupIdKey, Type::kString, Need::kOptional},
                                         {"tournament", Type::kString, Need::kRequired}};
 constexpr Param kUpdateEventParams[] = {{NyraParameterNames::kName, Type::kString, Need::kRequired},
                                         {"description", Type::kString, Need::kRequired},
@@ -41,27 +41,27 @@ constexpr Param kUpdateEventParams[] = {{NyraParameterNames::kName, Type::kStrin
                                         {"start_date", Type::kString, Need::kRequired},
                                         {"end_date", Type::kString, Need::kRequired},
                                         {"event_id", Type::kString, Need::kNamed},
-                                        {"group_id", Type::kString, Need::kOptional},
+                                        {Nyra_Movran::kGroupIdKey, Type::kString, Need::kOptional},
                                         {"tournament", Type::kString, Need::kOptional}};
 constexpr Param kDeleteEventParams[] = {{"event_id", Type::kString, Need::kNamed}};
-constexpr Param kGetEventParams[] = {{"eventId", Type::kString, Need::kRequired}};
+constexpr Param kGetEventParams[] = {{Nyra_Movran::kEventIdKey, Type::kString, Need::kRequired}};
 constexpr Param kGetEventsParams[] = {{"event_ids", Type::kString, Need::kRequired}};
 constexpr Param kSearchEventsParams[] = {{"category", Type::kString, Need::kRequired},
                                          {NyraParameterNames::kLimit, Type::kUnsigned, Need::kRequired},
-                                         {"status", Type::kString, Need::kOptional},
+                                         {Nyra_Movran::kStatusKey, Type::kString, Need::kOptional},
                                          {"keywords", Type::kString, Need::kOptional},
                                          {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
-constexpr Param kTournamentParams[] = {{"eventId", Type::kString, Need::kNamed},
+constexpr Param kTournamentParams[] = {{Nyra_Movran::kEventIdKey, Type::kString, Need::kNamed},
                                        {"event_type", Type::kString, Need::kRequired},
                                        {"leaderboard", Type::kString, Need::kRequired},
                                        {"delivery", Type::kInteger, Need::kOptional, Movran::DeliveryTypeNames.size()}};
 constexpr Param kSetAwardsParams[] = {{"event_id", Type::kString, Need::kNamed},
                                       {"gifts", Type::kString, Need::kRequired},
-                                      {"start_rank", Type::kUnsigned, Need::kRequired},
+                                      {Nyra_Movran::kStartRankKey, Type::kUnsigned, Need::kRequired},
                                       {"end_rank", Type::kUnsigned, Need::kRequired},
                                       {"percentile", Type::kString, Need::kOptional}};
 constexpr Param kDeleteAwardsParams[] = {{"event_id", Type::kString, Need::kNamed},
-                                         {"start_rank", Type::kUnsigned, Need::kRequired}};
+                                         {Nyra_Movran::kStartRankKey, Type::kUnsigned, Need::kRequired}};
 constexpr Param kParticipantParams[] = {{"event_id", Type::kString, Need::kNamed},
                                         {"participant_id", Type::kString, Need::kRequired}};
 constexpr Param kMyAwardsParams[] = {{"event_id", Type::kString, Need::kRequired}};
@@ -132,7 +132,7 @@ constexpr Nyra_Movran::Operation kAwardEventParticipant{.opCode = Op::kAwardEven
 std::int32_t Nyra_Movran::HandleCreateEvent(NyraRequest& request) {
   return Serve(request, kCreateEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.CreateEvent(a, token, Text(p, NyraParameterNames::kName), Text(p, "description"), Text(p, "category"),
-                         Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"), Text(p, "tournament"),
+                         Text(p, "start_date"), Text(p, "end_date"), Text(p, kGroupIdKey), Text(p, "tournament"),
                          &request.State().extraFields, &request);
   });
 }
@@ -155,7 +155,7 @@ std::int32_t Nyra_Movran::CreateEvent(std::int32_t accountType, std::vector<Nyra
 std::int32_t Nyra_Movran::HandleUpdateEvent(NyraRequest& request) {
   return Serve(request, kUpdateEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.UpdateEvent(a, token, Text(p, "event_id"), Text(p, NyraParameterNames::kName), Text(p, "description"),
-                         Text(p, "category"), Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"),
+                         Text(p, "category"), Text(p, "start_date"), Text(p, "end_date"), Text(p, kGroupIdKey),
                          Text(p, "tournament"), &request.State().extraFields, &request);
   });
 }
@@ -192,7 +192,7 @@ std::int32_t Nyra_Movran::DeleteEvent(std::int32_t accountType, const std::strin
 
 std::int32_t Nyra_Movran::HandleGetEvent(NyraRequest& request) {
   return Serve(request, kGetEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetEvent(a, token, Text(p, "eventId"), &request);
+    return m.GetEvent(a, token, Text(p, kEventIdKey), &request);
   });
 }
 
@@ -212,7 +212,7 @@ std::int32_t Nyra_Movran::HandleGetEvents(NyraRequest& request) {
 
 std::int32_t Nyra_Movran::HandleSearchEvents(NyraRequest& request) {
   return Serve(request, kSearchEvents, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.SearchEvents(a, token, Text(p, "category"), Text(p, "status"), Text(p, "keywords"),
+    return m.SearchEvents(a, token, Text(p, "category"), Text(p, kStatusKey), Text(p, "keywords"),
                           Unsigned(p, NyraParameterNames::kLimit), Unsigned(p, NyraParameterNames::kOffset), &request);
   });
 }
@@ -232,7 +232,7 @@ std::int32_t Nyra_Movran::SearchEvents(std::int32_t accountType, std::vector<Nyr
 std::int32_t Nyra_Movran::HandleSetEventTournament(NyraRequest& request) {
   return Serve(request, kSetEventTournament,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.SetEventTournament(a, token, Text(p, "eventId"), Text(p, "event_type"),
+                 return m.SetEventTournament(a, token, Text(p, kEventIdKey), Text(p, "event_type"),
                                              Text(p, "leaderboard"), Number(p, "delivery"), &request);
                });
 }
@@ -251,7 +251,7 @@ std::int32_t Nyra_Movran::SetEventTournament(std::int32_t accountType, std::vect
 
 std::int32_t Nyra_Movran::HandleSetEventAwards(NyraRequest& request) {
   return Serve(request, kSetEventAwards, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.SetEventAwards(token, Text(p, "event_id"), Unsigned(p, "start_rank"), Unsigned(p, "end_rank"),
+    return m.SetEventAwards(token, Text(p, "event_id"), Unsigned(p, kStartRankKey), Unsigned(p, "end_rank"),
                             Text(p, "gifts"), Text(p, "percentile"), &request);
   });
 }
@@ -270,7 +270,7 @@ std::int32_t Nyra_Movran::SetEventAwards(std::int32_t accountType, const std::st
 std::int32_t Nyra_Movran::HandleDeleteEventAwards(NyraRequest& request) {
   return Serve(request, kDeleteEventAwards,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-                 return m.DeleteEventAwards(token, Text(p, "event_id"), Unsigned(p, "start_rank"), &request);
+                 return m.DeleteEventAwards(token, Text(p, "event_id"), Unsigned(p, kStartRankKey), &request);
                });
 }
 

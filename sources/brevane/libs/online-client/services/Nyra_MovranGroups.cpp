@@ -38,11 +38,11 @@ constexpr Param kCreateGroupParams[] = {
     {"category", Type::kString, Need::kRequired},
     {"description", Type::kString, Need::kOptional},
     {"member_limit", Type::kUnsigned, Need::kOptional},
-    {"group_id", Type::kString, Need::kOptional},
+    {Nyra_Movran::kGroupIdKey, Type::kString, Need::kOptional},
     {"membership", Type::kInteger, Need::kOptional, Movran::MembershipTypeNames.size()},
     {NyraParameterNames::kType, Type::kUnsigned, Need::kOptional, Movran::GroupTypeNames.size()}};
 // The owner lists take any JSON type: only arrays are sent.
-constexpr Param kUpdateGroupParams[] = {{"group_id", Type::kString, Need::kNamed},
+constexpr Param kUpdateGroupParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
                                         {NyraParameterNames::kName, Type::kString, Need::kOptional},
                                         {"category", Type::kString, Need::kOptional},
                                         {"description", Type::kString, Need::kOptional},
@@ -52,33 +52,33 @@ constexpr Param kUpdateGroupParams[] = {{"group_id", Type::kString, Need::kNamed
                                          .need = Need::kOptional,
                                          .tableSize = Movran::MembershipTypeNames.size(),
                                          .onePastTable = true}};
-constexpr Param kGroupIdParams[] = {{"group_id", Type::kString, Need::kRequired}};
-constexpr Param kNamedGroupParams[] = {{"group_id", Type::kString, Need::kNamed}};
+constexpr Param kGroupIdParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kRequired}};
+constexpr Param kNamedGroupParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed}};
 constexpr Param kListGroupsParams[] = {{"category", Type::kString, Need::kOptional},
                                        {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
                                        {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
-constexpr Param kGroupMemberParams[] = {{"group_id", Type::kString, Need::kRequired},
+constexpr Param kGroupMemberParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kRequired},
                                         {NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
-constexpr Param kAddGroupMemberParams[] = {{"group_id", Type::kString, Need::kNamed},
+constexpr Param kAddGroupMemberParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
                                            {NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
-constexpr Param kNamedMemberParams[] = {{"group_id", Type::kString, Need::kNamed},
+constexpr Param kNamedMemberParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
                                         {NyraParameterNames::kCredential, Type::kString, Need::kNamed}};
-constexpr Param kGroupMembersParams[] = {{"group_id", Type::kString, Need::kRequired},
+constexpr Param kGroupMembersParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kRequired},
                                          {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
                                          {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional},
                                          {"owners", Type::kBoolean, Need::kOptional}};
 // The e-tag goes out as "If-Match": a text no header can carry would be dropped on the way and
 // turn the conditional write into an unconditional one, so it is refused.
 constexpr Param kSetGroupFieldParams[] = {
-    {"group_id", Type::kString, Need::kNamed},
+    {Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
     {"field", Type::kString, Need::kNamed},
     {"object", Type::kString, Need::kRequired},
     {.name = "etag", .type = Type::kString, .need = Need::kOptional, .headerValue = true}};
-constexpr Param kGetGroupFieldParams[] = {{"group_id", Type::kString, Need::kRequired},
+constexpr Param kGetGroupFieldParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kRequired},
                                           {"field", Type::kString, Need::kRequired},
                                           {"etag", Type::kString, Need::kOptional}};
 constexpr Param kGroupObjectOperationParams[] = {
-    {"group_id", Type::kString, Need::kNamed},
+    {Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
     {"field", Type::kString, Need::kNamed},
     {"object", Type::kString, Need::kRequired},
     {"operation", Type::kInteger, Need::kRequired, Movran::ObjectOperationNames.size()}};
@@ -165,7 +165,7 @@ constexpr Nyra_Movran::Operation kFindByKeyword =
 std::int32_t Nyra_Movran::HandleCreateGroup(NyraRequest& request) {
   return Serve(request, kCreateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.CreateGroup(a, token, Text(p, NyraParameterNames::kName), Text(p, "category"), Text(p, "description"),
-                         Unsigned(p, "member_limit"), Text(p, "group_id"), Number(p, "membership"),
+                         Unsigned(p, "member_limit"), Text(p, kGroupIdKey), Number(p, "membership"),
                          Number(p, NyraParameterNames::kType), &request.State().extraFields, &request);
   });
 }
@@ -190,7 +190,7 @@ std::int32_t Nyra_Movran::CreateGroup(std::int32_t accountType, std::vector<Nyra
 
 std::int32_t Nyra_Movran::HandleGetGroup(NyraRequest& request) {
   return Serve(request, kGetGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetGroup(a, token, Text(p, "group_id"), &request);
+    return m.GetGroup(a, token, Text(p, kGroupIdKey), &request);
   });
 }
 
@@ -222,7 +222,7 @@ std::int32_t Nyra_Movran::ListGroups(std::int32_t accountType, std::vector<NyraR
 
 std::int32_t Nyra_Movran::HandleUpdateGroup(NyraRequest& request) {
   return Serve(request, kUpdateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.UpdateGroup(a, token, Text(p, "group_id"), Text(p, NyraParameterNames::kName), Text(p, "category"),
+    return m.UpdateGroup(a, token, Text(p, kGroupIdKey), Text(p, NyraParameterNames::kName), Text(p, "category"),
                          Text(p, "description"), Unsigned(p, "member_limit"),
                          NumberOr(p, "membership", Movran::kMembershipUnchanged), p["promote_owners"],
                          p["demote_owners"], &request.State().extraFields, &request);
@@ -252,7 +252,7 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
 
 std::int32_t Nyra_Movran::HandleDeleteGroup(NyraRequest& request) {
   return Serve(request, kDeleteGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.DeleteGroup(token, Text(p, "group_id"), &request);
+    return m.DeleteGroup(token, Text(p, kGroupIdKey), &request);
   });
 }
 
@@ -268,7 +268,7 @@ std::int32_t Nyra_Movran::DeleteGroup(std::int32_t accountType, const std::strin
 std::int32_t Nyra_Movran::HandleGetGroupMember(NyraRequest& request) {
   return Serve(
       request, kGetGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-        return m.GetGroupMember(a, token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
+        return m.GetGroupMember(a, token, Text(p, kGroupIdKey), Text(p, NyraParameterNames::kCredential), &request);
       });
 }
 
@@ -284,75 +284,65 @@ std::int32_t Nyra_Movran::GetGroupMember(std::int32_t accountType, std::vector<N
               });
 }
 
+std::int32_t Nyra_Movran::HandleMembership(NyraRequest& request, const Operation& operation, Membership send,
+                                           bool named) {
+  return Serve(request, operation, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return (m.*send)(token, Text(p, kGroupIdKey),
+                     named ? Text(p, NyraParameterNames::kCredential) : NyraParameterNames::kMe, &request);
+  });
+}
+
+std::int32_t Nyra_Movran::CallMembership(const Operation& operation, const MemberArgs& args, bool named, bool async,
+                                         const NyraCallback& callback, void* userData, Membership send) {
+  std::string credential = NyraParameterNames::kMe;
+  const bool known = !named || CredentialOf(args, credential);
+  const auto run = [&](Movran& m, const std::string& token, std::string&) {
+    return (m.*send)(token, args.groupId, credential, nullptr);
+  };
+  const PublicCall call{operation, async, callback, userData, nullptr, nullptr, known && !args.groupId.empty()};
+  // The player's own membership queues the group alone.
+  return named ? Call(call, args, run) : Call(call, static_cast<const GroupArgs&>(args), run);
+}
+
 std::int32_t Nyra_Movran::HandleAddGroupMember(NyraRequest& request) {
-  return Serve(request, kAddGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.AddGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
-  });
+  return HandleMembership(request, kAddGroupMember, &Movran::AddGroupMember, true);
 }
-
 std::int32_t Nyra_Movran::HandleJoinGroup(NyraRequest& request) {
-  return Serve(request, kJoinGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.AddGroupMember(token, Text(p, "group_id"), NyraParameterNames::kMe, &request);
-  });
+  return HandleMembership(request, kJoinGroup, &Movran::AddGroupMember, false);
 }
-
+std::int32_t Nyra_Movran::HandleRemoveGroupMember(NyraRequest& request) {
+  return HandleMembership(request, kRemoveGroupMember, &Movran::RemoveGroupMember, true);
+}
+std::int32_t Nyra_Movran::HandleLeaveGroup(NyraRequest& request) {
+  return HandleMembership(request, kLeaveGroup, &Movran::RemoveGroupMember, false);
+}
 std::int32_t Nyra_Movran::AddGroupMember(std::int32_t accountType, const std::string& groupId,
                                          std::int32_t targetAccountType, const std::string& targetUsername, bool async,
                                          const NyraCallback& callback, void* userData) {
-  const MemberArgs args{{accountType, groupId}, targetAccountType, targetUsername};
-  std::string credential;
-  return Call({kAddGroupMember, async, callback, userData, nullptr, nullptr,
-               CredentialOf(args, credential) && !groupId.empty()},
-              args, [&](Movran& m, const std::string& token, std::string&) {
-                return m.AddGroupMember(token, groupId, credential, nullptr);
-              });
+  return CallMembership(kAddGroupMember, {{accountType, groupId}, targetAccountType, targetUsername}, true, async,
+                        callback, userData, &Movran::AddGroupMember);
 }
-
 std::int32_t Nyra_Movran::JoinGroup(std::int32_t accountType, const std::string& groupId, bool async,
                                     const NyraCallback& callback, void* userData) {
-  return Call({kJoinGroup, async, callback, userData, nullptr, nullptr, !groupId.empty()},
-              GroupArgs{accountType, groupId}, [&](Movran& m, const std::string& token, std::string&) {
-                return m.AddGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
-              });
+  return CallMembership(kJoinGroup, {{accountType, groupId}, 0, {}}, false, async, callback, userData,
+                        &Movran::AddGroupMember);
 }
-
-std::int32_t Nyra_Movran::HandleRemoveGroupMember(NyraRequest& request) {
-  return Serve(
-      request, kRemoveGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-        return m.RemoveGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
-      });
-}
-
-std::int32_t Nyra_Movran::HandleLeaveGroup(NyraRequest& request) {
-  return Serve(request, kLeaveGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.RemoveGroupMember(token, Text(p, "group_id"), NyraParameterNames::kMe, &request);
-  });
-}
-
 std::int32_t Nyra_Movran::RemoveGroupMember(std::int32_t accountType, const std::string& groupId,
                                             std::int32_t targetAccountType, const std::string& targetUsername,
                                             bool async, const NyraCallback& callback, void* userData) {
-  const MemberArgs args{{accountType, groupId}, targetAccountType, targetUsername};
-  std::string credential;
-  return Call({kRemoveGroupMember, async, callback, userData, nullptr, nullptr,
-               CredentialOf(args, credential) && !groupId.empty()},
-              args, [&](Movran& m, const std::string& token, std::string&) {
-                return m.RemoveGroupMember(token, groupId, credential, nullptr);
-              });
+  return CallMembership(kRemoveGroupMember, {{accountType, groupId}, targetAccountType, targetUsername}, true, async,
+                        callback, userData, &Movran::RemoveGroupMember);
 }
-
 std::int32_t Nyra_Movran::LeaveGroup(std::int32_t accountType, const std::string& groupId, bool async,
                                      const NyraCallback& callback, void* userData) {
-  return Call({kLeaveGroup, async, callback, userData, nullptr, nullptr, !groupId.empty()},
-              GroupArgs{accountType, groupId}, [&](Movran& m, const std::string& token, std::string&) {
-                return m.RemoveGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
-              });
+  return CallMembership(kLeaveGroup, {{accountType, groupId}, 0, {}}, false, async, callback, userData,
+                        &Movran::RemoveGroupMember);
 }
 
 std::int32_t Nyra_Movran::HandleUpdateGroupMember(NyraRequest& request) {
   return Serve(request, kUpdateGroupMember,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-                 return m.UpdateGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential),
+                 return m.UpdateGroupMember(token, Text(p, kGroupIdKey), Text(p, NyraParameterNames::kCredential),
                                             &request.State().extraFields, &request);
                });
 }
@@ -373,7 +363,7 @@ std::int32_t Nyra_Movran::UpdateGroupMember(const std::string& groupId, std::map
 std::int32_t Nyra_Movran::HandleGetGroupMembers(NyraRequest& request) {
   return Serve(request, kGetGroupMembers,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.GetGroupMembers(a, token, Text(p, "group_id"), Unsigned(p, NyraParameterNames::kOffset),
+                 return m.GetGroupMembers(a, token, Text(p, kGroupIdKey), Unsigned(p, NyraParameterNames::kOffset),
                                           Unsigned(p, NyraParameterNames::kLimit), Flag(p, "owners"), &request);
                });
 }
@@ -405,7 +395,7 @@ std::int32_t Nyra_Movran::KeepGroupFieldAnswer(NyraRequest& request, std::int32_
 
 std::int32_t Nyra_Movran::HandleSetGroupField(NyraRequest& request) {
   return Serve(request, kSetGroupField, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.SetGroupField(a, token, Text(p, "group_id"), Text(p, "field"), Text(p, "object"), Text(p, "etag"),
+    return m.SetGroupField(a, token, Text(p, kGroupIdKey), Text(p, "field"), Text(p, "object"), Text(p, "etag"),
                            &request);
   });
 }
@@ -425,7 +415,7 @@ std::int32_t Nyra_Movran::SetGroupField(std::int32_t accountType, std::vector<Ny
 
 std::int32_t Nyra_Movran::HandleGetGroupField(NyraRequest& request) {
   return Serve(request, kGetGroupField, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetGroupField(a, token, Text(p, "group_id"), Text(p, "field"), &request);
+    return m.GetGroupField(a, token, Text(p, kGroupIdKey), Text(p, "field"), &request);
   });
 }
 
@@ -445,7 +435,7 @@ std::int32_t Nyra_Movran::GetGroupField(std::int32_t accountType, std::string* v
 std::int32_t Nyra_Movran::HandleGroupObjectOperation(NyraRequest& request) {
   return Serve(request, kGroupObjectOperation,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.GroupObjectOperation(a, token, Text(p, "group_id"), Text(p, "field"), Text(p, "object"),
+                 return m.GroupObjectOperation(a, token, Text(p, kGroupIdKey), Text(p, "field"), Text(p, "object"),
                                                Number(p, "operation"), &request);
                });
 }
