@@ -318,88 +318,102 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kDeleteEntry, NyraServiceDirectory::kLeaderboardIndex, Handle<&Nyra_Sorvel::HandleDeleteEntry>,
      nullptr},
     {NyraOpCodes::kLogin, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleLogin>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
        // A "scope" that is present and not null selects the scope form, even when empty.
        const Json::Value& params = task.params;
-       const bool scoped = params.isObject() && params.isMember("scope") && !params["scope"].isNull();
-       if (scoped) return f.Login(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), a.T("scope"), NYRA_SYNC);
-       return f.LoginWithPassword(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), NYRA_SYNC);
+       if (params.isObject() && params.isMember(Nyra_Keld::kScopeKey) && !params[Nyra_Keld::kScopeKey].isNull()) {
+         const auto q = NyraTaskArgs::FromTask<Nyra_Keld::ScopedLoginArgs>(task);
+         return f.Login(q.accountType, q.username, q.password, q.scope, NYRA_SYNC);
+       }
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::LoginArgs>(task);
+       return f.LoginWithPassword(q.accountType, q.username, q.password, NYRA_SYNC);
      })},
     {NyraOpCodes::kAuthorize, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleAuthorize>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.Authorize(a.T(NyraParameterNames::kServiceName), a.I(NyraParameterNames::kAccountType), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AuthorizeArgs>(task);
+       return f.Authorize(q.scope, q.accountType, NYRA_SYNC);
      })},
     {NyraOpCodes::kRequestAccessToken, NyraServiceDirectory::kAuthIndex,
-     Handle<&Nyra_Keld::HandleRequestAccessToken>, Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.RequestAccessToken(a.Slot1<std::string>(), a.T("scope"), a.I(NyraParameterNames::kAccountType), NYRA_SYNC);
+     Handle<&Nyra_Keld::HandleRequestAccessToken>, Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AccessTokenArgs>(task);
+       return f.RequestAccessToken(a.Slot1<std::string>(), q.scope, q.accountType, NYRA_SYNC);
      })},
     {NyraOpCodes::kAuthorizeWithPassword, NyraServiceDirectory::kAuthIndex, nullptr,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.AuthorizeWithPassword(a.Slot1<std::string>(), a.T("scope"), a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername),
-                                      a.T(NyraParameterNames::kPassword), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::PasswordTokenArgs>(task);
+       return f.AuthorizeWithPassword(a.Slot1<std::string>(), q.scope, q.accountType, q.username, q.password,
+                                      NYRA_SYNC);
      })},
     {NyraOpCodes::kGetCredentialsList, NyraServiceDirectory::kAuthIndex, nullptr,
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) { return f.GetCredentialsList(a.List(), NYRA_SYNC); })},
     {NyraOpCodes::kGetMergeConflicts, NyraServiceDirectory::kAuthIndex, nullptr,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.GetMergeConflicts(a.I("accountType1"), a.I("accountType2"), a.T("username2"), a.T("password2"), a.List(),
-                              NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::MergeConflictsArgs>(task);
+       return f.GetMergeConflicts(q.accountType1, q.accountType2, q.username2, q.password2, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetUserInfo, NyraServiceDirectory::kAuthIndex, nullptr,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.GetUserInfo(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), a.List(), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::LoginArgs>(task);
+       return f.GetUserInfo(q.accountType, q.username, q.password, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kAuthenticate, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleAuthenticate>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.Authenticate(a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), a.I("credentialType"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AuthenticateArgs>(task);
+       return f.Authenticate(q.username, q.password, q.credentialType, NYRA_SYNC);
      })},
     {NyraOpCodes::kRegisterDevice, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleRegisterDevice>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       const auto width = static_cast<std::uint32_t>(a.I("width"));
-       const auto height = static_cast<std::uint32_t>(a.I("height"));
-       return f.RegisterDevice(a.I(NyraParameterNames::kAccountType), a.T("model"), a.T("carrier"), a.T(NyraParameterNames::kCountry), a.T("language"),
-                               a.T("firmware"), &width, &height, NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::RegisterDeviceArgs>(task);
+       return f.RegisterDevice(q.accountType, q.model, q.carrier, q.country, q.language, q.firmware, &q.width,
+                               &q.height, NYRA_SYNC);
      })},
     {NyraOpCodes::kCreateAccount, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleCreateAccount>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.CreateAccount(a.T(NyraParameterNames::kUsername), a.I("credentialType"), a.T(NyraParameterNames::kPassword), a.T("contact_address"),
-                              a.T("language"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::CreateAccountArgs>(task);
+       return f.CreateAccount(q.username, q.credentialType, q.password, q.contactAddress, q.language, NYRA_SYNC);
      })},
     {NyraOpCodes::kResetPassword, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleResetPassword>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.ResetPassword(a.T(NyraParameterNames::kUsername), a.I(NyraParameterNames::kAccountType), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::ResetPasswordArgs>(task);
+       return f.ResetPassword(q.username, q.accountType, NYRA_SYNC);
      })},
     {NyraOpCodes::kAddCredential, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleAddCredential>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.AddCredential(a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), a.I(NyraParameterNames::kCredentialType), a.I(NyraParameterNames::kCredentialsToLinkTo),
-                              a.T(NyraParameterNames::kIfExists), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AddCredentialArgs>(task);
+       return f.AddCredential(q.username, q.password, q.credentialType, q.credentialsToLinkTo, q.ifExists, NYRA_SYNC);
      })},
     {NyraOpCodes::kAddCredentialAndSwitch, NyraServiceDirectory::kAuthIndex,
      Handle<&Nyra_Keld::HandleAddCredentialAndSwitch>, nullptr},
     {NyraOpCodes::kUnlinkCredential, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleUnlinkCredential>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.UnlinkCredential(a.I("account_type"), a.I(NyraParameterNames::kCredentialType), a.T("credential_username"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::UnlinkCredentialArgs>(task);
+       return f.UnlinkCredential(q.accountType, q.credentialType, q.credentialUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetPermissions, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleGetPermissions>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.GetPermissions(a.T(NyraParameterNames::kUsername), a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kCredentialsToLinkTo), a.T("scopes"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::PermissionsArgs>(task);
+       return f.GetPermissions(q.username, q.accountType, q.credentialsToLinkTo, q.scopes, NYRA_SYNC);
      })},
     {NyraOpCodes::kEncryptToken, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleEncryptToken>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.EncryptToken(a.T("token"), a.T("nonce"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::EncryptTokenArgs>(task);
+       return f.EncryptToken(q.token, q.nonce, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kRefreshAccessToken, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleRefreshAccessToken>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.RefreshAccessToken(a.Slot1<std::string>(), a.T("grant_type"), a.T("refresh_token"), a.T("scope"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::RefreshTokenArgs>(task);
+       return f.RefreshAccessToken(a.Slot1<std::string>(), q.grantType, q.refreshToken, q.scope, NYRA_SYNC);
      })},
     {NyraOpCodes::kCreateAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleCreateAlias>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.CreateAlias(a.I(NyraParameterNames::kAccountType), a.Slot1<std::string>(), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AliasArgs>(task);
+       return f.CreateAlias(q.accountType, a.Slot1<std::string>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kObtainAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleObtainAlias>, nullptr},
     {NyraOpCodes::kFindAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleFindAlias>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.FindAlias(a.I(NyraParameterNames::kAccountType), a.Slot1<std::string>(), a.T("alias"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::FindAliasArgs>(task);
+       return f.FindAlias(q.accountType, a.Slot1<std::string>(), q.alias, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetApproval, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleSetApproval>, nullptr},
     {NyraOpCodes::kChangePassword, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleChangePassword>, nullptr},
@@ -711,7 +725,8 @@ const NyraOperation kOperations[] = {
        return f.GetMyEventAwards(q.accountType, a.List(), q.eventId, NYRA_SYNC);
      })},
     {NyraOpCodes::kAwardEventParticipant, NyraServiceDirectory::kSocialIndex,
-     Handle<&Nyra_Movran::HandleAwardEventParticipant>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+     Handle<&Nyra_Movran::HandleAwardEventParticipant>,
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
        const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ParticipantArgs>(task);
        return f.AwardEventParticipant(q.accountType, a.List(), q.eventId, q.participantId, NYRA_SYNC);
      })},
