@@ -152,81 +152,97 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kRefreshServiceUrls, NyraServiceDirectory::kClientIndex,
      Handle<&Nyra_Dressin::HandleRefreshServiceUrls>, nullptr},
     {NyraOpCodes::kSetData, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleSetData>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetData(a.T("key"), a.T("data"), a.I(NyraParameterNames::kAccountType), a.I("forCredentials"), a.T("forUsername"),
-                        a.I(NyraParameterNames::kVisibility), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::SetDataArgs>(task);
+       return f.SetData(q.key, q.data, q.accountType, q.forCredentials, q.forUsername, q.visibility, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetDataWithToken, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetDataWithToken>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetDataWithToken(a.T("key"), a.T("keldToken"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(),
-                                 NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::TokenDataArgs>(task);
+       return f.GetDataWithToken(q.key, q.keldToken, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetData, NyraServiceDirectory::kStorageIndex, nullptr,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetData(a.T("key"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), a.I(NyraParameterNames::kAccountType),
-                        a.I("forCredentials"), a.T("forUsername"), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::DataArgs>(task);
+       return f.GetData(q.key, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), q.accountType, q.forCredentials,
+                        q.forUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteData, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleDeleteData>,
-     Queued<Nyra_Tavik>(
-         [](Nyra_Tavik& f, Args& a, NyraTask&) { return f.DeleteData(a.T("key"), a.I(NyraParameterNames::kAccountType), NYRA_SYNC); })},
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::KeyArgs>(task);
+       return f.DeleteData(q.key, q.accountType, NYRA_SYNC);
+     })},
     {NyraOpCodes::kSetDataWithEtag, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleSetDataWithEtag>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetDataWithEtag(a.T("key"), a.T("Etag"), a.T("data"), a.I(NyraParameterNames::kAccountType), a.I("forCredentials"),
-                                a.T("forUsername"), a.I(NyraParameterNames::kVisibility), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::SetEtagDataArgs>(task);
+       return f.SetDataWithEtag(q.key, q.etag, q.data, q.accountType, q.forCredentials, q.forUsername, q.visibility,
+                                NYRA_SYNC);
      })},
     {NyraOpCodes::kGetDataWithEtag, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetDataWithEtag>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetDataWithEtag(a.T("key"), a.T("Etag"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(),
-                                a.I(NyraParameterNames::kAccountType), a.I("forCredentials"), a.T("forUsername"), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::EtagDataArgs>(task);
+       return f.GetDataWithEtag(q.key, q.etag, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), q.accountType,
+                                q.forCredentials, q.forUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleSetProfile>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
        // The store may add the device's location to the task's own copy.
-       Json::Value profile = a.J("profile");
-       return f.SetProfile(a.I(NyraParameterNames::kAccountType), profile, a.I(NyraParameterNames::kVisibility), a.T("forCredential"), a.T(NyraParameterNames::kSelector),
-                           a.T("operation"), NYRA_SYNC);
-     })},
-    {NyraOpCodes::kGetProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetProfile>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetProfile(a.I(NyraParameterNames::kAccountType), a.List(), a.T("forCredential"), a.T(NyraParameterNames::kIncludeFields), a.T(NyraParameterNames::kSelector),
+       auto q = NyraTaskArgs::FromTask<Nyra_Tavik::SetProfileArgs>(task);
+       return f.SetProfile(q.accountType, q.profile, q.visibility, q.forCredential, q.selector, q.operation,
                            NYRA_SYNC);
      })},
+    {NyraOpCodes::kGetProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetProfile>,
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::GetProfileArgs>(task);
+       return f.GetProfile(q.accountType, a.List(), q.forCredential, q.includeFields, q.selector, NYRA_SYNC);
+     })},
     {NyraOpCodes::kDeleteProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleDeleteProfile>,
-     Queued<Nyra_Tavik>(
-         [](Nyra_Tavik& f, Args& a, NyraTask&) { return f.DeleteProfile(a.I(NyraParameterNames::kAccountType), NYRA_SYNC); })},
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::AccountArgs>(task);
+       return f.DeleteProfile(q.accountType, NYRA_SYNC);
+     })},
     {NyraOpCodes::kSetProfileVisibilityOperation, NyraServiceDirectory::kStorageIndex,
      Handle<&Nyra_Tavik::HandleSetProfileVisibilityOperation>, nullptr},
     {NyraOpCodes::kCreateMatcher, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleCreateMatcher>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.CreateMatcher(a.I(NyraParameterNames::kAccountType), a.T("matcherName"), a.T("condition"), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::CreateMatcherArgs>(task);
+       return f.CreateMatcher(q.accountType, q.matcherName, q.condition, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetMatches, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetMatches>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetMatches(a.I(NyraParameterNames::kAccountType), a.List(), a.T("matcherName"), a.T(NyraParameterNames::kIncludeFields), a.I(NyraParameterNames::kLimit),
-                           a.Extra(), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::MatchesArgs>(task);
+       return f.GetMatches(q.accountType, a.List(), q.matcherName, q.includeFields, q.limit, a.Extra(), NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteMatcher, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleDeleteMatcher>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.DeleteMatcher(a.I(NyraParameterNames::kAccountType), a.T("matcherName"), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::MatcherArgs>(task);
+       return f.DeleteMatcher(q.accountType, q.matcherName, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetMatchers, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetMatchers>,
-     Queued<Nyra_Tavik>(
-         [](Nyra_Tavik& f, Args& a, NyraTask&) { return f.GetMatchers(a.I(NyraParameterNames::kAccountType), a.List(), NYRA_SYNC); })},
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::AccountArgs>(task);
+       return f.GetMatchers(q.accountType, a.List(), NYRA_SYNC);
+     })},
     {NyraOpCodes::kSetProfileVisibility, NyraServiceDirectory::kStorageIndex,
-     Handle<&Nyra_Tavik::HandleSetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetProfileVisibility(a.I(NyraParameterNames::kAccountType), a.J(NyraParameterNames::kVisibility), NYRA_SYNC);
+     Handle<&Nyra_Tavik::HandleSetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::VisibilityArgs>(task);
+       return f.SetProfileVisibility(q.accountType, q.visibility, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetProfileSelectorVisibility, NyraServiceDirectory::kStorageIndex,
-     Handle<&Nyra_Tavik::HandleSetProfileSelectorVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetProfileSelectorVisibility(a.I(NyraParameterNames::kAccountType), a.J(NyraParameterNames::kSelector), a.J(NyraParameterNames::kVisibility), NYRA_SYNC);
+     Handle<&Nyra_Tavik::HandleSetProfileSelectorVisibility>,
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::SelectorVisibilityArgs>(task);
+       return f.SetProfileSelectorVisibility(q.accountType, q.selector, q.visibility, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetProfileVisibility, NyraServiceDirectory::kStorageIndex,
-     Handle<&Nyra_Tavik::HandleGetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetProfileVisibility(a.I(NyraParameterNames::kAccountType), a.List(), NYRA_SYNC);
+     Handle<&Nyra_Tavik::HandleGetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::AccountArgs>(task);
+       return f.GetProfileVisibility(q.accountType, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetProfiles, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetProfiles>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetProfiles(a.I(NyraParameterNames::kAccountType), a.List(), a.T("credentials"), a.T(NyraParameterNames::kIncludeFields), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::ProfilesArgs>(task);
+       return f.GetProfiles(q.accountType, a.List(), q.credentials, q.includeFields, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetProfilesByLocation, NyraServiceDirectory::kStorageIndex,
      Handle<&Nyra_Tavik::HandleGetProfilesByLocation>, nullptr},
