@@ -445,65 +445,67 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kGetServiceUrlFromTable, NyraServiceDirectory::kLocatorIndex, nullptr,
      Queued<Nyra_Dressin>(LocateService)},
     {NyraOpCodes::kRegisterEndpoint, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleRegisterEndpoint>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.RegisterEndpoint(a.I(NyraParameterNames::kAccountType), a.T("endpoint"), a.I("transport"), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::EndpointArgs>(task);
+       return f.RegisterEndpoint(q.accountType, q.endpoint, q.transport, NYRA_SYNC);
      })},
     {NyraOpCodes::kUnregisterEndpoint, NyraServiceDirectory::kMessageIndex,
-     Handle<&Nyra_Pilvo::HandleUnregisterEndpoint>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.UnregisterEndpoint(a.I(NyraParameterNames::kAccountType), a.I("transport"), NYRA_SYNC);
+     Handle<&Nyra_Pilvo::HandleUnregisterEndpoint>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::TransportArgs>(task);
+       return f.UnregisterEndpoint(q.accountType, q.transport, NYRA_SYNC);
      })},
     {NyraOpCodes::kSendMessage, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleSendMessage>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       const std::int32_t account = a.I(NyraParameterNames::kAccountType);
-       const std::int32_t transport = a.I("transport");
-       const std::string receiver = a.T("receiver_username");
-       const std::int32_t receiver_type = a.I("receiver_credential_type");
-       const std::string replace_label = a.T("replace_label");
-       const std::int32_t delay = a.I("delay");
-       const std::string payload = a.T(NyraParameterNames::kPayload);
-       return f.SendMessage(account, transport, receiver, receiver_type, replace_label, delay,
-                            a.Slot1<const PilvoMessage>(), reinterpret_cast<const std::uint8_t*>(payload.data()),
-                            static_cast<std::int32_t>(payload.size()), a.F("alert_lumet"), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::SendMessageArgs>(task);
+       return f.SendMessage(q.accountType, q.transport, q.receiverUsername, q.receiverCredentialType, q.replaceLabel,
+                            q.delay, a.Slot1<const PilvoMessage>(),
+                            reinterpret_cast<const std::uint8_t*>(q.payload.data()),
+                            static_cast<std::int32_t>(q.payload.size()), q.alert, NYRA_SYNC);
      })},
     {NyraOpCodes::kSendMessageToCredentials, NyraServiceDirectory::kMessageIndex,
-     Handle<&Nyra_Pilvo::HandleSendMessageToCredentials>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       const std::int32_t account = a.I(NyraParameterNames::kAccountType);
-       const Json::Value credentials = a.J("credentials");
-       const std::string payload = a.T(NyraParameterNames::kPayload);
-       return f.SendMessageToCredentials(account, credentials, a.Slot1<const PilvoMessage>(),
-                                         reinterpret_cast<const std::uint8_t*>(payload.data()),
-                                         static_cast<std::int32_t>(payload.size()), NYRA_SYNC);
+     Handle<&Nyra_Pilvo::HandleSendMessageToCredentials>,
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::CredentialsMessageArgs>(task);
+       return f.SendMessageToCredentials(q.accountType, q.credentials, a.Slot1<const PilvoMessage>(),
+                                         reinterpret_cast<const std::uint8_t*>(q.payload.data()),
+                                         static_cast<std::int32_t>(q.payload.size()), NYRA_SYNC);
      })},
     {NyraOpCodes::kRetrieveMessages, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleRetrieveMessages>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.RetrieveMessages(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.List(), a.F("deleteAfterRetrieval"),
-                                 NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::RetrieveArgs>(task);
+       return f.RetrieveMessages(q.accountType, q.forTransport, a.List(), q.deleteAfterRetrieval, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetMessage, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleGetMessage>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.GetMessage(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.T("msgid"), a.List(), a.F("deleteAfterRetrieval"),
-                           NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::GetMessageArgs>(task);
+       return f.GetMessage(q.accountType, q.forTransport, q.msgid, a.List(), q.deleteAfterRetrieval, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteMessage, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleDeleteMessage>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.DeleteMessage(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.T("msgid"), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::MessageArgs>(task);
+       return f.DeleteMessage(q.accountType, q.forTransport, q.msgid, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteMessages, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleDeleteMessages>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.DeleteMessages(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.T("msgids"), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::MessagesArgs>(task);
+       return f.DeleteMessages(q.accountType, q.forTransport, q.msgids, NYRA_SYNC);
      })},
     {NyraOpCodes::kListSubscription, NyraServiceDirectory::kMessageIndex,
-     Handle<&Nyra_Pilvo::HandleSetListSubscription>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
+     Handle<&Nyra_Pilvo::HandleSetListSubscription>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
        // Without "unsubscribe" the list is subscribed to.
-       if (a.F("unsubscribe")) return f.UnsubscribeFromList(a.I(NyraParameterNames::kAccountType), a.T("listName"), NYRA_SYNC);
-       return f.SubscribeToList(a.I(NyraParameterNames::kAccountType), a.T("listName"), NYRA_SYNC);
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::ListSubscriptionArgs>(task);
+       if (q.unsubscribe) return f.UnsubscribeFromList(q.accountType, q.listName, NYRA_SYNC);
+       return f.SubscribeToList(q.accountType, q.listName, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetLists, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleGetLists>,
-     Queued<Nyra_Pilvo>(
-         [](Nyra_Pilvo& f, Args& a, NyraTask&) { return f.GetLists(a.I(NyraParameterNames::kAccountType), a.List(), NYRA_SYNC); })},
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::AccountArgs>(task);
+       return f.GetLists(q.accountType, a.List(), NYRA_SYNC);
+     })},
     {NyraOpCodes::kGetEndpoints, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleGetEndpoints>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.GetEndpoints(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.List(), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::ForTransportArgs>(task);
+       return f.GetEndpoints(q.accountType, q.forTransport, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kAddConnection, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleAddConnection>,
      Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
