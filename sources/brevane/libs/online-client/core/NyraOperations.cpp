@@ -757,41 +757,48 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kFindGroupsByKeyword, NyraServiceDirectory::kSocialIndex,
      Handle<&Nyra_Movran::HandleFindGroupsByKeyword>, nullptr},
     {NyraOpCodes::kGetAsset, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAsset>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.GetAsset(a.T("asset_name"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), a.I("fromOffset"),
-                         a.I("toOffset"), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetRangeArgs>(task);
+       return f.GetAsset(q.assetName, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), q.fromOffset, q.toOffset,
+                         NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAssetRange, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetRange>, nullptr},
     {NyraOpCodes::kUploadAsset, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleUploadAsset>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.UploadAsset(a.I(NyraParameterNames::kAccountType), a.T("asset_name"), a.Slot1<const std::uint8_t>(),
-                            static_cast<std::uint32_t>(a.I("dataSize")), a.F("_override"), a.F("only_this_client"),
-                            NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::UploadArgs>(task);
+       return f.UploadAsset(q.accountType, q.assetName, a.Slot1<const std::uint8_t>(), q.dataSize, q.overrideExisting,
+                            q.onlyThisClient, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAssetHash, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetHash>,
-     Queued<Nyra_Quen>(
-         [](Nyra_Quen& f, Args& a, NyraTask&) { return f.GetAssetHash(a.T("asset_name"), a.List(), NYRA_SYNC); })},
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetArgs>(task);
+       return f.GetAssetHash(q.assetName, a.List(), NYRA_SYNC);
+     })},
     {NyraOpCodes::kGetAssetSize, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetSize>,
-     Queued<Nyra_Quen>(
-         [](Nyra_Quen& f, Args& a, NyraTask&) { return f.GetAssetSize(a.T("asset_name"), a.List(), NYRA_SYNC); })},
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetArgs>(task);
+       return f.GetAssetSize(q.assetName, a.List(), NYRA_SYNC);
+     })},
     {NyraOpCodes::kCreateCoupons, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleCreateCoupons>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.CreateCoupons(a.I(NyraParameterNames::kAccountType), a.T("data"), a.Slot1<std::string>(),
-                              static_cast<std::uint32_t>(a.I("coupon_length")),
-                              static_cast<std::uint32_t>(a.I("number_of_coupons")),
-                              static_cast<std::uint32_t>(a.I("coupon_uses")), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::CouponsArgs>(task);
+       return f.CreateCoupons(q.accountType, q.data, a.Slot1<std::string>(), q.couponLength, q.numberOfCoupons,
+                              q.couponUses, NYRA_SYNC);
      })},
     {NyraOpCodes::kRedeemCoupon, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleRedeemCoupon>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.RedeemCoupon(a.T("coupon_code"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::CouponArgs>(task);
+       return f.RedeemCoupon(q.couponCode, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAssetUrl, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetUrl>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.GetAssetUrl(a.T("asset_name"), a.Slot1<std::string>(), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetArgs>(task);
+       return f.GetAssetUrl(q.assetName, a.Slot1<std::string>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAssetETag, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetETag>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.GetAssetETag(a.T("asset_name"), a.Slot1<std::string>(), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetArgs>(task);
+       return f.GetAssetETag(q.assetName, a.Slot1<std::string>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kDownloadAssetToFile, NyraServiceDirectory::kAssetIndex,
      Handle<&Nyra_Quen::HandleDownloadAssetToFile>, nullptr},
