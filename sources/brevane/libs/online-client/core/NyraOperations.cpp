@@ -806,9 +806,10 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kGetAssetRule, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetRule>,
      nullptr},
     {NyraOpCodes::kGetConfig, NyraServiceDirectory::kConfigIndex, Handle<&ConfigStore::HandleGetConfig>,
-     Queued<ConfigStore>([](ConfigStore& store, Args& a, NyraTask&) {
-       return store.GetConfig(a.I(NyraParameterNames::kAccountType), a.T("Etag"), a.List(), a.T("profile_name"), a.T("clusters_space"),
-                              a.T(NyraParameterNames::kSelector), a.T("now"), NYRA_SYNC);
+     Queued<ConfigStore>([](ConfigStore& store, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Domra::ConfigArgs>(task);
+       return store.GetConfig(q.accountType, q.eTag, a.List(), q.profileName, q.clustersSpace, q.selector, q.now,
+                              NYRA_SYNC);
      })},
     {NyraOpCodes::kDownloadConfig, NyraServiceDirectory::kConfigIndex, nullptr,
      Queued<ConfigStore>([](ConfigStore& store, Args& a, NyraTask& task) {
