@@ -16,6 +16,7 @@
 
 using NyraMovranFrame::Answer;
 using NyraMovranFrame::CredentialOf;
+using NyraMovranFrame::ListRead;
 using NyraMovranFrame::Need;
 using NyraMovranFrame::Number;
 using NyraMovranFrame::Param;
@@ -69,28 +70,16 @@ constexpr Nyra_Movran::Operation kGetAccount{.opCode = Op::kGetAccount,
 constexpr Nyra_Movran::Operation kSetStatusLine{.opCode = Op::kSetStatusLine,
                                                 .wellFormed = &WellFormed<kStatusLineParams>};
 constexpr Nyra_Movran::Operation kPostToWall{.opCode = Op::kPostToWall, .wellFormed = &WellFormed<kPostToWallParams>};
-constexpr Nyra_Movran::Operation kGetWall{.opCode = Op::kGetWall,
-                                          .wellFormed = &WellFormed<kGetWallParams>,
-                                          .answer = Answer::kBytes,
-                                          .handlerKind = Nyra_Movran::ResponseKind::kActivities,
-                                          .publicRead = PublicRead::kServiceResult,
-                                          .publicKind = Nyra_Movran::ResponseKind::kActivities};
-constexpr Nyra_Movran::Operation kGetFeed{.opCode = Op::kGetFeed,
-                                          .wellFormed = &WellFormed<kGetFeedParams>,
-                                          .answer = Answer::kBytes,
-                                          .handlerKind = Nyra_Movran::ResponseKind::kActivities,
-                                          .publicRead = PublicRead::kServiceResult,
-                                          .publicKind = Nyra_Movran::ResponseKind::kActivities};
+constexpr Nyra_Movran::Operation kGetWall =
+    ListRead(Op::kGetWall, &WellFormed<kGetWallParams>, Nyra_Movran::ResponseKind::kActivities);
+constexpr Nyra_Movran::Operation kGetFeed =
+    ListRead(Op::kGetFeed, &WellFormed<kGetFeedParams>, Nyra_Movran::ResponseKind::kActivities);
 constexpr Nyra_Movran::Operation kAddTrophy{.opCode = Op::kAddTrophy,
                                             .wellFormed = &WellFormed<kAddTrophyParams>,
                                             .handlerScope = kSocialTrophies,
                                             .publicScope = kSocialTrophies};
-constexpr Nyra_Movran::Operation kGetTrophies{.opCode = Op::kGetTrophies,
-                                              .wellFormed = &WellFormed<kGetTrophiesParams>,
-                                              .answer = Answer::kBytes,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kTrophies,
-                                              .publicRead = PublicRead::kServiceResult,
-                                              .publicKind = Nyra_Movran::ResponseKind::kTrophies};
+constexpr Nyra_Movran::Operation kGetTrophies =
+    ListRead(Op::kGetTrophies, &WellFormed<kGetTrophiesParams>, Nyra_Movran::ResponseKind::kTrophies);
 constexpr Nyra_Movran::Operation kVoteWallActivity{.opCode = Op::kVoteWallActivity,
                                                    .wellFormed = &WellFormed<kVoteParams>};
 

@@ -15,11 +15,15 @@
 #include "online-client/services/Nyra_MovranFrame.h"
 
 using NyraMovranFrame::Answer;
+using NyraMovranFrame::DocumentRead;
 using NyraMovranFrame::Need;
 using NyraMovranFrame::Number;
 using NyraMovranFrame::Param;
 using NyraMovranFrame::PublicRead;
+using NyraMovranFrame::ReadOf;
+using NyraMovranFrame::Scoped;
 using NyraMovranFrame::Text;
+using NyraMovranFrame::TextRead;
 using NyraMovranFrame::Type;
 using NyraMovranFrame::Unsigned;
 using NyraMovranFrame::WellFormed;
@@ -70,43 +74,26 @@ constexpr char kSocialEvent[] = "social_event";
 
 // ---- The operations ----
 
-constexpr Nyra_Movran::Operation kCreateEvent{.opCode = Op::kCreateEvent,
-                                              .wellFormed = &WellFormed<kCreateEventParams>,
-                                              .handlerScope = kSocialEvent,
-                                              .publicScope = kSocialEvent,
-                                              .answer = Answer::kText,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                              .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kCreateEvent =
+    Scoped(TextRead(Op::kCreateEvent, &WellFormed<kCreateEventParams>, Nyra_Movran::ResponseKind::kEvents),
+           kSocialEvent, kSocialEvent);
 // The public change of an event authorises "social", its handler "social_event".
-constexpr Nyra_Movran::Operation kUpdateEvent{.opCode = Op::kUpdateEvent,
-                                              .wellFormed = &WellFormed<kUpdateEventParams>,
-                                              .handlerScope = kSocialEvent,
-                                              .answer = Answer::kText,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                              .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kUpdateEvent =
+    Scoped(TextRead(Op::kUpdateEvent, &WellFormed<kUpdateEventParams>, Nyra_Movran::ResponseKind::kEvents),
+           kSocialEvent, NyraParameterNames::kSocial);
 constexpr Nyra_Movran::Operation kDeleteEvent{.opCode = Op::kDeleteEvent,
                                               .wellFormed = &WellFormed<kDeleteEventParams>};
-constexpr Nyra_Movran::Operation kGetEvent{.opCode = Op::kGetEvent,
-                                           .wellFormed = &WellFormed<kGetEventParams>,
-                                           .answer = Answer::kBytes,
-                                           .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                           .publicRead = PublicRead::kWholeDocument,
-                                           .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kGetEvent =
+    DocumentRead(Op::kGetEvent, &WellFormed<kGetEventParams>, Nyra_Movran::ResponseKind::kEvents);
 constexpr Nyra_Movran::Operation kGetEvents{.opCode = Op::kGetEvents,
                                             .wellFormed = &WellFormed<kGetEventsParams>,
                                             .answer = Answer::kText,
                                             .handlerKind = Nyra_Movran::ResponseKind::kEvents};
-constexpr Nyra_Movran::Operation kSearchEvents{.opCode = Op::kSearchEvents,
-                                               .wellFormed = &WellFormed<kSearchEventsParams>,
-                                               .answer = Answer::kBytes,
-                                               .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                               .publicRead = PublicRead::kServiceResultUnlessEmpty,
-                                               .publicKind = Nyra_Movran::ResponseKind::kEvents};
-constexpr Nyra_Movran::Operation kSetEventTournament{.opCode = Op::kSetEventTournament,
-                                                     .wellFormed = &WellFormed<kTournamentParams>,
-                                                     .answer = Answer::kText,
-                                                     .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                                     .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kSearchEvents =
+    ReadOf(Op::kSearchEvents, &WellFormed<kSearchEventsParams>, Answer::kBytes, PublicRead::kServiceResultUnlessEmpty,
+           Nyra_Movran::ResponseKind::kEvents);
+constexpr Nyra_Movran::Operation kSetEventTournament =
+    TextRead(Op::kSetEventTournament, &WellFormed<kTournamentParams>, Nyra_Movran::ResponseKind::kEvents);
 constexpr Nyra_Movran::Operation kSetEventAwards{.opCode = Op::kSetEventAwards,
                                                  .wellFormed = &WellFormed<kSetAwardsParams>};
 // The handler of an award tier's deletion authorises with the empty scope, its public call "social".
@@ -114,16 +101,10 @@ constexpr Nyra_Movran::Operation kDeleteEventAwards{
     .opCode = Op::kDeleteEventAwards, .wellFormed = &WellFormed<kDeleteAwardsParams>, .handlerScope = ""};
 constexpr Nyra_Movran::Operation kAddEventParticipant{.opCode = Op::kAddEventParticipant,
                                                       .wellFormed = &WellFormed<kParticipantParams>};
-constexpr Nyra_Movran::Operation kGetMyEventAwards{.opCode = Op::kGetMyEventAwards,
-                                                   .wellFormed = &WellFormed<kMyAwardsParams>,
-                                                   .answer = Answer::kText,
-                                                   .handlerKind = Nyra_Movran::ResponseKind::kEventAwards,
-                                                   .publicKind = Nyra_Movran::ResponseKind::kEventAwards};
-constexpr Nyra_Movran::Operation kAwardEventParticipant{.opCode = Op::kAwardEventParticipant,
-                                                        .wellFormed = &WellFormed<kParticipantParams>,
-                                                        .answer = Answer::kText,
-                                                        .handlerKind = Nyra_Movran::ResponseKind::kEventAwards,
-                                                        .publicKind = Nyra_Movran::ResponseKind::kEventAwards};
+constexpr Nyra_Movran::Operation kGetMyEventAwards =
+    TextRead(Op::kGetMyEventAwards, &WellFormed<kMyAwardsParams>, Nyra_Movran::ResponseKind::kEventAwards);
+constexpr Nyra_Movran::Operation kAwardEventParticipant =
+    TextRead(Op::kAwardEventParticipant, &WellFormed<kParticipantParams>, Nyra_Movran::ResponseKind::kEventAwards);
 
 }  // namespace
 

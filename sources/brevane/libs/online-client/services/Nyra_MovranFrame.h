@@ -196,15 +196,37 @@ struct Nyra_Movran::PublicCall {
 
 namespace NyraMovranFrame {
 
+// An operation that reads its answer into records of one kind in both forms.
+constexpr Nyra_Movran::Operation ReadOf(std::int32_t opCode, bool (*wellFormed)(const Json::Value&), Answer answer,
+                                        PublicRead publicRead, std::int32_t kind) {
+  return {.opCode = opCode,
+          .wellFormed = wellFormed,
+          .answer = answer,
+          .handlerKind = kind,
+          .publicRead = publicRead,
+          .publicKind = kind};
+}
 // Reads that give lists: the public call answers the service's result.
 constexpr Nyra_Movran::Operation ListRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
                                           std::int32_t kind) {
-  return {.opCode = opCode,
-          .wellFormed = wellFormed,
-          .answer = Answer::kBytes,
-          .handlerKind = kind,
-          .publicRead = PublicRead::kServiceResult,
-          .publicKind = kind};
+  return ReadOf(opCode, wellFormed, Answer::kBytes, PublicRead::kServiceResult, kind);
+}
+// Reads of one document: the public call keeps it whole as one record.
+constexpr Nyra_Movran::Operation DocumentRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
+                                              std::int32_t kind) {
+  return ReadOf(opCode, wellFormed, Answer::kBytes, PublicRead::kWholeDocument, kind);
+}
+// Writes that answer with records read from the body as text: the public call answers the reading's result.
+constexpr Nyra_Movran::Operation TextRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
+                                          std::int32_t kind) {
+  return ReadOf(opCode, wellFormed, Answer::kText, PublicRead::kReadingResult, kind);
+}
+// The operation with the scopes its two forms authorise.
+constexpr Nyra_Movran::Operation Scoped(Nyra_Movran::Operation operation, const char* handlerScope,
+                                        const char* publicScope) {
+  operation.handlerScope = handlerScope;
+  operation.publicScope = publicScope;
+  return operation;
 }
 
 }  // namespace NyraMovranFrame

@@ -16,6 +16,7 @@
 
 using NyraMovranFrame::Answer;
 using NyraMovranFrame::CredentialOf;
+using NyraMovranFrame::DocumentRead;
 using NyraMovranFrame::Flag;
 using NyraMovranFrame::ListRead;
 using NyraMovranFrame::Need;
@@ -23,8 +24,11 @@ using NyraMovranFrame::Number;
 using NyraMovranFrame::NumberOr;
 using NyraMovranFrame::Param;
 using NyraMovranFrame::PublicRead;
+using NyraMovranFrame::ReadOf;
 using NyraMovranFrame::ReadRecords;
+using NyraMovranFrame::Scoped;
 using NyraMovranFrame::Text;
+using NyraMovranFrame::TextRead;
 using NyraMovranFrame::Type;
 using NyraMovranFrame::Unsigned;
 using NyraMovranFrame::WellFormed;
@@ -97,36 +101,20 @@ constexpr Param kKeywordParams[] = {{"category", Type::kString, Need::kRequired}
 constexpr char kSocialGroup[] = "social_group";
 constexpr char kSocialClan[] = "social_clan";
 
-constexpr Nyra_Movran::Operation kCreateGroup{.opCode = Op::kCreateGroup,
-                                              .wellFormed = &WellFormed<kCreateGroupParams>,
-                                              .handlerScope = kSocialGroup,
-                                              .publicScope = kSocialGroup,
-                                              .answer = Answer::kBytes,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                              .publicKind = Nyra_Movran::ResponseKind::kGroups};
-constexpr Nyra_Movran::Operation kUpdateGroup{.opCode = Op::kUpdateGroup,
-                                              .wellFormed = &WellFormed<kUpdateGroupParams>,
-                                              .handlerScope = kSocialGroup,
-                                              .publicScope = kSocialGroup,
-                                              .answer = Answer::kBytes,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                              .publicRead = PublicRead::kWholeDocument,
-                                              .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kCreateGroup =
+    Scoped(ReadOf(Op::kCreateGroup, &WellFormed<kCreateGroupParams>, Answer::kBytes, PublicRead::kReadingResult,
+                  Nyra_Movran::ResponseKind::kGroups),
+           kSocialGroup, kSocialGroup);
+constexpr Nyra_Movran::Operation kUpdateGroup =
+    Scoped(DocumentRead(Op::kUpdateGroup, &WellFormed<kUpdateGroupParams>, Nyra_Movran::ResponseKind::kGroups),
+           kSocialGroup, kSocialGroup);
 constexpr Nyra_Movran::Operation kDeleteGroup{.opCode = Op::kDeleteGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
-constexpr Nyra_Movran::Operation kGetGroup{.opCode = Op::kGetGroup,
-                                           .wellFormed = &WellFormed<kGroupIdParams>,
-                                           .answer = Answer::kBytes,
-                                           .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                           .publicRead = PublicRead::kWholeDocument,
-                                           .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kGetGroup =
+    DocumentRead(Op::kGetGroup, &WellFormed<kGroupIdParams>, Nyra_Movran::ResponseKind::kGroups);
 constexpr Nyra_Movran::Operation kListGroups =
     ListRead(Op::kListGroups, &WellFormed<kListGroupsParams>, Nyra_Movran::ResponseKind::kGroups);
-constexpr Nyra_Movran::Operation kGetGroupMember{.opCode = Op::kGetGroupMember,
-                                                 .wellFormed = &WellFormed<kGroupMemberParams>,
-                                                 .answer = Answer::kBytes,
-                                                 .handlerKind = Nyra_Movran::ResponseKind::kAccounts,
-                                                 .publicRead = PublicRead::kWholeDocument,
-                                                 .publicKind = Nyra_Movran::ResponseKind::kAccounts};
+constexpr Nyra_Movran::Operation kGetGroupMember =
+    DocumentRead(Op::kGetGroupMember, &WellFormed<kGroupMemberParams>, Nyra_Movran::ResponseKind::kAccounts);
 constexpr Nyra_Movran::Operation kAddGroupMember{.opCode = Op::kJoinGroup,
                                                  .wellFormed = &WellFormed<kAddGroupMemberParams>};
 constexpr Nyra_Movran::Operation kJoinGroup{.opCode = Op::kJoinGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
@@ -137,20 +125,14 @@ constexpr Nyra_Movran::Operation kUpdateGroupMember{.opCode = Op::kUpdateGroupMe
                                                     .wellFormed = &WellFormed<kNamedMemberParams>};
 constexpr Nyra_Movran::Operation kGetGroupMembers =
     ListRead(Op::kGetGroupMembers, &WellFormed<kGroupMembersParams>, Nyra_Movran::ResponseKind::kAccounts);
-constexpr Nyra_Movran::Operation kSetGroupField{.opCode = Op::kSetGroupField,
-                                                .wellFormed = &WellFormed<kSetGroupFieldParams>,
-                                                .answer = Answer::kField,
-                                                .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                                .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kSetGroupField =
+    ReadOf(Op::kSetGroupField, &WellFormed<kSetGroupFieldParams>, Answer::kField, PublicRead::kReadingResult,
+           Nyra_Movran::ResponseKind::kGroups);
 constexpr Nyra_Movran::Operation kGetGroupField{
     .opCode = Op::kGetGroupField, .wellFormed = &WellFormed<kGetGroupFieldParams>, .answer = Answer::kField};
-constexpr Nyra_Movran::Operation kGroupObjectOperation{.opCode = Op::kGroupObjectOperation,
-                                                       .wellFormed = &WellFormed<kGroupObjectOperationParams>,
-                                                       .handlerScope = kSocialClan,
-                                                       .publicScope = kSocialClan,
-                                                       .answer = Answer::kText,
-                                                       .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                                       .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kGroupObjectOperation = Scoped(
+    TextRead(Op::kGroupObjectOperation, &WellFormed<kGroupObjectOperationParams>, Nyra_Movran::ResponseKind::kGroups),
+    kSocialClan, kSocialClan);
 constexpr Nyra_Movran::Operation kFindByMatchmakingScore = ListRead(
     Op::kFindGroupsByMatchmakingScore, &WellFormed<kMatchmakingParams>, Nyra_Movran::ResponseKind::kFoundGroups);
 constexpr Nyra_Movran::Operation kFindByRecommendationScore = ListRead(
