@@ -198,7 +198,7 @@ const NyraOperation kOperations[] = {
      })},
     {NyraOpCodes::kDeleteProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleDeleteProfile>,
      Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
-       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::AccountArgs>(task);
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
        return f.DeleteProfile(q.accountType, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetProfileVisibilityOperation, NyraServiceDirectory::kStorageIndex,
@@ -220,7 +220,7 @@ const NyraOperation kOperations[] = {
      })},
     {NyraOpCodes::kGetMatchers, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetMatchers>,
      Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
-       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::AccountArgs>(task);
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
        return f.GetMatchers(q.accountType, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kSetProfileVisibility, NyraServiceDirectory::kStorageIndex,
@@ -236,7 +236,7 @@ const NyraOperation kOperations[] = {
      })},
     {NyraOpCodes::kGetProfileVisibility, NyraServiceDirectory::kStorageIndex,
      Handle<&Nyra_Tavik::HandleGetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
-       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::AccountArgs>(task);
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
        return f.GetProfileVisibility(q.accountType, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetProfiles, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetProfiles>,
@@ -422,7 +422,7 @@ const NyraOperation kOperations[] = {
      })},
     {NyraOpCodes::kCreateAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleCreateAlias>,
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
-       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AliasArgs>(task);
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
        return f.CreateAlias(q.accountType, a.Slot1<std::string>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kObtainAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleObtainAlias>, nullptr},
@@ -499,7 +499,7 @@ const NyraOperation kOperations[] = {
      })},
     {NyraOpCodes::kGetLists, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleGetLists>,
      Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
-       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::AccountArgs>(task);
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
        return f.GetLists(q.accountType, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetEndpoints, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleGetEndpoints>,

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraTask.h"
 #include "online-client/core/NyraTaskParameters.h"
 
@@ -94,5 +95,14 @@ Args FromTask(NyraTask& task) {
       Args::Members());
   return args;
 }
+
+// The arguments of an operation that names only the account type, and the base of the arguments
+// that start with it.
+struct AccountArgs {
+  std::int32_t accountType = 0;
+  static constexpr auto Members() {
+    return std::make_tuple(Field(NyraParameterNames::kAccountType, &AccountArgs::accountType));
+  }
+};
 
 }  // namespace NyraTaskArgs

@@ -269,18 +269,13 @@ class Nyra_Keld : public NyraServiceFrontEnd, public NyraAuthorization {
                              Field(kScopeKey, &RefreshTokenArgs::scope));
     }
   };
-  // Op 2520 (CreateAlias); the alias travels in the task's slot 1.
-  struct AliasArgs {
-    std::int32_t accountType = 0;
-    static constexpr auto Members() {
-      return std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kAccountType, &AliasArgs::accountType));
-    }
-  };
+  // Op 2520 (CreateAlias): NyraTaskArgs::AccountArgs; the alias travels in the task's slot 1.
   // Op 2522 (FindAlias).
-  struct FindAliasArgs : AliasArgs {
+  struct FindAliasArgs : NyraTaskArgs::AccountArgs {
     std::string alias;
     static constexpr auto Members() {
-      return std::tuple_cat(AliasArgs::Members(), std::make_tuple(NyraTaskArgs::Field("alias", &FindAliasArgs::alias)));
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field("alias", &FindAliasArgs::alias)));
     }
   };
 

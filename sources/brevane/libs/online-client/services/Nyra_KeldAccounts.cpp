@@ -555,8 +555,8 @@ std::int32_t Nyra_Keld::CreateAlias(std::int32_t accountType, std::string* alias
                                     const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    return QueueTask(NyraOpCodes::kCreateAlias, NyraTaskArgs::ToTask(AliasArgs{accountType}), alias, nullptr, callback,
-                     userData);
+    return QueueTask(NyraOpCodes::kCreateAlias, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}), alias,
+                     nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;

@@ -510,8 +510,8 @@ std::int32_t Nyra_Pilvo::GetLists(std::int32_t accountType, std::vector<NyraResp
   return Call(
       accountType, async,
       [&] {
-        return QueueTask(NyraOpCodes::kGetLists, NyraTaskArgs::ToTask(AccountArgs{accountType}), nullptr, nullptr,
-                         callback, userData, resultList);
+        return QueueTask(NyraOpCodes::kGetLists, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}), nullptr,
+                         nullptr, callback, userData, resultList);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         std::uint8_t* raw = nullptr;

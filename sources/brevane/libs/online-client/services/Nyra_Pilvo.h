@@ -68,18 +68,12 @@ class Nyra_Pilvo : public NyraServiceFrontEnd {
   static constexpr char kMsgIdKey[] = "msgid";
   static constexpr char kDeleteAfterRetrievalKey[] = "deleteAfterRetrieval";
 
-  // Op 3510 (GetLists).
-  struct AccountArgs {
-    std::int32_t accountType = 0;
-    static constexpr auto Members() {
-      return std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kAccountType, &AccountArgs::accountType));
-    }
-  };
+  // Op 3510 (GetLists): NyraTaskArgs::AccountArgs.
   // Op 3502 (UnregisterEndpoint).
-  struct TransportArgs : AccountArgs {
+  struct TransportArgs : NyraTaskArgs::AccountArgs {
     std::int32_t transport = 0;
     static constexpr auto Members() {
-      return std::tuple_cat(AccountArgs::Members(),
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
                             std::make_tuple(NyraTaskArgs::Field(kTransportKey, &TransportArgs::transport)));
     }
   };
@@ -111,21 +105,21 @@ class Nyra_Pilvo : public NyraServiceFrontEnd {
     }
   };
   // Op 3504 (SendMessageToCredentials).
-  struct CredentialsMessageArgs : AccountArgs {
+  struct CredentialsMessageArgs : NyraTaskArgs::AccountArgs {
     Json::Value credentials;
     std::string payload;
     static constexpr auto Members() {
       using NyraTaskArgs::Field;
-      return std::tuple_cat(AccountArgs::Members(),
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
                             std::make_tuple(Field("credentials", &CredentialsMessageArgs::credentials),
                                             Field(NyraParameterNames::kPayload, &CredentialsMessageArgs::payload)));
     }
   };
   // Op 3511 (GetEndpoints).
-  struct ForTransportArgs : AccountArgs {
+  struct ForTransportArgs : NyraTaskArgs::AccountArgs {
     std::int32_t forTransport = 0;
     static constexpr auto Members() {
-      return std::tuple_cat(AccountArgs::Members(),
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
                             std::make_tuple(NyraTaskArgs::Field(kForTransportKey, &ForTransportArgs::forTransport)));
     }
   };
@@ -164,12 +158,12 @@ class Nyra_Pilvo : public NyraServiceFrontEnd {
     }
   };
   // Op 3509 (SubscribeToList, UnsubscribeFromList).
-  struct ListSubscriptionArgs : AccountArgs {
+  struct ListSubscriptionArgs : NyraTaskArgs::AccountArgs {
     std::string listName;
     bool unsubscribe = false;
     static constexpr auto Members() {
       using NyraTaskArgs::Field;
-      return std::tuple_cat(AccountArgs::Members(),
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
                             std::make_tuple(Field("listName", &ListSubscriptionArgs::listName),
                                             Field("unsubscribe", &ListSubscriptionArgs::unsubscribe)));
     }

@@ -562,8 +562,8 @@ std::int32_t Nyra_Tavik::DeleteProfile(std::int32_t accountType, bool async, con
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    return QueueTask(NyraOpCodes::kDeleteProfile, NyraTaskArgs::ToTask(AccountArgs{accountType}), nullptr, nullptr,
-                     callback, userData);
+    return QueueTask(NyraOpCodes::kDeleteProfile, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}), nullptr,
+                     nullptr, callback, userData);
   }
   return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
     return tavik.DeleteProfile(token, origin);
@@ -831,8 +831,8 @@ std::int32_t Nyra_Tavik::GetProfileVisibility(std::int32_t accountType, std::vec
                                               bool async, const NyraCallback& callback, void* userData) {
   TAVIK_PUBLIC_OPENING
   if (async) {
-    return QueueTask(NyraOpCodes::kGetProfileVisibility, NyraTaskArgs::ToTask(AccountArgs{accountType}), nullptr,
-                     nullptr, callback, userData, resultList);
+    return QueueTask(NyraOpCodes::kGetProfileVisibility, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}),
+                     nullptr, nullptr, callback, userData, resultList);
   }
   Body body;
   const std::int32_t sent =

@@ -89,18 +89,13 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
   static constexpr char kForCredentialKey[] = "forCredential";
   static constexpr char kMatcherNameKey[] = "matcherName";
 
-  // Ops 1009 (DeleteProfile), 1014 (GetMatchers) and 1017 (GetProfileVisibility).
-  struct AccountArgs {
-    std::int32_t accountType = 0;
-    static constexpr auto Members() {
-      return std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kAccountType, &AccountArgs::accountType));
-    }
-  };
+  // Ops 1009 (DeleteProfile), 1014 (GetMatchers) and 1017 (GetProfileVisibility): NyraTaskArgs::AccountArgs.
   // Op 1004 (DeleteData).
-  struct KeyArgs : AccountArgs {
+  struct KeyArgs : NyraTaskArgs::AccountArgs {
     std::string key;
     static constexpr auto Members() {
-      return std::tuple_cat(AccountArgs::Members(), std::make_tuple(NyraTaskArgs::Field(kKeyKey, &KeyArgs::key)));
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kKeyKey, &KeyArgs::key)));
     }
   };
   // Op 1003 (GetData): another account's data when a credential is named; the bytes travel in the
@@ -150,7 +145,7 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
     }
   };
   // Op 1007 (SetProfile).
-  struct SetProfileArgs : AccountArgs {
+  struct SetProfileArgs : NyraTaskArgs::AccountArgs {
     Json::Value profile;
     std::int32_t visibility = 0;
     std::string forCredential;
@@ -158,7 +153,7 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
     std::string operation;
     static constexpr auto Members() {
       using NyraTaskArgs::Field;
-      return std::tuple_cat(AccountArgs::Members(),
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
                             std::make_tuple(Field("profile", &SetProfileArgs::profile),
                                             Field(NyraParameterNames::kVisibility, &SetProfileArgs::visibility),
                                             Field(kForCredentialKey, &SetProfileArgs::forCredential),
@@ -167,23 +162,23 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
     }
   };
   // Op 1008 (GetProfile).
-  struct GetProfileArgs : AccountArgs {
+  struct GetProfileArgs : NyraTaskArgs::AccountArgs {
     std::string selector;
     std::string includeFields;
     std::string forCredential;
     static constexpr auto Members() {
       using NyraTaskArgs::Field;
-      return std::tuple_cat(AccountArgs::Members(),
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
                             std::make_tuple(Field(NyraParameterNames::kSelector, &GetProfileArgs::selector),
                                             Field(NyraParameterNames::kIncludeFields, &GetProfileArgs::includeFields),
                                             Field(kForCredentialKey, &GetProfileArgs::forCredential)));
     }
   };
   // Op 1013 (DeleteMatcher).
-  struct MatcherArgs : AccountArgs {
+  struct MatcherArgs : NyraTaskArgs::AccountArgs {
     std::string matcherName;
     static constexpr auto Members() {
-      return std::tuple_cat(AccountArgs::Members(),
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
                             std::make_tuple(NyraTaskArgs::Field(kMatcherNameKey, &MatcherArgs::matcherName)));
     }
   };
@@ -207,11 +202,12 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
     }
   };
   // Op 1015 (SetProfileVisibility).
-  struct VisibilityArgs : AccountArgs {
+  struct VisibilityArgs : NyraTaskArgs::AccountArgs {
     Json::Value visibility;
     static constexpr auto Members() {
-      return std::tuple_cat(AccountArgs::Members(), std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kVisibility,
-                                                                                        &VisibilityArgs::visibility)));
+      return std::tuple_cat(
+          NyraTaskArgs::AccountArgs::Members(),
+          std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kVisibility, &VisibilityArgs::visibility)));
     }
   };
   // Op 1016 (SetProfileSelectorVisibility).
@@ -224,12 +220,12 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
     }
   };
   // Op 1018 (GetProfiles).
-  struct ProfilesArgs : AccountArgs {
+  struct ProfilesArgs : NyraTaskArgs::AccountArgs {
     std::string credentials;
     std::string includeFields;
     static constexpr auto Members() {
       using NyraTaskArgs::Field;
-      return std::tuple_cat(AccountArgs::Members(),
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
                             std::make_tuple(Field("credentials", &ProfilesArgs::credentials),
                                             Field(NyraParameterNames::kIncludeFields, &ProfilesArgs::includeFields)));
     }
