@@ -123,18 +123,21 @@ constexpr auto LocateService = [](Nyra_Dressin& f, Args& a, NyraTask& task) {
 
 // Codes 4022 and 4023: the member's user name decides: a member is added or removed, else the
 // player joins or leaves.
-constexpr auto GroupMembership = [](Nyra_Movran& f, Args& a, NyraTask& task) {
-  const std::string target = a.T("targetUsername");
+constexpr auto GroupMembership = [](Nyra_Movran& f, Args&, NyraTask& task) {
+  const auto q = NyraTaskArgs::FromTask<Nyra_Movran::MemberArgs>(task);
   const bool join = task.opCode == NyraOpCodes::kJoinGroup;
-  if (!target.empty()) {
-    const std::int32_t account = a.I(NyraParameterNames::kAccountType);
-    const std::string group = a.T("group_id");
-    const std::int32_t target_type = a.I("targetAccountType");
-    return join ? f.AddGroupMember(account, group, target_type, target, NYRA_SYNC)
-                : f.RemoveGroupMember(account, group, target_type, target, NYRA_SYNC);
+  if (!q.targetUsername.empty()) {
+    return join ? f.AddGroupMember(q.accountType, q.groupId, q.targetAccountType, q.targetUsername, NYRA_SYNC)
+                : f.RemoveGroupMember(q.accountType, q.groupId, q.targetAccountType, q.targetUsername, NYRA_SYNC);
   }
-  return join ? f.JoinGroup(a.I(NyraParameterNames::kAccountType), a.T("group_id"), NYRA_SYNC)
-              : f.LeaveGroup(a.I(NyraParameterNames::kAccountType), a.T("group_id"), NYRA_SYNC);
+  return join ? f.JoinGroup(q.accountType, q.groupId, NYRA_SYNC) : f.LeaveGroup(q.accountType, q.groupId, NYRA_SYNC);
+};
+
+// Codes 4009 to 4012: an answer to a request by its id.
+template <auto Answer>
+constexpr auto RequestAnswer = [](Nyra_Movran& f, Args&, NyraTask& task) {
+  const auto q = NyraTaskArgs::FromTask<Nyra_Movran::RequestIdArgs>(task);
+  return (f.*Answer)(q.accountType, q.requestId, NYRA_SYNC);
 };
 
 const NyraOperation kOperations[] = {
@@ -149,81 +152,97 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kRefreshServiceUrls, NyraServiceDirectory::kClientIndex,
      Handle<&Nyra_Dressin::HandleRefreshServiceUrls>, nullptr},
     {NyraOpCodes::kSetData, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleSetData>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetData(a.T("key"), a.T("data"), a.I(NyraParameterNames::kAccountType), a.I("forCredentials"), a.T("forUsername"),
-                        a.I(NyraParameterNames::kVisibility), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::SetDataArgs>(task);
+       return f.SetData(q.key, q.data, q.accountType, q.forCredentials, q.forUsername, q.visibility, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetDataWithToken, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetDataWithToken>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetDataWithToken(a.T("key"), a.T("keldToken"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(),
-                                 NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::TokenDataArgs>(task);
+       return f.GetDataWithToken(q.key, q.keldToken, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetData, NyraServiceDirectory::kStorageIndex, nullptr,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetData(a.T("key"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), a.I(NyraParameterNames::kAccountType),
-                        a.I("forCredentials"), a.T("forUsername"), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::DataArgs>(task);
+       return f.GetData(q.key, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), q.accountType, q.forCredentials,
+                        q.forUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteData, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleDeleteData>,
-     Queued<Nyra_Tavik>(
-         [](Nyra_Tavik& f, Args& a, NyraTask&) { return f.DeleteData(a.T("key"), a.I(NyraParameterNames::kAccountType), NYRA_SYNC); })},
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::KeyArgs>(task);
+       return f.DeleteData(q.key, q.accountType, NYRA_SYNC);
+     })},
     {NyraOpCodes::kSetDataWithEtag, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleSetDataWithEtag>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetDataWithEtag(a.T("key"), a.T("Etag"), a.T("data"), a.I(NyraParameterNames::kAccountType), a.I("forCredentials"),
-                                a.T("forUsername"), a.I(NyraParameterNames::kVisibility), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::SetEtagDataArgs>(task);
+       return f.SetDataWithEtag(q.key, q.etag, q.data, q.accountType, q.forCredentials, q.forUsername, q.visibility,
+                                NYRA_SYNC);
      })},
     {NyraOpCodes::kGetDataWithEtag, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetDataWithEtag>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetDataWithEtag(a.T("key"), a.T("Etag"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(),
-                                a.I(NyraParameterNames::kAccountType), a.I("forCredentials"), a.T("forUsername"), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::EtagDataArgs>(task);
+       return f.GetDataWithEtag(q.key, q.etag, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), q.accountType,
+                                q.forCredentials, q.forUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleSetProfile>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
        // The store may add the device's location to the task's own copy.
-       Json::Value profile = a.J("profile");
-       return f.SetProfile(a.I(NyraParameterNames::kAccountType), profile, a.I(NyraParameterNames::kVisibility), a.T("forCredential"), a.T(NyraParameterNames::kSelector),
-                           a.T("operation"), NYRA_SYNC);
-     })},
-    {NyraOpCodes::kGetProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetProfile>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetProfile(a.I(NyraParameterNames::kAccountType), a.List(), a.T("forCredential"), a.T(NyraParameterNames::kIncludeFields), a.T(NyraParameterNames::kSelector),
+       auto q = NyraTaskArgs::FromTask<Nyra_Tavik::SetProfileArgs>(task);
+       return f.SetProfile(q.accountType, q.profile, q.visibility, q.forCredential, q.selector, q.operation,
                            NYRA_SYNC);
      })},
+    {NyraOpCodes::kGetProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetProfile>,
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::GetProfileArgs>(task);
+       return f.GetProfile(q.accountType, a.List(), q.forCredential, q.includeFields, q.selector, NYRA_SYNC);
+     })},
     {NyraOpCodes::kDeleteProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleDeleteProfile>,
-     Queued<Nyra_Tavik>(
-         [](Nyra_Tavik& f, Args& a, NyraTask&) { return f.DeleteProfile(a.I(NyraParameterNames::kAccountType), NYRA_SYNC); })},
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
+       return f.DeleteProfile(q.accountType, NYRA_SYNC);
+     })},
     {NyraOpCodes::kSetProfileVisibilityOperation, NyraServiceDirectory::kStorageIndex,
      Handle<&Nyra_Tavik::HandleSetProfileVisibilityOperation>, nullptr},
     {NyraOpCodes::kCreateMatcher, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleCreateMatcher>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.CreateMatcher(a.I(NyraParameterNames::kAccountType), a.T("matcherName"), a.T("condition"), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::CreateMatcherArgs>(task);
+       return f.CreateMatcher(q.accountType, q.matcherName, q.condition, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetMatches, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetMatches>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetMatches(a.I(NyraParameterNames::kAccountType), a.List(), a.T("matcherName"), a.T(NyraParameterNames::kIncludeFields), a.I(NyraParameterNames::kLimit),
-                           a.Extra(), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::MatchesArgs>(task);
+       return f.GetMatches(q.accountType, a.List(), q.matcherName, q.includeFields, q.limit, a.Extra(), NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteMatcher, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleDeleteMatcher>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.DeleteMatcher(a.I(NyraParameterNames::kAccountType), a.T("matcherName"), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::MatcherArgs>(task);
+       return f.DeleteMatcher(q.accountType, q.matcherName, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetMatchers, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetMatchers>,
-     Queued<Nyra_Tavik>(
-         [](Nyra_Tavik& f, Args& a, NyraTask&) { return f.GetMatchers(a.I(NyraParameterNames::kAccountType), a.List(), NYRA_SYNC); })},
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
+       return f.GetMatchers(q.accountType, a.List(), NYRA_SYNC);
+     })},
     {NyraOpCodes::kSetProfileVisibility, NyraServiceDirectory::kStorageIndex,
-     Handle<&Nyra_Tavik::HandleSetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetProfileVisibility(a.I(NyraParameterNames::kAccountType), a.J(NyraParameterNames::kVisibility), NYRA_SYNC);
+     Handle<&Nyra_Tavik::HandleSetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::VisibilityArgs>(task);
+       return f.SetProfileVisibility(q.accountType, q.visibility, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetProfileSelectorVisibility, NyraServiceDirectory::kStorageIndex,
-     Handle<&Nyra_Tavik::HandleSetProfileSelectorVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetProfileSelectorVisibility(a.I(NyraParameterNames::kAccountType), a.J(NyraParameterNames::kSelector), a.J(NyraParameterNames::kVisibility), NYRA_SYNC);
+     Handle<&Nyra_Tavik::HandleSetProfileSelectorVisibility>,
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::SelectorVisibilityArgs>(task);
+       return f.SetProfileSelectorVisibility(q.accountType, q.selector, q.visibility, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetProfileVisibility, NyraServiceDirectory::kStorageIndex,
-     Handle<&Nyra_Tavik::HandleGetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetProfileVisibility(a.I(NyraParameterNames::kAccountType), a.List(), NYRA_SYNC);
+     Handle<&Nyra_Tavik::HandleGetProfileVisibility>, Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
+       return f.GetProfileVisibility(q.accountType, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetProfiles, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetProfiles>,
-     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.GetProfiles(a.I(NyraParameterNames::kAccountType), a.List(), a.T("credentials"), a.T(NyraParameterNames::kIncludeFields), NYRA_SYNC);
+     Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Tavik::ProfilesArgs>(task);
+       return f.GetProfiles(q.accountType, a.List(), q.credentials, q.includeFields, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetProfilesByLocation, NyraServiceDirectory::kStorageIndex,
      Handle<&Nyra_Tavik::HandleGetProfilesByLocation>, nullptr},
@@ -315,88 +334,102 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kDeleteEntry, NyraServiceDirectory::kLeaderboardIndex, Handle<&Nyra_Sorvel::HandleDeleteEntry>,
      nullptr},
     {NyraOpCodes::kLogin, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleLogin>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
        // A "scope" that is present and not null selects the scope form, even when empty.
        const Json::Value& params = task.params;
-       const bool scoped = params.isObject() && params.isMember("scope") && !params["scope"].isNull();
-       if (scoped) return f.Login(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), a.T("scope"), NYRA_SYNC);
-       return f.LoginWithPassword(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), NYRA_SYNC);
+       if (params.isObject() && params.isMember(Nyra_Keld::kScopeKey) && !params[Nyra_Keld::kScopeKey].isNull()) {
+         const auto q = NyraTaskArgs::FromTask<Nyra_Keld::ScopedLoginArgs>(task);
+         return f.Login(q.accountType, q.username, q.password, q.scope, NYRA_SYNC);
+       }
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::LoginArgs>(task);
+       return f.LoginWithPassword(q.accountType, q.username, q.password, NYRA_SYNC);
      })},
     {NyraOpCodes::kAuthorize, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleAuthorize>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.Authorize(a.T(NyraParameterNames::kServiceName), a.I(NyraParameterNames::kAccountType), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AuthorizeArgs>(task);
+       return f.Authorize(q.scope, q.accountType, NYRA_SYNC);
      })},
     {NyraOpCodes::kRequestAccessToken, NyraServiceDirectory::kAuthIndex,
-     Handle<&Nyra_Keld::HandleRequestAccessToken>, Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.RequestAccessToken(a.Slot1<std::string>(), a.T("scope"), a.I(NyraParameterNames::kAccountType), NYRA_SYNC);
+     Handle<&Nyra_Keld::HandleRequestAccessToken>, Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AccessTokenArgs>(task);
+       return f.RequestAccessToken(a.Slot1<std::string>(), q.scope, q.accountType, NYRA_SYNC);
      })},
     {NyraOpCodes::kAuthorizeWithPassword, NyraServiceDirectory::kAuthIndex, nullptr,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.AuthorizeWithPassword(a.Slot1<std::string>(), a.T("scope"), a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername),
-                                      a.T(NyraParameterNames::kPassword), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::PasswordTokenArgs>(task);
+       return f.AuthorizeWithPassword(a.Slot1<std::string>(), q.scope, q.accountType, q.username, q.password,
+                                      NYRA_SYNC);
      })},
     {NyraOpCodes::kGetCredentialsList, NyraServiceDirectory::kAuthIndex, nullptr,
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) { return f.GetCredentialsList(a.List(), NYRA_SYNC); })},
     {NyraOpCodes::kGetMergeConflicts, NyraServiceDirectory::kAuthIndex, nullptr,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.GetMergeConflicts(a.I("accountType1"), a.I("accountType2"), a.T("username2"), a.T("password2"), a.List(),
-                              NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::MergeConflictsArgs>(task);
+       return f.GetMergeConflicts(q.accountType1, q.accountType2, q.username2, q.password2, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetUserInfo, NyraServiceDirectory::kAuthIndex, nullptr,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.GetUserInfo(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), a.List(), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::LoginArgs>(task);
+       return f.GetUserInfo(q.accountType, q.username, q.password, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kAuthenticate, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleAuthenticate>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.Authenticate(a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), a.I("credentialType"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AuthenticateArgs>(task);
+       return f.Authenticate(q.username, q.password, q.credentialType, NYRA_SYNC);
      })},
     {NyraOpCodes::kRegisterDevice, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleRegisterDevice>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       const auto width = static_cast<std::uint32_t>(a.I("width"));
-       const auto height = static_cast<std::uint32_t>(a.I("height"));
-       return f.RegisterDevice(a.I(NyraParameterNames::kAccountType), a.T("model"), a.T("carrier"), a.T(NyraParameterNames::kCountry), a.T("language"),
-                               a.T("firmware"), &width, &height, NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::RegisterDeviceArgs>(task);
+       return f.RegisterDevice(q.accountType, q.model, q.carrier, q.country, q.language, q.firmware, &q.width,
+                               &q.height, NYRA_SYNC);
      })},
     {NyraOpCodes::kCreateAccount, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleCreateAccount>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.CreateAccount(a.T(NyraParameterNames::kUsername), a.I("credentialType"), a.T(NyraParameterNames::kPassword), a.T("contact_address"),
-                              a.T("language"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::CreateAccountArgs>(task);
+       return f.CreateAccount(q.username, q.credentialType, q.password, q.contactAddress, q.language, NYRA_SYNC);
      })},
     {NyraOpCodes::kResetPassword, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleResetPassword>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.ResetPassword(a.T(NyraParameterNames::kUsername), a.I(NyraParameterNames::kAccountType), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::ResetPasswordArgs>(task);
+       return f.ResetPassword(q.username, q.accountType, NYRA_SYNC);
      })},
     {NyraOpCodes::kAddCredential, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleAddCredential>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.AddCredential(a.T(NyraParameterNames::kUsername), a.T(NyraParameterNames::kPassword), a.I(NyraParameterNames::kCredentialType), a.I(NyraParameterNames::kCredentialsToLinkTo),
-                              a.T(NyraParameterNames::kIfExists), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::AddCredentialArgs>(task);
+       return f.AddCredential(q.username, q.password, q.credentialType, q.credentialsToLinkTo, q.ifExists, NYRA_SYNC);
      })},
     {NyraOpCodes::kAddCredentialAndSwitch, NyraServiceDirectory::kAuthIndex,
      Handle<&Nyra_Keld::HandleAddCredentialAndSwitch>, nullptr},
     {NyraOpCodes::kUnlinkCredential, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleUnlinkCredential>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.UnlinkCredential(a.I("account_type"), a.I(NyraParameterNames::kCredentialType), a.T("credential_username"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::UnlinkCredentialArgs>(task);
+       return f.UnlinkCredential(q.accountType, q.credentialType, q.credentialUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetPermissions, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleGetPermissions>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.GetPermissions(a.T(NyraParameterNames::kUsername), a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kCredentialsToLinkTo), a.T("scopes"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::PermissionsArgs>(task);
+       return f.GetPermissions(q.username, q.accountType, q.credentialsToLinkTo, q.scopes, NYRA_SYNC);
      })},
     {NyraOpCodes::kEncryptToken, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleEncryptToken>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.EncryptToken(a.T("token"), a.T("nonce"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::EncryptTokenArgs>(task);
+       return f.EncryptToken(q.token, q.nonce, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kRefreshAccessToken, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleRefreshAccessToken>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.RefreshAccessToken(a.Slot1<std::string>(), a.T("grant_type"), a.T("refresh_token"), a.T("scope"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::RefreshTokenArgs>(task);
+       return f.RefreshAccessToken(a.Slot1<std::string>(), q.grantType, q.refreshToken, q.scope, NYRA_SYNC);
      })},
     {NyraOpCodes::kCreateAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleCreateAlias>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.CreateAlias(a.I(NyraParameterNames::kAccountType), a.Slot1<std::string>(), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
+       return f.CreateAlias(q.accountType, a.Slot1<std::string>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kObtainAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleObtainAlias>, nullptr},
     {NyraOpCodes::kFindAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleFindAlias>,
-     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.FindAlias(a.I(NyraParameterNames::kAccountType), a.Slot1<std::string>(), a.T("alias"), NYRA_SYNC);
+     Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Keld::FindAliasArgs>(task);
+       return f.FindAlias(q.accountType, a.Slot1<std::string>(), q.alias, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetApproval, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleSetApproval>, nullptr},
     {NyraOpCodes::kChangePassword, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleChangePassword>, nullptr},
@@ -412,163 +445,166 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kGetServiceUrlFromTable, NyraServiceDirectory::kLocatorIndex, nullptr,
      Queued<Nyra_Dressin>(LocateService)},
     {NyraOpCodes::kRegisterEndpoint, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleRegisterEndpoint>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.RegisterEndpoint(a.I(NyraParameterNames::kAccountType), a.T("endpoint"), a.I("transport"), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::EndpointArgs>(task);
+       return f.RegisterEndpoint(q.accountType, q.endpoint, q.transport, NYRA_SYNC);
      })},
     {NyraOpCodes::kUnregisterEndpoint, NyraServiceDirectory::kMessageIndex,
-     Handle<&Nyra_Pilvo::HandleUnregisterEndpoint>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.UnregisterEndpoint(a.I(NyraParameterNames::kAccountType), a.I("transport"), NYRA_SYNC);
+     Handle<&Nyra_Pilvo::HandleUnregisterEndpoint>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::TransportArgs>(task);
+       return f.UnregisterEndpoint(q.accountType, q.transport, NYRA_SYNC);
      })},
     {NyraOpCodes::kSendMessage, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleSendMessage>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       const std::int32_t account = a.I(NyraParameterNames::kAccountType);
-       const std::int32_t transport = a.I("transport");
-       const std::string receiver = a.T("receiver_username");
-       const std::int32_t receiver_type = a.I("receiver_credential_type");
-       const std::string replace_label = a.T("replace_label");
-       const std::int32_t delay = a.I("delay");
-       const std::string payload = a.T(NyraParameterNames::kPayload);
-       return f.SendMessage(account, transport, receiver, receiver_type, replace_label, delay,
-                            a.Slot1<const PilvoMessage>(), reinterpret_cast<const std::uint8_t*>(payload.data()),
-                            static_cast<std::int32_t>(payload.size()), a.F("alert_lumet"), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::SendMessageArgs>(task);
+       return f.SendMessage(q.accountType, q.transport, q.receiverUsername, q.receiverCredentialType, q.replaceLabel,
+                            q.delay, a.Slot1<const PilvoMessage>(),
+                            reinterpret_cast<const std::uint8_t*>(q.payload.data()),
+                            static_cast<std::int32_t>(q.payload.size()), q.alert, NYRA_SYNC);
      })},
     {NyraOpCodes::kSendMessageToCredentials, NyraServiceDirectory::kMessageIndex,
-     Handle<&Nyra_Pilvo::HandleSendMessageToCredentials>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       const std::int32_t account = a.I(NyraParameterNames::kAccountType);
-       const Json::Value credentials = a.J("credentials");
-       const std::string payload = a.T(NyraParameterNames::kPayload);
-       return f.SendMessageToCredentials(account, credentials, a.Slot1<const PilvoMessage>(),
-                                         reinterpret_cast<const std::uint8_t*>(payload.data()),
-                                         static_cast<std::int32_t>(payload.size()), NYRA_SYNC);
+     Handle<&Nyra_Pilvo::HandleSendMessageToCredentials>,
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::CredentialsMessageArgs>(task);
+       return f.SendMessageToCredentials(q.accountType, q.credentials, a.Slot1<const PilvoMessage>(),
+                                         reinterpret_cast<const std::uint8_t*>(q.payload.data()),
+                                         static_cast<std::int32_t>(q.payload.size()), NYRA_SYNC);
      })},
     {NyraOpCodes::kRetrieveMessages, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleRetrieveMessages>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.RetrieveMessages(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.List(), a.F("deleteAfterRetrieval"),
-                                 NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::RetrieveArgs>(task);
+       return f.RetrieveMessages(q.accountType, q.forTransport, a.List(), q.deleteAfterRetrieval, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetMessage, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleGetMessage>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.GetMessage(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.T("msgid"), a.List(), a.F("deleteAfterRetrieval"),
-                           NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::GetMessageArgs>(task);
+       return f.GetMessage(q.accountType, q.forTransport, q.msgid, a.List(), q.deleteAfterRetrieval, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteMessage, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleDeleteMessage>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.DeleteMessage(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.T("msgid"), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::MessageArgs>(task);
+       return f.DeleteMessage(q.accountType, q.forTransport, q.msgid, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteMessages, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleDeleteMessages>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.DeleteMessages(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.T("msgids"), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::MessagesArgs>(task);
+       return f.DeleteMessages(q.accountType, q.forTransport, q.msgids, NYRA_SYNC);
      })},
     {NyraOpCodes::kListSubscription, NyraServiceDirectory::kMessageIndex,
-     Handle<&Nyra_Pilvo::HandleSetListSubscription>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
+     Handle<&Nyra_Pilvo::HandleSetListSubscription>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args&, NyraTask& task) {
        // Without "unsubscribe" the list is subscribed to.
-       if (a.F("unsubscribe")) return f.UnsubscribeFromList(a.I(NyraParameterNames::kAccountType), a.T("listName"), NYRA_SYNC);
-       return f.SubscribeToList(a.I(NyraParameterNames::kAccountType), a.T("listName"), NYRA_SYNC);
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::ListSubscriptionArgs>(task);
+       if (q.unsubscribe) return f.UnsubscribeFromList(q.accountType, q.listName, NYRA_SYNC);
+       return f.SubscribeToList(q.accountType, q.listName, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetLists, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleGetLists>,
-     Queued<Nyra_Pilvo>(
-         [](Nyra_Pilvo& f, Args& a, NyraTask&) { return f.GetLists(a.I(NyraParameterNames::kAccountType), a.List(), NYRA_SYNC); })},
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<NyraTaskArgs::AccountArgs>(task);
+       return f.GetLists(q.accountType, a.List(), NYRA_SYNC);
+     })},
     {NyraOpCodes::kGetEndpoints, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleGetEndpoints>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
-       return f.GetEndpoints(a.I(NyraParameterNames::kAccountType), a.I("forTransport"), a.List(), NYRA_SYNC);
+     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Pilvo::ForTransportArgs>(task);
+       return f.GetEndpoints(q.accountType, q.forTransport, a.List(), NYRA_SYNC);
      })},
     {NyraOpCodes::kAddConnection, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleAddConnection>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.AddConnection(a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                              a.T("targetUsername"), a.T("requester_credential"), a.T("required_approval"),
-                              a.F("alert_lumet"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::AddConnectionArgs>(task);
+       return f.AddConnection(q.accountType, q.connectionType, q.targetAccountType, q.targetUsername,
+                              q.requesterCredential, q.requiredApproval, q.alert, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteConnection, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleDeleteConnection>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.DeleteConnection(a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                                 a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ConnectionArgs>(task);
+       return f.DeleteConnection(q.accountType, q.connectionType, q.targetAccountType, q.targetUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetConnection, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetConnection>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetConnection(a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                              a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ConnectionArgs>(task);
+       return f.GetConnection(q.accountType, q.connectionType, q.targetAccountType, q.targetUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kImportConnections, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleImportConnections>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.ImportConnections(a.I(NyraParameterNames::kAccountType), a.List(), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                                  a.T("targetUsername"), a.T("secret"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ImportConnectionsArgs>(task);
+       return f.ImportConnections(q.accountType, a.List(), q.connectionType, q.targetAccountType, q.targetUsername,
+                                  q.secret, NYRA_SYNC);
      })},
     {NyraOpCodes::kImportAccount, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleImportAccount>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.ImportAccount(a.I(NyraParameterNames::kAccountType), a.List(), a.I("targetAccountType"), a.T("targetUsername"),
-                              a.T("secret"), a.T("import_type"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ImportAccountArgs>(task);
+       return f.ImportAccount(q.accountType, a.List(), q.targetAccountType, q.targetUsername, q.secret, q.importType,
+                              NYRA_SYNC);
      })},
     {NyraOpCodes::kGetConnections, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetConnections>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetConnections(a.I(NyraParameterNames::kAccountType), a.I(NyraParameterNames::kConnectionType), a.List(), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset),
-                               a.T("game_name"), a.F(NyraParameterNames::kOnline), a.I(NyraParameterNames::kSecondsSinceLastLogin), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ConnectionsArgs>(task);
+       return f.GetConnections(q.accountType, q.connectionType, a.List(), q.limit, q.offset, q.gameName, q.online,
+                               q.secondsSinceLastLogin, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetRequests, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetRequests>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetRequests(a.I(NyraParameterNames::kAccountType), a.List(), a.I("request_type"), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset),
-                            a.T("status"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::RequestsArgs>(task);
+       return f.GetRequests(q.accountType, a.List(), q.requestType, q.limit, q.offset, q.status, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetSentRequests, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetSentRequests>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetSentRequests(a.I(NyraParameterNames::kAccountType), a.List(), a.I("request_type"), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset),
-                                NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::SentRequestsArgs>(task);
+       return f.GetSentRequests(q.accountType, a.List(), q.requestType, q.limit, q.offset, NYRA_SYNC);
      })},
     {NyraOpCodes::kCancelRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleCancelRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.CancelRequest(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kRequestId), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(RequestAnswer<&Nyra_Movran::CancelRequest>)},
     {NyraOpCodes::kAcceptRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleAcceptRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.AcceptRequest(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kRequestId), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(RequestAnswer<&Nyra_Movran::AcceptRequest>)},
     {NyraOpCodes::kRejectRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleRejectRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.RejectRequest(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kRequestId), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(RequestAnswer<&Nyra_Movran::RejectRequest>)},
     {NyraOpCodes::kIgnoreRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleIgnoreRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.IgnoreRequest(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kRequestId), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(RequestAnswer<&Nyra_Movran::IgnoreRequest>)},
     {NyraOpCodes::kUpdateAccount, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateAccount>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.UpdateAccount(a.I(NyraParameterNames::kAccountType), a.T(NyraParameterNames::kUsername), a.T("lang"), a.T(NyraParameterNames::kCountry), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::UpdateAccountArgs>(task);
+       return f.UpdateAccount(q.accountType, q.username, q.lang, q.country, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAccount, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetAccount>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetAccount(a.I(NyraParameterNames::kAccountType), a.List(), a.I("targetAccountType"), a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::TargetArgs>(task);
+       return f.GetAccount(q.accountType, a.List(), q.targetAccountType, q.targetUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kSetStatusLine, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSetStatusLine>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SetStatusLine(a.I(NyraParameterNames::kAccountType), a.T("statusLine"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::StatusLineArgs>(task);
+       return f.SetStatusLine(q.accountType, q.statusLine, NYRA_SYNC);
      })},
     {NyraOpCodes::kCreateGroup, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleCreateGroup>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.CreateGroup(a.I(NyraParameterNames::kAccountType), a.List(), a.I("group_type"), a.T("group_name"), a.T("group_category"),
-                            a.T("group_description"), a.I("member_limit"), a.T("group_id"), a.I("membership"),
-                            a.Extra(), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::CreateGroupArgs>(task);
+       return f.CreateGroup(q.accountType, a.List(), q.groupType, q.groupName, q.groupCategory, q.groupDescription,
+                            q.memberLimit, q.groupId, q.membership, a.Extra(), NYRA_SYNC);
      })},
     {NyraOpCodes::kUpdateGroup, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateGroup>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.UpdateGroup(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_name"), a.T("group_category"),
-                            a.T("group_description"), a.I("member_limit"), a.T("group_id"), a.I("membership"),
-                            a.Extra(), a.J("promote_owners"), a.J("demote_owners"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::UpdateGroupArgs>(task);
+       return f.UpdateGroup(q.accountType, a.List(), q.groupName, q.groupCategory, q.groupDescription, q.memberLimit,
+                            q.groupId, q.membership, a.Extra(), q.promoteOwners, q.demoteOwners, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteGroup, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleDeleteGroup>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.DeleteGroup(a.I(NyraParameterNames::kAccountType), a.T("group_id"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupArgs>(task);
+       return f.DeleteGroup(q.accountType, q.groupId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetGroup, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetGroup>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetGroup(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_id"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupArgs>(task);
+       return f.GetGroup(q.accountType, a.List(), q.groupId, NYRA_SYNC);
      })},
     {NyraOpCodes::kListGroups, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleListGroups>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.ListGroups(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_category"), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ListGroupsArgs>(task);
+       return f.ListGroups(q.accountType, a.List(), q.groupCategory, q.limit, q.offset, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetGroupMember, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetGroupMember>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetGroupMember(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_id"), a.I("targetAccountType"),
-                               a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::MemberArgs>(task);
+       return f.GetGroupMember(q.accountType, a.List(), q.groupId, q.targetAccountType, q.targetUsername, NYRA_SYNC);
      })},
     {NyraOpCodes::kJoinGroup, NyraServiceDirectory::kSocialIndex,
      [](NyraContext& client, NyraRequest& r) {
@@ -586,92 +622,101 @@ const NyraOperation kOperations[] = {
      },
      Queued<Nyra_Movran>(GroupMembership)},
     {NyraOpCodes::kUpdateGroupMember, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateGroupMember>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.UpdateGroupMember(a.T("group_id"), a.Extra(), a.I(NyraParameterNames::kAccountType), a.I("targetAccountType"),
-                                  a.T("targetUsername"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::MemberArgs>(task);
+       return f.UpdateGroupMember(q.groupId, a.Extra(), q.accountType, q.targetAccountType, q.targetUsername,
+                                  NYRA_SYNC);
      })},
     {NyraOpCodes::kGetGroupMembers, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetGroupMembers>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetGroupMembers(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_id"), a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset),
-                                a.F("owners"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupMembersArgs>(task);
+       return f.GetGroupMembers(q.accountType, a.List(), q.groupId, q.limit, q.offset, q.owners, NYRA_SYNC);
      })},
     {NyraOpCodes::kCreateEvent, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleCreateEvent>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.CreateEvent(a.I(NyraParameterNames::kAccountType), a.List(), a.T("event_name"), a.T("event_description"),
-                            a.T("event_category"), a.T("startDate"), a.T("endDate"), a.T("group_id"),
-                            a.T("tournamentObj"), a.Extra(), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::EventArgs>(task);
+       return f.CreateEvent(q.accountType, a.List(), q.eventName, q.eventDescription, q.eventCategory, q.startDate,
+                            q.endDate, q.groupId, q.tournamentObj, a.Extra(), NYRA_SYNC);
      })},
     {NyraOpCodes::kUpdateEvent, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateEvent>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.UpdateEvent(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), a.T("event_name"), a.T("event_description"),
-                            a.T("event_category"), a.T("startDate"), a.T("endDate"), a.T("group_id"),
-                            a.T("tournamentObj"), a.Extra(), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::UpdateEventArgs>(task);
+       return f.UpdateEvent(q.accountType, a.List(), q.eventId, q.eventName, q.eventDescription, q.eventCategory,
+                            q.startDate, q.endDate, q.groupId, q.tournamentObj, a.Extra(), NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteEvent, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleDeleteEvent>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.DeleteEvent(a.I(NyraParameterNames::kAccountType), a.T("eventId"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::EventIdArgs>(task);
+       return f.DeleteEvent(q.accountType, q.eventId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetEvent, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetEvent>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetEvent(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::EventIdArgs>(task);
+       return f.GetEvent(q.accountType, a.List(), q.eventId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetEvents, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetEvents>, nullptr},
     {NyraOpCodes::kSearchEvents, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSearchEvents>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SearchEvents(a.I(NyraParameterNames::kAccountType), a.List(), a.T("event_category"), a.T("status"), a.T("keywords"),
-                             a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::SearchEventsArgs>(task);
+       return f.SearchEvents(q.accountType, a.List(), q.eventCategory, q.status, q.keywords, q.limit, q.offset,
+                             NYRA_SYNC);
      })},
     {NyraOpCodes::kSetEventTournament, NyraServiceDirectory::kSocialIndex,
-     Handle<&Nyra_Movran::HandleSetEventTournament>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SetEventTournament(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), a.T("event_type"), a.T("leaderboard"),
-                                   a.I("deliveryType"), NYRA_SYNC);
+     Handle<&Nyra_Movran::HandleSetEventTournament>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::TournamentArgs>(task);
+       return f.SetEventTournament(q.accountType, a.List(), q.eventId, q.eventType, q.leaderboard, q.deliveryType,
+                                   NYRA_SYNC);
      })},
     {NyraOpCodes::kSetEventAwards, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSetEventAwards>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SetEventAwards(a.I(NyraParameterNames::kAccountType), a.T("eventId"), a.I("start_rank"), a.I("end_rank"), a.T(NyraParameterNames::kGift),
-                               a.T("percentile"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::AwardsArgs>(task);
+       return f.SetEventAwards(q.accountType, q.eventId, q.startRank, q.endRank, q.gift, q.percentile, NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteEventAwards, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleDeleteEventAwards>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.DeleteEventAwards(a.I(NyraParameterNames::kAccountType), a.T("eventId"), a.I("start_rank"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::AwardTierArgs>(task);
+       return f.DeleteEventAwards(q.accountType, q.eventId, q.startRank, NYRA_SYNC);
      })},
     {NyraOpCodes::kPostToWall, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandlePostToWall>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.PostToWall(a.I(NyraParameterNames::kAccountType), a.I("object_type"), a.T("object_id"), a.T("text"), a.T("language"),
-                           NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::PostToWallArgs>(task);
+       return f.PostToWall(q.accountType, q.objectType, q.objectId, q.text, q.language, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetWall, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetWall>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetWall(a.I(NyraParameterNames::kAccountType), a.List(), a.I("object_type"), a.T("object_id"), a.T("sort_type"),
-                        a.T("language"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::WallArgs>(task);
+       return f.GetWall(q.accountType, a.List(), q.objectType, q.objectId, q.sortType, q.language, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetFeed, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetFeed>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetFeed(a.I(NyraParameterNames::kAccountType), a.List(), a.I(NyraParameterNames::kConnectionType), a.I("targetAccountType"),
-                        a.T("targetUsername"), a.T("language"), a.T("sort_type"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::FeedArgs>(task);
+       return f.GetFeed(q.accountType, a.List(), q.connectionType, q.targetAccountType, q.targetUsername, q.language,
+                        q.sortType, NYRA_SYNC);
      })},
     {NyraOpCodes::kAddTrophy, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleAddTrophy>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.AddTrophy(a.I(NyraParameterNames::kAccountType), a.T("trophy_id"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::TrophyArgs>(task);
+       return f.AddTrophy(q.accountType, q.trophyId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetTrophies, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetTrophies>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetTrophies(a.I(NyraParameterNames::kAccountType), a.List(), a.I("targetAccountType"), a.T("targetUsername"), a.T(NyraParameterNames::kGame),
-                            NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::TrophiesArgs>(task);
+       return f.GetTrophies(q.accountType, a.List(), q.targetAccountType, q.targetUsername, q.game, NYRA_SYNC);
      })},
     {NyraOpCodes::kVoteWallActivity, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleVoteWallActivity>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.VoteWallActivity(a.I(NyraParameterNames::kAccountType), a.I("object_type"), a.T("object_id"), a.T("activity_id"),
-                                 a.T("activity_type"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::VoteArgs>(task);
+       return f.VoteWallActivity(q.accountType, q.objectType, q.objectId, q.activityId, q.activityType, NYRA_SYNC);
      })},
     {NyraOpCodes::kSendUrlRequest, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSendUrlRequest>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SendUrlRequest(a.T("URL"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::UrlArgs>(task);
+       return f.SendUrlRequest(q.url, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kSetGroupField, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleSetGroupField>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.SetGroupField(a.I(NyraParameterNames::kAccountType), a.List(), a.T("group_id"), a.T("group_field_name"),
-                              a.T("group_field_value"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::SetGroupFieldArgs>(task);
+       return f.SetGroupField(q.accountType, a.List(), q.groupId, q.fieldName, q.fieldValue, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetGroupField, NyraServiceDirectory::kSocialIndex,
      [](NyraContext& client, NyraRequest& r) {
@@ -681,24 +726,27 @@ const NyraOperation kOperations[] = {
        NyraRequest copy(r);
        return f->HandleGetGroupField(copy);
      },
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetGroupField(a.I(NyraParameterNames::kAccountType), a.Slot1<std::string>(), a.T("group_id"), a.T("group_field_name"),
-                              NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupFieldArgs>(task);
+       return f.GetGroupField(q.accountType, a.Slot1<std::string>(), q.groupId, q.fieldName, NYRA_SYNC);
      })},
     {NyraOpCodes::kGroupObjectOperation, NyraServiceDirectory::kSocialIndex,
-     Handle<&Nyra_Movran::HandleGroupObjectOperation>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GroupObjectOperation(a.I(NyraParameterNames::kAccountType), a.List(), a.I(NyraParameterNames::kType), a.T("groupID"), a.T("field"),
-                                     a.T("object"), NYRA_SYNC);
+     Handle<&Nyra_Movran::HandleGroupObjectOperation>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::GroupObjectArgs>(task);
+       return f.GroupObjectOperation(q.accountType, a.List(), q.type, q.groupId, q.field, q.object, NYRA_SYNC);
      })},
     {NyraOpCodes::kAddEventParticipant, NyraServiceDirectory::kSocialIndex,
      Handle<&Nyra_Movran::HandleAddEventParticipant>, nullptr},
     {NyraOpCodes::kGetMyEventAwards, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetMyEventAwards>,
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetMyEventAwards(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), NYRA_SYNC);
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::EventIdArgs>(task);
+       return f.GetMyEventAwards(q.accountType, a.List(), q.eventId, NYRA_SYNC);
      })},
     {NyraOpCodes::kAwardEventParticipant, NyraServiceDirectory::kSocialIndex,
-     Handle<&Nyra_Movran::HandleAwardEventParticipant>, Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.AwardEventParticipant(a.I(NyraParameterNames::kAccountType), a.List(), a.T("eventId"), a.T("participantId"), NYRA_SYNC);
+     Handle<&Nyra_Movran::HandleAwardEventParticipant>,
+     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Movran::ParticipantArgs>(task);
+       return f.AwardEventParticipant(q.accountType, a.List(), q.eventId, q.participantId, NYRA_SYNC);
      })},
     {NyraOpCodes::kCountConnections, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleCountConnections>,
      nullptr},
@@ -709,41 +757,48 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kFindGroupsByKeyword, NyraServiceDirectory::kSocialIndex,
      Handle<&Nyra_Movran::HandleFindGroupsByKeyword>, nullptr},
     {NyraOpCodes::kGetAsset, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAsset>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.GetAsset(a.T("asset_name"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), a.I("fromOffset"),
-                         a.I("toOffset"), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetRangeArgs>(task);
+       return f.GetAsset(q.assetName, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), q.fromOffset, q.toOffset,
+                         NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAssetRange, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetRange>, nullptr},
     {NyraOpCodes::kUploadAsset, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleUploadAsset>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.UploadAsset(a.I(NyraParameterNames::kAccountType), a.T("asset_name"), a.Slot1<const std::uint8_t>(),
-                            static_cast<std::uint32_t>(a.I("dataSize")), a.F("_override"), a.F("only_this_client"),
-                            NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::UploadArgs>(task);
+       return f.UploadAsset(q.accountType, q.assetName, a.Slot1<const std::uint8_t>(), q.dataSize, q.overrideExisting,
+                            q.onlyThisClient, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAssetHash, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetHash>,
-     Queued<Nyra_Quen>(
-         [](Nyra_Quen& f, Args& a, NyraTask&) { return f.GetAssetHash(a.T("asset_name"), a.List(), NYRA_SYNC); })},
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetArgs>(task);
+       return f.GetAssetHash(q.assetName, a.List(), NYRA_SYNC);
+     })},
     {NyraOpCodes::kGetAssetSize, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetSize>,
-     Queued<Nyra_Quen>(
-         [](Nyra_Quen& f, Args& a, NyraTask&) { return f.GetAssetSize(a.T("asset_name"), a.List(), NYRA_SYNC); })},
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetArgs>(task);
+       return f.GetAssetSize(q.assetName, a.List(), NYRA_SYNC);
+     })},
     {NyraOpCodes::kCreateCoupons, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleCreateCoupons>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.CreateCoupons(a.I(NyraParameterNames::kAccountType), a.T("data"), a.Slot1<std::string>(),
-                              static_cast<std::uint32_t>(a.I("coupon_length")),
-                              static_cast<std::uint32_t>(a.I("number_of_coupons")),
-                              static_cast<std::uint32_t>(a.I("coupon_uses")), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::CouponsArgs>(task);
+       return f.CreateCoupons(q.accountType, q.data, a.Slot1<std::string>(), q.couponLength, q.numberOfCoupons,
+                              q.couponUses, NYRA_SYNC);
      })},
     {NyraOpCodes::kRedeemCoupon, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleRedeemCoupon>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.RedeemCoupon(a.T("coupon_code"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::CouponArgs>(task);
+       return f.RedeemCoupon(q.couponCode, a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAssetUrl, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetUrl>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.GetAssetUrl(a.T("asset_name"), a.Slot1<std::string>(), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetArgs>(task);
+       return f.GetAssetUrl(q.assetName, a.Slot1<std::string>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetAssetETag, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetETag>,
-     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.GetAssetETag(a.T("asset_name"), a.Slot1<std::string>(), NYRA_SYNC);
+     Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Quen::AssetArgs>(task);
+       return f.GetAssetETag(q.assetName, a.Slot1<std::string>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kDownloadAssetToFile, NyraServiceDirectory::kAssetIndex,
      Handle<&Nyra_Quen::HandleDownloadAssetToFile>, nullptr},
@@ -751,9 +806,10 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kGetAssetRule, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetRule>,
      nullptr},
     {NyraOpCodes::kGetConfig, NyraServiceDirectory::kConfigIndex, Handle<&ConfigStore::HandleGetConfig>,
-     Queued<ConfigStore>([](ConfigStore& store, Args& a, NyraTask&) {
-       return store.GetConfig(a.I(NyraParameterNames::kAccountType), a.T("Etag"), a.List(), a.T("profile_name"), a.T("clusters_space"),
-                              a.T(NyraParameterNames::kSelector), a.T("now"), NYRA_SYNC);
+     Queued<ConfigStore>([](ConfigStore& store, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Domra::ConfigArgs>(task);
+       return store.GetConfig(q.accountType, q.eTag, a.List(), q.profileName, q.clustersSpace, q.selector, q.now,
+                              NYRA_SYNC);
      })},
     {NyraOpCodes::kDownloadConfig, NyraServiceDirectory::kConfigIndex, nullptr,
      Queued<ConfigStore>([](ConfigStore& store, Args& a, NyraTask& task) {

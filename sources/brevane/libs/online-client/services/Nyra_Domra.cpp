@@ -66,14 +66,10 @@ std::int32_t Nyra_Domra::GetConfig(std::int32_t accountType, const std::string& 
                                    const std::string& clustersSpace, const std::string& selector,
                                    const std::string& now, bool async, const NyraCallback& callback, void* userData) {
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["profile_name"] = UpToZero(profileName);
-    params["clusters_space"] = UpToZero(clustersSpace);
-    params[NyraParameterNames::kSelector] = UpToZero(selector);
-    params["now"] = UpToZero(now);
-    params["Etag"] = UpToZero(eTag);
-    return QueueTask(NyraOpCodes::kGetConfig, std::move(params), nullptr, nullptr, callback, userData, resultList);
+    const ConfigArgs args{accountType,        UpToZero(profileName), UpToZero(clustersSpace),
+                          UpToZero(selector), UpToZero(now),         UpToZero(eTag)};
+    return QueueTask(NyraOpCodes::kGetConfig, NyraTaskArgs::ToTask(args), nullptr, nullptr, callback, userData,
+                     resultList);
   }
   if (const std::int32_t authorised = Authorize(accountType, kScope); authorised != 0) return authorised;
   const std::shared_ptr<NyraContext> held = client.lock();

@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTaskArgs.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
 class Domra;
@@ -33,6 +36,25 @@ class Nyra_Domra : public NyraServiceFrontEnd {
   // "profile_name", "clusters_space", "selector", "now"). Its answer: the records (kind 28) and,
   // after 0, the answer's entity tag in the request's state.
   virtual std::int32_t HandleGetConfig(NyraRequest& request);
+  // The queued configuration read's arguments (op 6501, NyraTaskArgs): the public call queues them
+  // and the operation table's row reads them back.
+  struct ConfigArgs {
+    std::int32_t accountType = 0;
+    std::string profileName;
+    std::string clustersSpace;
+    std::string selector;
+    std::string now;
+    std::string eTag;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &ConfigArgs::accountType),
+                             Field("profile_name", &ConfigArgs::profileName),
+                             Field("clusters_space", &ConfigArgs::clustersSpace),
+                             Field(NyraParameterNames::kSelector, &ConfigArgs::selector),
+                             Field("now", &ConfigArgs::now), Field("Etag", &ConfigArgs::eTag));
+    }
+  };
+
   // Reads the configuration into the list: 0; 304 when the entity tag is still current; -22 for a
   // 200 without a body; -12 for one that is not JSON; an HTTP status or transport code; the start's
   // and the authorisation's codes; 811 when the client is gone. The entity tag is only sent.

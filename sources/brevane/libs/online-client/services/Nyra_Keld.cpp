@@ -158,10 +158,8 @@ std::int32_t Nyra_Keld::Authorize(const std::string& scope, std::int32_t account
                                   const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kServiceName] = scope;
-    params[NyraParameterNames::kAccountType] = accountType;
-    return QueueTask(NyraOpCodes::kAuthorize, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kAuthorize, NyraTaskArgs::ToTask(AuthorizeArgs{scope, accountType}), nullptr, nullptr,
+                     callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
@@ -209,12 +207,9 @@ std::int32_t Nyra_Keld::Login(std::int32_t accountType, const std::string& usern
   // The earlier login of the type goes first, on the calling thread, also when the call is queued.
   if (accountType == kAccountAnonymous || IsLoggedIn(accountType)) Logout(accountType);
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kUsername] = username;
-    params[NyraParameterNames::kPassword] = password;
-    params["scope"] = scope;
-    return QueueTask(NyraOpCodes::kLogin, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kLogin,
+                     NyraTaskArgs::ToTask(ScopedLoginArgs{{accountType, username, password}, scope}), nullptr, nullptr,
+                     callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
@@ -227,11 +222,8 @@ std::int32_t Nyra_Keld::LoginWithPassword(std::int32_t accountType, const std::s
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (accountType == kAccountAnonymous || IsLoggedIn(accountType)) Logout(accountType);
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kUsername] = username;
-    params[NyraParameterNames::kPassword] = password;
-    return QueueTask(NyraOpCodes::kLogin, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kLogin, NyraTaskArgs::ToTask(LoginArgs{accountType, username, password}), nullptr,
+                     nullptr, callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
@@ -282,10 +274,8 @@ std::int32_t Nyra_Keld::RequestAccessToken(std::string* accessToken, const std::
                                            bool async, const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params["scope"] = scope;
-    params[NyraParameterNames::kAccountType] = accountType;
-    return QueueTask(NyraOpCodes::kRequestAccessToken, std::move(params), accessToken, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kRequestAccessToken, NyraTaskArgs::ToTask(AccessTokenArgs{scope, accountType}),
+                     accessToken, nullptr, callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
@@ -319,12 +309,9 @@ std::int32_t Nyra_Keld::AuthorizeWithPassword(std::string* accessToken, const st
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (username.empty() || password.empty() || scope.empty()) return NyraResult::kBadParameter;
   if (async) {
-    Json::Value params;
-    params["scope"] = scope;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kUsername] = username;
-    params[NyraParameterNames::kPassword] = password;
-    return QueueTask(NyraOpCodes::kAuthorizeWithPassword, std::move(params), accessToken, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kAuthorizeWithPassword,
+                     NyraTaskArgs::ToTask(PasswordTokenArgs{{scope, accountType}, username, password}), accessToken,
+                     nullptr, callback, userData);
   }
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
   if (const std::int32_t started = StartService(); started != 0) return started;
@@ -353,11 +340,9 @@ std::int32_t Nyra_Keld::RefreshAccessToken(std::string* answer, const std::strin
                                            const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params["grant_type"] = grantType;
-    params["refresh_token"] = refreshToken;
-    params["scope"] = scope;
-    return QueueTask(NyraOpCodes::kRefreshAccessToken, std::move(params), answer, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kRefreshAccessToken,
+                     NyraTaskArgs::ToTask(RefreshTokenArgs{grantType, refreshToken, scope}), answer, nullptr, callback,
+                     userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -408,11 +393,9 @@ std::int32_t Nyra_Keld::Authenticate(const std::string& username, const std::str
                                      void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params["credentialType"] = credentialType;
-    params[NyraParameterNames::kUsername] = username;
-    params[NyraParameterNames::kPassword] = password;
-    return QueueTask(NyraOpCodes::kAuthenticate, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kAuthenticate,
+                     NyraTaskArgs::ToTask(AuthenticateArgs{username, password, credentialType}), nullptr, nullptr,
+                     callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;

@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "online-client/core/NyraAuthorization.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTaskArgs.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
 class Keld;
@@ -76,6 +79,205 @@ class Nyra_Keld : public NyraServiceFrontEnd, public NyraAuthorization {
   // The "alias" member of the answer, rotated: 0 with it; -24 (alias emptied) unless the answer is a
   // JSON object. A missing "alias" is the empty text.
   static std::int32_t ReadAlias(const std::string& answer, std::string& alias);
+
+  // The arguments of the queued public calls, one struct per operation (NyraTaskArgs): the public
+  // call queues its struct and the operation table's row reads the same struct back. A struct that
+  // adds to another's arguments derives from it. The names in the task's parameters that more than
+  // one struct uses:
+  static constexpr char kScopeKey[] = "scope";
+  static constexpr char kCredentialTypeKey[] = "credentialType";
+  static constexpr char kLanguageKey[] = "language";
+
+  // Op 2502 (Authorize).
+  struct AuthorizeArgs {
+    std::string scope;
+    std::int32_t accountType = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kServiceName, &AuthorizeArgs::scope),
+                             Field(NyraParameterNames::kAccountType, &AuthorizeArgs::accountType));
+    }
+  };
+  // Op 2503 (RequestAccessToken); the token's text travels in the task's slot 1.
+  struct AccessTokenArgs {
+    std::string scope;
+    std::int32_t accountType = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(kScopeKey, &AccessTokenArgs::scope),
+                             Field(NyraParameterNames::kAccountType, &AccessTokenArgs::accountType));
+    }
+  };
+  // Op 2504 (AuthorizeWithPassword).
+  struct PasswordTokenArgs : AccessTokenArgs {
+    std::string username;
+    std::string password;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(AccessTokenArgs::Members(),
+                            std::make_tuple(Field(NyraParameterNames::kUsername, &PasswordTokenArgs::username),
+                                            Field(NyraParameterNames::kPassword, &PasswordTokenArgs::password)));
+    }
+  };
+  // Op 2501 without a scope (LoginWithPassword), 2507 (GetUserInfo).
+  struct LoginArgs {
+    std::int32_t accountType = 0;
+    std::string username;
+    std::string password;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &LoginArgs::accountType),
+                             Field(NyraParameterNames::kUsername, &LoginArgs::username),
+                             Field(NyraParameterNames::kPassword, &LoginArgs::password));
+    }
+  };
+  // Op 2501 with a scope (Login): a task whose "scope" is present and not null.
+  struct ScopedLoginArgs : LoginArgs {
+    std::string scope;
+    static constexpr auto Members() {
+      return std::tuple_cat(LoginArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kScopeKey, &ScopedLoginArgs::scope)));
+    }
+  };
+  // Op 2506 (GetMergeConflicts).
+  struct MergeConflictsArgs {
+    std::int32_t accountType1 = 0;
+    std::int32_t accountType2 = 0;
+    std::string username2;
+    std::string password2;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field("accountType1", &MergeConflictsArgs::accountType1),
+                             Field("accountType2", &MergeConflictsArgs::accountType2),
+                             Field("username2", &MergeConflictsArgs::username2),
+                             Field("password2", &MergeConflictsArgs::password2));
+    }
+  };
+  // Op 2508 (Authenticate).
+  struct AuthenticateArgs {
+    std::string username;
+    std::string password;
+    std::int32_t credentialType = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kUsername, &AuthenticateArgs::username),
+                             Field(NyraParameterNames::kPassword, &AuthenticateArgs::password),
+                             Field(kCredentialTypeKey, &AuthenticateArgs::credentialType));
+    }
+  };
+  // Op 2511 (CreateAccount).
+  struct CreateAccountArgs : AuthenticateArgs {
+    std::string contactAddress;
+    std::string language;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(AuthenticateArgs::Members(),
+                            std::make_tuple(Field("contact_address", &CreateAccountArgs::contactAddress),
+                                            Field(kLanguageKey, &CreateAccountArgs::language)));
+    }
+  };
+  // Op 2509 (RegisterDevice); an absent width or height is sent as 0.
+  struct RegisterDeviceArgs {
+    std::int32_t accountType = 0;
+    std::string model;
+    std::string carrier;
+    std::string country;
+    std::string language;
+    std::string firmware;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &RegisterDeviceArgs::accountType),
+                             Field("model", &RegisterDeviceArgs::model), Field("carrier", &RegisterDeviceArgs::carrier),
+                             Field(NyraParameterNames::kCountry, &RegisterDeviceArgs::country),
+                             Field(kLanguageKey, &RegisterDeviceArgs::language),
+                             Field("firmware", &RegisterDeviceArgs::firmware),
+                             Field("width", &RegisterDeviceArgs::width), Field("height", &RegisterDeviceArgs::height));
+    }
+  };
+  // Op 2512 (ResetPassword).
+  struct ResetPasswordArgs {
+    std::string username;
+    std::int32_t accountType = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kUsername, &ResetPasswordArgs::username),
+                             Field(NyraParameterNames::kAccountType, &ResetPasswordArgs::accountType));
+    }
+  };
+  // Op 2513 (AddCredential).
+  struct AddCredentialArgs {
+    std::string username;
+    std::string password;
+    std::int32_t credentialType = 0;
+    std::int32_t credentialsToLinkTo = 0;
+    std::string ifExists;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kUsername, &AddCredentialArgs::username),
+                             Field(NyraParameterNames::kPassword, &AddCredentialArgs::password),
+                             Field(NyraParameterNames::kCredentialType, &AddCredentialArgs::credentialType),
+                             Field(NyraParameterNames::kCredentialsToLinkTo, &AddCredentialArgs::credentialsToLinkTo),
+                             Field(NyraParameterNames::kIfExists, &AddCredentialArgs::ifExists));
+    }
+  };
+  // Op 2515 (UnlinkCredential).
+  struct UnlinkCredentialArgs {
+    std::int32_t accountType = 0;
+    std::int32_t credentialType = 0;
+    std::string credentialUsername;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field("account_type", &UnlinkCredentialArgs::accountType),
+                             Field(NyraParameterNames::kCredentialType, &UnlinkCredentialArgs::credentialType),
+                             Field("credential_username", &UnlinkCredentialArgs::credentialUsername));
+    }
+  };
+  // Op 2516 (GetPermissions).
+  struct PermissionsArgs {
+    std::string username;
+    std::int32_t accountType = 0;
+    std::int32_t credentialsToLinkTo = 0;
+    std::string scopes;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kUsername, &PermissionsArgs::username),
+                             Field(NyraParameterNames::kAccountType, &PermissionsArgs::accountType),
+                             Field(NyraParameterNames::kCredentialsToLinkTo, &PermissionsArgs::credentialsToLinkTo),
+                             Field("scopes", &PermissionsArgs::scopes));
+    }
+  };
+  // Op 2517 (EncryptToken); the bytes travel in the task's slots.
+  struct EncryptTokenArgs {
+    std::string token;
+    std::string nonce;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field("token", &EncryptTokenArgs::token), Field("nonce", &EncryptTokenArgs::nonce));
+    }
+  };
+  // Op 2519 (RefreshAccessToken); the answer's text travels in the task's slot 1.
+  struct RefreshTokenArgs {
+    std::string grantType;
+    std::string refreshToken;
+    std::string scope;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field("grant_type", &RefreshTokenArgs::grantType),
+                             Field("refresh_token", &RefreshTokenArgs::refreshToken),
+                             Field(kScopeKey, &RefreshTokenArgs::scope));
+    }
+  };
+  // Op 2520 (CreateAlias): NyraTaskArgs::AccountArgs; the alias travels in the task's slot 1.
+  // Op 2522 (FindAlias).
+  struct FindAliasArgs : NyraTaskArgs::AccountArgs {
+    std::string alias;
+    static constexpr auto Members() {
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field("alias", &FindAliasArgs::alias)));
+    }
+  };
 
   // Public calls. The access-token calls (2503, 2504) write the token into accessToken, or the raw
   // answer after a failed send; the refresh-token grant (2519) writes the raw answer.

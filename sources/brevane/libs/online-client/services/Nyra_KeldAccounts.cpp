@@ -201,11 +201,8 @@ std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string&
                                     void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kUsername] = username;
-    params[NyraParameterNames::kPassword] = password;
-    return QueueTask(NyraOpCodes::kGetUserInfo, std::move(params), nullptr, nullptr, callback, userData, resultList);
+    return QueueTask(NyraOpCodes::kGetUserInfo, NyraTaskArgs::ToTask(LoginArgs{accountType, username, password}),
+                     nullptr, nullptr, callback, userData, resultList);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -244,16 +241,10 @@ std::int32_t Nyra_Keld::RegisterDevice(std::int32_t accountType, const std::stri
                                        void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["model"] = model;
-    params["carrier"] = carrier;
-    params[NyraParameterNames::kCountry] = country;
-    params["language"] = language;
-    params["firmware"] = firmware;
-    params["width"] = Json::UInt(width ? *width : 0);
-    params["height"] = Json::UInt(height ? *height : 0);
-    return QueueTask(NyraOpCodes::kRegisterDevice, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kRegisterDevice,
+                     NyraTaskArgs::ToTask(RegisterDeviceArgs{accountType, model, carrier, country, language, firmware,
+                                                             width ? *width : 0, height ? *height : 0}),
+                     nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;
@@ -300,13 +291,10 @@ std::int32_t Nyra_Keld::CreateAccount(const std::string& username, std::int32_t 
                                       void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params["credentialType"] = credentialType;
-    params[NyraParameterNames::kUsername] = username;
-    params[NyraParameterNames::kPassword] = password;
-    params["contact_address"] = contactAddress;
-    params["language"] = language;
-    return QueueTask(NyraOpCodes::kCreateAccount, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(
+        NyraOpCodes::kCreateAccount,
+        NyraTaskArgs::ToTask(CreateAccountArgs{{username, password, credentialType}, contactAddress, language}),
+        nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
@@ -332,10 +320,8 @@ std::int32_t Nyra_Keld::ResetPassword(const std::string& username, std::int32_t 
                                       const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kUsername] = username;
-    return QueueTask(NyraOpCodes::kResetPassword, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kResetPassword, NyraTaskArgs::ToTask(ResetPasswordArgs{username, accountType}),
+                     nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
@@ -368,13 +354,10 @@ std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::st
     if (const std::int32_t logged_in = held->IsAccountLoggedIn(credentialsToLinkTo); logged_in != 0) return logged_in;
   }
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kCredentialType] = credentialType;
-    params[NyraParameterNames::kUsername] = username;
-    params[NyraParameterNames::kPassword] = password;
-    params[NyraParameterNames::kCredentialsToLinkTo] = credentialsToLinkTo;
-    params[NyraParameterNames::kIfExists] = ifExists;
-    return QueueTask(NyraOpCodes::kAddCredential, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(
+        NyraOpCodes::kAddCredential,
+        NyraTaskArgs::ToTask(AddCredentialArgs{username, password, credentialType, credentialsToLinkTo, ifExists}),
+        nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;
@@ -451,11 +434,9 @@ std::int32_t Nyra_Keld::UnlinkCredential(std::int32_t accountType, std::int32_t 
     if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   }
   if (async) {
-    Json::Value params;
-    params["account_type"] = accountType;
-    params[NyraParameterNames::kCredentialType] = credentialType;
-    params["credential_username"] = credentialUsername;
-    return QueueTask(NyraOpCodes::kUnlinkCredential, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kUnlinkCredential,
+                     NyraTaskArgs::ToTask(UnlinkCredentialArgs{accountType, credentialType, credentialUsername}),
+                     nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;
@@ -495,12 +476,9 @@ std::int32_t Nyra_Keld::GetPermissions(const std::string& username, std::int32_t
     if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   }
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kUsername] = username;
-    params[NyraParameterNames::kCredentialsToLinkTo] = credentialsToLinkTo;
-    params["scopes"] = scopes;
-    return QueueTask(NyraOpCodes::kGetPermissions, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kGetPermissions,
+                     NyraTaskArgs::ToTask(PermissionsArgs{username, accountType, credentialsToLinkTo, scopes}), nullptr,
+                     nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;
@@ -536,10 +514,8 @@ std::int32_t Nyra_Keld::EncryptToken(const std::string& token, const std::string
                                      std::int32_t* dataSize, bool async, const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params["token"] = token;
-    params["nonce"] = nonce;
-    return QueueTask(NyraOpCodes::kEncryptToken, std::move(params), data, dataSize, callback, userData);
+    return QueueTask(NyraOpCodes::kEncryptToken, NyraTaskArgs::ToTask(EncryptTokenArgs{token, nonce}), data, dataSize,
+                     callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
@@ -579,9 +555,8 @@ std::int32_t Nyra_Keld::CreateAlias(std::int32_t accountType, std::string* alias
                                     const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    return QueueTask(NyraOpCodes::kCreateAlias, std::move(params), alias, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kCreateAlias, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}), alias,
+                     nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;
@@ -633,10 +608,8 @@ std::int32_t Nyra_Keld::FindAlias(std::int32_t accountType, std::string* found, 
                                   const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["alias"] = alias;
-    return QueueTask(NyraOpCodes::kFindAlias, std::move(params), found, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kFindAlias, NyraTaskArgs::ToTask(FindAliasArgs{{accountType}, alias}), found, nullptr,
+                     callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;
@@ -786,13 +759,9 @@ std::int32_t Nyra_Keld::GetMergeConflicts(std::int32_t accountType1, std::int32_
     first = found->second;
   }
   if (async) {
-    Json::Value params;
-    params["accountType1"] = accountType1;
-    params["accountType2"] = accountType2;
-    params["username2"] = username2;
-    params["password2"] = password2;
-    return QueueTask(NyraOpCodes::kGetMergeConflicts, std::move(params), nullptr, nullptr, callback, userData,
-                     resultList);
+    return QueueTask(NyraOpCodes::kGetMergeConflicts,
+                     NyraTaskArgs::ToTask(MergeConflictsArgs{accountType1, accountType2, username2, password2}),
+                     nullptr, nullptr, callback, userData, resultList);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::vector<NyraResponse> records1;

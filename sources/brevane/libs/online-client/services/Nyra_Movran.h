@@ -28,11 +28,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <json/value.h>
 
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTaskArgs.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
 class Movran;
@@ -129,6 +132,451 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   virtual std::int32_t HandleFindGroupsByMatchmakingScore(NyraRequest& request);
   virtual std::int32_t HandleFindGroupsByRecommendationScore(NyraRequest& request);
   virtual std::int32_t HandleFindGroupsByKeyword(NyraRequest& request);
+
+  // The arguments of the queued public calls, one struct per operation (NyraTaskArgs): the public
+  // call queues its struct and the operation table's row reads the same struct back. Operations
+  // that take the same arguments share a struct, and a struct that adds to another's arguments
+  // derives from it. The names of the members in the task's parameters that more than one struct,
+  // or a request handler too, uses:
+  static constexpr char kTargetAccountTypeKey[] = "targetAccountType";
+  static constexpr char kTargetUsernameKey[] = "targetUsername";
+  static constexpr char kSecretKey[] = "secret";
+  static constexpr char kStatusKey[] = "status";
+  static constexpr char kLanguageKey[] = "language";
+  static constexpr char kSortTypeKey[] = "sort_type";
+  static constexpr char kGroupIdKey[] = "group_id";
+  static constexpr char kGroupCategoryKey[] = "group_category";
+  static constexpr char kGroupFieldNameKey[] = "group_field_name";
+  static constexpr char kEventIdKey[] = "eventId";
+  static constexpr char kEventCategoryKey[] = "event_category";
+  static constexpr char kStartRankKey[] = "start_rank";
+  static constexpr char kUrlKey[] = "URL";
+
+  // ---- Connections, imports and requests ----
+  // Op 4014 (GetAccount): another account, named by its type and user name.
+  struct TargetArgs {
+    std::int32_t accountType = 0;
+    std::int32_t targetAccountType = 0;
+    std::string targetUsername;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &TargetArgs::accountType),
+                             Field(kTargetAccountTypeKey, &TargetArgs::targetAccountType),
+                             Field(kTargetUsernameKey, &TargetArgs::targetUsername));
+    }
+  };
+  // Ops 4002 and 4003 (DeleteConnection, GetConnection): a connection of a type to another account.
+  struct ConnectionArgs : TargetArgs {
+    std::int32_t connectionType = 0;
+    static constexpr auto Members() {
+      return std::tuple_cat(
+          TargetArgs::Members(),
+          std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kConnectionType, &ConnectionArgs::connectionType)));
+    }
+  };
+  // Op 4001.
+  struct AddConnectionArgs : ConnectionArgs {
+    std::string requesterCredential;
+    std::string requiredApproval;
+    bool alert = false;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(ConnectionArgs::Members(),
+                            std::make_tuple(Field("requester_credential", &AddConnectionArgs::requesterCredential),
+                                            Field("required_approval", &AddConnectionArgs::requiredApproval),
+                                            NyraTaskArgs::TrueTextField("alert_lumet", &AddConnectionArgs::alert)));
+    }
+  };
+  // Op 4004.
+  struct ImportConnectionsArgs : ConnectionArgs {
+    std::string secret;
+    static constexpr auto Members() {
+      return std::tuple_cat(ConnectionArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kSecretKey, &ImportConnectionsArgs::secret)));
+    }
+  };
+  // Op 4005.
+  struct ImportAccountArgs : TargetArgs {
+    std::string secret;
+    std::string importType;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(TargetArgs::Members(),
+                            std::make_tuple(Field(kSecretKey, &ImportAccountArgs::secret),
+                                            Field("import_type", &ImportAccountArgs::importType)));
+    }
+  };
+  // Op 4006.
+  struct ConnectionsArgs {
+    std::int32_t accountType = 0;
+    std::int32_t connectionType = 0;
+    std::int32_t limit = 0;
+    std::int32_t offset = 0;
+    std::string gameName;
+    bool online = false;
+    std::int32_t secondsSinceLastLogin = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      using NyraTaskArgs::UnsignedField;
+      return std::make_tuple(
+          Field(NyraParameterNames::kAccountType, &ConnectionsArgs::accountType),
+          Field(NyraParameterNames::kConnectionType, &ConnectionsArgs::connectionType),
+          UnsignedField(NyraParameterNames::kLimit, &ConnectionsArgs::limit),
+          UnsignedField(NyraParameterNames::kOffset, &ConnectionsArgs::offset),
+          Field("game_name", &ConnectionsArgs::gameName), Field(NyraParameterNames::kOnline, &ConnectionsArgs::online),
+          UnsignedField(NyraParameterNames::kSecondsSinceLastLogin, &ConnectionsArgs::secondsSinceLastLogin));
+    }
+  };
+  // Op 4008 (GetSentRequests).
+  struct SentRequestsArgs {
+    std::int32_t accountType = 0;
+    std::int32_t requestType = 0;
+    std::int32_t limit = 0;
+    std::int32_t offset = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::UnsignedField;
+      return std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kAccountType, &SentRequestsArgs::accountType),
+                             NyraTaskArgs::Field("request_type", &SentRequestsArgs::requestType),
+                             UnsignedField(NyraParameterNames::kLimit, &SentRequestsArgs::limit),
+                             UnsignedField(NyraParameterNames::kOffset, &SentRequestsArgs::offset));
+    }
+  };
+  // Op 4007 (GetRequests).
+  struct RequestsArgs : SentRequestsArgs {
+    std::string status;
+    static constexpr auto Members() {
+      return std::tuple_cat(SentRequestsArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kStatusKey, &RequestsArgs::status)));
+    }
+  };
+  // Ops 4009 to 4012: the answers to a request by its id.
+  struct RequestIdArgs {
+    std::int32_t accountType = 0;
+    std::string requestId;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &RequestIdArgs::accountType),
+                             Field(NyraParameterNames::kRequestId, &RequestIdArgs::requestId));
+    }
+  };
+
+  // ---- The account, walls, feeds and trophies ----
+  // Op 4013.
+  struct UpdateAccountArgs {
+    std::int32_t accountType = 0;
+    std::string username;
+    std::string lang;
+    std::string country;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &UpdateAccountArgs::accountType),
+                             Field(NyraParameterNames::kUsername, &UpdateAccountArgs::username),
+                             Field("lang", &UpdateAccountArgs::lang),
+                             Field(NyraParameterNames::kCountry, &UpdateAccountArgs::country));
+    }
+  };
+  // Op 4015.
+  struct StatusLineArgs {
+    std::int32_t accountType = 0;
+    std::string statusLine;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &StatusLineArgs::accountType),
+                             Field("statusLine", &StatusLineArgs::statusLine));
+    }
+  };
+  // A social object (a wall's owner) by its type and id.
+  struct ObjectArgs {
+    std::int32_t accountType = 0;
+    std::int32_t objectType = 0;
+    std::string objectId;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &ObjectArgs::accountType),
+                             Field("object_type", &ObjectArgs::objectType), Field("object_id", &ObjectArgs::objectId));
+    }
+  };
+  // Op 4035.
+  struct PostToWallArgs : ObjectArgs {
+    std::string text;
+    std::string language;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(ObjectArgs::Members(), std::make_tuple(Field("text", &PostToWallArgs::text),
+                                                                   Field(kLanguageKey, &PostToWallArgs::language)));
+    }
+  };
+  // Op 4036.
+  struct WallArgs : ObjectArgs {
+    std::string sortType;
+    std::string language;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(ObjectArgs::Members(), std::make_tuple(Field(kSortTypeKey, &WallArgs::sortType),
+                                                                   Field(kLanguageKey, &WallArgs::language)));
+    }
+  };
+  // Op 4040.
+  struct VoteArgs : ObjectArgs {
+    std::string activityId;
+    std::string activityType;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(ObjectArgs::Members(), std::make_tuple(Field("activity_id", &VoteArgs::activityId),
+                                                                   Field("activity_type", &VoteArgs::activityType)));
+    }
+  };
+  // Op 4037.
+  struct FeedArgs : ConnectionArgs {
+    std::string language;
+    std::string sortType;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(ConnectionArgs::Members(), std::make_tuple(Field(kLanguageKey, &FeedArgs::language),
+                                                                       Field(kSortTypeKey, &FeedArgs::sortType)));
+    }
+  };
+  // Op 4038 (AddTrophy).
+  struct TrophyArgs {
+    std::int32_t accountType = 0;
+    std::string trophyId;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &TrophyArgs::accountType),
+                             Field("trophy_id", &TrophyArgs::trophyId));
+    }
+  };
+  // Op 4039 (GetTrophies).
+  struct TrophiesArgs : TargetArgs {
+    std::string game;
+    static constexpr auto Members() {
+      return std::tuple_cat(TargetArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kGame, &TrophiesArgs::game)));
+    }
+  };
+  // Op 4041 (SendUrlRequest), which is not an account's.
+  struct UrlArgs {
+    std::string url;
+    static constexpr auto Members() { return std::make_tuple(NyraTaskArgs::Field(kUrlKey, &UrlArgs::url)); }
+  };
+
+  // ---- Groups and their members ----
+  // Ops 4018 and 4019 (DeleteGroup, GetGroup), 4022 and 4023 without a member (JoinGroup, LeaveGroup).
+  struct GroupArgs {
+    std::int32_t accountType = 0;
+    std::string groupId;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &GroupArgs::accountType),
+                             Field(kGroupIdKey, &GroupArgs::groupId));
+    }
+  };
+  // Ops 4021 (GetGroupMember), 4022 and 4023 with a member (AddGroupMember, RemoveGroupMember), 4024
+  // (UpdateGroupMember).
+  struct MemberArgs : GroupArgs {
+    std::int32_t targetAccountType = 0;
+    std::string targetUsername;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(GroupArgs::Members(),
+                            std::make_tuple(Field(kTargetAccountTypeKey, &MemberArgs::targetAccountType),
+                                            Field(kTargetUsernameKey, &MemberArgs::targetUsername)));
+    }
+  };
+  // What a group's creation and change both describe.
+  struct GroupDetailsArgs : GroupArgs {
+    std::string groupName;
+    std::string groupCategory;
+    std::string groupDescription;
+    std::int32_t memberLimit = 0;
+    std::int32_t membership = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(GroupArgs::Members(),
+                            std::make_tuple(Field("group_name", &GroupDetailsArgs::groupName),
+                                            Field(kGroupCategoryKey, &GroupDetailsArgs::groupCategory),
+                                            Field("group_description", &GroupDetailsArgs::groupDescription),
+                                            NyraTaskArgs::UnsignedField("member_limit", &GroupDetailsArgs::memberLimit),
+                                            Field("membership", &GroupDetailsArgs::membership)));
+    }
+  };
+  // Op 4016.
+  struct CreateGroupArgs : GroupDetailsArgs {
+    std::int32_t groupType = 0;
+    static constexpr auto Members() {
+      return std::tuple_cat(GroupDetailsArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field("group_type", &CreateGroupArgs::groupType)));
+    }
+  };
+  // Op 4017.
+  struct UpdateGroupArgs : GroupDetailsArgs {
+    Json::Value promoteOwners;
+    Json::Value demoteOwners;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(GroupDetailsArgs::Members(),
+                            std::make_tuple(Field("promote_owners", &UpdateGroupArgs::promoteOwners),
+                                            Field("demote_owners", &UpdateGroupArgs::demoteOwners)));
+    }
+  };
+  // Op 4020.
+  struct ListGroupsArgs {
+    std::int32_t accountType = 0;
+    std::string groupCategory;
+    std::int32_t limit = 0;
+    std::int32_t offset = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::UnsignedField;
+      return std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kAccountType, &ListGroupsArgs::accountType),
+                             NyraTaskArgs::Field(kGroupCategoryKey, &ListGroupsArgs::groupCategory),
+                             UnsignedField(NyraParameterNames::kLimit, &ListGroupsArgs::limit),
+                             UnsignedField(NyraParameterNames::kOffset, &ListGroupsArgs::offset));
+    }
+  };
+  // Op 4025.
+  struct GroupMembersArgs : GroupArgs {
+    std::int32_t limit = 0;
+    std::int32_t offset = 0;
+    bool owners = false;
+    static constexpr auto Members() {
+      using NyraTaskArgs::UnsignedField;
+      return std::tuple_cat(GroupArgs::Members(),
+                            std::make_tuple(UnsignedField(NyraParameterNames::kLimit, &GroupMembersArgs::limit),
+                                            UnsignedField(NyraParameterNames::kOffset, &GroupMembersArgs::offset),
+                                            NyraTaskArgs::Field("owners", &GroupMembersArgs::owners)));
+    }
+  };
+  // Op 4043 (GetGroupField).
+  struct GroupFieldArgs : GroupArgs {
+    std::string fieldName;
+    static constexpr auto Members() {
+      return std::tuple_cat(GroupArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kGroupFieldNameKey, &GroupFieldArgs::fieldName)));
+    }
+  };
+  // Op 4042 (SetGroupField).
+  struct SetGroupFieldArgs : GroupFieldArgs {
+    std::string fieldValue;
+    static constexpr auto Members() {
+      return std::tuple_cat(GroupFieldArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field("group_field_value", &SetGroupFieldArgs::fieldValue)));
+    }
+  };
+  // Op 4044.
+  struct GroupObjectArgs {
+    std::int32_t accountType = 0;
+    std::int32_t type = 0;
+    std::string groupId;
+    std::string field;
+    std::string object;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &GroupObjectArgs::accountType),
+                             Field(NyraParameterNames::kType, &GroupObjectArgs::type),
+                             Field("groupID", &GroupObjectArgs::groupId), Field("field", &GroupObjectArgs::field),
+                             Field("object", &GroupObjectArgs::object));
+    }
+  };
+
+  // ---- Events, tournaments and awards ----
+  // Ops 4028 and 4029 (DeleteEvent, GetEvent), 4046 (GetMyEventAwards).
+  struct EventIdArgs {
+    std::int32_t accountType = 0;
+    std::string eventId;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &EventIdArgs::accountType),
+                             Field(kEventIdKey, &EventIdArgs::eventId));
+    }
+  };
+  // Op 4026 (CreateEvent).
+  struct EventArgs {
+    std::int32_t accountType = 0;
+    std::string eventName;
+    std::string eventDescription;
+    std::string eventCategory;
+    std::string startDate;
+    std::string endDate;
+    std::string groupId;
+    std::string tournamentObj;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(
+          Field(NyraParameterNames::kAccountType, &EventArgs::accountType), Field("event_name", &EventArgs::eventName),
+          Field("event_description", &EventArgs::eventDescription), Field(kEventCategoryKey, &EventArgs::eventCategory),
+          Field("startDate", &EventArgs::startDate), Field("endDate", &EventArgs::endDate),
+          Field(kGroupIdKey, &EventArgs::groupId), Field("tournamentObj", &EventArgs::tournamentObj));
+    }
+  };
+  // Op 4027 (UpdateEvent).
+  struct UpdateEventArgs : EventArgs {
+    std::string eventId;
+    static constexpr auto Members() {
+      return std::tuple_cat(EventArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kEventIdKey, &UpdateEventArgs::eventId)));
+    }
+  };
+  // Op 4031.
+  struct SearchEventsArgs {
+    std::int32_t accountType = 0;
+    std::string eventCategory;
+    std::string status;
+    std::string keywords;
+    std::int32_t limit = 0;
+    std::int32_t offset = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      using NyraTaskArgs::UnsignedField;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &SearchEventsArgs::accountType),
+                             Field(kEventCategoryKey, &SearchEventsArgs::eventCategory),
+                             Field(kStatusKey, &SearchEventsArgs::status),
+                             Field("keywords", &SearchEventsArgs::keywords),
+                             UnsignedField(NyraParameterNames::kLimit, &SearchEventsArgs::limit),
+                             UnsignedField(NyraParameterNames::kOffset, &SearchEventsArgs::offset));
+    }
+  };
+  // Op 4032.
+  struct TournamentArgs : EventIdArgs {
+    std::string eventType;
+    std::string leaderboard;
+    std::int32_t deliveryType = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(EventIdArgs::Members(),
+                            std::make_tuple(Field("event_type", &TournamentArgs::eventType),
+                                            Field("leaderboard", &TournamentArgs::leaderboard),
+                                            Field("deliveryType", &TournamentArgs::deliveryType)));
+    }
+  };
+  // Op 4034 (DeleteEventAwards): an award tier by its first rank.
+  struct AwardTierArgs : EventIdArgs {
+    std::int32_t startRank = 0;
+    static constexpr auto Members() {
+      return std::tuple_cat(EventIdArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::UnsignedField(kStartRankKey, &AwardTierArgs::startRank)));
+    }
+  };
+  // Op 4033 (SetEventAwards).
+  struct AwardsArgs : AwardTierArgs {
+    std::int32_t endRank = 0;
+    std::string gift;
+    std::string percentile;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(AwardTierArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::UnsignedField("end_rank", &AwardsArgs::endRank),
+                                            Field(NyraParameterNames::kGift, &AwardsArgs::gift),
+                                            Field("percentile", &AwardsArgs::percentile)));
+    }
+  };
+  // Op 4047.
+  struct ParticipantArgs : EventIdArgs {
+    std::string participantId;
+    static constexpr auto Members() {
+      return std::tuple_cat(EventIdArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field("participantId", &ParticipantArgs::participantId)));
+    }
+  };
 
   // Public calls.
   virtual std::int32_t AddConnection(std::int32_t accountType, std::int32_t connectionType,
@@ -300,12 +748,20 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   std::int32_t Serve(NyraRequest& request, const Operation& operation, Send&& send);
   // A public call: the client's state, the login, the arguments' own checks, then queued or sent
   // with the account type's authorisation and token, and the answer read into the caller's list.
-  template <typename TaskParams, typename Send>
-  std::int32_t Call(const PublicCall& call, TaskParams&& taskParams, Send&& send);
+  // The arguments are queued as the task's parameters (NyraTaskArgs); their account type is the call's.
+  template <typename Args, typename Send>
+  std::int32_t Call(const PublicCall& call, const Args& args, Send&& send);
   // The answers to a request by its id (cancel, accept, reject, ignore), each sent by its Movran call.
   using RequestAnswer = std::int32_t (Movran::*)(const std::string& token, const std::string& requestId,
                                                  const NyraRequest* request);
   std::int32_t HandleRequestAnswer(NyraRequest& request, const Operation& operation, RequestAnswer send);
   std::int32_t CallRequestAnswer(const Operation& operation, std::int32_t accountType, const std::string& requestId,
                                  bool async, const NyraCallback& callback, void* userData, RequestAnswer send);
+  // A membership's change (add or remove), of a named member or the player's own, each sent by its
+  // Movran call.
+  using Membership = std::int32_t (Movran::*)(const std::string& token, const std::string& groupId,
+                                              const std::string& credential, const NyraRequest* request);
+  std::int32_t HandleMembership(NyraRequest& request, const Operation& operation, Membership send, bool named);
+  std::int32_t CallMembership(const Operation& operation, const MemberArgs& args, bool named, bool async,
+                              const NyraCallback& callback, void* userData, Membership send);
 };

@@ -16,6 +16,7 @@
 
 using NyraMovranFrame::Answer;
 using NyraMovranFrame::CredentialOf;
+using NyraMovranFrame::ListRead;
 using NyraMovranFrame::Need;
 using NyraMovranFrame::Number;
 using NyraMovranFrame::Param;
@@ -29,7 +30,7 @@ namespace {
 namespace Op = NyraOpCodes;
 
 constexpr Param kUpdateAccountParams[] = {{NyraParameterNames::kUsername, Type::kString, Need::kOptional},
-                                          {"language", Type::kString, Need::kOptional},
+                                          {Nyra_Movran::kLanguageKey, Type::kString, Need::kOptional},
                                           {NyraParameterNames::kCountry, Type::kString, Need::kOptional}};
 constexpr Param kCredentialParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
 constexpr Param kStatusLineParams[] = {{"status_line", Type::kString, Need::kRequired}};
@@ -37,14 +38,14 @@ constexpr std::size_t kObjectTypes = Movran::SocialObjectTypeNames.size();
 constexpr Param kPostToWallParams[] = {{"object_type", Type::kInteger, Need::kRequired, kObjectTypes},
                                        {"object_id", Type::kString, Need::kRequired},
                                        {"text", Type::kString, Need::kRequired},
-                                       {"language", Type::kString, Need::kRequired}};
+                                       {Nyra_Movran::kLanguageKey, Type::kString, Need::kRequired}};
 constexpr Param kGetWallParams[] = {{"object_type", Type::kInteger, Need::kRequired, kObjectTypes},
                                     {"object_id", Type::kString, Need::kRequired},
-                                    {"sort_type", Type::kString, Need::kOptional},
-                                    {"language", Type::kString, Need::kOptional}};
+                                    {Nyra_Movran::kSortTypeKey, Type::kString, Need::kOptional},
+                                    {Nyra_Movran::kLanguageKey, Type::kString, Need::kOptional}};
 constexpr Param kGetFeedParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired},
-                                    {"sort_type", Type::kString, Need::kOptional},
-                                    {"language", Type::kString, Need::kOptional},
+                                    {Nyra_Movran::kSortTypeKey, Type::kString, Need::kOptional},
+                                    {Nyra_Movran::kLanguageKey, Type::kString, Need::kOptional},
                                     {NyraParameterNames::kConnectionType, Type::kInteger, Need::kOptional}};
 constexpr Param kAddTrophyParams[] = {{"trophy_id", Type::kString, Need::kRequired}};
 constexpr Param kGetTrophiesParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired},
@@ -69,28 +70,16 @@ constexpr Nyra_Movran::Operation kGetAccount{.opCode = Op::kGetAccount,
 constexpr Nyra_Movran::Operation kSetStatusLine{.opCode = Op::kSetStatusLine,
                                                 .wellFormed = &WellFormed<kStatusLineParams>};
 constexpr Nyra_Movran::Operation kPostToWall{.opCode = Op::kPostToWall, .wellFormed = &WellFormed<kPostToWallParams>};
-constexpr Nyra_Movran::Operation kGetWall{.opCode = Op::kGetWall,
-                                          .wellFormed = &WellFormed<kGetWallParams>,
-                                          .answer = Answer::kBytes,
-                                          .handlerKind = Nyra_Movran::ResponseKind::kActivities,
-                                          .publicRead = PublicRead::kServiceResult,
-                                          .publicKind = Nyra_Movran::ResponseKind::kActivities};
-constexpr Nyra_Movran::Operation kGetFeed{.opCode = Op::kGetFeed,
-                                          .wellFormed = &WellFormed<kGetFeedParams>,
-                                          .answer = Answer::kBytes,
-                                          .handlerKind = Nyra_Movran::ResponseKind::kActivities,
-                                          .publicRead = PublicRead::kServiceResult,
-                                          .publicKind = Nyra_Movran::ResponseKind::kActivities};
+constexpr Nyra_Movran::Operation kGetWall =
+    ListRead(Op::kGetWall, &WellFormed<kGetWallParams>, Nyra_Movran::ResponseKind::kActivities);
+constexpr Nyra_Movran::Operation kGetFeed =
+    ListRead(Op::kGetFeed, &WellFormed<kGetFeedParams>, Nyra_Movran::ResponseKind::kActivities);
 constexpr Nyra_Movran::Operation kAddTrophy{.opCode = Op::kAddTrophy,
                                             .wellFormed = &WellFormed<kAddTrophyParams>,
                                             .handlerScope = kSocialTrophies,
                                             .publicScope = kSocialTrophies};
-constexpr Nyra_Movran::Operation kGetTrophies{.opCode = Op::kGetTrophies,
-                                              .wellFormed = &WellFormed<kGetTrophiesParams>,
-                                              .answer = Answer::kBytes,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kTrophies,
-                                              .publicRead = PublicRead::kServiceResult,
-                                              .publicKind = Nyra_Movran::ResponseKind::kTrophies};
+constexpr Nyra_Movran::Operation kGetTrophies =
+    ListRead(Op::kGetTrophies, &WellFormed<kGetTrophiesParams>, Nyra_Movran::ResponseKind::kTrophies);
 constexpr Nyra_Movran::Operation kVoteWallActivity{.opCode = Op::kVoteWallActivity,
                                                    .wellFormed = &WellFormed<kVoteParams>};
 
@@ -100,7 +89,7 @@ constexpr Nyra_Movran::Operation kVoteWallActivity{.opCode = Op::kVoteWallActivi
 
 std::int32_t Nyra_Movran::HandleUpdateAccount(NyraRequest& request) {
   return Serve(request, kUpdateAccount, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.UpdateAccount(token, Text(p, NyraParameterNames::kUsername), Text(p, "language"),
+    return m.UpdateAccount(token, Text(p, NyraParameterNames::kUsername), Text(p, kLanguageKey),
                            Text(p, NyraParameterNames::kCountry), &request);
   });
 }
@@ -108,18 +97,10 @@ std::int32_t Nyra_Movran::HandleUpdateAccount(NyraRequest& request) {
 std::int32_t Nyra_Movran::UpdateAccount(std::int32_t accountType, const std::string& username, const std::string& lang,
                                         const std::string& country, bool async, const NyraCallback& callback,
                                         void* userData) {
-  return Call(
-      {kUpdateAccount, accountType, async, callback, userData},
-      [&] {
-        Json::Value params;
-        params[NyraParameterNames::kUsername] = username;
-        params["lang"] = lang;
-        params[NyraParameterNames::kCountry] = country;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.UpdateAccount(token, username, lang, country, nullptr);
-      });
+  return Call({kUpdateAccount, async, callback, userData}, UpdateAccountArgs{accountType, username, lang, country},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.UpdateAccount(token, username, lang, country, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetAccount(NyraRequest& request) {
@@ -131,16 +112,10 @@ std::int32_t Nyra_Movran::HandleGetAccount(NyraRequest& request) {
 std::int32_t Nyra_Movran::GetAccount(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                      std::int32_t targetAccountType, const std::string& targetUsername, bool async,
                                      const NyraCallback& callback, void* userData) {
+  const TargetArgs args{accountType, targetAccountType, targetUsername};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
   return Call(
-      {kGetAccount, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
+      {kGetAccount, async, callback, userData, resultList, nullptr, CredentialOf(args, credential)}, args,
       [&](Movran& m, const std::string& token, std::string& a) { return m.GetAccount(a, token, credential, nullptr); });
 }
 
@@ -153,18 +128,13 @@ std::int32_t Nyra_Movran::HandleSetStatusLine(NyraRequest& request) {
 std::int32_t Nyra_Movran::SetStatusLine(std::int32_t accountType, const std::string& statusLine, bool async,
                                         const NyraCallback& callback, void* userData) {
   return Call(
-      {kSetStatusLine, accountType, async, callback, userData},
-      [&] {
-        Json::Value params;
-        params["statusLine"] = statusLine;
-        return params;
-      },
+      {kSetStatusLine, async, callback, userData}, StatusLineArgs{accountType, statusLine},
       [&](Movran& m, const std::string& token, std::string&) { return m.SetStatusLine(token, statusLine, nullptr); });
 }
 
 std::int32_t Nyra_Movran::HandlePostToWall(NyraRequest& request) {
   return Serve(request, kPostToWall, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.PostToWall(Number(p, "object_type"), Text(p, "object_id"), token, Text(p, "text"), Text(p, "language"),
+    return m.PostToWall(Number(p, "object_type"), Text(p, "object_id"), token, Text(p, "text"), Text(p, kLanguageKey),
                         &request);
   });
 }
@@ -172,26 +142,18 @@ std::int32_t Nyra_Movran::HandlePostToWall(NyraRequest& request) {
 std::int32_t Nyra_Movran::PostToWall(std::int32_t accountType, std::int32_t objectType, const std::string& objectId,
                                      const std::string& text, const std::string& language, bool async,
                                      const NyraCallback& callback, void* userData) {
-  return Call(
-      {kPostToWall, accountType, async, callback, userData, nullptr, nullptr,
-       Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
-      [&] {
-        Json::Value params;
-        params["object_type"] = objectType;
-        params["object_id"] = objectId;
-        params["text"] = text;
-        params["language"] = language;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.PostToWall(objectType, objectId, token, text, language, nullptr);
-      });
+  return Call({kPostToWall, async, callback, userData, nullptr, nullptr,
+               Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
+              PostToWallArgs{{accountType, objectType, objectId}, text, language},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.PostToWall(objectType, objectId, token, text, language, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetWall(NyraRequest& request) {
   return Serve(request, kGetWall, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetWall(a, Number(p, "object_type"), Text(p, "object_id"), token, Text(p, "sort_type"),
-                     Text(p, "language"), &request);
+    return m.GetWall(a, Number(p, "object_type"), Text(p, "object_id"), token, Text(p, kSortTypeKey),
+                     Text(p, kLanguageKey), &request);
   });
 }
 
@@ -199,25 +161,17 @@ std::int32_t Nyra_Movran::GetWall(std::int32_t accountType, std::vector<NyraResp
                                   std::int32_t objectType, const std::string& objectId, const std::string& sortType,
                                   const std::string& language, bool async, const NyraCallback& callback,
                                   void* userData) {
-  return Call(
-      {kGetWall, accountType, async, callback, userData, resultList, nullptr,
-       Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
-      [&] {
-        Json::Value params;
-        params["object_type"] = objectType;
-        params["object_id"] = objectId;
-        params["sort_type"] = sortType;
-        params["language"] = language;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetWall(a, objectType, objectId, token, sortType, language, nullptr);
-      });
+  return Call({kGetWall, async, callback, userData, resultList, nullptr,
+               Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
+              WallArgs{{accountType, objectType, objectId}, sortType, language},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetWall(a, objectType, objectId, token, sortType, language, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetFeed(NyraRequest& request) {
   return Serve(request, kGetFeed, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetFeed(a, Text(p, NyraParameterNames::kCredential), token, Text(p, "sort_type"), Text(p, "language"),
+    return m.GetFeed(a, Text(p, NyraParameterNames::kCredential), token, Text(p, kSortTypeKey), Text(p, kLanguageKey),
                      Number(p, NyraParameterNames::kConnectionType), &request);
   });
 }
@@ -232,20 +186,11 @@ std::int32_t Nyra_Movran::GetFeed(std::int32_t accountType, std::vector<NyraResp
   bool known = true;
   if (!targetUsername.empty() && targetUsername != NyraParameterNames::kMe)
     known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kGetFeed, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params[NyraParameterNames::kConnectionType] = connectionType;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params["language"] = language;
-        params["sort_type"] = sortType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetFeed(a, credential, token, sortType, language, connectionType, nullptr);
-      });
+  return Call({kGetFeed, async, callback, userData, resultList, nullptr, known},
+              FeedArgs{{{accountType, targetAccountType, targetUsername}, connectionType}, language, sortType},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetFeed(a, credential, token, sortType, language, connectionType, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleAddTrophy(NyraRequest& request) {
@@ -256,16 +201,10 @@ std::int32_t Nyra_Movran::HandleAddTrophy(NyraRequest& request) {
 
 std::int32_t Nyra_Movran::AddTrophy(std::int32_t accountType, const std::string& trophyId, bool async,
                                     const NyraCallback& callback, void* userData) {
-  return Call(
-      {kAddTrophy, accountType, async, callback, userData},
-      [&] {
-        Json::Value params;
-        params["trophy_id"] = trophyId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.AddTrophy(NyraParameterNames::kMe, token, trophyId, nullptr);
-      });
+  return Call({kAddTrophy, async, callback, userData}, TrophyArgs{accountType, trophyId},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.AddTrophy(NyraParameterNames::kMe, token, trophyId, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetTrophies(NyraRequest& request) {
@@ -279,20 +218,12 @@ std::int32_t Nyra_Movran::GetTrophies(std::int32_t accountType, std::vector<Nyra
                                       std::int32_t targetAccountType, const std::string& targetUsername,
                                       const std::string& game, bool async, const NyraCallback& callback,
                                       void* userData) {
+  const TrophiesArgs args{{accountType, targetAccountType, targetUsername}, game};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kGetTrophies, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params[NyraParameterNames::kGame] = game;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetTrophies(a, credential, token, game, nullptr);
-      });
+  return Call({kGetTrophies, async, callback, userData, resultList, nullptr, CredentialOf(args, credential)}, args,
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetTrophies(a, credential, token, game, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleVoteWallActivity(NyraRequest& request) {
@@ -307,18 +238,10 @@ std::int32_t Nyra_Movran::VoteWallActivity(std::int32_t accountType, std::int32_
                                            const std::string& objectId, const std::string& activityId,
                                            const std::string& activityType, bool async, const NyraCallback& callback,
                                            void* userData) {
-  return Call(
-      {kVoteWallActivity, accountType, async, callback, userData, nullptr, nullptr,
-       Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
-      [&] {
-        Json::Value params;
-        params["object_type"] = objectType;
-        params["object_id"] = objectId;
-        params["activity_id"] = activityId;
-        params["activity_type"] = activityType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.VoteWallActivity(objectType, objectId, token, activityId, activityType, nullptr);
-      });
+  return Call({kVoteWallActivity, async, callback, userData, nullptr, nullptr,
+               Movran::InTable(Movran::SocialObjectTypeNames, objectType)},
+              VoteArgs{{accountType, objectType, objectId}, activityId, activityType},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.VoteWallActivity(objectType, objectId, token, activityId, activityType, nullptr);
+              });
 }

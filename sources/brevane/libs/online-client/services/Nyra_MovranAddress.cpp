@@ -22,7 +22,7 @@ namespace {
 
 namespace Op = NyraOpCodes;
 
-constexpr Param kUrlParams[] = {{"URL", Type::kString, Need::kRequired, 0, true}};
+constexpr Param kUrlParams[] = {{Nyra_Movran::kUrlKey, Type::kString, Need::kRequired, 0, true}};
 
 }  // namespace
 
@@ -37,7 +37,7 @@ std::int32_t Nyra_Movran::HandleSendUrlRequest(NyraRequest& request) {
     const std::shared_ptr<Movran> movran = MovranClient();
     if (!movran) return Refuse(request, NyraResult::kClientGone);
     std::string answer;
-    const std::int32_t result = movran->SendUrlRequest(answer, Text(request.State().params, "URL"), &request);
+    const std::int32_t result = movran->SendUrlRequest(answer, Text(request.State().params, kUrlKey), &request);
     NyraUtils::CopyBuffer(request, reinterpret_cast<const std::uint8_t*>(answer.data()),
                           static_cast<std::int32_t>(answer.size()));
     return Refuse(request, result);
@@ -49,9 +49,7 @@ std::int32_t Nyra_Movran::SendUrlRequest(const std::string& url, std::uint8_t** 
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (!IsWebAddress(url)) return NyraResult::kBadParameter;
   if (async) {
-    Json::Value params;
-    params["URL"] = url;
-    return QueueTask(Op::kSendUrlRequest, std::move(params), data, dataSize, callback, userData);
+    return QueueTask(Op::kSendUrlRequest, NyraTaskArgs::ToTask(UrlArgs{url}), data, dataSize, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<NyraContext> held = client.lock();

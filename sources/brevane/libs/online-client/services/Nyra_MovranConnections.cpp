@@ -41,10 +41,11 @@ constexpr Param kAddConnectionParams[] = {kConnectionType,
                                           {"alert_lumet", Type::kBoolean, Need::kOptional}};
 constexpr Param kDeleteConnectionParams[] = {{"target_credential", Type::kString, Need::kNamed}, kConnectionType};
 constexpr Param kGetConnectionParams[] = {kConnectionType, {"target_credential", Type::kString, Need::kRequired}};
-constexpr Param kImportConnectionsParams[] = {
-    {"from_credential", Type::kString, Need::kRequired}, {"secret", Type::kString, Need::kRequired}, kConnectionType};
+constexpr Param kImportConnectionsParams[] = {{"from_credential", Type::kString, Need::kRequired},
+                                              {Nyra_Movran::kSecretKey, Type::kString, Need::kRequired},
+                                              kConnectionType};
 constexpr Param kImportAccountParams[] = {{"from_credential", Type::kString, Need::kRequired},
-                                          {"secret", Type::kString, Need::kRequired},
+                                          {Nyra_Movran::kSecretKey, Type::kString, Need::kRequired},
                                           {"import_type", Type::kString, Need::kOptional}};
 // "online" takes any JSON type: it is read as a truth value.
 constexpr Param kGetConnectionsParams[] = {
@@ -56,7 +57,7 @@ constexpr Param kGetConnectionsParams[] = {
 constexpr Param kRequestType{"request_type", Type::kInteger, Need::kOptional, kRequestTypes};
 constexpr Param kGetRequestsParams[] = {kRequestType,
                                         {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
-                                        {"status", Type::kString, Need::kOptional},
+                                        {Nyra_Movran::kStatusKey, Type::kString, Need::kOptional},
                                         {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
 constexpr Param kGetSentRequestsParams[] = {kRequestType,
                                             {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
@@ -120,22 +121,13 @@ std::int32_t Nyra_Movran::AddConnection(std::int32_t accountType, std::int32_t c
                                         std::int32_t targetAccountType, const std::string& targetUsername,
                                         const std::string& requesterCredential, const std::string& requiredApproval,
                                         bool alert, bool async, const NyraCallback& callback, void* userData) {
+  const AddConnectionArgs args{
+      {{accountType, targetAccountType, targetUsername}, connectionType}, requesterCredential, requiredApproval, alert};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
   return Call(
-      {requiredApproval.empty() ? kAddConnection : kAddConnectionWithApproval, accountType, async, callback, userData,
-       nullptr, nullptr, known && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params[NyraParameterNames::kConnectionType] = connectionType;
-        params["requester_credential"] = requesterCredential;
-        params["required_approval"] = requiredApproval;
-        if (alert) params["alert_lumet"] = "True";
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
+      {requiredApproval.empty() ? kAddConnection : kAddConnectionWithApproval, async, callback, userData, nullptr,
+       nullptr, CredentialOf(args, credential) && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+      args, [&](Movran& m, const std::string& token, std::string&) {
         return m.AddConnection(token, connectionType, credential, requesterCredential, requiredApproval, alert,
                                nullptr);
       });
@@ -152,21 +144,13 @@ std::int32_t Nyra_Movran::HandleDeleteConnection(NyraRequest& request) {
 std::int32_t Nyra_Movran::DeleteConnection(std::int32_t accountType, std::int32_t connectionType,
                                            std::int32_t targetAccountType, const std::string& targetUsername,
                                            bool async, const NyraCallback& callback, void* userData) {
+  const ConnectionArgs args{{accountType, targetAccountType, targetUsername}, connectionType};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kDeleteConnection, accountType, async, callback, userData, nullptr, nullptr,
-       known && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params[NyraParameterNames::kConnectionType] = connectionType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.DeleteConnection(token, connectionType, credential, nullptr);
-      });
+  return Call({kDeleteConnection, async, callback, userData, nullptr, nullptr,
+               CredentialOf(args, credential) && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+              args, [&](Movran& m, const std::string& token, std::string&) {
+                return m.DeleteConnection(token, connectionType, credential, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetConnection(NyraRequest& request) {
@@ -179,28 +163,20 @@ std::int32_t Nyra_Movran::HandleGetConnection(NyraRequest& request) {
 std::int32_t Nyra_Movran::GetConnection(std::int32_t accountType, std::int32_t connectionType,
                                         std::int32_t targetAccountType, const std::string& targetUsername, bool async,
                                         const NyraCallback& callback, void* userData) {
+  const ConnectionArgs args{{accountType, targetAccountType, targetUsername}, connectionType};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kGetConnection, accountType, async, callback, userData, nullptr, nullptr,
-       known && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params[NyraParameterNames::kConnectionType] = connectionType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.GetConnection(token, connectionType, credential, nullptr);
-      });
+  return Call({kGetConnection, async, callback, userData, nullptr, nullptr,
+               CredentialOf(args, credential) && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+              args, [&](Movran& m, const std::string& token, std::string&) {
+                return m.GetConnection(token, connectionType, credential, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleImportConnections(NyraRequest& request) {
   return Serve(request, kImportConnections,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
                  return m.ImportConnections(a, token, Number(p, NyraParameterNames::kConnectionType),
-                                            Text(p, "from_credential"), Text(p, "secret"), &request);
+                                            Text(p, "from_credential"), Text(p, kSecretKey), &request);
                });
 }
 
@@ -208,27 +184,18 @@ std::int32_t Nyra_Movran::ImportConnections(std::int32_t accountType, std::vecto
                                             std::int32_t connectionType, std::int32_t targetAccountType,
                                             const std::string& targetUsername, const std::string& secret, bool async,
                                             const NyraCallback& callback, void* userData) {
+  const ImportConnectionsArgs args{{{accountType, targetAccountType, targetUsername}, connectionType}, secret};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kImportConnections, accountType, async, callback, userData, resultList, nullptr,
-       known && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params[NyraParameterNames::kConnectionType] = connectionType;
-        params["secret"] = secret;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.ImportConnections(a, token, connectionType, credential, secret, nullptr);
-      });
+  return Call({kImportConnections, async, callback, userData, resultList, nullptr,
+               CredentialOf(args, credential) && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+              args, [&](Movran& m, const std::string& token, std::string& a) {
+                return m.ImportConnections(a, token, connectionType, credential, secret, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleImportAccount(NyraRequest& request) {
   return Serve(request, kImportAccount, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.ImportAccount(a, token, Text(p, "from_credential"), Text(p, "secret"), Text(p, "import_type"), &request);
+    return m.ImportAccount(a, token, Text(p, "from_credential"), Text(p, kSecretKey), Text(p, "import_type"), &request);
   });
 }
 
@@ -236,21 +203,12 @@ std::int32_t Nyra_Movran::ImportAccount(std::int32_t accountType, std::vector<Ny
                                         std::int32_t targetAccountType, const std::string& targetUsername,
                                         const std::string& secret, const std::string& importType, bool async,
                                         const NyraCallback& callback, void* userData) {
+  const ImportAccountArgs args{{accountType, targetAccountType, targetUsername}, secret, importType};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kImportAccount, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        params["secret"] = secret;
-        params["import_type"] = importType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.ImportAccount(a, token, credential, secret, importType, nullptr);
-      });
+  return Call({kImportAccount, async, callback, userData, resultList, nullptr, CredentialOf(args, credential)}, args,
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.ImportAccount(a, token, credential, secret, importType, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetConnections(NyraRequest& request) {
@@ -268,24 +226,14 @@ std::int32_t Nyra_Movran::GetConnections(std::int32_t accountType, std::int32_t 
                                          std::vector<NyraResponse>* resultList, std::int32_t limit, std::int32_t offset,
                                          const std::string& gameName, bool online, std::int32_t secondsSinceLastLogin,
                                          bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kGetConnections, accountType, async, callback, userData, resultList, nullptr,
-       Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
-      [&] {
-        Json::Value params;
-        params[NyraParameterNames::kConnectionType] = connectionType;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        params["game_name"] = gameName;
-        params[NyraParameterNames::kSecondsSinceLastLogin] = static_cast<Json::UInt>(secondsSinceLastLogin);
-        params[NyraParameterNames::kOnline] = online;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetConnections(a, token, connectionType, static_cast<std::uint32_t>(limit),
-                                static_cast<std::uint32_t>(offset), gameName, online,
-                                static_cast<std::uint32_t>(secondsSinceLastLogin), nullptr);
-      });
+  return Call({kGetConnections, async, callback, userData, resultList, nullptr,
+               Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+              ConnectionsArgs{accountType, connectionType, limit, offset, gameName, online, secondsSinceLastLogin},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetConnections(a, token, connectionType, static_cast<std::uint32_t>(limit),
+                                        static_cast<std::uint32_t>(offset), gameName, online,
+                                        static_cast<std::uint32_t>(secondsSinceLastLogin), nullptr);
+              });
 }
 
 // ---- Connection counts (op 4048) ----
@@ -357,7 +305,7 @@ std::int32_t Nyra_Movran::HandleGetRequests(NyraRequest& request) {
   return Serve(request, kGetRequests, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.GetRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes),
                          Unsigned(p, NyraParameterNames::kLimit), Unsigned(p, NyraParameterNames::kOffset),
-                         Text(p, "status"), &request);
+                         Text(p, kStatusKey), &request);
   });
 }
 
@@ -365,21 +313,13 @@ std::int32_t Nyra_Movran::GetRequests(std::int32_t accountType, std::vector<Nyra
                                       std::int32_t requestType, std::int32_t limit, std::int32_t offset,
                                       const std::string& status, bool async, const NyraCallback& callback,
                                       void* userData) {
-  return Call(
-      {kGetRequests, accountType, async, callback, userData, resultList, nullptr,
-       Movran::InTable(Movran::RequestTypeNames, requestType)},
-      [&] {
-        Json::Value params;
-        params["request_type"] = requestType;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        params["status"] = status;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetRequests(a, token, requestType, static_cast<std::uint32_t>(limit),
-                             static_cast<std::uint32_t>(offset), status, nullptr);
-      });
+  return Call({kGetRequests, async, callback, userData, resultList, nullptr,
+               Movran::InTable(Movran::RequestTypeNames, requestType)},
+              RequestsArgs{{accountType, requestType, limit, offset}, status},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetRequests(a, token, requestType, static_cast<std::uint32_t>(limit),
+                                     static_cast<std::uint32_t>(offset), status, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetSentRequests(NyraRequest& request) {
@@ -394,20 +334,13 @@ std::int32_t Nyra_Movran::HandleGetSentRequests(NyraRequest& request) {
 std::int32_t Nyra_Movran::GetSentRequests(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                           std::int32_t requestType, std::int32_t limit, std::int32_t offset, bool async,
                                           const NyraCallback& callback, void* userData) {
-  return Call(
-      {kGetSentRequests, accountType, async, callback, userData, resultList, nullptr,
-       Movran::InTable(Movran::RequestTypeNames, requestType)},
-      [&] {
-        Json::Value params;
-        params["request_type"] = requestType;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetSentRequests(a, token, requestType, static_cast<std::uint32_t>(limit),
-                                 static_cast<std::uint32_t>(offset), nullptr);
-      });
+  return Call({kGetSentRequests, async, callback, userData, resultList, nullptr,
+               Movran::InTable(Movran::RequestTypeNames, requestType)},
+              SentRequestsArgs{accountType, requestType, limit, offset},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetSentRequests(a, token, requestType, static_cast<std::uint32_t>(limit),
+                                         static_cast<std::uint32_t>(offset), nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleRequestAnswer(NyraRequest& request, const Operation& operation, RequestAnswer send) {
@@ -419,14 +352,9 @@ std::int32_t Nyra_Movran::HandleRequestAnswer(NyraRequest& request, const Operat
 std::int32_t Nyra_Movran::CallRequestAnswer(const Operation& operation, std::int32_t accountType,
                                             const std::string& requestId, bool async, const NyraCallback& callback,
                                             void* userData, RequestAnswer send) {
-  return Call(
-      {operation, accountType, async, callback, userData, nullptr, nullptr, !requestId.empty()},
-      [&] {
-        Json::Value params;
-        params[NyraParameterNames::kRequestId] = requestId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) { return (m.*send)(token, requestId, nullptr); });
+  return Call({operation, async, callback, userData, nullptr, nullptr, !requestId.empty()},
+              RequestIdArgs{accountType, requestId},
+              [&](Movran& m, const std::string& token, std::string&) { return (m.*send)(token, requestId, nullptr); });
 }
 
 std::int32_t Nyra_Movran::HandleCancelRequest(NyraRequest& request) {

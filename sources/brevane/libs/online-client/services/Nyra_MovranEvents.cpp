@@ -15,11 +15,15 @@
 #include "online-client/services/Nyra_MovranFrame.h"
 
 using NyraMovranFrame::Answer;
+using NyraMovranFrame::DocumentRead;
 using NyraMovranFrame::Need;
 using NyraMovranFrame::Number;
 using NyraMovranFrame::Param;
 using NyraMovranFrame::PublicRead;
+using NyraMovranFrame::ReadOf;
+using NyraMovranFrame::Scoped;
 using NyraMovranFrame::Text;
+using NyraMovranFrame::TextRead;
 using NyraMovranFrame::Type;
 using NyraMovranFrame::Unsigned;
 using NyraMovranFrame::WellFormed;
@@ -33,7 +37,7 @@ constexpr Param kCreateEventParams[] = {{NyraParameterNames::kName, Type::kStrin
                                         {"category", Type::kString, Need::kRequired},
                                         {"start_date", Type::kString, Need::kRequired},
                                         {"end_date", Type::kString, Need::kRequired},
-                                        {"group_id", Type::kString, Need::kOptional},
+                                        {Nyra_Movran::kGroupIdKey, Type::kString, Need::kOptional},
                                         {"tournament", Type::kString, Need::kRequired}};
 constexpr Param kUpdateEventParams[] = {{NyraParameterNames::kName, Type::kString, Need::kRequired},
                                         {"description", Type::kString, Need::kRequired},
@@ -41,27 +45,27 @@ constexpr Param kUpdateEventParams[] = {{NyraParameterNames::kName, Type::kStrin
                                         {"start_date", Type::kString, Need::kRequired},
                                         {"end_date", Type::kString, Need::kRequired},
                                         {"event_id", Type::kString, Need::kNamed},
-                                        {"group_id", Type::kString, Need::kOptional},
+                                        {Nyra_Movran::kGroupIdKey, Type::kString, Need::kOptional},
                                         {"tournament", Type::kString, Need::kOptional}};
 constexpr Param kDeleteEventParams[] = {{"event_id", Type::kString, Need::kNamed}};
-constexpr Param kGetEventParams[] = {{"eventId", Type::kString, Need::kRequired}};
+constexpr Param kGetEventParams[] = {{Nyra_Movran::kEventIdKey, Type::kString, Need::kRequired}};
 constexpr Param kGetEventsParams[] = {{"event_ids", Type::kString, Need::kRequired}};
 constexpr Param kSearchEventsParams[] = {{"category", Type::kString, Need::kRequired},
                                          {NyraParameterNames::kLimit, Type::kUnsigned, Need::kRequired},
-                                         {"status", Type::kString, Need::kOptional},
+                                         {Nyra_Movran::kStatusKey, Type::kString, Need::kOptional},
                                          {"keywords", Type::kString, Need::kOptional},
                                          {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
-constexpr Param kTournamentParams[] = {{"eventId", Type::kString, Need::kNamed},
+constexpr Param kTournamentParams[] = {{Nyra_Movran::kEventIdKey, Type::kString, Need::kNamed},
                                        {"event_type", Type::kString, Need::kRequired},
                                        {"leaderboard", Type::kString, Need::kRequired},
                                        {"delivery", Type::kInteger, Need::kOptional, Movran::DeliveryTypeNames.size()}};
 constexpr Param kSetAwardsParams[] = {{"event_id", Type::kString, Need::kNamed},
                                       {"gifts", Type::kString, Need::kRequired},
-                                      {"start_rank", Type::kUnsigned, Need::kRequired},
+                                      {Nyra_Movran::kStartRankKey, Type::kUnsigned, Need::kRequired},
                                       {"end_rank", Type::kUnsigned, Need::kRequired},
                                       {"percentile", Type::kString, Need::kOptional}};
 constexpr Param kDeleteAwardsParams[] = {{"event_id", Type::kString, Need::kNamed},
-                                         {"start_rank", Type::kUnsigned, Need::kRequired}};
+                                         {Nyra_Movran::kStartRankKey, Type::kUnsigned, Need::kRequired}};
 constexpr Param kParticipantParams[] = {{"event_id", Type::kString, Need::kNamed},
                                         {"participant_id", Type::kString, Need::kRequired}};
 constexpr Param kMyAwardsParams[] = {{"event_id", Type::kString, Need::kRequired}};
@@ -70,43 +74,26 @@ constexpr char kSocialEvent[] = "social_event";
 
 // ---- The operations ----
 
-constexpr Nyra_Movran::Operation kCreateEvent{.opCode = Op::kCreateEvent,
-                                              .wellFormed = &WellFormed<kCreateEventParams>,
-                                              .handlerScope = kSocialEvent,
-                                              .publicScope = kSocialEvent,
-                                              .answer = Answer::kText,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                              .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kCreateEvent =
+    Scoped(TextRead(Op::kCreateEvent, &WellFormed<kCreateEventParams>, Nyra_Movran::ResponseKind::kEvents),
+           kSocialEvent, kSocialEvent);
 // The public change of an event authorises "social", its handler "social_event".
-constexpr Nyra_Movran::Operation kUpdateEvent{.opCode = Op::kUpdateEvent,
-                                              .wellFormed = &WellFormed<kUpdateEventParams>,
-                                              .handlerScope = kSocialEvent,
-                                              .answer = Answer::kText,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                              .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kUpdateEvent =
+    Scoped(TextRead(Op::kUpdateEvent, &WellFormed<kUpdateEventParams>, Nyra_Movran::ResponseKind::kEvents),
+           kSocialEvent, NyraParameterNames::kSocial);
 constexpr Nyra_Movran::Operation kDeleteEvent{.opCode = Op::kDeleteEvent,
                                               .wellFormed = &WellFormed<kDeleteEventParams>};
-constexpr Nyra_Movran::Operation kGetEvent{.opCode = Op::kGetEvent,
-                                           .wellFormed = &WellFormed<kGetEventParams>,
-                                           .answer = Answer::kBytes,
-                                           .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                           .publicRead = PublicRead::kWholeDocument,
-                                           .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kGetEvent =
+    DocumentRead(Op::kGetEvent, &WellFormed<kGetEventParams>, Nyra_Movran::ResponseKind::kEvents);
 constexpr Nyra_Movran::Operation kGetEvents{.opCode = Op::kGetEvents,
                                             .wellFormed = &WellFormed<kGetEventsParams>,
                                             .answer = Answer::kText,
                                             .handlerKind = Nyra_Movran::ResponseKind::kEvents};
-constexpr Nyra_Movran::Operation kSearchEvents{.opCode = Op::kSearchEvents,
-                                               .wellFormed = &WellFormed<kSearchEventsParams>,
-                                               .answer = Answer::kBytes,
-                                               .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                               .publicRead = PublicRead::kServiceResultUnlessEmpty,
-                                               .publicKind = Nyra_Movran::ResponseKind::kEvents};
-constexpr Nyra_Movran::Operation kSetEventTournament{.opCode = Op::kSetEventTournament,
-                                                     .wellFormed = &WellFormed<kTournamentParams>,
-                                                     .answer = Answer::kText,
-                                                     .handlerKind = Nyra_Movran::ResponseKind::kEvents,
-                                                     .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kSearchEvents =
+    ReadOf(Op::kSearchEvents, &WellFormed<kSearchEventsParams>, Answer::kBytes, PublicRead::kServiceResultUnlessEmpty,
+           Nyra_Movran::ResponseKind::kEvents);
+constexpr Nyra_Movran::Operation kSetEventTournament =
+    TextRead(Op::kSetEventTournament, &WellFormed<kTournamentParams>, Nyra_Movran::ResponseKind::kEvents);
 constexpr Nyra_Movran::Operation kSetEventAwards{.opCode = Op::kSetEventAwards,
                                                  .wellFormed = &WellFormed<kSetAwardsParams>};
 // The handler of an award tier's deletion authorises with the empty scope, its public call "social".
@@ -114,16 +101,10 @@ constexpr Nyra_Movran::Operation kDeleteEventAwards{
     .opCode = Op::kDeleteEventAwards, .wellFormed = &WellFormed<kDeleteAwardsParams>, .handlerScope = ""};
 constexpr Nyra_Movran::Operation kAddEventParticipant{.opCode = Op::kAddEventParticipant,
                                                       .wellFormed = &WellFormed<kParticipantParams>};
-constexpr Nyra_Movran::Operation kGetMyEventAwards{.opCode = Op::kGetMyEventAwards,
-                                                   .wellFormed = &WellFormed<kMyAwardsParams>,
-                                                   .answer = Answer::kText,
-                                                   .handlerKind = Nyra_Movran::ResponseKind::kEventAwards,
-                                                   .publicKind = Nyra_Movran::ResponseKind::kEventAwards};
-constexpr Nyra_Movran::Operation kAwardEventParticipant{.opCode = Op::kAwardEventParticipant,
-                                                        .wellFormed = &WellFormed<kParticipantParams>,
-                                                        .answer = Answer::kText,
-                                                        .handlerKind = Nyra_Movran::ResponseKind::kEventAwards,
-                                                        .publicKind = Nyra_Movran::ResponseKind::kEventAwards};
+constexpr Nyra_Movran::Operation kGetMyEventAwards =
+    TextRead(Op::kGetMyEventAwards, &WellFormed<kMyAwardsParams>, Nyra_Movran::ResponseKind::kEventAwards);
+constexpr Nyra_Movran::Operation kAwardEventParticipant =
+    TextRead(Op::kAwardEventParticipant, &WellFormed<kParticipantParams>, Nyra_Movran::ResponseKind::kEventAwards);
 
 }  // namespace
 
@@ -132,7 +113,7 @@ constexpr Nyra_Movran::Operation kAwardEventParticipant{.opCode = Op::kAwardEven
 std::int32_t Nyra_Movran::HandleCreateEvent(NyraRequest& request) {
   return Serve(request, kCreateEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.CreateEvent(a, token, Text(p, NyraParameterNames::kName), Text(p, "description"), Text(p, "category"),
-                         Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"), Text(p, "tournament"),
+                         Text(p, "start_date"), Text(p, "end_date"), Text(p, kGroupIdKey), Text(p, "tournament"),
                          &request.State().extraFields, &request);
   });
 }
@@ -144,18 +125,8 @@ std::int32_t Nyra_Movran::CreateEvent(std::int32_t accountType, std::vector<Nyra
                                       const std::string& tournamentObj, std::map<std::string, std::string>* extraFields,
                                       bool async, const NyraCallback& callback, void* userData) {
   return Call(
-      {kCreateEvent, accountType, async, callback, userData, resultList, extraFields},
-      [&] {
-        Json::Value params;
-        params["event_name"] = eventName;
-        params["event_description"] = eventDescription;
-        params["event_category"] = eventCategory;
-        params["startDate"] = startDate;
-        params["endDate"] = endDate;
-        params["group_id"] = groupId;
-        params["tournamentObj"] = tournamentObj;
-        return params;
-      },
+      {kCreateEvent, async, callback, userData, resultList, extraFields},
+      EventArgs{accountType, eventName, eventDescription, eventCategory, startDate, endDate, groupId, tournamentObj},
       [&](Movran& m, const std::string& token, std::string& a) {
         return m.CreateEvent(a, token, eventName, eventDescription, eventCategory, startDate, endDate, groupId,
                              tournamentObj, extraFields, nullptr);
@@ -165,7 +136,7 @@ std::int32_t Nyra_Movran::CreateEvent(std::int32_t accountType, std::vector<Nyra
 std::int32_t Nyra_Movran::HandleUpdateEvent(NyraRequest& request) {
   return Serve(request, kUpdateEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.UpdateEvent(a, token, Text(p, "event_id"), Text(p, NyraParameterNames::kName), Text(p, "description"),
-                         Text(p, "category"), Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"),
+                         Text(p, "category"), Text(p, "start_date"), Text(p, "end_date"), Text(p, kGroupIdKey),
                          Text(p, "tournament"), &request.State().extraFields, &request);
   });
 }
@@ -177,24 +148,14 @@ std::int32_t Nyra_Movran::UpdateEvent(std::int32_t accountType, std::vector<Nyra
                                       const std::string& groupId, const std::string& tournamentObj,
                                       std::map<std::string, std::string>* extraFields, bool async,
                                       const NyraCallback& callback, void* userData) {
-  return Call(
-      {kUpdateEvent, accountType, async, callback, userData, resultList, extraFields, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["event_name"] = eventName;
-        params["event_description"] = eventDescription;
-        params["event_category"] = eventCategory;
-        params["startDate"] = startDate;
-        params["endDate"] = endDate;
-        params["group_id"] = groupId;
-        params["tournamentObj"] = tournamentObj;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.UpdateEvent(a, token, eventId, eventName, eventDescription, eventCategory, startDate, endDate, groupId,
-                             tournamentObj, extraFields, nullptr);
-      });
+  return Call({kUpdateEvent, async, callback, userData, resultList, extraFields, !eventId.empty()},
+              UpdateEventArgs{
+                  {accountType, eventName, eventDescription, eventCategory, startDate, endDate, groupId, tournamentObj},
+                  eventId},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.UpdateEvent(a, token, eventId, eventName, eventDescription, eventCategory, startDate, endDate,
+                                     groupId, tournamentObj, extraFields, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleDeleteEvent(NyraRequest& request) {
@@ -206,18 +167,13 @@ std::int32_t Nyra_Movran::HandleDeleteEvent(NyraRequest& request) {
 std::int32_t Nyra_Movran::DeleteEvent(std::int32_t accountType, const std::string& eventId, bool async,
                                       const NyraCallback& callback, void* userData) {
   return Call(
-      {kDeleteEvent, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        return params;
-      },
+      {kDeleteEvent, async, callback, userData, nullptr, nullptr, !eventId.empty()}, EventIdArgs{accountType, eventId},
       [&](Movran& m, const std::string& token, std::string&) { return m.DeleteEvent(token, eventId, nullptr); });
 }
 
 std::int32_t Nyra_Movran::HandleGetEvent(NyraRequest& request) {
   return Serve(request, kGetEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetEvent(a, token, Text(p, "eventId"), &request);
+    return m.GetEvent(a, token, Text(p, kEventIdKey), &request);
   });
 }
 
@@ -225,12 +181,7 @@ std::int32_t Nyra_Movran::GetEvent(std::int32_t accountType, std::vector<NyraRes
                                    const std::string& eventId, bool async, const NyraCallback& callback,
                                    void* userData) {
   return Call(
-      {kGetEvent, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        return params;
-      },
+      {kGetEvent, async, callback, userData, resultList}, EventIdArgs{accountType, eventId},
       [&](Movran& m, const std::string& token, std::string& a) { return m.GetEvent(a, token, eventId, nullptr); });
 }
 
@@ -242,7 +193,7 @@ std::int32_t Nyra_Movran::HandleGetEvents(NyraRequest& request) {
 
 std::int32_t Nyra_Movran::HandleSearchEvents(NyraRequest& request) {
   return Serve(request, kSearchEvents, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.SearchEvents(a, token, Text(p, "category"), Text(p, "status"), Text(p, "keywords"),
+    return m.SearchEvents(a, token, Text(p, "category"), Text(p, kStatusKey), Text(p, "keywords"),
                           Unsigned(p, NyraParameterNames::kLimit), Unsigned(p, NyraParameterNames::kOffset), &request);
   });
 }
@@ -251,27 +202,18 @@ std::int32_t Nyra_Movran::SearchEvents(std::int32_t accountType, std::vector<Nyr
                                        const std::string& eventCategory, const std::string& status,
                                        const std::string& keywords, std::int32_t limit, std::int32_t offset, bool async,
                                        const NyraCallback& callback, void* userData) {
-  return Call(
-      {kSearchEvents, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["event_category"] = eventCategory;
-        params["status"] = status;
-        params["keywords"] = keywords;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.SearchEvents(a, token, eventCategory, status, keywords, static_cast<std::uint32_t>(limit),
-                              static_cast<std::uint32_t>(offset), nullptr);
-      });
+  return Call({kSearchEvents, async, callback, userData, resultList},
+              SearchEventsArgs{accountType, eventCategory, status, keywords, limit, offset},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.SearchEvents(a, token, eventCategory, status, keywords, static_cast<std::uint32_t>(limit),
+                                      static_cast<std::uint32_t>(offset), nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleSetEventTournament(NyraRequest& request) {
   return Serve(request, kSetEventTournament,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.SetEventTournament(a, token, Text(p, "eventId"), Text(p, "event_type"),
+                 return m.SetEventTournament(a, token, Text(p, kEventIdKey), Text(p, "event_type"),
                                              Text(p, "leaderboard"), Number(p, "delivery"), &request);
                });
 }
@@ -280,25 +222,17 @@ std::int32_t Nyra_Movran::SetEventTournament(std::int32_t accountType, std::vect
                                              const std::string& eventId, const std::string& eventType,
                                              const std::string& leaderboard, std::int32_t deliveryType, bool async,
                                              const NyraCallback& callback, void* userData) {
-  return Call(
-      {kSetEventTournament, accountType, async, callback, userData, resultList, nullptr,
-       !eventId.empty() && Movran::InTable(Movran::DeliveryTypeNames, deliveryType)},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["event_type"] = eventType;
-        params["leaderboard"] = leaderboard;
-        params["deliveryType"] = deliveryType;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.SetEventTournament(a, token, eventId, eventType, leaderboard, deliveryType, nullptr);
-      });
+  return Call({kSetEventTournament, async, callback, userData, resultList, nullptr,
+               !eventId.empty() && Movran::InTable(Movran::DeliveryTypeNames, deliveryType)},
+              TournamentArgs{{accountType, eventId}, eventType, leaderboard, deliveryType},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.SetEventTournament(a, token, eventId, eventType, leaderboard, deliveryType, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleSetEventAwards(NyraRequest& request) {
   return Serve(request, kSetEventAwards, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.SetEventAwards(token, Text(p, "event_id"), Unsigned(p, "start_rank"), Unsigned(p, "end_rank"),
+    return m.SetEventAwards(token, Text(p, "event_id"), Unsigned(p, kStartRankKey), Unsigned(p, "end_rank"),
                             Text(p, "gifts"), Text(p, "percentile"), &request);
   });
 }
@@ -306,44 +240,28 @@ std::int32_t Nyra_Movran::HandleSetEventAwards(NyraRequest& request) {
 std::int32_t Nyra_Movran::SetEventAwards(std::int32_t accountType, const std::string& eventId, std::int32_t startRank,
                                          std::int32_t endRank, const std::string& gift, const std::string& percentile,
                                          bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kSetEventAwards, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["start_rank"] = static_cast<Json::UInt>(startRank);
-        params["end_rank"] = static_cast<Json::UInt>(endRank);
-        params[NyraParameterNames::kGift] = gift;
-        params["percentile"] = percentile;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.SetEventAwards(token, eventId, static_cast<std::uint32_t>(startRank),
-                                static_cast<std::uint32_t>(endRank), gift, percentile, nullptr);
-      });
+  return Call({kSetEventAwards, async, callback, userData, nullptr, nullptr, !eventId.empty()},
+              AwardsArgs{{{accountType, eventId}, startRank}, endRank, gift, percentile},
+              [&](Movran& m, const std::string& token, std::string&) {
+                return m.SetEventAwards(token, eventId, static_cast<std::uint32_t>(startRank),
+                                        static_cast<std::uint32_t>(endRank), gift, percentile, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleDeleteEventAwards(NyraRequest& request) {
   return Serve(request, kDeleteEventAwards,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-                 return m.DeleteEventAwards(token, Text(p, "event_id"), Unsigned(p, "start_rank"), &request);
+                 return m.DeleteEventAwards(token, Text(p, "event_id"), Unsigned(p, kStartRankKey), &request);
                });
 }
 
 std::int32_t Nyra_Movran::DeleteEventAwards(std::int32_t accountType, const std::string& eventId,
                                             std::int32_t startRank, bool async, const NyraCallback& callback,
                                             void* userData) {
-  return Call(
-      {kDeleteEventAwards, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["start_rank"] = static_cast<Json::UInt>(startRank);
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.DeleteEventAwards(token, eventId, static_cast<std::uint32_t>(startRank), nullptr);
-      });
+  return Call({kDeleteEventAwards, async, callback, userData, nullptr, nullptr, !eventId.empty()},
+              AwardTierArgs{{accountType, eventId}, startRank}, [&](Movran& m, const std::string& token, std::string&) {
+                return m.DeleteEventAwards(token, eventId, static_cast<std::uint32_t>(startRank), nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleAddEventParticipant(NyraRequest& request) {
@@ -363,16 +281,10 @@ std::int32_t Nyra_Movran::HandleGetMyEventAwards(NyraRequest& request) {
 std::int32_t Nyra_Movran::GetMyEventAwards(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                            const std::string& eventId, bool async, const NyraCallback& callback,
                                            void* userData) {
-  return Call(
-      {kGetMyEventAwards, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetMyEventAwards(a, token, eventId, nullptr);
-      });
+  return Call({kGetMyEventAwards, async, callback, userData, resultList}, EventIdArgs{accountType, eventId},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetMyEventAwards(a, token, eventId, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleAwardEventParticipant(NyraRequest& request) {
@@ -385,15 +297,9 @@ std::int32_t Nyra_Movran::HandleAwardEventParticipant(NyraRequest& request) {
 std::int32_t Nyra_Movran::AwardEventParticipant(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                                 const std::string& eventId, const std::string& participantId,
                                                 bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kAwardEventParticipant, accountType, async, callback, userData, resultList, nullptr, !eventId.empty()},
-      [&] {
-        Json::Value params;
-        params["eventId"] = eventId;
-        params["participantId"] = participantId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.AwardEventParticipant(a, token, eventId, participantId, nullptr);
-      });
+  return Call({kAwardEventParticipant, async, callback, userData, resultList, nullptr, !eventId.empty()},
+              ParticipantArgs{{accountType, eventId}, participantId},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.AwardEventParticipant(a, token, eventId, participantId, nullptr);
+              });
 }

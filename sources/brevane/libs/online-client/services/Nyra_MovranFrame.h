@@ -148,6 +148,12 @@ inline bool CredentialOf(std::int32_t accountType, const std::string& username, 
   return true;
 }
 
+// The same for the other account that a public call's arguments name.
+template <typename Args>
+bool CredentialOf(const Args& args, std::string& credential) {
+  return CredentialOf(args.targetAccountType, args.targetUsername, credential);
+}
+
 // What a public call makes of an answer it reads.
 enum class PublicRead {
   kServiceResult,             // records appended; the service's result returned, whatever the reading
@@ -177,7 +183,6 @@ struct Nyra_Movran::Operation {
 
 struct Nyra_Movran::PublicCall {
   const Operation& operation;
-  std::int32_t accountType;
   bool async;
   const NyraCallback& callback;
   void* userData;
@@ -191,15 +196,37 @@ struct Nyra_Movran::PublicCall {
 
 namespace NyraMovranFrame {
 
+// An operation that reads its answer into records of one kind in both forms.
+constexpr Nyra_Movran::Operation ReadOf(std::int32_t opCode, bool (*wellFormed)(const Json::Value&), Answer answer,
+                                        PublicRead publicRead, std::int32_t kind) {
+  return {.opCode = opCode,
+          .wellFormed = wellFormed,
+          .answer = answer,
+          .handlerKind = kind,
+          .publicRead = publicRead,
+          .publicKind = kind};
+}
 // Reads that give lists: the public call answers the service's result.
 constexpr Nyra_Movran::Operation ListRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
                                           std::int32_t kind) {
-  return {.opCode = opCode,
-          .wellFormed = wellFormed,
-          .answer = Answer::kBytes,
-          .handlerKind = kind,
-          .publicRead = PublicRead::kServiceResult,
-          .publicKind = kind};
+  return ReadOf(opCode, wellFormed, Answer::kBytes, PublicRead::kServiceResult, kind);
+}
+// Reads of one document: the public call keeps it whole as one record.
+constexpr Nyra_Movran::Operation DocumentRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
+                                              std::int32_t kind) {
+  return ReadOf(opCode, wellFormed, Answer::kBytes, PublicRead::kWholeDocument, kind);
+}
+// Writes that answer with records read from the body as text: the public call answers the reading's result.
+constexpr Nyra_Movran::Operation TextRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
+                                          std::int32_t kind) {
+  return ReadOf(opCode, wellFormed, Answer::kText, PublicRead::kReadingResult, kind);
+}
+// The operation with the scopes its two forms authorise.
+constexpr Nyra_Movran::Operation Scoped(Nyra_Movran::Operation operation, const char* handlerScope,
+                                        const char* publicScope) {
+  operation.handlerScope = handlerScope;
+  operation.publicScope = publicScope;
+  return operation;
 }
 
 }  // namespace NyraMovranFrame
@@ -232,30 +259,28 @@ std::int32_t Nyra_Movran::Serve(NyraRequest& request, const Operation& operation
   });
 }
 
-template <typename TaskParams, typename Send>
-std::int32_t Nyra_Movran::Call(const PublicCall& call, TaskParams&& taskParams, Send&& send) {
+template <typename Args, typename Send>
+std::int32_t Nyra_Movran::Call(const PublicCall& call, const Args& args, Send&& send) {
   const Operation& operation = call.operation;
+  const std::int32_t accountType = args.accountType;
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(call.accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (!call.valid) return NyraResult::kBadParameter;
   if (call.async) {
-    Json::Value params = taskParams();
-    params[NyraParameterNames::kAccountType] = call.accountType;
-    return QueueTask(operation.opCode, std::move(params), call.text, nullptr, call.callback, call.userData, call.list,
-                     call.extraFields);
+    return QueueTask(operation.opCode, NyraTaskArgs::ToTask(args), call.text, nullptr, call.callback, call.userData,
+                     call.list, call.extraFields);
   }
-  if (const std::int32_t authorised = Authorize(call.accountType, operation.publicScope); authorised != 0)
-    return authorised;
+  if (const std::int32_t authorised = Authorize(accountType, operation.publicScope); authorised != 0) return authorised;
   // Without a stored token the request goes without "access_token=".
   std::string token;
-  if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(call.accountType, token);
+  if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(accountType, token);
   const std::shared_ptr<Movran> movran = MovranClient();
   if (!movran) return NyraResult::kClientGone;
   std::string answer;
   const std::int32_t result = send(*movran, token, answer);
-  if (!token.empty()) ForgetRefusedToken(call.accountType, result);
+  if (!token.empty()) ForgetRefusedToken(accountType, result);
   // A group field's read: the caller's text takes the body as it came, whatever the result.
   if (call.text) {
     *call.text = answer;

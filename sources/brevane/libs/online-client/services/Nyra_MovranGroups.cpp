@@ -16,6 +16,7 @@
 
 using NyraMovranFrame::Answer;
 using NyraMovranFrame::CredentialOf;
+using NyraMovranFrame::DocumentRead;
 using NyraMovranFrame::Flag;
 using NyraMovranFrame::ListRead;
 using NyraMovranFrame::Need;
@@ -23,8 +24,11 @@ using NyraMovranFrame::Number;
 using NyraMovranFrame::NumberOr;
 using NyraMovranFrame::Param;
 using NyraMovranFrame::PublicRead;
+using NyraMovranFrame::ReadOf;
 using NyraMovranFrame::ReadRecords;
+using NyraMovranFrame::Scoped;
 using NyraMovranFrame::Text;
+using NyraMovranFrame::TextRead;
 using NyraMovranFrame::Type;
 using NyraMovranFrame::Unsigned;
 using NyraMovranFrame::WellFormed;
@@ -38,11 +42,11 @@ constexpr Param kCreateGroupParams[] = {
     {"category", Type::kString, Need::kRequired},
     {"description", Type::kString, Need::kOptional},
     {"member_limit", Type::kUnsigned, Need::kOptional},
-    {"group_id", Type::kString, Need::kOptional},
+    {Nyra_Movran::kGroupIdKey, Type::kString, Need::kOptional},
     {"membership", Type::kInteger, Need::kOptional, Movran::MembershipTypeNames.size()},
     {NyraParameterNames::kType, Type::kUnsigned, Need::kOptional, Movran::GroupTypeNames.size()}};
 // The owner lists take any JSON type: only arrays are sent.
-constexpr Param kUpdateGroupParams[] = {{"group_id", Type::kString, Need::kNamed},
+constexpr Param kUpdateGroupParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
                                         {NyraParameterNames::kName, Type::kString, Need::kOptional},
                                         {"category", Type::kString, Need::kOptional},
                                         {"description", Type::kString, Need::kOptional},
@@ -52,33 +56,33 @@ constexpr Param kUpdateGroupParams[] = {{"group_id", Type::kString, Need::kNamed
                                          .need = Need::kOptional,
                                          .tableSize = Movran::MembershipTypeNames.size(),
                                          .onePastTable = true}};
-constexpr Param kGroupIdParams[] = {{"group_id", Type::kString, Need::kRequired}};
-constexpr Param kNamedGroupParams[] = {{"group_id", Type::kString, Need::kNamed}};
+constexpr Param kGroupIdParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kRequired}};
+constexpr Param kNamedGroupParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed}};
 constexpr Param kListGroupsParams[] = {{"category", Type::kString, Need::kOptional},
                                        {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
                                        {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
-constexpr Param kGroupMemberParams[] = {{"group_id", Type::kString, Need::kRequired},
+constexpr Param kGroupMemberParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kRequired},
                                         {NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
-constexpr Param kAddGroupMemberParams[] = {{"group_id", Type::kString, Need::kNamed},
+constexpr Param kAddGroupMemberParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
                                            {NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
-constexpr Param kNamedMemberParams[] = {{"group_id", Type::kString, Need::kNamed},
+constexpr Param kNamedMemberParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
                                         {NyraParameterNames::kCredential, Type::kString, Need::kNamed}};
-constexpr Param kGroupMembersParams[] = {{"group_id", Type::kString, Need::kRequired},
+constexpr Param kGroupMembersParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kRequired},
                                          {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
                                          {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional},
                                          {"owners", Type::kBoolean, Need::kOptional}};
 // The e-tag goes out as "If-Match": a text no header can carry would be dropped on the way and
 // turn the conditional write into an unconditional one, so it is refused.
 constexpr Param kSetGroupFieldParams[] = {
-    {"group_id", Type::kString, Need::kNamed},
+    {Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
     {"field", Type::kString, Need::kNamed},
     {"object", Type::kString, Need::kRequired},
     {.name = "etag", .type = Type::kString, .need = Need::kOptional, .headerValue = true}};
-constexpr Param kGetGroupFieldParams[] = {{"group_id", Type::kString, Need::kRequired},
+constexpr Param kGetGroupFieldParams[] = {{Nyra_Movran::kGroupIdKey, Type::kString, Need::kRequired},
                                           {"field", Type::kString, Need::kRequired},
                                           {"etag", Type::kString, Need::kOptional}};
 constexpr Param kGroupObjectOperationParams[] = {
-    {"group_id", Type::kString, Need::kNamed},
+    {Nyra_Movran::kGroupIdKey, Type::kString, Need::kNamed},
     {"field", Type::kString, Need::kNamed},
     {"object", Type::kString, Need::kRequired},
     {"operation", Type::kInteger, Need::kRequired, Movran::ObjectOperationNames.size()}};
@@ -97,36 +101,20 @@ constexpr Param kKeywordParams[] = {{"category", Type::kString, Need::kRequired}
 constexpr char kSocialGroup[] = "social_group";
 constexpr char kSocialClan[] = "social_clan";
 
-constexpr Nyra_Movran::Operation kCreateGroup{.opCode = Op::kCreateGroup,
-                                              .wellFormed = &WellFormed<kCreateGroupParams>,
-                                              .handlerScope = kSocialGroup,
-                                              .publicScope = kSocialGroup,
-                                              .answer = Answer::kBytes,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                              .publicKind = Nyra_Movran::ResponseKind::kGroups};
-constexpr Nyra_Movran::Operation kUpdateGroup{.opCode = Op::kUpdateGroup,
-                                              .wellFormed = &WellFormed<kUpdateGroupParams>,
-                                              .handlerScope = kSocialGroup,
-                                              .publicScope = kSocialGroup,
-                                              .answer = Answer::kBytes,
-                                              .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                              .publicRead = PublicRead::kWholeDocument,
-                                              .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kCreateGroup =
+    Scoped(ReadOf(Op::kCreateGroup, &WellFormed<kCreateGroupParams>, Answer::kBytes, PublicRead::kReadingResult,
+                  Nyra_Movran::ResponseKind::kGroups),
+           kSocialGroup, kSocialGroup);
+constexpr Nyra_Movran::Operation kUpdateGroup =
+    Scoped(DocumentRead(Op::kUpdateGroup, &WellFormed<kUpdateGroupParams>, Nyra_Movran::ResponseKind::kGroups),
+           kSocialGroup, kSocialGroup);
 constexpr Nyra_Movran::Operation kDeleteGroup{.opCode = Op::kDeleteGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
-constexpr Nyra_Movran::Operation kGetGroup{.opCode = Op::kGetGroup,
-                                           .wellFormed = &WellFormed<kGroupIdParams>,
-                                           .answer = Answer::kBytes,
-                                           .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                           .publicRead = PublicRead::kWholeDocument,
-                                           .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kGetGroup =
+    DocumentRead(Op::kGetGroup, &WellFormed<kGroupIdParams>, Nyra_Movran::ResponseKind::kGroups);
 constexpr Nyra_Movran::Operation kListGroups =
     ListRead(Op::kListGroups, &WellFormed<kListGroupsParams>, Nyra_Movran::ResponseKind::kGroups);
-constexpr Nyra_Movran::Operation kGetGroupMember{.opCode = Op::kGetGroupMember,
-                                                 .wellFormed = &WellFormed<kGroupMemberParams>,
-                                                 .answer = Answer::kBytes,
-                                                 .handlerKind = Nyra_Movran::ResponseKind::kAccounts,
-                                                 .publicRead = PublicRead::kWholeDocument,
-                                                 .publicKind = Nyra_Movran::ResponseKind::kAccounts};
+constexpr Nyra_Movran::Operation kGetGroupMember =
+    DocumentRead(Op::kGetGroupMember, &WellFormed<kGroupMemberParams>, Nyra_Movran::ResponseKind::kAccounts);
 constexpr Nyra_Movran::Operation kAddGroupMember{.opCode = Op::kJoinGroup,
                                                  .wellFormed = &WellFormed<kAddGroupMemberParams>};
 constexpr Nyra_Movran::Operation kJoinGroup{.opCode = Op::kJoinGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
@@ -137,20 +125,14 @@ constexpr Nyra_Movran::Operation kUpdateGroupMember{.opCode = Op::kUpdateGroupMe
                                                     .wellFormed = &WellFormed<kNamedMemberParams>};
 constexpr Nyra_Movran::Operation kGetGroupMembers =
     ListRead(Op::kGetGroupMembers, &WellFormed<kGroupMembersParams>, Nyra_Movran::ResponseKind::kAccounts);
-constexpr Nyra_Movran::Operation kSetGroupField{.opCode = Op::kSetGroupField,
-                                                .wellFormed = &WellFormed<kSetGroupFieldParams>,
-                                                .answer = Answer::kField,
-                                                .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                                .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kSetGroupField =
+    ReadOf(Op::kSetGroupField, &WellFormed<kSetGroupFieldParams>, Answer::kField, PublicRead::kReadingResult,
+           Nyra_Movran::ResponseKind::kGroups);
 constexpr Nyra_Movran::Operation kGetGroupField{
     .opCode = Op::kGetGroupField, .wellFormed = &WellFormed<kGetGroupFieldParams>, .answer = Answer::kField};
-constexpr Nyra_Movran::Operation kGroupObjectOperation{.opCode = Op::kGroupObjectOperation,
-                                                       .wellFormed = &WellFormed<kGroupObjectOperationParams>,
-                                                       .handlerScope = kSocialClan,
-                                                       .publicScope = kSocialClan,
-                                                       .answer = Answer::kText,
-                                                       .handlerKind = Nyra_Movran::ResponseKind::kGroups,
-                                                       .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kGroupObjectOperation = Scoped(
+    TextRead(Op::kGroupObjectOperation, &WellFormed<kGroupObjectOperationParams>, Nyra_Movran::ResponseKind::kGroups),
+    kSocialClan, kSocialClan);
 constexpr Nyra_Movran::Operation kFindByMatchmakingScore = ListRead(
     Op::kFindGroupsByMatchmakingScore, &WellFormed<kMatchmakingParams>, Nyra_Movran::ResponseKind::kFoundGroups);
 constexpr Nyra_Movran::Operation kFindByRecommendationScore = ListRead(
@@ -165,7 +147,7 @@ constexpr Nyra_Movran::Operation kFindByKeyword =
 std::int32_t Nyra_Movran::HandleCreateGroup(NyraRequest& request) {
   return Serve(request, kCreateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.CreateGroup(a, token, Text(p, NyraParameterNames::kName), Text(p, "category"), Text(p, "description"),
-                         Unsigned(p, "member_limit"), Text(p, "group_id"), Number(p, "membership"),
+                         Unsigned(p, "member_limit"), Text(p, kGroupIdKey), Number(p, "membership"),
                          Number(p, NyraParameterNames::kType), &request.State().extraFields, &request);
   });
 }
@@ -177,19 +159,10 @@ std::int32_t Nyra_Movran::CreateGroup(std::int32_t accountType, std::vector<Nyra
                                       std::map<std::string, std::string>* extraFields, bool async,
                                       const NyraCallback& callback, void* userData) {
   return Call(
-      {kCreateGroup, accountType, async, callback, userData, resultList, extraFields,
+      {kCreateGroup, async, callback, userData, resultList, extraFields,
        Movran::InTable(Movran::GroupTypeNames, groupType) && Movran::InTable(Movran::MembershipTypeNames, membership)},
-      [&] {
-        Json::Value params;
-        params["group_name"] = groupName;
-        params["group_category"] = groupCategory;
-        params["group_description"] = groupDescription;
-        params["member_limit"] = static_cast<Json::UInt>(memberLimit);
-        params["group_id"] = groupId;
-        params["membership"] = membership;
-        params["group_type"] = groupType;
-        return params;
-      },
+      CreateGroupArgs{{{accountType, groupId}, groupName, groupCategory, groupDescription, memberLimit, membership},
+                      groupType},
       [&](Movran& m, const std::string& token, std::string& a) {
         return m.CreateGroup(a, token, groupName, groupCategory, groupDescription,
                              static_cast<std::uint32_t>(memberLimit), groupId, membership, groupType, extraFields,
@@ -199,7 +172,7 @@ std::int32_t Nyra_Movran::CreateGroup(std::int32_t accountType, std::vector<Nyra
 
 std::int32_t Nyra_Movran::HandleGetGroup(NyraRequest& request) {
   return Serve(request, kGetGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetGroup(a, token, Text(p, "group_id"), &request);
+    return m.GetGroup(a, token, Text(p, kGroupIdKey), &request);
   });
 }
 
@@ -207,12 +180,7 @@ std::int32_t Nyra_Movran::GetGroup(std::int32_t accountType, std::vector<NyraRes
                                    const std::string& groupId, bool async, const NyraCallback& callback,
                                    void* userData) {
   return Call(
-      {kGetGroup, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        return params;
-      },
+      {kGetGroup, async, callback, userData, resultList}, GroupArgs{accountType, groupId},
       [&](Movran& m, const std::string& token, std::string& a) { return m.GetGroup(a, token, groupId, nullptr); });
 }
 
@@ -226,24 +194,17 @@ std::int32_t Nyra_Movran::HandleListGroups(NyraRequest& request) {
 std::int32_t Nyra_Movran::ListGroups(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                      const std::string& groupCategory, std::int32_t limit, std::int32_t offset,
                                      bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kListGroups, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["group_category"] = groupCategory;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.ListGroups(a, token, groupCategory, static_cast<std::uint32_t>(offset),
-                            static_cast<std::uint32_t>(limit), nullptr);
-      });
+  return Call({kListGroups, async, callback, userData, resultList},
+              ListGroupsArgs{accountType, groupCategory, limit, offset},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.ListGroups(a, token, groupCategory, static_cast<std::uint32_t>(offset),
+                                    static_cast<std::uint32_t>(limit), nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleUpdateGroup(NyraRequest& request) {
   return Serve(request, kUpdateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.UpdateGroup(a, token, Text(p, "group_id"), Text(p, NyraParameterNames::kName), Text(p, "category"),
+    return m.UpdateGroup(a, token, Text(p, kGroupIdKey), Text(p, NyraParameterNames::kName), Text(p, "category"),
                          Text(p, "description"), Unsigned(p, "member_limit"),
                          NumberOr(p, "membership", Movran::kMembershipUnchanged), p["promote_owners"],
                          p["demote_owners"], &request.State().extraFields, &request);
@@ -260,20 +221,10 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
   const bool membership_known =
       membership == Movran::kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
   return Call(
-      {kUpdateGroup, accountType, async, callback, userData, resultList, extraFields,
-       !groupId.empty() && membership_known},
-      [&] {
-        Json::Value params;
-        params["group_name"] = groupName;
-        params["group_category"] = groupCategory;
-        params["group_description"] = groupDescription;
-        params["member_limit"] = static_cast<Json::UInt>(memberLimit);
-        params["group_id"] = groupId;
-        params["membership"] = membership;
-        params["promote_owners"] = promoteOwners;
-        params["demote_owners"] = demoteOwners;
-        return params;
-      },
+      {kUpdateGroup, async, callback, userData, resultList, extraFields, !groupId.empty() && membership_known},
+      UpdateGroupArgs{{{accountType, groupId}, groupName, groupCategory, groupDescription, memberLimit, membership},
+                      promoteOwners,
+                      demoteOwners},
       [&](Movran& m, const std::string& token, std::string& a) {
         return m.UpdateGroup(a, token, groupId, groupName, groupCategory, groupDescription,
                              static_cast<std::uint32_t>(memberLimit), membership, promoteOwners, demoteOwners,
@@ -283,19 +234,14 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
 
 std::int32_t Nyra_Movran::HandleDeleteGroup(NyraRequest& request) {
   return Serve(request, kDeleteGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.DeleteGroup(token, Text(p, "group_id"), &request);
+    return m.DeleteGroup(token, Text(p, kGroupIdKey), &request);
   });
 }
 
 std::int32_t Nyra_Movran::DeleteGroup(std::int32_t accountType, const std::string& groupId, bool async,
                                       const NyraCallback& callback, void* userData) {
   return Call(
-      {kDeleteGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        return params;
-      },
+      {kDeleteGroup, async, callback, userData, nullptr, nullptr, !groupId.empty()}, GroupArgs{accountType, groupId},
       [&](Movran& m, const std::string& token, std::string&) { return m.DeleteGroup(token, groupId, nullptr); });
 }
 
@@ -304,7 +250,7 @@ std::int32_t Nyra_Movran::DeleteGroup(std::int32_t accountType, const std::strin
 std::int32_t Nyra_Movran::HandleGetGroupMember(NyraRequest& request) {
   return Serve(
       request, kGetGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-        return m.GetGroupMember(a, token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
+        return m.GetGroupMember(a, token, Text(p, kGroupIdKey), Text(p, NyraParameterNames::kCredential), &request);
       });
 }
 
@@ -312,117 +258,73 @@ std::int32_t Nyra_Movran::GetGroupMember(std::int32_t accountType, std::vector<N
                                          const std::string& groupId, std::int32_t targetAccountType,
                                          const std::string& targetUsername, bool async, const NyraCallback& callback,
                                          void* userData) {
+  const MemberArgs args{{accountType, groupId}, targetAccountType, targetUsername};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kGetGroupMember, accountType, async, callback, userData, resultList, nullptr, known},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetGroupMember(a, token, groupId, credential, nullptr);
-      });
+  return Call({kGetGroupMember, async, callback, userData, resultList, nullptr, CredentialOf(args, credential)}, args,
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetGroupMember(a, token, groupId, credential, nullptr);
+              });
+}
+
+std::int32_t Nyra_Movran::HandleMembership(NyraRequest& request, const Operation& operation, Membership send,
+                                           bool named) {
+  return Serve(request, operation, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return (m.*send)(token, Text(p, kGroupIdKey),
+                     named ? Text(p, NyraParameterNames::kCredential) : NyraParameterNames::kMe, &request);
+  });
+}
+
+std::int32_t Nyra_Movran::CallMembership(const Operation& operation, const MemberArgs& args, bool named, bool async,
+                                         const NyraCallback& callback, void* userData, Membership send) {
+  std::string credential = NyraParameterNames::kMe;
+  const bool known = !named || CredentialOf(args, credential);
+  const auto run = [&](Movran& m, const std::string& token, std::string&) {
+    return (m.*send)(token, args.groupId, credential, nullptr);
+  };
+  const PublicCall call{operation, async, callback, userData, nullptr, nullptr, known && !args.groupId.empty()};
+  // The player's own membership queues the group alone.
+  return named ? Call(call, args, run) : Call(call, static_cast<const GroupArgs&>(args), run);
 }
 
 std::int32_t Nyra_Movran::HandleAddGroupMember(NyraRequest& request) {
-  return Serve(request, kAddGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.AddGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
-  });
+  return HandleMembership(request, kAddGroupMember, &Movran::AddGroupMember, true);
 }
-
 std::int32_t Nyra_Movran::HandleJoinGroup(NyraRequest& request) {
-  return Serve(request, kJoinGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.AddGroupMember(token, Text(p, "group_id"), NyraParameterNames::kMe, &request);
-  });
+  return HandleMembership(request, kJoinGroup, &Movran::AddGroupMember, false);
 }
-
+std::int32_t Nyra_Movran::HandleRemoveGroupMember(NyraRequest& request) {
+  return HandleMembership(request, kRemoveGroupMember, &Movran::RemoveGroupMember, true);
+}
+std::int32_t Nyra_Movran::HandleLeaveGroup(NyraRequest& request) {
+  return HandleMembership(request, kLeaveGroup, &Movran::RemoveGroupMember, false);
+}
 std::int32_t Nyra_Movran::AddGroupMember(std::int32_t accountType, const std::string& groupId,
                                          std::int32_t targetAccountType, const std::string& targetUsername, bool async,
                                          const NyraCallback& callback, void* userData) {
-  std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kAddGroupMember, accountType, async, callback, userData, nullptr, nullptr, known && !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.AddGroupMember(token, groupId, credential, nullptr);
-      });
+  return CallMembership(kAddGroupMember, {{accountType, groupId}, targetAccountType, targetUsername}, true, async,
+                        callback, userData, &Movran::AddGroupMember);
 }
-
 std::int32_t Nyra_Movran::JoinGroup(std::int32_t accountType, const std::string& groupId, bool async,
                                     const NyraCallback& callback, void* userData) {
-  return Call(
-      {kJoinGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.AddGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
-      });
+  return CallMembership(kJoinGroup, {{accountType, groupId}, 0, {}}, false, async, callback, userData,
+                        &Movran::AddGroupMember);
 }
-
-std::int32_t Nyra_Movran::HandleRemoveGroupMember(NyraRequest& request) {
-  return Serve(
-      request, kRemoveGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-        return m.RemoveGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
-      });
-}
-
-std::int32_t Nyra_Movran::HandleLeaveGroup(NyraRequest& request) {
-  return Serve(request, kLeaveGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.RemoveGroupMember(token, Text(p, "group_id"), NyraParameterNames::kMe, &request);
-  });
-}
-
 std::int32_t Nyra_Movran::RemoveGroupMember(std::int32_t accountType, const std::string& groupId,
                                             std::int32_t targetAccountType, const std::string& targetUsername,
                                             bool async, const NyraCallback& callback, void* userData) {
-  std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kRemoveGroupMember, accountType, async, callback, userData, nullptr, nullptr, known && !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.RemoveGroupMember(token, groupId, credential, nullptr);
-      });
+  return CallMembership(kRemoveGroupMember, {{accountType, groupId}, targetAccountType, targetUsername}, true, async,
+                        callback, userData, &Movran::RemoveGroupMember);
 }
-
 std::int32_t Nyra_Movran::LeaveGroup(std::int32_t accountType, const std::string& groupId, bool async,
                                      const NyraCallback& callback, void* userData) {
-  return Call(
-      {kLeaveGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.RemoveGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
-      });
+  return CallMembership(kLeaveGroup, {{accountType, groupId}, 0, {}}, false, async, callback, userData,
+                        &Movran::RemoveGroupMember);
 }
 
 std::int32_t Nyra_Movran::HandleUpdateGroupMember(NyraRequest& request) {
   return Serve(request, kUpdateGroupMember,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-                 return m.UpdateGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential),
+                 return m.UpdateGroupMember(token, Text(p, kGroupIdKey), Text(p, NyraParameterNames::kCredential),
                                             &request.State().extraFields, &request);
                });
 }
@@ -431,26 +333,19 @@ std::int32_t Nyra_Movran::UpdateGroupMember(const std::string& groupId, std::map
                                             std::int32_t accountType, std::int32_t targetAccountType,
                                             const std::string& targetUsername, bool async, const NyraCallback& callback,
                                             void* userData) {
+  const MemberArgs args{{accountType, groupId}, targetAccountType, targetUsername};
   std::string credential;
-  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
-  return Call(
-      {kUpdateGroupMember, accountType, async, callback, userData, nullptr, extraFields, known && !groupId.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["targetAccountType"] = targetAccountType;
-        params["targetUsername"] = targetUsername;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string&) {
-        return m.UpdateGroupMember(token, groupId, credential, extraFields, nullptr);
-      });
+  return Call({kUpdateGroupMember, async, callback, userData, nullptr, extraFields,
+               CredentialOf(args, credential) && !groupId.empty()},
+              args, [&](Movran& m, const std::string& token, std::string&) {
+                return m.UpdateGroupMember(token, groupId, credential, extraFields, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGetGroupMembers(NyraRequest& request) {
   return Serve(request, kGetGroupMembers,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.GetGroupMembers(a, token, Text(p, "group_id"), Unsigned(p, NyraParameterNames::kOffset),
+                 return m.GetGroupMembers(a, token, Text(p, kGroupIdKey), Unsigned(p, NyraParameterNames::kOffset),
                                           Unsigned(p, NyraParameterNames::kLimit), Flag(p, "owners"), &request);
                });
 }
@@ -458,20 +353,12 @@ std::int32_t Nyra_Movran::HandleGetGroupMembers(NyraRequest& request) {
 std::int32_t Nyra_Movran::GetGroupMembers(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                           const std::string& groupId, std::int32_t limit, std::int32_t offset,
                                           bool owners, bool async, const NyraCallback& callback, void* userData) {
-  return Call(
-      {kGetGroupMembers, accountType, async, callback, userData, resultList},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
-        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
-        params["owners"] = owners;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetGroupMembers(a, token, groupId, static_cast<std::uint32_t>(offset),
-                                 static_cast<std::uint32_t>(limit), owners, nullptr);
-      });
+  return Call({kGetGroupMembers, async, callback, userData, resultList},
+              GroupMembersArgs{{accountType, groupId}, limit, offset, owners},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetGroupMembers(a, token, groupId, static_cast<std::uint32_t>(offset),
+                                         static_cast<std::uint32_t>(limit), owners, nullptr);
+              });
 }
 
 // ---- Fields ----
@@ -490,7 +377,7 @@ std::int32_t Nyra_Movran::KeepGroupFieldAnswer(NyraRequest& request, std::int32_
 
 std::int32_t Nyra_Movran::HandleSetGroupField(NyraRequest& request) {
   return Serve(request, kSetGroupField, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.SetGroupField(a, token, Text(p, "group_id"), Text(p, "field"), Text(p, "object"), Text(p, "etag"),
+    return m.SetGroupField(a, token, Text(p, kGroupIdKey), Text(p, "field"), Text(p, "object"), Text(p, "etag"),
                            &request);
   });
 }
@@ -500,15 +387,8 @@ std::int32_t Nyra_Movran::SetGroupField(std::int32_t accountType, std::vector<Ny
                                         const std::string& groupFieldValue, bool async, const NyraCallback& callback,
                                         void* userData) {
   return Call(
-      {kSetGroupField, accountType, async, callback, userData, resultList, nullptr,
-       !groupId.empty() && !groupFieldName.empty()},
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["group_field_name"] = groupFieldName;
-        params["group_field_value"] = groupFieldValue;
-        return params;
-      },
+      {kSetGroupField, async, callback, userData, resultList, nullptr, !groupId.empty() && !groupFieldName.empty()},
+      SetGroupFieldArgs{{{accountType, groupId}, groupFieldName}, groupFieldValue},
       [&](Movran& m, const std::string& token, std::string& a) {
         // A public write sends no e-tag and keeps none.
         return m.SetGroupField(a, token, groupId, groupFieldName, groupFieldValue, std::string(), nullptr);
@@ -517,7 +397,7 @@ std::int32_t Nyra_Movran::SetGroupField(std::int32_t accountType, std::vector<Ny
 
 std::int32_t Nyra_Movran::HandleGetGroupField(NyraRequest& request) {
   return Serve(request, kGetGroupField, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetGroupField(a, token, Text(p, "group_id"), Text(p, "field"), &request);
+    return m.GetGroupField(a, token, Text(p, kGroupIdKey), Text(p, "field"), &request);
   });
 }
 
@@ -526,25 +406,18 @@ std::int32_t Nyra_Movran::GetGroupField(std::int32_t accountType, std::string* v
                                         void* userData) {
   // Run now without a caller's text, the body still ends in one: the result is the exchange's.
   std::string unwanted;
-  PublicCall call{kGetGroupField, accountType, async, callback, userData};
+  PublicCall call{kGetGroupField, async, callback, userData};
   call.text = value || async ? value : &unwanted;
-  return Call(
-      call,
-      [&] {
-        Json::Value params;
-        params["group_id"] = groupId;
-        params["group_field_name"] = groupFieldName;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GetGroupField(a, token, groupId, groupFieldName, nullptr);
-      });
+  return Call(call, GroupFieldArgs{{accountType, groupId}, groupFieldName},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GetGroupField(a, token, groupId, groupFieldName, nullptr);
+              });
 }
 
 std::int32_t Nyra_Movran::HandleGroupObjectOperation(NyraRequest& request) {
   return Serve(request, kGroupObjectOperation,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.GroupObjectOperation(a, token, Text(p, "group_id"), Text(p, "field"), Text(p, "object"),
+                 return m.GroupObjectOperation(a, token, Text(p, kGroupIdKey), Text(p, "field"), Text(p, "object"),
                                                Number(p, "operation"), &request);
                });
 }
@@ -553,20 +426,12 @@ std::int32_t Nyra_Movran::GroupObjectOperation(std::int32_t accountType, std::ve
                                                std::int32_t type, const std::string& groupId, const std::string& field,
                                                const std::string& object, bool async, const NyraCallback& callback,
                                                void* userData) {
-  return Call(
-      {kGroupObjectOperation, accountType, async, callback, userData, resultList, nullptr,
-       Movran::InTable(Movran::ObjectOperationNames, type) && !groupId.empty() && !field.empty()},
-      [&] {
-        Json::Value params;
-        params[NyraParameterNames::kType] = type;
-        params["groupID"] = groupId;
-        params["field"] = field;
-        params["object"] = object;
-        return params;
-      },
-      [&](Movran& m, const std::string& token, std::string& a) {
-        return m.GroupObjectOperation(a, token, groupId, field, object, type, nullptr);
-      });
+  return Call({kGroupObjectOperation, async, callback, userData, resultList, nullptr,
+               Movran::InTable(Movran::ObjectOperationNames, type) && !groupId.empty() && !field.empty()},
+              GroupObjectArgs{accountType, type, groupId, field, object},
+              [&](Movran& m, const std::string& token, std::string& a) {
+                return m.GroupObjectOperation(a, token, groupId, field, object, type, nullptr);
+              });
 }
 
 // ---- Searches (request handlers only) ----

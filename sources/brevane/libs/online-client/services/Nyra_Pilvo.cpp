@@ -22,7 +22,8 @@ bool IsKnownAccountType(std::int32_t accountType) { return !NyraUtils::MakeAnony
 // Parameter tests of the handlers: exact JSON kinds, an optional one only when present.
 bool IsPresent(const Json::Value& params, const char* name) { return params.isMember(name) && !params[name].isNull(); }
 bool HasTransport(const Json::Value& params) {
-  return NyraServiceFrontEnd::IsSignedInteger(params["transport"]) && Pilvo::IsTransport(params["transport"].asInt());
+  return NyraServiceFrontEnd::IsSignedInteger(params[Nyra_Pilvo::kTransportKey]) &&
+         Pilvo::IsTransport(params[Nyra_Pilvo::kTransportKey].asInt());
 }
 bool OptionalString(const Json::Value& params, const char* name) {
   return !IsPresent(params, name) || params[name].isString();
@@ -43,9 +44,13 @@ bool MulticastWellFormed(const Json::Value& p) {
 bool RetrieveWellFormed(const Json::Value& p) {
   return p.isObject() && HasTransport(p) && (!IsPresent(p, "delete") || p["delete"].isBool());
 }
-bool GetMessageWellFormed(const Json::Value& p) { return p.isObject() && HasTransport(p) && p["msgid"].isString(); }
+bool GetMessageWellFormed(const Json::Value& p) {
+  return p.isObject() && HasTransport(p) && p[Nyra_Pilvo::kMsgIdKey].isString();
+}
 // An empty id would name the whole box.
-bool DeleteMessageWellFormed(const Json::Value& p) { return GetMessageWellFormed(p) && !p["msgid"].asString().empty(); }
+bool DeleteMessageWellFormed(const Json::Value& p) {
+  return GetMessageWellFormed(p) && !p[Nyra_Pilvo::kMsgIdKey].asString().empty();
+}
 bool DeleteMessagesWellFormed(const Json::Value& p) {
   return p.isObject() && HasTransport(p) && OptionalString(p, "msgids");
 }
@@ -156,7 +161,7 @@ std::int32_t Nyra_Pilvo::HandleRegisterEndpoint(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kRegisterEndpoint, kInitialized, &RegisterWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
     const std::string endpoint = params["endpoint"].asString();
-    const std::int32_t transport = params["transport"].asInt();
+    const std::int32_t transport = params[Nyra_Pilvo::kTransportKey].asInt();
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       return pilvo.RegisterEndpoint(endpoint, transport, token, &request);
     });
@@ -165,7 +170,7 @@ std::int32_t Nyra_Pilvo::HandleRegisterEndpoint(NyraRequest& request) {
 
 std::int32_t Nyra_Pilvo::HandleUnregisterEndpoint(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kUnregisterEndpoint, kInitialized, &TransportWellFormed}, [&](NyraContext&) {
-    const std::int32_t transport = request.State().params["transport"].asInt();
+    const std::int32_t transport = request.State().params[Nyra_Pilvo::kTransportKey].asInt();
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       return pilvo.UnregisterEndpoint(transport, token, &request);
     });
@@ -175,7 +180,7 @@ std::int32_t Nyra_Pilvo::HandleUnregisterEndpoint(NyraRequest& request) {
 std::int32_t Nyra_Pilvo::HandleSendMessage(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSendMessage, kInitialized, &SendWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
-    const std::int32_t transport = params["transport"].asInt();
+    const std::int32_t transport = params[Nyra_Pilvo::kTransportKey].asInt();
     const std::string username = params[NyraParameterNames::kUsername].asString();
     const std::int32_t credential_type = params[NyraParameterNames::kCredentialType].asInt();
     const std::string replace_label = TextOf(params, "replace_label");
@@ -209,7 +214,7 @@ std::int32_t Nyra_Pilvo::HandleSendMessageToCredentials(NyraRequest& request) {
 std::int32_t Nyra_Pilvo::HandleRetrieveMessages(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kRetrieveMessages, kInitialized, &RetrieveWellFormed}, [&](NyraContext& held) {
     const Json::Value& params = request.State().params;
-    const std::int32_t transport = params["transport"].asInt();
+    const std::int32_t transport = params[Nyra_Pilvo::kTransportKey].asInt();
     const bool delete_after = IsPresent(params, "delete") && params["delete"].asBool();
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       std::uint8_t* raw = nullptr;
@@ -236,8 +241,8 @@ std::int32_t Nyra_Pilvo::HandleRetrieveMessages(NyraRequest& request) {
 std::int32_t Nyra_Pilvo::HandleGetMessage(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetMessage, kInitialized, &GetMessageWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
-    const std::int32_t transport = params["transport"].asInt();
-    const std::string id = params["msgid"].asString();
+    const std::int32_t transport = params[Nyra_Pilvo::kTransportKey].asInt();
+    const std::string id = params[Nyra_Pilvo::kMsgIdKey].asString();
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       std::uint8_t* raw = nullptr;
       std::int32_t length = 0;
@@ -254,8 +259,8 @@ std::int32_t Nyra_Pilvo::HandleGetMessage(NyraRequest& request) {
 std::int32_t Nyra_Pilvo::HandleDeleteMessage(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteMessage, kInitialized, &DeleteMessageWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
-    const std::int32_t transport = params["transport"].asInt();
-    const std::string id = params["msgid"].asString();
+    const std::int32_t transport = params[Nyra_Pilvo::kTransportKey].asInt();
+    const std::string id = params[Nyra_Pilvo::kMsgIdKey].asString();
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       return pilvo.DeleteMessage(transport, id, token, &request);
     });
@@ -265,7 +270,7 @@ std::int32_t Nyra_Pilvo::HandleDeleteMessage(NyraRequest& request) {
 std::int32_t Nyra_Pilvo::HandleDeleteMessages(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteMessages, kInitialized, &DeleteMessagesWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
-    const std::int32_t transport = params["transport"].asInt();
+    const std::int32_t transport = params[Nyra_Pilvo::kTransportKey].asInt();
     const std::string ids = TextOf(params, "msgids");
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       return pilvo.DeleteMessages(transport, ids, token, &request);
@@ -301,7 +306,7 @@ std::int32_t Nyra_Pilvo::HandleGetLists(NyraRequest& request) {
 
 std::int32_t Nyra_Pilvo::HandleGetEndpoints(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetEndpoints, kInitialized, &TransportWellFormed}, [&](NyraContext&) {
-    const std::int32_t transport = request.State().params["transport"].asInt();
+    const std::int32_t transport = request.State().params[Nyra_Pilvo::kTransportKey].asInt();
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       std::uint8_t* raw = nullptr;
       std::int32_t length = 0;
@@ -324,11 +329,9 @@ std::int32_t Nyra_Pilvo::RegisterEndpoint(std::int32_t accountType, const std::s
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["transport"] = transport;
-        params["endpoint"] = endpoint;
-        return QueueTask(NyraOpCodes::kRegisterEndpoint, std::move(params), nullptr, nullptr, callback, userData);
+        return QueueTask(NyraOpCodes::kRegisterEndpoint,
+                         NyraTaskArgs::ToTask(EndpointArgs{{{accountType}, transport}, endpoint}), nullptr, nullptr,
+                         callback, userData);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         return pilvo.RegisterEndpoint(endpoint, transport, token, nullptr);
@@ -342,10 +345,9 @@ std::int32_t Nyra_Pilvo::UnregisterEndpoint(std::int32_t accountType, std::int32
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["transport"] = transport;
-        return QueueTask(NyraOpCodes::kUnregisterEndpoint, std::move(params), nullptr, nullptr, callback, userData);
+        return QueueTask(NyraOpCodes::kUnregisterEndpoint,
+                         NyraTaskArgs::ToTask(TransportArgs{{accountType}, transport}), nullptr, nullptr, callback,
+                         userData);
       },
       [&](Pilvo& pilvo, const std::string& token) { return pilvo.UnregisterEndpoint(transport, token, nullptr); });
 }
@@ -361,17 +363,15 @@ std::int32_t Nyra_Pilvo::SendMessage(std::int32_t accountType, std::int32_t tran
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["transport"] = transport;
-        params["receiver_credential_type"] = receiverCredentialType;
-        params["receiver_username"] = receiverUsername;
-        params["replace_label"] = replaceLabel;
-        params["delay"] = delay;
-        params[NyraParameterNames::kPayload] = PayloadText(payload, payloadLength);
-        if (alert) params["alert_lumet"] = "True";
-        return QueueTask(NyraOpCodes::kSendMessage, std::move(params), const_cast<PilvoMessage*>(options), nullptr,
-                         callback, userData);
+        return QueueTask(NyraOpCodes::kSendMessage,
+                         NyraTaskArgs::ToTask(SendMessageArgs{{{accountType}, transport},
+                                                              receiverCredentialType,
+                                                              receiverUsername,
+                                                              replaceLabel,
+                                                              delay,
+                                                              PayloadText(payload, payloadLength),
+                                                              alert}),
+                         const_cast<PilvoMessage*>(options), nullptr, callback, userData);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         // A length without bytes is no payload: there is nothing to read.
@@ -390,12 +390,10 @@ std::int32_t Nyra_Pilvo::SendMessageToCredentials(std::int32_t accountType, cons
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["credentials"] = credentials;
-        params[NyraParameterNames::kPayload] = PayloadText(payload, payloadLength);
-        return QueueTask(NyraOpCodes::kSendMessageToCredentials, std::move(params), const_cast<PilvoMessage*>(options),
-                         nullptr, callback, userData);
+        return QueueTask(NyraOpCodes::kSendMessageToCredentials,
+                         NyraTaskArgs::ToTask(
+                             CredentialsMessageArgs{{accountType}, credentials, PayloadText(payload, payloadLength)}),
+                         const_cast<PilvoMessage*>(options), nullptr, callback, userData);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         const std::int32_t length = payload ? payloadLength : 0;
@@ -412,12 +410,9 @@ std::int32_t Nyra_Pilvo::RetrieveMessages(std::int32_t accountType, std::int32_t
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["forTransport"] = forTransport;
-        params["deleteAfterRetrieval"] = deleteAfterRetrieval;
-        return QueueTask(NyraOpCodes::kRetrieveMessages, std::move(params), nullptr, nullptr, callback, userData,
-                         resultList);
+        return QueueTask(NyraOpCodes::kRetrieveMessages,
+                         NyraTaskArgs::ToTask(RetrieveArgs{{{accountType}, forTransport}, deleteAfterRetrieval}),
+                         nullptr, nullptr, callback, userData, resultList);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         std::uint8_t* raw = nullptr;
@@ -438,13 +433,10 @@ std::int32_t Nyra_Pilvo::GetMessage(std::int32_t accountType, std::int32_t forTr
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["forTransport"] = forTransport;
-        params["msgid"] = msgid;
-        // Carried with the task, but a fetched message is never deleted here.
-        params["deleteAfterRetrieval"] = deleteAfterRetrieval;
-        return QueueTask(NyraOpCodes::kGetMessage, std::move(params), nullptr, nullptr, callback, userData, resultList);
+        return QueueTask(
+            NyraOpCodes::kGetMessage,
+            NyraTaskArgs::ToTask(GetMessageArgs{{{{accountType}, forTransport}, msgid}, deleteAfterRetrieval}), nullptr,
+            nullptr, callback, userData, resultList);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         std::uint8_t* raw = nullptr;
@@ -463,11 +455,9 @@ std::int32_t Nyra_Pilvo::DeleteMessage(std::int32_t accountType, std::int32_t fo
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["forTransport"] = forTransport;
-        params["msgid"] = msgid;
-        return QueueTask(NyraOpCodes::kDeleteMessage, std::move(params), nullptr, nullptr, callback, userData);
+        return QueueTask(NyraOpCodes::kDeleteMessage,
+                         NyraTaskArgs::ToTask(MessageArgs{{{accountType}, forTransport}, msgid}), nullptr, nullptr,
+                         callback, userData);
       },
       [&](Pilvo& pilvo, const std::string& token) { return pilvo.DeleteMessage(forTransport, msgid, token, nullptr); });
 }
@@ -479,11 +469,9 @@ std::int32_t Nyra_Pilvo::DeleteMessages(std::int32_t accountType, std::int32_t f
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["forTransport"] = forTransport;
-        params["msgids"] = msgids;
-        return QueueTask(NyraOpCodes::kDeleteMessages, std::move(params), nullptr, nullptr, callback, userData);
+        return QueueTask(NyraOpCodes::kDeleteMessages,
+                         NyraTaskArgs::ToTask(MessagesArgs{{{accountType}, forTransport}, msgids}), nullptr, nullptr,
+                         callback, userData);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         return pilvo.DeleteMessages(forTransport, msgids, token, nullptr);
@@ -497,11 +485,9 @@ std::int32_t Nyra_Pilvo::SetListSubscription(std::int32_t accountType, const std
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["listName"] = listName;
-        params["unsubscribe"] = unsubscribe;
-        return QueueTask(NyraOpCodes::kListSubscription, std::move(params), nullptr, nullptr, callback, userData);
+        return QueueTask(NyraOpCodes::kListSubscription,
+                         NyraTaskArgs::ToTask(ListSubscriptionArgs{{accountType}, listName, unsubscribe}), nullptr,
+                         nullptr, callback, userData);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         return pilvo.SetListSubscription(listName, token, unsubscribe, nullptr);
@@ -524,9 +510,8 @@ std::int32_t Nyra_Pilvo::GetLists(std::int32_t accountType, std::vector<NyraResp
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        return QueueTask(NyraOpCodes::kGetLists, std::move(params), nullptr, nullptr, callback, userData, resultList);
+        return QueueTask(NyraOpCodes::kGetLists, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}), nullptr,
+                         nullptr, callback, userData, resultList);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         std::uint8_t* raw = nullptr;
@@ -546,11 +531,9 @@ std::int32_t Nyra_Pilvo::GetEndpoints(std::int32_t accountType, std::int32_t for
   return Call(
       accountType, async,
       [&] {
-        Json::Value params;
-        params[NyraParameterNames::kAccountType] = accountType;
-        params["forTransport"] = forTransport;
-        return QueueTask(NyraOpCodes::kGetEndpoints, std::move(params), nullptr, nullptr, callback, userData,
-                         resultList);
+        return QueueTask(NyraOpCodes::kGetEndpoints,
+                         NyraTaskArgs::ToTask(ForTransportArgs{{accountType}, forTransport}), nullptr, nullptr,
+                         callback, userData, resultList);
       },
       [&](Pilvo& pilvo, const std::string& token) {
         std::uint8_t* raw = nullptr;

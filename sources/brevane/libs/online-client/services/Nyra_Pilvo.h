@@ -14,11 +14,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <json/value.h>
 
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTaskArgs.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
 class Pilvo;
@@ -55,6 +58,116 @@ class Nyra_Pilvo : public NyraServiceFrontEnd {
   virtual std::int32_t HandleSetListSubscription(NyraRequest& request);
   virtual std::int32_t HandleGetLists(NyraRequest& request);
   virtual std::int32_t HandleGetEndpoints(NyraRequest& request);
+
+  // The arguments of the queued public calls, one struct per operation (NyraTaskArgs): the public
+  // call queues its struct and the operation table's row reads the same struct back. A struct that
+  // adds to another's arguments derives from it. The names in the task's parameters that more than
+  // one struct, or a request handler too, uses:
+  static constexpr char kTransportKey[] = "transport";
+  static constexpr char kForTransportKey[] = "forTransport";
+  static constexpr char kMsgIdKey[] = "msgid";
+  static constexpr char kDeleteAfterRetrievalKey[] = "deleteAfterRetrieval";
+
+  // Op 3510 (GetLists): NyraTaskArgs::AccountArgs.
+  // Op 3502 (UnregisterEndpoint).
+  struct TransportArgs : NyraTaskArgs::AccountArgs {
+    std::int32_t transport = 0;
+    static constexpr auto Members() {
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kTransportKey, &TransportArgs::transport)));
+    }
+  };
+  // Op 3501 (RegisterEndpoint).
+  struct EndpointArgs : TransportArgs {
+    std::string endpoint;
+    static constexpr auto Members() {
+      return std::tuple_cat(TransportArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field("endpoint", &EndpointArgs::endpoint)));
+    }
+  };
+  // Op 3503 (SendMessage); the payload travels as text, the options in the task's slot 1.
+  struct SendMessageArgs : TransportArgs {
+    std::int32_t receiverCredentialType = 0;
+    std::string receiverUsername;
+    std::string replaceLabel;
+    std::int32_t delay = 0;
+    std::string payload;
+    bool alert = false;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(TransportArgs::Members(),
+                            std::make_tuple(Field("receiver_credential_type", &SendMessageArgs::receiverCredentialType),
+                                            Field("receiver_username", &SendMessageArgs::receiverUsername),
+                                            Field("replace_label", &SendMessageArgs::replaceLabel),
+                                            Field("delay", &SendMessageArgs::delay),
+                                            Field(NyraParameterNames::kPayload, &SendMessageArgs::payload),
+                                            NyraTaskArgs::TrueTextField("alert_lumet", &SendMessageArgs::alert)));
+    }
+  };
+  // Op 3504 (SendMessageToCredentials).
+  struct CredentialsMessageArgs : NyraTaskArgs::AccountArgs {
+    Json::Value credentials;
+    std::string payload;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(Field("credentials", &CredentialsMessageArgs::credentials),
+                                            Field(NyraParameterNames::kPayload, &CredentialsMessageArgs::payload)));
+    }
+  };
+  // Op 3511 (GetEndpoints).
+  struct ForTransportArgs : NyraTaskArgs::AccountArgs {
+    std::int32_t forTransport = 0;
+    static constexpr auto Members() {
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kForTransportKey, &ForTransportArgs::forTransport)));
+    }
+  };
+  // Op 3505 (RetrieveMessages).
+  struct RetrieveArgs : ForTransportArgs {
+    bool deleteAfterRetrieval = false;
+    static constexpr auto Members() {
+      return std::tuple_cat(
+          ForTransportArgs::Members(),
+          std::make_tuple(NyraTaskArgs::Field(kDeleteAfterRetrievalKey, &RetrieveArgs::deleteAfterRetrieval)));
+    }
+  };
+  // Op 3507 (DeleteMessage).
+  struct MessageArgs : ForTransportArgs {
+    std::string msgid;
+    static constexpr auto Members() {
+      return std::tuple_cat(ForTransportArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kMsgIdKey, &MessageArgs::msgid)));
+    }
+  };
+  // Op 3506 (GetMessage): the flag is carried, but a fetched message is never deleted here.
+  struct GetMessageArgs : MessageArgs {
+    bool deleteAfterRetrieval = false;
+    static constexpr auto Members() {
+      return std::tuple_cat(
+          MessageArgs::Members(),
+          std::make_tuple(NyraTaskArgs::Field(kDeleteAfterRetrievalKey, &GetMessageArgs::deleteAfterRetrieval)));
+    }
+  };
+  // Op 3508 (DeleteMessages).
+  struct MessagesArgs : ForTransportArgs {
+    std::string msgids;
+    static constexpr auto Members() {
+      return std::tuple_cat(ForTransportArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field("msgids", &MessagesArgs::msgids)));
+    }
+  };
+  // Op 3509 (SubscribeToList, UnsubscribeFromList).
+  struct ListSubscriptionArgs : NyraTaskArgs::AccountArgs {
+    std::string listName;
+    bool unsubscribe = false;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(Field("listName", &ListSubscriptionArgs::listName),
+                                            Field("unsubscribe", &ListSubscriptionArgs::unsubscribe)));
+    }
+  };
 
   // Public calls.
   virtual std::int32_t RegisterEndpoint(std::int32_t accountType, const std::string& endpoint, std::int32_t transport,

@@ -47,7 +47,7 @@ bool IsUnsigned(const Json::Value& params, const char* name) {
   return Present(params, name) && params[name].type() == Json::uintValue && params[name].isUInt();
 }
 
-bool NameOnly(const Json::Value& params) { return params.isObject() && IsText(params, "asset_name"); }
+bool NameOnly(const Json::Value& params) { return params.isObject() && IsText(params, Nyra_Quen::kAssetNameKey); }
 bool GetAssetWellFormed(const Json::Value& params) {
   return NameOnly(params) && AbsentOrInteger(params, "from_offset") && AbsentOrInteger(params, "to_offset");
 }
@@ -58,7 +58,7 @@ bool GetAssetRangeWellFormed(const Json::Value& params) {
 bool DownloadToFileWellFormed(const Json::Value& params) {
   if (!GetAssetWellFormed(params) || !AbsentOrText(params, "file_name") || !AbsentOrText(params, "folder_structure"))
     return false;
-  const std::string name = params["asset_name"].asString();
+  const std::string name = params[Nyra_Quen::kAssetNameKey].asString();
   if (name.empty() || !Nyra_Quen::IsSafeCacheName(name)) return false;
   for (const char* place : {"file_name", "folder_structure"}) {
     if (Present(params, place) && !Nyra_Quen::IsSafeCacheName(params[place].asString())) return false;
@@ -210,7 +210,7 @@ bool Nyra_Quen::IsSafeCacheName(const std::string& text) {
 
 std::int32_t Nyra_Quen::QueryEtag(const std::string& assetName, std::string& etag) {
   NyraRequest query;
-  query.State().params["asset_name"] = assetName;
+  query.State().params[Nyra_Quen::kAssetNameKey] = assetName;
   const std::int32_t result = HandleGetAssetETag(query);
   etag = query.State().text;
   return result;
@@ -221,7 +221,8 @@ std::int32_t Nyra_Quen::HandleGetAssetETag(NyraRequest& request) {
     if (const std::int32_t started = StartQuen(); started != 0) return Finish(request, started);
     const std::shared_ptr<Quen> quen = QuenClient();
     std::string etag;
-    const std::int32_t result = quen->GetAssetETag(request.State().params["asset_name"].asString(), etag, &request);
+    const std::int32_t result =
+        quen->GetAssetETag(request.State().params[Nyra_Quen::kAssetNameKey].asString(), etag, &request);
     NyraUtils::AssignString(request, etag);
     return Finish(request, result);
   });
@@ -231,9 +232,8 @@ std::int32_t Nyra_Quen::GetAssetETag(const std::string& assetName, std::string* 
                                      const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params["asset_name"] = assetName;
-    return QueueTask(NyraOpCodes::kGetAssetETag, std::move(params), etag, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kGetAssetETag, NyraTaskArgs::ToTask(AssetArgs{assetName}), etag, nullptr, callback,
+                     userData);
   }
   if (const std::int32_t started = StartQuen(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
@@ -257,7 +257,7 @@ std::int32_t Nyra_Quen::Download(NyraRequest& request, const std::string& assetN
 std::int32_t Nyra_Quen::HandleGetAsset(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetAsset, kInitialized, &GetAssetWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
-    return Download(request, params["asset_name"].asString(), IntegerOr(params, "from_offset", -1),
+    return Download(request, params[Nyra_Quen::kAssetNameKey].asString(), IntegerOr(params, "from_offset", -1),
                     IntegerOr(params, "to_offset", -1), std::string(), nullptr);
   });
 }
@@ -265,7 +265,7 @@ std::int32_t Nyra_Quen::HandleGetAsset(NyraRequest& request) {
 std::int32_t Nyra_Quen::HandleGetAssetRange(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetAssetRange, kInitialized, &GetAssetRangeWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
-    return Download(request, params["asset_name"].asString(), IntegerOr(params, "fromOffset", -1),
+    return Download(request, params[Nyra_Quen::kAssetNameKey].asString(), IntegerOr(params, "fromOffset", -1),
                     IntegerOr(params, "toOffset", -1), params["Etag"].asString(), nullptr);
   });
 }
@@ -276,11 +276,8 @@ std::int32_t Nyra_Quen::GetAsset(const std::string& assetName, std::uint8_t** da
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (assetName.empty()) return NyraResult::kBadParameter;
   if (async) {
-    Json::Value params;
-    params["asset_name"] = assetName;
-    params["fromOffset"] = fromOffset;
-    params["toOffset"] = toOffset;
-    return QueueTask(NyraOpCodes::kGetAsset, std::move(params), data, dataSize, callback, userData);
+    return QueueTask(NyraOpCodes::kGetAsset, NyraTaskArgs::ToTask(AssetRangeArgs{{assetName}, fromOffset, toOffset}),
+                     data, dataSize, callback, userData);
   }
   if (const std::int32_t started = StartQuen(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
@@ -307,7 +304,7 @@ std::int32_t Nyra_Quen::HandleDownloadAssetToFile(NyraRequest& request) {
 
 std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem& files) {
   const Json::Value params = request.State().params;
-  const std::string name = params["asset_name"].asString();
+  const std::string name = params[Nyra_Quen::kAssetNameKey].asString();
   const std::string file_name = TextOr(params, "file_name", name);
   const std::string folder = TextOr(params, "folder_structure", name);
   const std::string root = NyraPlatform::GetCachesPath();
@@ -429,11 +426,8 @@ std::int32_t Nyra_Quen::UploadAsset(std::int32_t accountType, const std::string&
     auto copy = std::make_shared<std::vector<std::uint8_t>>(bytes, bytes + dataSize);
     auto task = std::make_unique<NyraTask>();
     task->opCode = NyraOpCodes::kUploadAsset;
-    task->params[NyraParameterNames::kAccountType] = accountType;
-    task->params["asset_name"] = assetName;
-    task->params["dataSize"] = dataSize;
-    task->params["_override"] = overrideExisting;
-    task->params["only_this_client"] = onlyThisClient;
+    task->params =
+        NyraTaskArgs::ToTask(UploadArgs{{assetName}, accountType, dataSize, overrideExisting, onlyThisClient});
     task->slot1 = copy->data();
     task->slotObject = std::move(copy);
     task->callback = callback;
@@ -460,7 +454,7 @@ std::int32_t Nyra_Quen::HandleUploadAsset(NyraRequest& request) {
     if (const std::int32_t authorised = AuthorizeRequest(request, kUploadScope, token, from_store); authorised != 0)
       return authorised;
     const Json::Value& params = request.State().params;
-    const std::int32_t result = QuenClient()->UploadAsset(token, params["asset_name"].asString(),
+    const std::int32_t result = QuenClient()->UploadAsset(token, params[Nyra_Quen::kAssetNameKey].asString(),
                                                           params["data"].asString(), FlagOr(params, "override", false),
                                                           FlagOr(params, "only_this_client", true), &request);
     if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
@@ -481,7 +475,7 @@ std::int32_t Nyra_Quen::HandleGetAssetRule(NyraRequest& request) {
     std::uint8_t* bytes = nullptr;
     std::int32_t size = 0;
     std::int32_t result =
-        QuenClient()->GetAssetRule(token, params["asset_name"].asString(),
+        QuenClient()->GetAssetRule(token, params[Nyra_Quen::kAssetNameKey].asString(),
                                    FlagOr(params, "override_ip_geolocation", false), bytes, size, &request);
     const Body body(bytes);
     if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
@@ -507,7 +501,7 @@ std::int32_t Nyra_Quen::HandleGetAssetHash(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetAssetHash, kInitialized, &NameOnly}, [&](NyraContext&) {
     std::vector<NyraResponse> records;
     const std::int32_t result =
-        MetadataRecords(request.State().params["asset_name"].asString(), "hash", records, &request);
+        MetadataRecords(request.State().params[Nyra_Quen::kAssetNameKey].asString(), "hash", records, &request);
     request.SetResponses(records);
     return Finish(request, result);
   });
@@ -517,7 +511,7 @@ std::int32_t Nyra_Quen::HandleGetAssetSize(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetAssetSize, kInitialized, &NameOnly}, [&](NyraContext&) {
     std::vector<NyraResponse> records;
     const std::int32_t result =
-        MetadataRecords(request.State().params["asset_name"].asString(), "size", records, &request);
+        MetadataRecords(request.State().params[Nyra_Quen::kAssetNameKey].asString(), "size", records, &request);
     request.SetResponses(records);
     return Finish(request, result);
   });
@@ -528,9 +522,8 @@ std::int32_t Nyra_Quen::GetAssetHash(const std::string& assetName, std::vector<N
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (assetName.empty()) return NyraResult::kBadParameter;
   if (async) {
-    Json::Value params;
-    params["asset_name"] = assetName;
-    return QueueTask(NyraOpCodes::kGetAssetHash, std::move(params), nullptr, nullptr, callback, userData, resultList);
+    return QueueTask(NyraOpCodes::kGetAssetHash, NyraTaskArgs::ToTask(AssetArgs{assetName}), nullptr, nullptr, callback,
+                     userData, resultList);
   }
   std::vector<NyraResponse> records;
   const std::int32_t result = MetadataRecords(assetName, "hash", records, nullptr);
@@ -543,9 +536,8 @@ std::int32_t Nyra_Quen::GetAssetSize(const std::string& assetName, std::vector<N
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (assetName.empty()) return NyraResult::kBadParameter;
   if (async) {
-    Json::Value params;
-    params["asset_name"] = assetName;
-    return QueueTask(NyraOpCodes::kGetAssetSize, std::move(params), nullptr, nullptr, callback, userData, resultList);
+    return QueueTask(NyraOpCodes::kGetAssetSize, NyraTaskArgs::ToTask(AssetArgs{assetName}), nullptr, nullptr, callback,
+                     userData, resultList);
   }
   std::vector<NyraResponse> records;
   const std::int32_t result = MetadataRecords(assetName, "size", records, nullptr);
@@ -560,7 +552,7 @@ std::int32_t Nyra_Quen::HandleGetAssetUrl(NyraRequest& request) {
     if (const std::int32_t started = StartQuen(); started != 0) return Finish(request, started);
     std::string url;
     const std::int32_t result =
-        QuenClient()->GetAssetUrl(request.State().params["asset_name"].asString(), url, &request);
+        QuenClient()->GetAssetUrl(request.State().params[Nyra_Quen::kAssetNameKey].asString(), url, &request);
     NyraUtils::AssignString(request, url);
     return Finish(request, result);
   });
@@ -571,9 +563,8 @@ std::int32_t Nyra_Quen::GetAssetUrl(const std::string& assetName, std::string* u
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (assetName.empty()) return NyraResult::kBadParameter;
   if (async) {
-    Json::Value params;
-    params["asset_name"] = assetName;
-    return QueueTask(NyraOpCodes::kGetAssetUrl, std::move(params), url, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kGetAssetUrl, NyraTaskArgs::ToTask(AssetArgs{assetName}), url, nullptr, callback,
+                     userData);
   }
   if (const std::int32_t started = StartQuen(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
@@ -614,13 +605,9 @@ std::int32_t Nyra_Quen::CreateCoupons(std::int32_t accountType, const std::strin
     if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   }
   if (async) {
-    Json::Value params;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["data"] = data;
-    params["coupon_length"] = couponLength;
-    params["coupon_uses"] = couponUses;
-    params["number_of_coupons"] = numberOfCoupons;
-    return QueueTask(NyraOpCodes::kCreateCoupons, std::move(params), coupons, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kCreateCoupons,
+                     NyraTaskArgs::ToTask(CouponsArgs{accountType, data, couponLength, numberOfCoupons, couponUses}),
+                     coupons, nullptr, callback, userData);
   }
   if (const std::int32_t authorised = Authorize(accountType, kUploadScope); authorised != 0) return authorised;
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -665,9 +652,8 @@ std::int32_t Nyra_Quen::RedeemCoupon(const std::string& couponCode, std::uint8_t
                                      bool async, const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
-    Json::Value params;
-    params["coupon_code"] = couponCode;
-    return QueueTask(NyraOpCodes::kRedeemCoupon, std::move(params), data, dataSize, callback, userData);
+    return QueueTask(NyraOpCodes::kRedeemCoupon, NyraTaskArgs::ToTask(CouponArgs{couponCode}), data, dataSize, callback,
+                     userData);
   }
   if (const std::int32_t started = StartQuen(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;

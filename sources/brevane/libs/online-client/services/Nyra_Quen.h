@@ -24,9 +24,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTaskArgs.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 #include "platform/PlatformFileSystem.h"
 
@@ -57,6 +60,68 @@ class Nyra_Quen : public NyraServiceFrontEnd {
   virtual std::int32_t HandleDownloadAssetToFile(NyraRequest& request);
   virtual std::int32_t HandleGetCoupon(NyraRequest& request);
   virtual std::int32_t HandleGetAssetRule(NyraRequest& request);
+
+  // The arguments of the queued public calls, one struct per operation (NyraTaskArgs): the public
+  // call queues its struct and the operation table's row reads the same struct back. A struct that
+  // adds to another's arguments derives from it. The name in the task's parameters that more than
+  // one struct, and the request handlers, use:
+  static constexpr char kAssetNameKey[] = "asset_name";
+
+  // Ops 4504 (GetAssetHash), 4505 (GetAssetSize), 4508 (GetAssetUrl) and 4509 (GetAssetETag); an
+  // answer's text or bytes travel in the task's slots.
+  struct AssetArgs {
+    std::string assetName;
+    static constexpr auto Members() {
+      return std::make_tuple(NyraTaskArgs::Field(kAssetNameKey, &AssetArgs::assetName));
+    }
+  };
+  // Op 4501 (GetAsset).
+  struct AssetRangeArgs : AssetArgs {
+    std::int32_t fromOffset = 0;
+    std::int32_t toOffset = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(AssetArgs::Members(), std::make_tuple(Field("fromOffset", &AssetRangeArgs::fromOffset),
+                                                                  Field("toOffset", &AssetRangeArgs::toOffset)));
+    }
+  };
+  // Op 4503 (UploadAsset); the bytes travel, copied, in the task's slot 1.
+  struct UploadArgs : AssetArgs {
+    std::int32_t accountType = 0;
+    std::uint32_t dataSize = 0;
+    bool overrideExisting = false;
+    bool onlyThisClient = false;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(
+          AssetArgs::Members(),
+          std::make_tuple(Field(NyraParameterNames::kAccountType, &UploadArgs::accountType),
+                          Field("dataSize", &UploadArgs::dataSize), Field("_override", &UploadArgs::overrideExisting),
+                          Field("only_this_client", &UploadArgs::onlyThisClient)));
+    }
+  };
+  // Op 4506 (CreateCoupons); the answer travels in the task's slot 1.
+  struct CouponsArgs {
+    std::int32_t accountType = 0;
+    std::string data;
+    std::uint32_t couponLength = 0;
+    std::uint32_t numberOfCoupons = 0;
+    std::uint32_t couponUses = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &CouponsArgs::accountType),
+                             Field("data", &CouponsArgs::data), Field("coupon_length", &CouponsArgs::couponLength),
+                             Field("number_of_coupons", &CouponsArgs::numberOfCoupons),
+                             Field("coupon_uses", &CouponsArgs::couponUses));
+    }
+  };
+  // Op 4507 (RedeemCoupon).
+  struct CouponArgs {
+    std::string couponCode;
+    static constexpr auto Members() {
+      return std::make_tuple(NyraTaskArgs::Field("coupon_code", &CouponArgs::couponCode));
+    }
+  };
 
   // Public calls. Buffers handed out are allocated with new[]; the caller frees them with delete[].
   // A queued upload keeps its own copy of the bytes.

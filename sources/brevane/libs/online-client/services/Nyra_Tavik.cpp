@@ -319,14 +319,10 @@ std::int32_t Nyra_Tavik::SetData(const std::string& key, const std::string& data
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params["key"] = key;
-    params["data"] = data;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["forCredentials"] = forCredentials;
-    params["forUsername"] = forUsername;
-    params[NyraParameterNames::kVisibility] = visibility;
-    return QueueTask(NyraOpCodes::kSetData, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(
+        NyraOpCodes::kSetData,
+        NyraTaskArgs::ToTask(SetDataArgs{{{{accountType}, key}, forCredentials, forUsername}, data, visibility}),
+        nullptr, nullptr, callback, userData);
   }
   const std::string credential = CredentialOf(forCredentials, forUsername);
   return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
@@ -340,10 +336,8 @@ std::int32_t Nyra_Tavik::GetDataWithToken(const std::string& key, const std::str
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (key.empty()) return NyraResult::kBadParameter;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params["key"] = key;
-    params["keldToken"] = keldToken;
-    return QueueTask(NyraOpCodes::kGetDataWithToken, std::move(params), data, dataSize, callback, userData);
+    return QueueTask(NyraOpCodes::kGetDataWithToken, NyraTaskArgs::ToTask(TokenDataArgs{key, keldToken}), data,
+                     dataSize, callback, userData);
   }
   if (data) *data = nullptr;
   if (dataSize) *dataSize = 0;
@@ -368,12 +362,9 @@ std::int32_t Nyra_Tavik::GetData(const std::string& key, std::uint8_t** data, st
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params["key"] = key;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["forUsername"] = forUsername;
-    params["forCredentials"] = forCredentials;
-    return QueueTask(NyraOpCodes::kGetData, std::move(params), data, dataSize, callback, userData);
+    return QueueTask(NyraOpCodes::kGetData,
+                     NyraTaskArgs::ToTask(DataArgs{{{accountType}, key}, forCredentials, forUsername}), data, dataSize,
+                     callback, userData);
   }
   if (data) *data = nullptr;
   if (dataSize) *dataSize = 0;
@@ -395,10 +386,8 @@ std::int32_t Nyra_Tavik::DeleteData(const std::string& key, std::int32_t account
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["key"] = key;
-    return QueueTask(NyraOpCodes::kDeleteData, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kDeleteData, NyraTaskArgs::ToTask(KeyArgs{{accountType}, key}), nullptr, nullptr,
+                     callback, userData);
   }
   return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
     return tavik.DeleteData(token, key, origin);
@@ -416,15 +405,10 @@ std::int32_t Nyra_Tavik::SetDataWithEtag(const std::string& key, const std::stri
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params["key"] = key;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["forUsername"] = forUsername;
-    params["forCredentials"] = forCredentials;
-    params[NyraParameterNames::kVisibility] = visibility;
-    params["Etag"] = etag;
-    params["data"] = data;
-    return QueueTask(NyraOpCodes::kSetDataWithEtag, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kSetDataWithEtag,
+                     NyraTaskArgs::ToTask(SetEtagDataArgs{
+                         {{{{accountType}, key}, forCredentials, forUsername}, data, visibility}, etag}),
+                     nullptr, nullptr, callback, userData);
   }
   const std::string credential = CredentialOf(forCredentials, forUsername);
   return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
@@ -443,13 +427,9 @@ std::int32_t Nyra_Tavik::GetDataWithEtag(const std::string& key, const std::stri
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params["key"] = key;
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["forUsername"] = forUsername;
-    params["forCredentials"] = forCredentials;
-    params["Etag"] = etag;
-    return QueueTask(NyraOpCodes::kGetDataWithEtag, std::move(params), data, dataSize, callback, userData);
+    return QueueTask(NyraOpCodes::kGetDataWithEtag,
+                     NyraTaskArgs::ToTask(EtagDataArgs{{{{accountType}, key}, forCredentials, forUsername}, etag}),
+                     data, dataSize, callback, userData);
   }
   if (data) *data = nullptr;
   if (dataSize) *dataSize = 0;
@@ -538,14 +518,10 @@ std::int32_t Nyra_Tavik::SetProfile(std::int32_t accountType, Json::Value& value
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["profile"] = value;
-    params[NyraParameterNames::kVisibility] = visibility;
-    params["forCredential"] = credential;
-    params[NyraParameterNames::kSelector] = selector;
-    params["operation"] = operation;
-    return QueueTask(NyraOpCodes::kSetProfile, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(
+        NyraOpCodes::kSetProfile,
+        NyraTaskArgs::ToTask(SetProfileArgs{{accountType}, value, visibility, credential, selector, operation}),
+        nullptr, nullptr, callback, userData);
   }
   return SendAuthorized(accountType, visibility == 0 ? kStorageRestricted : kStorage,
                         [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
@@ -566,12 +542,9 @@ std::int32_t Nyra_Tavik::GetProfile(std::int32_t accountType, std::vector<NyraRe
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kSelector] = selector;
-    params[NyraParameterNames::kIncludeFields] = includeFields;
-    params["forCredential"] = credential;
-    return QueueTask(NyraOpCodes::kGetProfile, std::move(params), nullptr, nullptr, callback, userData, resultList);
+    return QueueTask(NyraOpCodes::kGetProfile,
+                     NyraTaskArgs::ToTask(GetProfileArgs{{accountType}, selector, includeFields, credential}), nullptr,
+                     nullptr, callback, userData, resultList);
   }
   Body body;
   const std::int32_t sent =
@@ -589,9 +562,8 @@ std::int32_t Nyra_Tavik::DeleteProfile(std::int32_t accountType, bool async, con
   if (!held) return NyraResult::kClientGone;
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    return QueueTask(NyraOpCodes::kDeleteProfile, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kDeleteProfile, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}), nullptr,
+                     nullptr, callback, userData);
   }
   return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
     return tavik.DeleteProfile(token, origin);
@@ -756,11 +728,9 @@ std::int32_t Nyra_Tavik::CreateMatcher(std::int32_t accountType, const std::stri
   if (NyraContext::IsInitialized() && matcherName.empty()) return NyraResult::kBadParameter;
   TAVIK_PUBLIC_OPENING
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["matcherName"] = matcherName;
-    params["condition"] = condition;
-    return QueueTask(NyraOpCodes::kCreateMatcher, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kCreateMatcher,
+                     NyraTaskArgs::ToTask(CreateMatcherArgs{{{accountType}, matcherName}, condition}), nullptr, nullptr,
+                     callback, userData);
   }
   return SendAuthorized(accountType, kStorageAdmin,
                         [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
@@ -776,13 +746,9 @@ std::int32_t Nyra_Tavik::GetMatches(std::int32_t accountType, std::vector<NyraRe
   // The limit travels as the unsigned 32-bit number it is.
   const auto unsigned_limit = static_cast<std::uint32_t>(limit);
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["matcherName"] = matcherName;
-    params[NyraParameterNames::kIncludeFields] = includeFields;
-    params[NyraParameterNames::kLimit] = Json::UInt(unsigned_limit);
-    return QueueTask(NyraOpCodes::kGetMatches, std::move(params), nullptr, nullptr, callback, userData, resultList,
-                     extraFields);
+    return QueueTask(NyraOpCodes::kGetMatches,
+                     NyraTaskArgs::ToTask(MatchesArgs{{{accountType}, matcherName}, includeFields, limit}), nullptr,
+                     nullptr, callback, userData, resultList, extraFields);
   }
   Body body;
   const std::int32_t sent =
@@ -800,10 +766,8 @@ std::int32_t Nyra_Tavik::DeleteMatcher(std::int32_t accountType, const std::stri
   if (NyraContext::IsInitialized() && matcherName.empty()) return NyraResult::kBadParameter;
   TAVIK_PUBLIC_OPENING
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["matcherName"] = matcherName;
-    return QueueTask(NyraOpCodes::kDeleteMatcher, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kDeleteMatcher, NyraTaskArgs::ToTask(MatcherArgs{{accountType}, matcherName}),
+                     nullptr, nullptr, callback, userData);
   }
   return SendAuthorized(accountType, kStorageAdmin,
                         [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
@@ -830,10 +794,9 @@ std::int32_t Nyra_Tavik::SetProfileVisibility(std::int32_t accountType, const Js
                                               const NyraCallback& callback, void* userData) {
   TAVIK_PUBLIC_OPENING
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kVisibility] = visibility;
-    return QueueTask(NyraOpCodes::kSetProfileVisibility, std::move(params), nullptr, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kSetProfileVisibility,
+                     NyraTaskArgs::ToTask(VisibilityArgs{{accountType}, visibility}), nullptr, nullptr, callback,
+                     userData);
   }
   const std::string text = vtwebtools::JsonWriter::StyledStreamText(visibility);
   return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
@@ -846,12 +809,9 @@ std::int32_t Nyra_Tavik::SetProfileSelectorVisibility(std::int32_t accountType, 
                                                       const NyraCallback& callback, void* userData) {
   TAVIK_PUBLIC_OPENING
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params[NyraParameterNames::kSelector] = selector;
-    params[NyraParameterNames::kVisibility] = visibility;
-    return QueueTask(NyraOpCodes::kSetProfileSelectorVisibility, std::move(params), nullptr, nullptr, callback,
-                     userData);
+    return QueueTask(NyraOpCodes::kSetProfileSelectorVisibility,
+                     NyraTaskArgs::ToTask(SelectorVisibilityArgs{{{accountType}, visibility}, selector}), nullptr,
+                     nullptr, callback, userData);
   }
   if (const std::int32_t authorised = Authorize(accountType, kStorage); authorised != 0) return authorised;
   Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>();
@@ -871,10 +831,8 @@ std::int32_t Nyra_Tavik::GetProfileVisibility(std::int32_t accountType, std::vec
                                               bool async, const NyraCallback& callback, void* userData) {
   TAVIK_PUBLIC_OPENING
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    return QueueTask(NyraOpCodes::kGetProfileVisibility, std::move(params), nullptr, nullptr, callback, userData,
-                     resultList);
+    return QueueTask(NyraOpCodes::kGetProfileVisibility, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}),
+                     nullptr, nullptr, callback, userData, resultList);
   }
   Body body;
   const std::int32_t sent =
@@ -890,11 +848,9 @@ std::int32_t Nyra_Tavik::GetProfiles(std::int32_t accountType, std::vector<NyraR
                                      const NyraCallback& callback, void* userData) {
   TAVIK_PUBLIC_OPENING
   if (async) {
-    Json::Value params(Json::objectValue);
-    params[NyraParameterNames::kAccountType] = accountType;
-    params["credentials"] = credentials;
-    params[NyraParameterNames::kIncludeFields] = includeFields;
-    return QueueTask(NyraOpCodes::kGetProfiles, std::move(params), nullptr, nullptr, callback, userData, resultList);
+    return QueueTask(NyraOpCodes::kGetProfiles,
+                     NyraTaskArgs::ToTask(ProfilesArgs{{accountType}, credentials, includeFields}), nullptr, nullptr,
+                     callback, userData, resultList);
   }
   Body body;
   const std::int32_t sent =

@@ -16,11 +16,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <json/value.h>
 
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTaskArgs.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
 class Tavik;
@@ -75,6 +78,158 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
   virtual std::int32_t HandleGetProfiles(NyraRequest& request);
   virtual std::int32_t HandleGetProfilesByLocation(NyraRequest& request);
   virtual std::int32_t HandlePostProfileStats(NyraRequest& request);
+
+  // The arguments of the queued public calls, one struct per operation (NyraTaskArgs): the public
+  // call queues its struct and the operation table's row reads the same struct back. A struct that
+  // adds to another's arguments derives from it. The names in the task's parameters that more than
+  // one struct uses:
+  static constexpr char kKeyKey[] = "key";
+  static constexpr char kDataKey[] = "data";
+  static constexpr char kEtagKey[] = "Etag";
+  static constexpr char kForCredentialKey[] = "forCredential";
+  static constexpr char kMatcherNameKey[] = "matcherName";
+
+  // Ops 1009 (DeleteProfile), 1014 (GetMatchers) and 1017 (GetProfileVisibility): NyraTaskArgs::AccountArgs.
+  // Op 1004 (DeleteData).
+  struct KeyArgs : NyraTaskArgs::AccountArgs {
+    std::string key;
+    static constexpr auto Members() {
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kKeyKey, &KeyArgs::key)));
+    }
+  };
+  // Op 1003 (GetData): another account's data when a credential is named; the bytes travel in the
+  // task's slots.
+  struct DataArgs : KeyArgs {
+    std::int32_t forCredentials = 0;
+    std::string forUsername;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(KeyArgs::Members(), std::make_tuple(Field("forCredentials", &DataArgs::forCredentials),
+                                                                Field("forUsername", &DataArgs::forUsername)));
+    }
+  };
+  // Op 1001 (SetData).
+  struct SetDataArgs : DataArgs {
+    std::string data;
+    std::int32_t visibility = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(DataArgs::Members(),
+                            std::make_tuple(Field(kDataKey, &SetDataArgs::data),
+                                            Field(NyraParameterNames::kVisibility, &SetDataArgs::visibility)));
+    }
+  };
+  // Op 1006 (GetDataWithEtag).
+  struct EtagDataArgs : DataArgs {
+    std::string etag;
+    static constexpr auto Members() {
+      return std::tuple_cat(DataArgs::Members(), std::make_tuple(NyraTaskArgs::Field(kEtagKey, &EtagDataArgs::etag)));
+    }
+  };
+  // Op 1005 (SetDataWithEtag).
+  struct SetEtagDataArgs : SetDataArgs {
+    std::string etag;
+    static constexpr auto Members() {
+      return std::tuple_cat(SetDataArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kEtagKey, &SetEtagDataArgs::etag)));
+    }
+  };
+  // Op 1002 (GetDataWithToken): the caller's token, no account.
+  struct TokenDataArgs {
+    std::string key;
+    std::string keldToken;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(kKeyKey, &TokenDataArgs::key), Field("keldToken", &TokenDataArgs::keldToken));
+    }
+  };
+  // Op 1007 (SetProfile).
+  struct SetProfileArgs : NyraTaskArgs::AccountArgs {
+    Json::Value profile;
+    std::int32_t visibility = 0;
+    std::string forCredential;
+    std::string selector;
+    std::string operation;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(Field("profile", &SetProfileArgs::profile),
+                                            Field(NyraParameterNames::kVisibility, &SetProfileArgs::visibility),
+                                            Field(kForCredentialKey, &SetProfileArgs::forCredential),
+                                            Field(NyraParameterNames::kSelector, &SetProfileArgs::selector),
+                                            Field("operation", &SetProfileArgs::operation)));
+    }
+  };
+  // Op 1008 (GetProfile).
+  struct GetProfileArgs : NyraTaskArgs::AccountArgs {
+    std::string selector;
+    std::string includeFields;
+    std::string forCredential;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(Field(NyraParameterNames::kSelector, &GetProfileArgs::selector),
+                                            Field(NyraParameterNames::kIncludeFields, &GetProfileArgs::includeFields),
+                                            Field(kForCredentialKey, &GetProfileArgs::forCredential)));
+    }
+  };
+  // Op 1013 (DeleteMatcher).
+  struct MatcherArgs : NyraTaskArgs::AccountArgs {
+    std::string matcherName;
+    static constexpr auto Members() {
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field(kMatcherNameKey, &MatcherArgs::matcherName)));
+    }
+  };
+  // Op 1011 (CreateMatcher).
+  struct CreateMatcherArgs : MatcherArgs {
+    std::string condition;
+    static constexpr auto Members() {
+      return std::tuple_cat(MatcherArgs::Members(),
+                            std::make_tuple(NyraTaskArgs::Field("condition", &CreateMatcherArgs::condition)));
+    }
+  };
+  // Op 1012 (GetMatches); the limit travels as the unsigned 32-bit number it is.
+  struct MatchesArgs : MatcherArgs {
+    std::string includeFields;
+    std::int32_t limit = 0;
+    static constexpr auto Members() {
+      return std::tuple_cat(
+          MatcherArgs::Members(),
+          std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kIncludeFields, &MatchesArgs::includeFields),
+                          NyraTaskArgs::UnsignedField(NyraParameterNames::kLimit, &MatchesArgs::limit)));
+    }
+  };
+  // Op 1015 (SetProfileVisibility).
+  struct VisibilityArgs : NyraTaskArgs::AccountArgs {
+    Json::Value visibility;
+    static constexpr auto Members() {
+      return std::tuple_cat(
+          NyraTaskArgs::AccountArgs::Members(),
+          std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kVisibility, &VisibilityArgs::visibility)));
+    }
+  };
+  // Op 1016 (SetProfileSelectorVisibility).
+  struct SelectorVisibilityArgs : VisibilityArgs {
+    Json::Value selector;
+    static constexpr auto Members() {
+      return std::tuple_cat(
+          VisibilityArgs::Members(),
+          std::make_tuple(NyraTaskArgs::Field(NyraParameterNames::kSelector, &SelectorVisibilityArgs::selector)));
+    }
+  };
+  // Op 1018 (GetProfiles).
+  struct ProfilesArgs : NyraTaskArgs::AccountArgs {
+    std::string credentials;
+    std::string includeFields;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::tuple_cat(NyraTaskArgs::AccountArgs::Members(),
+                            std::make_tuple(Field("credentials", &ProfilesArgs::credentials),
+                                            Field(NyraParameterNames::kIncludeFields, &ProfilesArgs::includeFields)));
+    }
+  };
 
   // Public calls.
   virtual std::int32_t SetData(const std::string& key, const std::string& data, std::int32_t accountType,
