@@ -193,13 +193,13 @@ std::int32_t CountingPellFiles::Close(void* handle) {
   return self.inner_.PellFileClose(handle);
 }
 
-std::int32_t CountingPellFiles::Read(void* destination, std::int32_t element_size, std::int32_t count, void* handle) {
+std::int32_t CountingPellFiles::Read(void* destination, std::int32_t elementSize, std::int32_t count, void* handle) {
   CountingPellFiles& self = *g_files;
   {
     std::lock_guard<std::mutex> lock(self.mutex_);
     ++self.reads_;
   }
-  return self.inner_.PellFileRead(destination, element_size, count, handle);
+  return self.inner_.PellFileRead(destination, elementSize, count, handle);
 }
 
 std::size_t CountingPellFiles::Opens(const std::string& path) {
@@ -230,7 +230,7 @@ void CountingPellFiles::FailOpen(const std::string& path) {
 
 // ---- time ----
 
-FakePellTime::FakePellTime(double start_seconds) : now_(start_seconds) {
+FakePellTime::FakePellTime(double startSeconds) : now_(startSeconds) {
   pell::PellSetClock(&FakePellTime::Clock, this);
   pell::PellSetSleep(&FakePellTime::Sleep, this);
 }

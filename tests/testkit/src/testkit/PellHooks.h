@@ -97,7 +97,7 @@ class CountingPellFiles {
  private:
   static void* Open(const char* path, std::int32_t mode);
   static std::int32_t Close(void* handle);
-  static std::int32_t Read(void* destination, std::int32_t element_size, std::int32_t count, void* handle);
+  static std::int32_t Read(void* destination, std::int32_t elementSize, std::int32_t count, void* handle);
 
   pell::PellFileOps inner_;
   std::mutex mutex_;
@@ -114,7 +114,7 @@ class CountingPellFiles {
 // Threads of the engine may sleep through it: tests wait for recorded sleeps with a bound.
 class FakePellTime {
  public:
-  explicit FakePellTime(double start_seconds = 1000.0);
+  explicit FakePellTime(double startSeconds = 1000.0);
   ~FakePellTime();
   FakePellTime(const FakePellTime&) = delete;
   FakePellTime& operator=(const FakePellTime&) = delete;

@@ -52,8 +52,8 @@ class Args {
 // Runs a request handler on the front-end it belongs to, when the client has that front-end.
 template <typename FrontEnd>
 std::int32_t CallHandler(NyraContext& client, NyraRequest& request, std::int32_t (FrontEnd::*handler)(NyraRequest&)) {
-  FrontEnd* front_end = client.GetServices().Get<FrontEnd>();
-  return front_end ? (front_end->*handler)(request) : NyraResult::kNoOperation;
+  FrontEnd* frontEnd = client.GetServices().Get<FrontEnd>();
+  return frontEnd ? (frontEnd->*handler)(request) : NyraResult::kNoOperation;
 }
 
 // A row's request handler: the handler of the front-end it belongs to.
@@ -66,10 +66,10 @@ std::int32_t Handle(NyraContext& client, NyraRequest& request) {
 // task's arguments and the task.
 template <typename FrontEnd, typename Call>
 std::int32_t QueuedOn(NyraContext& client, NyraTask& task, std::string&) {
-  FrontEnd* front_end = client.GetServices().Get<FrontEnd>();
-  if (!front_end) return NyraResult::kNoOperation;
+  FrontEnd* frontEnd = client.GetServices().Get<FrontEnd>();
+  if (!frontEnd) return NyraResult::kNoOperation;
   Args args(task);
-  return Call{}(*front_end, args, task);
+  return Call{}(*frontEnd, args, task);
 }
 template <typename FrontEnd, typename Call>
 constexpr auto Queued(Call) {
@@ -129,9 +129,9 @@ constexpr auto GroupMembership = [](Nyra_Movran& f, Args& a, NyraTask& task) {
   if (!target.empty()) {
     const std::int32_t account = a.I(NyraParameterNames::kAccountType);
     const std::string group = a.T("group_id");
-    const std::int32_t target_type = a.I("targetAccountType");
-    return join ? f.AddGroupMember(account, group, target_type, target, NYRA_SYNC)
-                : f.RemoveGroupMember(account, group, target_type, target, NYRA_SYNC);
+    const std::int32_t targetType = a.I("targetAccountType");
+    return join ? f.AddGroupMember(account, group, targetType, target, NYRA_SYNC)
+                : f.RemoveGroupMember(account, group, targetType, target, NYRA_SYNC);
   }
   return join ? f.JoinGroup(a.I(NyraParameterNames::kAccountType), a.T("group_id"), NYRA_SYNC)
               : f.LeaveGroup(a.I(NyraParameterNames::kAccountType), a.T("group_id"), NYRA_SYNC);
@@ -424,11 +424,11 @@ const NyraOperation kOperations[] = {
        const std::int32_t account = a.I(NyraParameterNames::kAccountType);
        const std::int32_t transport = a.I("transport");
        const std::string receiver = a.T("receiver_username");
-       const std::int32_t receiver_type = a.I("receiver_credential_type");
-       const std::string replace_label = a.T("replace_label");
+       const std::int32_t receiverType = a.I("receiver_credential_type");
+       const std::string replaceLabel = a.T("replace_label");
        const std::int32_t delay = a.I("delay");
        const std::string payload = a.T(NyraParameterNames::kPayload);
-       return f.SendMessage(account, transport, receiver, receiver_type, replace_label, delay,
+       return f.SendMessage(account, transport, receiver, receiverType, replaceLabel, delay,
                             a.Slot1<const PilvoMessage>(), reinterpret_cast<const std::uint8_t*>(payload.data()),
                             static_cast<std::int32_t>(payload.size()), a.F("alert_lumet"), NYRA_SYNC);
      })},

@@ -60,13 +60,13 @@ Dressin::~Dressin() = default;
 bool Dressin::NeedsUrlRefresh() { return false; }
 
 void Dressin::SetServerDate(const std::string& date) {
-  vtwebtools::MutexLock guard(dateLock);
-  lastServerDate = date;
+  vtwebtools::MutexLock guard(dateLock_);
+  lastServerDate_ = date;
 }
 
 std::string Dressin::GetServerDate() {
-  vtwebtools::MutexLock guard(dateLock);
-  return lastServerDate;
+  vtwebtools::MutexLock guard(dateLock_);
+  return lastServerDate_;
 }
 
 Json::Value Dressin::GetConfigAnswer() {

@@ -72,8 +72,8 @@ class Dressin : public BaseServiceManager {
                       const NyraRequest* origin);
 
   std::weak_ptr<NyraContext> client_;
-  vtwebtools::Mutex dateLock;
-  std::string lastServerDate;  // under dateLock
+  vtwebtools::Mutex dateLock_;
+  std::string lastServerDate_;  // under dateLock
   std::mutex answerLock_;
   Json::Value configAnswer_;  // under answerLock_
   std::string versionStatus_;

@@ -257,11 +257,11 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
                                       std::map<std::string, std::string>* extraFields, const Json::Value& promoteOwners,
                                       const Json::Value& demoteOwners, bool async, const NyraCallback& callback,
                                       void* userData) {
-  const bool membership_known =
+  const bool membershipKnown =
       membership == Movran::kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
   return Call(
       {kUpdateGroup, accountType, async, callback, userData, resultList, extraFields,
-       !groupId.empty() && membership_known},
+       !groupId.empty() && membershipKnown},
       [&] {
         Json::Value params;
         params["group_name"] = groupName;

@@ -177,8 +177,8 @@ Nyra_Tavik::OriginScope::OriginScope(std::int32_t opCode) : previous_(t_origin) 
 
 Nyra_Tavik::OriginScope::~OriginScope() { t_origin = previous_; }
 
-Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> client_handle)
-    : NyraServiceFrontEnd(std::move(client_handle), NyraServiceDirectory::kStorageIndex) {}
+Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> clientHandle)
+    : NyraServiceFrontEnd(std::move(clientHandle), NyraServiceDirectory::kStorageIndex) {}
 
 Nyra_Tavik::~Nyra_Tavik() = default;
 
@@ -224,13 +224,13 @@ template <typename Send>
 std::int32_t Nyra_Tavik::SendForRequest(NyraRequest& request, const char* scope, Send&& send) {
   if (const std::int32_t started = StartService(); started != 0) return Refuse(request, started);
   std::string token;
-  bool from_store = false;
-  if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store); authorised != 0)
+  bool fromStore = false;
+  if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, fromStore); authorised != 0)
     return authorised;
   const std::shared_ptr<Tavik> tavik = TavikClient();
   if (!tavik) return Refuse(request, NyraResult::kClientGone);
   const std::int32_t result = std::forward<Send>(send)(*tavik, token);
-  if (from_store) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
+  if (fromStore) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
   return Refuse(request, result);
 }
 
@@ -317,7 +317,7 @@ std::int32_t Nyra_Tavik::SetData(const std::string& key, const std::string& data
     return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     Json::Value params(Json::objectValue);
     params["key"] = key;
@@ -366,7 +366,7 @@ std::int32_t Nyra_Tavik::GetData(const std::string& key, std::uint8_t** data, st
   if (key.empty() || !CredentialUsable(forCredentials, forUsername)) return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     Json::Value params(Json::objectValue);
     params["key"] = key;
@@ -393,7 +393,7 @@ std::int32_t Nyra_Tavik::DeleteData(const std::string& key, std::int32_t account
   if (key.empty()) return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     Json::Value params(Json::objectValue);
     params[NyraParameterNames::kAccountType] = accountType;
@@ -414,7 +414,7 @@ std::int32_t Nyra_Tavik::SetDataWithEtag(const std::string& key, const std::stri
     return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     Json::Value params(Json::objectValue);
     params["key"] = key;
@@ -441,7 +441,7 @@ std::int32_t Nyra_Tavik::GetDataWithEtag(const std::string& key, const std::stri
   if (!CredentialUsable(forCredentials, forUsername)) return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     Json::Value params(Json::objectValue);
     params["key"] = key;
@@ -486,8 +486,8 @@ std::int32_t Nyra_Tavik::HandleSetProfile(NyraRequest& request) {
     }
     const char* scope = visibility == 0 ? kStorageRestricted : kStorage;
     std::string token;
-    bool from_store = false;
-    if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store); authorised != 0)
+    bool fromStore = false;
+    if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, fromStore); authorised != 0)
       return authorised;
     const std::shared_ptr<Tavik> tavik = TavikClient();
     if (!tavik) return Refuse(request, NyraResult::kClientGone);
@@ -495,7 +495,7 @@ std::int32_t Nyra_Tavik::HandleSetProfile(NyraRequest& request) {
     const std::int32_t sent =
         tavik->SetProfile(token, object, visibility, Text(params, NyraParameterNames::kCredential), selector,
                           Text(params, "operation"), nullptr);
-    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), sent);
+    if (fromStore) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), sent);
     return Refuse(request, sent);
   });
 }
@@ -536,7 +536,7 @@ std::int32_t Nyra_Tavik::SetProfile(std::int32_t accountType, Json::Value& value
   if (credential.empty() || !Tavik::IsVisibility(visibility)) return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     Json::Value params(Json::objectValue);
     params[NyraParameterNames::kAccountType] = accountType;
@@ -564,7 +564,7 @@ std::int32_t Nyra_Tavik::GetProfile(std::int32_t accountType, std::vector<NyraRe
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     Json::Value params(Json::objectValue);
     params[NyraParameterNames::kAccountType] = accountType;
@@ -587,7 +587,7 @@ std::int32_t Nyra_Tavik::DeleteProfile(std::int32_t accountType, bool async, con
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     Json::Value params(Json::objectValue);
     params[NyraParameterNames::kAccountType] = accountType;
@@ -748,7 +748,7 @@ std::int32_t Nyra_Tavik::HandlePostProfileStats(NyraRequest& request) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized; \
   const std::shared_ptr<NyraContext> held = client.lock();               \
   if (!held) return NyraResult::kClientGone;                             \
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
 
 std::int32_t Nyra_Tavik::CreateMatcher(std::int32_t accountType, const std::string& matcherName,
                                        const std::string& condition, bool async, const NyraCallback& callback,
@@ -774,20 +774,20 @@ std::int32_t Nyra_Tavik::GetMatches(std::int32_t accountType, std::vector<NyraRe
                                     const NyraCallback& callback, void* userData) {
   TAVIK_PUBLIC_OPENING
   // The limit travels as the unsigned 32-bit number it is.
-  const auto unsigned_limit = static_cast<std::uint32_t>(limit);
+  const auto unsignedLimit = static_cast<std::uint32_t>(limit);
   if (async) {
     Json::Value params(Json::objectValue);
     params[NyraParameterNames::kAccountType] = accountType;
     params["matcherName"] = matcherName;
     params[NyraParameterNames::kIncludeFields] = includeFields;
-    params[NyraParameterNames::kLimit] = Json::UInt(unsigned_limit);
+    params[NyraParameterNames::kLimit] = Json::UInt(unsignedLimit);
     return QueueTask(NyraOpCodes::kGetMatches, std::move(params), nullptr, nullptr, callback, userData, resultList,
                      extraFields);
   }
   Body body;
   const std::int32_t sent =
       SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
-        return tavik.GetMatches(token, matcherName, body.bytes, body.size, unsigned_limit, includeFields, extraFields,
+        return tavik.GetMatches(token, matcherName, body.bytes, body.size, unsignedLimit, includeFields, extraFields,
                                 origin);
       });
   // The records of what parses; the result is the send's alone.

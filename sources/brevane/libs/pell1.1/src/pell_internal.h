@@ -155,7 +155,7 @@ struct ObjectMaps {
       if (fresh.Size() == 0) return;
     }
     ScopedWriteLock map(mapLock);
-    ScopedWriteLock fresh_lock(newLock);
+    ScopedWriteLock freshLock(newLock);
     fresh.MoveAllInto(active);
   }
   // Takes the object out of whichever map holds it (map lock held exclusively).

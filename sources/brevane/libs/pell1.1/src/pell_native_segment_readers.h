@@ -44,7 +44,7 @@ class NativeAdpcmSubDecoder : public NativeSubDecoder {
 
  protected:
   NativeAdpcmSubDecoder(StreamCursorInterface* stream, const NativeContainer& container,
-                        NativePlaylistsManager* playlists, std::int32_t header_bytes_per_channel);
+                        NativePlaylistsManager* playlists, std::int32_t headerBytesPerChannel);
 
   // Decodes a block of `bytes` bytes into interleaved samples: the frames, 0 for a damaged block.
   virtual std::int32_t DecodeBlock(const std::uint8_t* block, std::int32_t bytes, std::int16_t* out) = 0;

@@ -9,7 +9,7 @@ class DataBuffer {
  public:
   // An empty buffer; its data stays unallocated until the first append. A growth step of 0
   // counts as 1.
-  explicit DataBuffer(std::uint64_t growth_step = 16);
+  explicit DataBuffer(std::uint64_t growthStep = 16);
   ~DataBuffer();
   DataBuffer(const DataBuffer&) = delete;
   DataBuffer& operator=(const DataBuffer&) = delete;

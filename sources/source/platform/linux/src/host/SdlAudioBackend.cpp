@@ -34,7 +34,7 @@ bool SdlAudioBackend::Setup(pell::AudioRenderCallback render, pell::DriverInterf
   Dispose();
 #if defined(__SANITIZE_ADDRESS__)
   // What SDL and the sound system's libraries allocate while starting is theirs to keep.
-  __lsan::ScopedDisabler sdl_owned;
+  __lsan::ScopedDisabler sdlOwned;
 #endif
   // Once per process: SDL's audio is never shut down again.
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {

@@ -72,12 +72,12 @@ class Application {
   bool started = false;
   FrameClock frame_clock;
   ParameterMap parameters;
-  FrameTimer frame_timer;
+  FrameTimer frameTimer;
   // Debug time control: while frozen, the game's scaled time stands still except for a frame
   // asked for with single_step (which the frame clears).
   bool time_freeze = false;
   bool single_step = false;
-  float frame_factor = 1.0f;
+  float frameFactor = 1.0f;
 };
 
 }  // namespace kiv

@@ -25,8 +25,8 @@ struct SurfaceSize {
 // whether a current application exists (kiv::System::GetApplication), and the touch scale of the
 // display in sub-system 0 (1 without a display).
 struct ViewEnvironment {
-  std::function<bool()> has_application;
-  std::function<float()> touch_scale;
+  std::function<bool()> hasApplication;
+  std::function<float()> touchScale;
 };
 void SetViewEnvironment(ViewEnvironment environment);
 
@@ -87,9 +87,9 @@ class EAGLViewController {
   bool PrefersStatusBarHidden() const { return true; }
   // Mask of the allowed orientations (30 when all are allowed).
   std::uint32_t SupportedInterfaceOrientations() const;
-  bool ShouldAutorotateToInterfaceOrientation(int platform_value) const;
+  bool ShouldAutorotateToInterfaceOrientation(int platformValue) const;
   int PreferredInterfaceOrientationForPresentation() const;
-  void DidRotateFromInterfaceOrientation(int previous_platform_value);
+  void DidRotateFromInterfaceOrientation(int previousPlatformValue);
 
  private:
   EAGLView* view_ = nullptr;

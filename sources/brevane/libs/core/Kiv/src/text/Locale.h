@@ -27,8 +27,8 @@ struct Locale {
   std::int32_t region = kUnsetRegion;
 
   constexpr Locale() = default;
-  constexpr Locale(std::int32_t language_word, std::int32_t script_word, std::int32_t region_word)
-      : language(language_word), script(script_word), region(region_word) {}
+  constexpr Locale(std::int32_t languageWord, std::int32_t scriptWord, std::int32_t regionWord)
+      : language(languageWord), script(scriptWord), region(regionWord) {}
 
   // Packs letters the way the words store them: Pack2("pt") == 0x7074, Pack4("hant") == 0x68616E74.
   static constexpr std::int32_t Pack2(const char (&s)[3]) {

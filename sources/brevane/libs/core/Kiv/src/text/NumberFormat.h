@@ -48,8 +48,8 @@ class NumberFormat {
   std::uint32_t GroupingFrom() const { return groupingFrom_; }
 
  protected:
-  constexpr NumberFormat(char group_separator, std::uint32_t grouping_from, char decimal_mark)
-      : groupSeparator_(group_separator), groupingFrom_(grouping_from), decimalMark_(decimal_mark) {}
+  constexpr NumberFormat(char groupSeparator, std::uint32_t groupingFrom, char decimalMark)
+      : groupSeparator_(groupSeparator), groupingFrom_(groupingFrom), decimalMark_(decimalMark) {}
 
   // The writer behind every style's Format.
   void FormatParts(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const;

@@ -96,8 +96,8 @@ class EntityParam {
 
  private:
   template <class T>
-  T* Slot(std::uint32_t i, std::uint32_t kind_a, std::uint32_t kind_b) const;
-  void ReadEmbedded(DataEntity*& slot, const kiv::String& value_name, kiv::scene::CheckedReader& reader,
+  T* Slot(std::uint32_t i, std::uint32_t kindA, std::uint32_t kindB) const;
+  void ReadEmbedded(DataEntity*& slot, const kiv::String& valueName, kiv::scene::CheckedReader& reader,
                     mirel::Project& project);
 
   std::shared_ptr<ParamDef> def_;

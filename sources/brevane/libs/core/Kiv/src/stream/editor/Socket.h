@@ -168,7 +168,7 @@ class Socket {
   Connection* Connect(const char* host, int port, int kind);
   // Listens on the configured editor bind address (loopback unless configured otherwise).
   bool Listen(int port);
-  bool Listen(int port, const char* bind_address);
+  bool Listen(int port, const char* bindAddress);
   Connection* Accept();
   // Polls the connection for readability without waiting; a failing poll sets its last error.
   bool WaitReadable(Connection* connection);

@@ -136,7 +136,7 @@ class GLES20Driver : public Driver {
   // --- draw-job recording (DrawJob.cpp; FrameExecutor executes the jobs) ---------------------
   static std::uint64_t HashJob(Material* material, std::uint32_t pass);
   using JobCompare = bool (*)(const DrawJob*, const DrawJob*);
-  void SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool may_reorder);
+  void SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool mayReorder);
   void ResolveJobs(const std::vector<Material*>& materials, std::int32_t mode);
   void RunEffectChain(const float* transform);
   // The GL viewport {x, y, right, top} of a camera rectangle {left, top, right, bottom} (0 for
