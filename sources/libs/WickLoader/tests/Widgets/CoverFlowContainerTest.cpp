@@ -55,7 +55,7 @@ class CoverFlowTest : public testkit::GuiFixture {
     for (int i = 0; i < items; ++i) {
       auto item = std::make_shared<Item>(("i" + std::to_string(i)).c_str(), &drawn_);
       flow->AddChild(item);
-      this->items.push_back(item);
+      this->items_.push_back(item);
     }
     flow->OnScroll->Connect([this](std::shared_ptr<CoverFlowContainer>) { ++scrolls_; });
     flow->OnSettled->Connect([this](std::shared_ptr<CoverFlowContainer>) { ++settles_; });

@@ -3,7 +3,7 @@
 // stopping), sampling of the transform and animation channels, the root transform, script keys
 // fired by window in a real Lua state, resolution through the project and its log lines.
 #include <lauxlib.h>
-#include <lua_.h>
+#include <lua.h>
 #include <lualib.h>
 
 #include <cmath>
