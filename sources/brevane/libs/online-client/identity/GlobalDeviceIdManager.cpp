@@ -278,10 +278,6 @@ bool GlobalDeviceIdManager::IsInFlight() {
   vtwebtools::MutexLock lock(lock_);
   return inFlight_;
 }
-float GlobalDeviceIdManager::GetRetryDelay() {
-  vtwebtools::MutexLock lock(lock_);
-  return retryDelay_;
-}
 float GlobalDeviceIdManager::GetBackOff() {
   vtwebtools::MutexLock lock(lock_);
   return backOff_;

@@ -69,11 +69,6 @@ std::string Dressin::GetServerDate() {
   return lastServerDate_;
 }
 
-Json::Value Dressin::GetConfigAnswer() {
-  std::lock_guard<std::mutex> guard(answerLock_);
-  return configAnswer_;
-}
-
 std::string Dressin::GetVersionStatus() {
   std::lock_guard<std::mutex> guard(answerLock_);
   return versionStatus_;

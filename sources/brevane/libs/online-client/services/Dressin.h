@@ -60,7 +60,6 @@ class Dressin : public BaseServiceManager {
   void ParseLocatorResponse(const std::string& body, ServiceRequest& request) override;
 
   // Copies of the last configuration answer and version status.
-  Json::Value GetConfigAnswer();
   std::string GetVersionStatus();
 
  private:

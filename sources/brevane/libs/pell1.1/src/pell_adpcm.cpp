@@ -70,15 +70,6 @@ std::int16_t ReadI16(const std::uint8_t* p) {
 
 }  // namespace
 
-std::int16_t ImaAdpcmExpandNibble(ImaAdpcmChannel& channel, std::uint8_t nibble) {
-  std::int32_t predictor = channel.predictor;
-  std::int32_t index = std::min<std::int32_t>(channel.stepIndex, 88);
-  ExpandIma(predictor, index, nibble & 15u);
-  channel.predictor = static_cast<std::int16_t>(predictor);
-  channel.stepIndex = static_cast<std::uint8_t>(index);
-  return channel.predictor;
-}
-
 std::int32_t ImaAdpcmDecodeBlock(const std::uint8_t* block, std::int32_t bytes, std::int32_t channels,
                                  std::int16_t* out) {
   if (channels <= 0 || channels > 8 || bytes < 4 * channels) return 0;

@@ -17,9 +17,6 @@ struct ImaAdpcmChannel {
   std::uint8_t stepIndex = 0;  // 0..88
 };
 
-// The sample one 4-bit code gives, moving the channel's state on.
-std::int16_t ImaAdpcmExpandNibble(ImaAdpcmChannel& channel, std::uint8_t nibble);
-
 // Decodes an IMA ADPCM block of `bytes` bytes: per channel an i16 predictor, the step index and
 // one unused byte (indices above 88 count as 88); the predictors are the first frame; then, for
 // each round, 4 bytes per channel in channel order, each 4 bytes giving 8 samples of their channel,

@@ -123,11 +123,6 @@ std::int32_t AudioCaptureBackend::PullSeconds(double seconds, std::int32_t callb
   return rendered;
 }
 
-void AudioCaptureBackend::ClearRecording() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  recorded_.Clear();
-}
-
 bool AudioCaptureBackend::WriteWav(const char* path) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!path) return false;
@@ -171,16 +166,6 @@ void AudioCaptureBackend::SetOtherAudioPlaying(bool playing) {
   settings_.otherAudioPlaying = playing;
 }
 
-void AudioCaptureBackend::SetIOBufferDuration(float seconds) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  settings_.ioBufferDuration = seconds;
-}
-
-bool AudioCaptureBackend::IsSetUp() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return setUp_;
-}
-
 bool AudioCaptureBackend::IsRunning() {
   std::lock_guard<std::mutex> lock(mutex_);
   return running_;
@@ -194,11 +179,6 @@ std::int32_t AudioCaptureBackend::Setups() {
 std::int32_t AudioCaptureBackend::StartAttempts() {
   std::lock_guard<std::mutex> lock(mutex_);
   return startAttempts_;
-}
-
-std::int32_t AudioCaptureBackend::Stops() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return stops_;
 }
 
 std::int32_t AudioCaptureBackend::Disposes() {

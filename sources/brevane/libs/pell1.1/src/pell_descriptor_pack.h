@@ -79,7 +79,6 @@ class DescriptorPack {
   std::int32_t GetPatchLevel() const { return patchLevel_; }
   void SetPatchLevel(std::int32_t level) { patchLevel_ = level; }
   bool IsVersioned() const { return versioned_; }
-  std::int32_t GetDeviceLevel() const { return deviceLevel_; }
   std::int32_t GetLastError() const { return lastError_; }
   // The pack's name: the path it was loaded from.
   const char* GetName() const { return name_ ? name_ : ""; }

@@ -98,8 +98,6 @@ class PlaylistGroup : public PellAllocated {
 
   std::int32_t Kind() const { return kind_; }
   bool IsRandom() const { return kind_ != 0; }
-  std::int32_t LoopsRemaining() const { return loopsRemaining_; }
-  std::int32_t PicksRemaining() const { return picksRemaining_; }
 
  protected:
   void AssignBase(const PlaylistGroup& other);
@@ -208,8 +206,6 @@ class NativePlaylist : public PellAllocated {
   std::size_t ElementCount() const { return elements_.Size(); }
   const PlaylistElement& Element(std::size_t i) const { return elements_[i]; }
   PlaylistGroup* Group(std::size_t i) const { return groups_[i]; }
-  std::int32_t LoopsRemaining() const { return loopsRemaining_; }
-  std::int32_t CurrentGroup() const { return currentGroup_; }
 
  private:
   // The position counters (group, element, loops and what UndoPick restores), nothing else.

@@ -31,8 +31,6 @@ class SoundStart {
   // Once per frame: the sound manager's update; headless, one step of the engine's two threads
   // and `seconds` of output.
   void Frame(double seconds);
-  // The loudest sample the capture backend rendered (headless).
-  int Peak() const { return peak_; }
 
  private:
   bool headless_;

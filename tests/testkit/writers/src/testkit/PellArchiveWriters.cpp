@@ -80,11 +80,6 @@ IndexedArchiveWriter& IndexedArchiveWriter::Info(const std::string& text, std::i
   return *this;
 }
 
-IndexedArchiveWriter& IndexedArchiveWriter::WithoutNameTable() {
-  nameTable_ = false;
-  return *this;
-}
-
 IndexedArchiveWriter& IndexedArchiveWriter::WithoutPathTable() {
   pathTable_ = false;
   return *this;

@@ -32,7 +32,6 @@ class IndexedArchiveWriter {
   IndexedArchiveWriter& File(const std::string& path, const std::string& bytes);
   IndexedArchiveWriter& Info(const std::string& text, std::int32_t valueA, std::int32_t valueB, bool flag0, bool flag1);
   // Leaves out a table (its header offset stays 0).
-  IndexedArchiveWriter& WithoutNameTable();
   IndexedArchiveWriter& WithoutPathTable();
   std::string Build();
   const Layout& LastLayout() const { return layout_; }

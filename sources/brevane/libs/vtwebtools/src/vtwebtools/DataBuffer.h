@@ -30,7 +30,6 @@ class DataBuffer {
   const std::uint8_t* Data() const { return data_; }
   std::uint64_t Size() const { return size_; }
   std::uint64_t Capacity() const { return capacity_; }
-  std::uint64_t GrowthStep() const { return growthStep_; }
 
  private:
   // size rounded up to the growth step; 0 when that does not fit in 64 bits.

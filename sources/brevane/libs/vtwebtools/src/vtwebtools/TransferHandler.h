@@ -163,8 +163,6 @@ class EventStreamTransferHandler final : public TransferHandler {
   bool TakeEvents(std::deque<ServerSideEvent>& out) override;
 
   ServerSideEventStreamParser& Parser() { return parser_; }
-  const std::string& ContentType() const { return contentType_; }
-  const std::string& TransferCoding() const { return transferCoding_; }
 
  private:
   std::string contentType_;     // first token of the last content-type header

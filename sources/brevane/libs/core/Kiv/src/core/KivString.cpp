@@ -244,20 +244,10 @@ void StringPool::Intern(const char* begin, const char* end, String& out) {
   out.Adopt(impl_->FindOrInsert(hash, n, begin));
 }
 
-std::size_t StringPool::LiveEntryCount() {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  std::size_t count = 0;
-  for (auto* b : impl_->blocks)
-    for (std::uint32_t i = 0; i < b->used; ++i) count += b->entries[i].sharedCount != nullptr;
-  return count;
-}
-
 std::size_t StringPool::FreeListSize() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->freeList.size();
 }
-
-std::int64_t StringPool::DeadCounter() const { return g_dead_counter.load(); }
 
 // ---------------------------------------------------------------------------------------------
 // Handle

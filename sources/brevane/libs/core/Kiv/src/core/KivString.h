@@ -107,9 +107,7 @@ class StringPool {
   static std::uint32_t Bucket(std::uint32_t hash) { return (hash & 0xFFFF) ^ (hash >> 16); }
 
   // Statistics for tests and tools.
-  std::size_t LiveEntryCount();
   std::size_t FreeListSize();
-  std::int64_t DeadCounter() const;
 
   StringPool();
   StringPool(const StringPool&) = delete;

@@ -272,16 +272,6 @@ int LogNode::Broadcast(const LogRecord& record) {
   return sum;
 }
 
-std::size_t LogNode::TargetCount() {
-  std::lock_guard<std::mutex> lock(targetsMutex_);
-  return targets_.size();
-}
-
-std::size_t LogNode::SourceCount() {
-  std::lock_guard<std::mutex> lock(sourcesMutex_);
-  return sources_.size();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Nodes
 

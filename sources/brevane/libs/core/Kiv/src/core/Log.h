@@ -106,8 +106,6 @@ class LogNode {
   virtual int Receive(const LogRecord& record) = 0;
 
   LogRecord& Record() { return record_; }
-  std::size_t TargetCount();
-  std::size_t SourceCount();
 
  protected:
   LogRecord record_;

@@ -50,12 +50,10 @@ class EAGLView {
   // Forwards every touch, in order, with its scaled position; nothing before the game exists.
   void TouchesChangedWithEvent(const std::vector<Touch>& touches);
 
-  void KeyboardWillShow() {}
   // Closes the engine's keyboard text input.
   void KeyboardWillHide();
 
   bool ShouldAutorotateToInterfaceOrientation(int) const { return true; }
-  bool ShouldAutorotate() const { return true; }
   std::uint32_t SupportedInterfaceOrientations() const { return 30; }
 
   EAGLViewDelegate* delegate() const { return delegate_; }
@@ -83,8 +81,6 @@ class EAGLViewController {
   void SetView(EAGLView* view) { view_ = view; }
   EAGLView* View() const { return view_; }
 
-  bool ShouldAutorotate() const { return true; }
-  bool PrefersStatusBarHidden() const { return true; }
   // Mask of the allowed orientations (30 when all are allowed).
   std::uint32_t SupportedInterfaceOrientations() const;
   bool ShouldAutorotateToInterfaceOrientation(int platformValue) const;

@@ -407,13 +407,6 @@ std::uint32_t Animation::SamplePosition(float position[3], std::int32_t track, s
   return 1;
 }
 
-std::uint32_t Animation::SampleRotation(float rotation[4], std::int32_t track, std::uint32_t time) {
-  const NodeTrack* t = LoadedTrack(track);
-  if (!t) return 0;
-  SampleRotationChannel(t->rotation, time, Cursor(1), rotation);
-  return 1;
-}
-
 std::uint32_t Animation::SampleScale(float scale[3], std::int32_t track, std::uint32_t time) {
   const NodeTrack* t = LoadedTrack(track);
   if (!t) return 0;

@@ -91,7 +91,6 @@ class Animation : public Resource {
   // tracks (nothing written).
   std::uint32_t Sample(float position[3], float rotation[4], std::int32_t track, std::uint32_t time);
   std::uint32_t SamplePosition(float position[3], std::int32_t track, std::uint32_t time);
-  std::uint32_t SampleRotation(float rotation[4], std::int32_t track, std::uint32_t time);
   std::uint32_t SampleScale(float scale[3], std::int32_t track, std::uint32_t time);
   std::uint32_t SampleUVOffset(float offset[2], std::int32_t entry, std::int32_t layer, std::uint32_t time);
 

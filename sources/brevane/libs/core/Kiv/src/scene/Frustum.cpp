@@ -101,11 +101,6 @@ const float* Frustum::GetCorner(int index) {
   return corners[index];
 }
 
-const float* Frustum::GetPlane(int index) {
-  EnsurePlanes();
-  return planes[index];
-}
-
 FrustumTest Frustum::IntersectsBox(const float box[6]) {
   EnsurePlanes();
   FrustumTest result = FrustumTest::Inside;

@@ -87,7 +87,6 @@ class ZipFileSystem : public IFileSystem {
   void SetInflateOnDemand(bool on) { inflateOnDemand_ = on; }
   std::size_t EntryCount() const { return entries_.size(); }
   const ZipEntry& Record(std::int32_t index) const { return entries_[static_cast<std::size_t>(index)]; }
-  const String& GetArchiveName() const { return archiveName_; }
 
  private:
   bool InRange(std::int32_t index) const { return index >= 0 && static_cast<std::size_t>(index) < entries_.size(); }

@@ -46,8 +46,6 @@ struct Locale {
   constexpr bool operator!=(const Locale& o) const { return !(*this == o); }
 
   bool IsSet() const;
-  bool HasScript() const { return script != kUnsetScript; }
-  bool HasRegion() const { return region != kUnsetRegion; }
 
   // Clears a script that is the default script of the language (latn for en/es/fr/it/pt, cyrl for
   // ru, hans for zh).

@@ -127,8 +127,6 @@ class TextFormats {
   const NumberFormat& QuantityFormat() const { return Formatter(current_.quantityStyle); }
 
   const CharMap& Capitalization() const { return capitalization_; }
-  const CharMap& Decapitalization() const { return decapitalization_; }
-  const CharMap& NoAccent() const { return noAccent_; }
 
   // The format table (tests and tools).
   const std::unordered_map<Locale, LocaleFormat>& Table() const { return table_; }

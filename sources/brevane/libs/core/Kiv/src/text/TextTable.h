@@ -77,7 +77,6 @@ class TextTable {
   bool LoadOverrides(const Locale& locale, const String& prefix);
 
   static const String& MissingText();  // "???"
-  const CharMap& FrenchFix() const { return frenchFix_; }
   std::size_t Size() const { return table_.size(); }
   std::size_t StreamCount() const { return streams_.size(); }
 

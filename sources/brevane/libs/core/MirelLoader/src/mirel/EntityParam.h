@@ -58,7 +58,6 @@ class EntityParam {
   void FreeValues();
   void SetDef(std::shared_ptr<ParamDef> def) { def_ = std::move(def); }
 
-  const std::shared_ptr<ParamDef>& GetDef() const { return def_; }
   // The definition's name (null without a definition).
   const kiv::String& GetName() const;
   // The kind of the definition's value type (0 without one).

@@ -68,7 +68,6 @@ class RemoteHost {
   // The catalog that seeds new file systems: set directly, or asked of the host (request 160).
   void SetCatalogDirectory(const String& directory, std::vector<CatalogFile> files);
   bool LoadCatalogDirectory(const String& directory);
-  const std::vector<CatalogDirectory>& Catalog() const { return catalog_; }
 
   const std::vector<std::shared_ptr<RemoteFileSystem>>& FileSystems() const { return fileSystems_; }
   RecursiveMutex& Mutex() { return mutex_; }

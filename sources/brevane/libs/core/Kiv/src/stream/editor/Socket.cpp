@@ -156,11 +156,6 @@ void MessageBuffer::AppendU32(std::uint32_t value) {
   Append(bytes, 4);
 }
 
-void MessageBuffer::AppendU64(std::uint64_t value) {
-  AppendU32(static_cast<std::uint32_t>(value));
-  AppendU32(static_cast<std::uint32_t>(value >> 32));
-}
-
 void MessageBuffer::AppendString(const char* text) {
   const std::uint32_t length = text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
   AppendU32(length + 1);

@@ -131,7 +131,6 @@ class MessageBuffer {
   void Begin(std::uint32_t code);
   void Append(const void* data, std::uint32_t count);
   void AppendU32(std::uint32_t value);
-  void AppendU64(std::uint64_t value);
   // uint32 byte count including the terminating zero, the bytes, the zero.
   void AppendString(const char* text);
   void AppendString(const std::string& text);

@@ -147,7 +147,6 @@ class GLES20Driver : public Driver {
   // The render-lane side that executes the recorded jobs (and owns the draw state).
   FrameExecutor& Executor() { return *executor_; }
   DriverDrawState& DrawState();
-  std::uint32_t GetBatchingPeak() const { return batchingPeak_; }
   bool HasExecutedJob() const { return executedJob_; }
 
  private:

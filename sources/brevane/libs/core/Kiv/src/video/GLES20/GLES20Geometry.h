@@ -186,12 +186,10 @@ class GLES20Geometry {
   std::uint8_t GetTag() const { return tag_; }
   void SetFlagByte(std::uint8_t flags) { flagByte_ = flags; }
   std::uint8_t GetFlagByte() const { return flagByte_; }
-  bool IsLayoutFinished() const { return layoutFinished_; }
   // The full record of a stream (own data, no links followed); null for a bad index.
   const GeometryStream* Stream(std::int32_t index) const;
   // The GL buffer holding the indices that draws use (the owner's for linked indices).
   std::uint32_t GetIndexBuffer() const;
-  std::uint32_t GetIndexCapacity() const { return indexCapacity_; }
   std::uint32_t GetVertexCapacity() const { return vertexCapacity_; }
   // Whether the geometry's mappings go through CPU copies.
   bool UsesCpuCopies() const;

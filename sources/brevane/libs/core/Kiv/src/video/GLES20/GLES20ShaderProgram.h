@@ -111,7 +111,6 @@ class GLES20ShaderProgram {
   static std::int32_t AddInput(ParameterTable& table, const String& name, const AttributeDesc& record);
   void AddPassInputs(ShaderVariant& variant, std::uint32_t interfaceIndex);
 
-  RenderTechnique* GetTechnique() const { return technique_; }
   bool IsReady() const { return ready_; }
   ShaderVariant* GetDefaultVariant() const { return defaultVariant_; }
   std::int32_t GetBoneCapacity() const { return boneCapacity_; }
@@ -119,7 +118,6 @@ class GLES20ShaderProgram {
   ParameterTable* Interface(std::uint32_t index) const { return interfaces_[index & 1u]; }
   ParameterTable* GetDriverInterface() const { return interfaces_[1]; }
   ParameterTable* GetMaterialInterface() const { return interfaces_[0]; }
-  RenderPass* GetPass() const { return pass_; }
 
  private:
   String TechniqueName() const;

@@ -90,10 +90,7 @@ class GLES20Texture : public Texture {
   TextureContainer GetContainer() const { return fileSource_.container; }
   bool IsNonPowerOfTwo() const { return nonPowerOfTwo_ != 0; }
   bool IsNearestOnly() const { return nearestOnly_ != 0; }
-  std::uint32_t GetUploadFormat() const { return uploadFormat_; }
   IStream* GetStream() const { return source.get(); }
-  // Hands a texture id to the texture (owned: deleted on release).
-  void SetOwnsId(bool owns) { ownsId_ = owns ? 1 : 0; }
 
  private:
   // The file information of a PVR header and of a picture (one place each for ReadInfo and the
