@@ -29,7 +29,7 @@ reported_only_names=(
   sources/brevane/libs/core/Kiv/src/thread/FrameTimer.h:{frame_time,measured_rate,target_frame_time,target_rate}
   sources/brevane/libs/core/Kiv/src/stream/FileSystemDirStreamFactory.h:is_directory
   sources/brevane/libs/core/Kiv/src/stream/Stream.h:is_directory
-  tests/testkit/sound/src/testkit/SoundLayer.h:{manager_,ready_}
+  tests/testkit/sound/src/testkit/SoundLayer.h:{engine_,manager_,ready_,savedOps_,soundDir_}
   tests/testkit/src/testkit/GuiFixture.h:{gui,layers,objects,video}
 )
 

@@ -29,7 +29,7 @@ GamePackPaths WriteGamePacks(const TempDir& dir, const SoundPackSpec& base) {
 }
 
 SoundLayer::SoundLayer(const std::vector<ToneSound>& sounds, const std::string& group) {
-  const GamePackPaths packs = WriteGamePacks(soundDir, ToneSoundPack(sounds, group));
+  const GamePackPaths packs = WriteGamePacks(soundDir_, ToneSoundPack(sounds, group));
   manager_ = std::make_unique<SoundMgr>();
   manager_->Init(3, SoundFileHooks::Table());
   ready_ = manager_->InitDescriptorManager(packs.setup.c_str(), 2) &&
@@ -38,7 +38,7 @@ SoundLayer::SoundLayer(const std::vector<ToneSound>& sounds, const std::string& 
 
 SoundLayer::~SoundLayer() {
   manager_.reset();
-  pell::PellSetFileOps(savedOps);
+  pell::PellSetFileOps(savedOps_);
 }
 
 }  // namespace testkit

@@ -48,13 +48,13 @@ class SoundLayer {
 
   // One source step, one emitter step of dt seconds.
   void Step(float dt) {
-    engine.StepSources();
-    engine.StepEmitters(dt);
+    engine_.StepSources();
+    engine_.StepEmitters(dt);
   }
 
-  TempDir soundDir;
-  pell::PellFileOps savedOps = pell::PellGetFileOps();
-  FreshPellEngine engine;
+  TempDir soundDir_;
+  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
+  FreshPellEngine engine_;
   std::unique_ptr<SoundMgr> manager_;
   bool ready_ = false;
 };
