@@ -19,7 +19,7 @@ folders=(sources tests bench fuzz tools)
 reported_only=(sources/source/game tests/testkit/level)
 # Names outside those folders that code in them still uses; they are renamed with that code.
 reported_only_names=(
-  sources/brevane/libs/core/Kiv/src/KivSystem/Application.h:{clock_ms,frame_clock,game_inv_ms,game_ms,game_s,game_us}
+  sources/brevane/libs/core/Kiv/src/KivSystem/Application.h:{clock_ms,frame_clock,frame_timer,game_inv_ms,game_ms,game_s,game_us}
   sources/brevane/libs/core/Kiv/src/KivSystem/Application.h:{real_inv_ms,real_ms,real_msf,real_s,render_a,render_b}
   sources/brevane/libs/core/Kiv/src/KivSystem/Application.h:{render_inv,render_value,single_step,time_freeze}
   sources/brevane/libs/core/Kiv/src/core/PlatformConfig.h:{default_revive_prices_in_rings,editor_bind_address}

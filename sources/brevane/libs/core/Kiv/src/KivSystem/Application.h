@@ -72,7 +72,7 @@ class Application {
   bool started = false;
   FrameClock frame_clock;
   ParameterMap parameters;
-  FrameTimer frameTimer;
+  FrameTimer frame_timer;
   // Debug time control: while frozen, the game's scaled time stands still except for a frame
   // asked for with single_step (which the frame clears).
   bool time_freeze = false;
