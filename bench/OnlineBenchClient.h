@@ -32,7 +32,7 @@ class OnlineBenchClient {
     config.caches = root_ + "/caches";
     config.documents = root_ + "/documents";
     config.network_interface = "brv-none0";
-    if (loopPeriodMs >= 0) config.online_loop_period_ms = loopPeriodMs;
+    if (loopPeriodMs >= 0) config.onlineLoopPeriodMs = loopPeriodMs;
     ios::ResetPlatformQueryCache();
     NyraDeviceId::ForgetUserIdForTesting();
     backend_ = std::make_unique<testkit::OnlineBackEnd>();

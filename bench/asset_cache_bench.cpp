@@ -40,7 +40,7 @@ class CachedAsset {
     config.caches = root_ + "/caches";
     config.documents = root_ + "/documents";
     config.network_interface = "brv-none0";
-    config.online_loop_period_ms = 0;
+    config.onlineLoopPeriodMs = 0;
     std::filesystem::create_directories(config.caches);
     std::filesystem::create_directories(config.documents);
     ios::ResetPlatformQueryCache();
@@ -53,7 +53,7 @@ class CachedAsset {
     for (std::size_t i = 0; i < content_.size(); ++i) content_[i] = static_cast<char>('a' + i % 26);
     backend_->OnOpenUnder("/assets/bench/big", [this](const testkit::HttpRecord& record) {
       testkit::HttpReply reply;
-      reply.content_type = "application/octet-stream";
+      reply.contentType = "application/octet-stream";
       reply.headers.push_back({"ETag", kEtag});
       if (record.Header("If-None-Match") == kEtag) {
         reply.status = 304;
@@ -77,7 +77,7 @@ class CachedAsset {
     backend_.reset();
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-    kiv::PlatformConfig::Instance().online_loop_period_ms = 100;
+    kiv::PlatformConfig::Instance().onlineLoopPeriodMs = 100;
   }
   bool Ok() const { return ok_; }
   // One operation 4510: the size of the bytes it answered (0 on failure).

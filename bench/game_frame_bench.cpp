@@ -42,7 +42,7 @@ class Stage {
     previous_ = std::filesystem::current_path();
     documents_ = std::filesystem::temp_directory_path() / ("brevane-frame-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(documents_);
-    kiv::PlatformConfig::Instance().application_root = BREVANE_DEMO_DATA_DIR;
+    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
     kiv::PlatformConfig::Instance().documents = documents_.string();
     std::filesystem::current_path(BREVANE_DEMO_DATA_DIR);
     ios::ResetPlatformQueryCache();

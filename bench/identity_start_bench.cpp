@@ -39,11 +39,11 @@ class Installation {
       paths_.push_back(ios::UserDefaultsFolder() + "/" + ios::EncodeUserDefaultsKey(key));
     }
     // A start reads what an earlier session wrote: every folder dated an hour back.
-    const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ec))
-      if (entry.is_directory()) std::filesystem::last_write_time(entry.path(), hour_ago, ec);
-    std::filesystem::last_write_time(root_, hour_ago, ec);
+      if (entry.is_directory()) std::filesystem::last_write_time(entry.path(), hourAgo, ec);
+    std::filesystem::last_write_time(root_, hourAgo, ec);
   }
   ~Installation() {
     std::error_code ec;

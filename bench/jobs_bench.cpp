@@ -49,7 +49,7 @@ void BM_JobLane(benchmark::State& state) {
 // The baseline: one thread draining a mutex-guarded deque of shared job pointers.
 class PlainQueue {
  public:
-  explicit PlainQueue(bool spin_before_sleep = false) : spin_(spin_before_sleep), thread_([this] { Run(); }) {}
+  explicit PlainQueue(bool spinBeforeSleep = false) : spin_(spinBeforeSleep), thread_([this] { Run(); }) {}
   ~PlainQueue() {
     {
       std::lock_guard<std::mutex> lock(mutex_);

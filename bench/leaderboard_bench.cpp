@@ -76,7 +76,7 @@ class LeaderboardClient {
     // The worker loop runs without its pause, and a thread of the benchmark drives the HTTP layer's
     // update without its pause, as the service client benchmark does: the figure is the client's
     // own cost, not the two 100 ms pauses of its polling.
-    config.online_loop_period_ms = 0;
+    config.onlineLoopPeriodMs = 0;
     ios::ResetPlatformQueryCache();
     NyraDeviceId::ForgetUserIdForTesting();
     backend_ = std::make_unique<testkit::OnlineBackEnd>();
@@ -165,21 +165,21 @@ void BM_PlainCurl(benchmark::State& state) {
     state.SkipWithError("no client");
     return;
   }
-  std::string token_item = "access_token=";
-  vtwebtools::Codec::EncodeUrlRFC3986(client.Token(), token_item);
-  const std::string post_url = client.BaseUrl() + "/leaderboards/desc/bench/me";
-  const std::string page_url = client.BaseUrl() + "/leaderboards/desc/bench?" + token_item + "&limit=10";
+  std::string tokenItem = "access_token=";
+  vtwebtools::Codec::EncodeUrlRFC3986(client.Token(), tokenItem);
+  const std::string postUrl = client.BaseUrl() + "/leaderboards/desc/bench/me";
+  const std::string pageUrl = client.BaseUrl() + "/leaderboards/desc/bench?" + tokenItem + "&limit=10";
   CURL* easy = curl_easy_init();
   std::string answer;
-  curl_easy_setopt(easy, CURLOPT_CAINFO, kiv::PlatformConfig::Instance().online_ca_certificate_path.c_str());
+  curl_easy_setopt(easy, CURLOPT_CAINFO, kiv::PlatformConfig::Instance().onlineCaCertificatePath.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   std::string body;
   for (auto _ : state) {
     for (int i = 0; i < kRequests; i += 2) {
-      body = token_item + "&score=" + std::to_string(i) + "&display_name=Bench";
+      body = tokenItem + "&score=" + std::to_string(i) + "&display_name=Bench";
       answer.clear();
-      curl_easy_setopt(easy, CURLOPT_URL, post_url.c_str());
+      curl_easy_setopt(easy, CURLOPT_URL, postUrl.c_str());
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
       long status = 0;
       if (curl_easy_perform(easy) != CURLE_OK ||
@@ -189,7 +189,7 @@ void BM_PlainCurl(benchmark::State& state) {
       }
       answer.clear();
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-      curl_easy_setopt(easy, CURLOPT_URL, page_url.c_str());
+      curl_easy_setopt(easy, CURLOPT_URL, pageUrl.c_str());
       if (curl_easy_perform(easy) != CURLE_OK ||
           (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status), status != 200)) {
         state.SkipWithError("read failed");

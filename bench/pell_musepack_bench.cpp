@@ -42,20 +42,20 @@ void EngineCursor(benchmark::State& state) {
   pell::StreamMemoryBufferParams params{bytes.data(), static_cast<std::int32_t>(bytes.size()), false, false};
   auto stream = pell::StreamMemoryBufferFactory(&params);
   auto decoder = pell::DecoderMPC8Factory(nullptr);
-  const std::int32_t buffer_bytes = 2 * 2 * 44100 / 4;
-  std::vector<std::int16_t> buffer(buffer_bytes / 2);
+  const std::int32_t bufferBytes = 2 * 2 * 44100 / 4;
+  std::vector<std::int16_t> buffer(bufferBytes / 2);
   std::int64_t frames = 0;
   for (auto _ : state) {
-    pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
-    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
+    pell::StreamCursorInterface* streamCursor = stream->CreateNewCursor();
+    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(streamCursor);
     while (cursor->HasData()) {
-      const std::int32_t n = cursor->Decode(buffer.data(), buffer_bytes);
+      const std::int32_t n = cursor->Decode(buffer.data(), bufferBytes);
       if (n <= 0) break;
       frames += n / 4;
     }
     benchmark::DoNotOptimize(buffer.data());
     decoder->DestroyCursor(cursor);
-    stream->DestroyCursor(stream_cursor);
+    stream->DestroyCursor(streamCursor);
   }
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }

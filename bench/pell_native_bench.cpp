@@ -41,13 +41,13 @@ std::int32_t WavFrames() {
     pell::StreamMemoryBufferParams params{Wav().data(), static_cast<std::int32_t>(Wav().size()), false, false};
     auto stream = pell::StreamMemoryBufferFactory(&params);
     auto decoder = pell::DecoderMSWavFactory(nullptr);
-    pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
-    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
+    pell::StreamCursorInterface* streamCursor = stream->CreateNewCursor();
+    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(streamCursor);
     std::vector<std::int16_t> buffer(8192);
     std::int32_t total = 0;
     for (std::int32_t n; (n = cursor->Decode(buffer.data(), 8192 * 2)) > 0;) total += n / 4;
     decoder->DestroyCursor(cursor);
-    stream->DestroyCursor(stream_cursor);
+    stream->DestroyCursor(streamCursor);
     return total;
   }();
   return frames;
@@ -79,8 +79,8 @@ void Decode(benchmark::State& state, const std::string& bytes, pell::DecoderFact
   auto decoder = factory(nullptr);
   std::vector<std::int16_t> buffer(kBufferBytes / 2);
   for (auto _ : state) {
-    pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
-    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
+    pell::StreamCursorInterface* streamCursor = stream->CreateNewCursor();
+    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(streamCursor);
     cursor->SetLoop(loop);
     std::int64_t frames = 0;
     while (frames < kFrames) {
@@ -91,7 +91,7 @@ void Decode(benchmark::State& state, const std::string& bytes, pell::DecoderFact
     if (frames < kFrames) state.SkipWithError("the decoder stopped early");
     benchmark::DoNotOptimize(buffer.data());
     decoder->DestroyCursor(cursor);
-    stream->DestroyCursor(stream_cursor);
+    stream->DestroyCursor(streamCursor);
   }
 }
 
@@ -118,7 +118,7 @@ void PlainIma(benchmark::State& state) {
   }
   std::vector<std::int16_t> block(static_cast<std::size_t>(2 * align));
   std::vector<std::int16_t> buffer(kBufferBytes / 2);
-  const std::int32_t buffer_frames = kBufferBytes / (2 * channels);
+  const std::int32_t bufferFrames = kBufferBytes / (2 * channels);
   for (auto _ : state) {
     std::int64_t frames = 0;
     std::int32_t at = 0;      // byte offset of the next block
@@ -134,13 +134,13 @@ void PlainIma(benchmark::State& state) {
       at += bytes;
       pass += n;
       for (std::int32_t from = 0; n > 0;) {
-        const std::int32_t take = std::min(n, buffer_frames - filled);
+        const std::int32_t take = std::min(n, bufferFrames - filled);
         std::memcpy(buffer.data() + filled * channels, block.data() + from * channels,
                     static_cast<std::size_t>(take) * channels * 2);
         filled += take;
         from += take;
         n -= take;
-        if (filled == buffer_frames) {
+        if (filled == bufferFrames) {
           benchmark::DoNotOptimize(buffer.data());
           frames += filled;
           filled = 0;

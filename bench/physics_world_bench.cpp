@@ -65,14 +65,14 @@ void PhysicsWorldStep(benchmark::State& state) {
     PhysicsWorld* world = manager->GetWorld();
     GroupMask filter;
     world->SetCollisionFilter(&filter);
-    CollisionDef ground_def;
-    ground_def.AddShape(*ground);
-    PhysicsBody* floor = manager->CreateRigidBody(manager->CreateShape(ground_def));
+    CollisionDef groundDef;
+    groundDef.AddShape(*ground);
+    PhysicsBody* floor = manager->CreateRigidBody(manager->CreateShape(groundDef));
     floor->SetBodyType(PhysicsBody::kStatic);
     world->AddObject(floor);
-    CollisionDef ball_def;
-    ball_def.AddShape(sphere);
-    PhysicsShape* ball = manager->CreateShape(ball_def);
+    CollisionDef ballDef;
+    ballDef.AddShape(sphere);
+    PhysicsShape* ball = manager->CreateShape(ballDef);
     const float identity[4] = {0, 0, 0, 1};
     for (int i = 0; i < kBodies; ++i) {
       PhysicsBody* body = manager->CreateRigidBody(ball);
@@ -97,8 +97,8 @@ void PhysicsWorldStep(benchmark::State& state) {
 BENCHMARK(PhysicsWorldStep)->Unit(benchmark::kMillisecond);
 
 void PlainBulletStep(benchmark::State& state) {
-  const auto ground_mesh = GroundMesh();
-  MeshShapeDef& ground = *ground_mesh;
+  const auto groundMesh = GroundMesh();
+  MeshShapeDef& ground = *groundMesh;
   for (auto _ : state) {
     state.PauseTiming();
     btDefaultCollisionConstructionInfo construction;
@@ -119,11 +119,11 @@ void PlainBulletStep(benchmark::State& state) {
     btTriangleIndexVertexArray mesh(static_cast<int>(ground.indices.size() / 3), ground.indices.data(), 12,
                                     static_cast<int>(ground.vertices.size()),
                                     reinterpret_cast<btScalar*>(ground.vertices.data()), 12);
-    btBvhTriangleMeshShape ground_shape(&mesh, true, true);
+    btBvhTriangleMeshShape groundShape(&mesh, true, true);
     btTriangleInfoMap info;
-    btGenerateInternalEdgeInfo(&ground_shape, &info);
-    btDefaultMotionState ground_motion;
-    btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, &ground_motion, &ground_shape));
+    btGenerateInternalEdgeInfo(&groundShape, &info);
+    btDefaultMotionState groundMotion;
+    btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, &groundMotion, &groundShape));
     world->addRigidBody(&floor);
 
     btSphereShape ball(0.5f);

@@ -59,13 +59,13 @@ struct Scene {
         material.attributeMask = 1;  // positions
       }
       ++model->materialVersion;
-      const bool in_front = i < kVisible;
-      const int k = in_front ? i : i - kVisible;
+      const bool inFront = i < kVisible;
+      const int k = inFront ? i : i - kVisible;
       const float position[3] = {static_cast<float>(k % 20) * 3 - 30,
-                                 in_front ? -100.0f : 100.0f + static_cast<float>(k / 20),
+                                 inFront ? -100.0f : 100.0f + static_cast<float>(k / 20),
                                  static_cast<float>(k / 20 % 50) - 25};
       model->GetNode(0)->SetPosition(position);
-      (in_front ? visible : hidden).push_back(std::move(model));
+      (inFront ? visible : hidden).push_back(std::move(model));
     }
   }
   ~Scene() { kiv::video::Driver::SetInstance(nullptr); }

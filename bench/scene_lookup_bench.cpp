@@ -34,8 +34,8 @@ std::string EntityPath(int f, int s, int e) {
 struct Fixture {
   Fixture() {
     const std::string library = testkit::TemplateLibraryWriter().AddTemplate("node").Bytes();
-    kiv::MemoryStream library_stream(library.data(), static_cast<std::uint32_t>(library.size()));
-    project.LoadLibrary(library_stream, &maker, 1);
+    kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));
+    project.LoadLibrary(libraryStream, &maker, 1);
     testkit::SceneFolder root("root");
     for (int f = 0; f < kFolders; ++f) {
       testkit::SceneFolder folder("f" + std::to_string(f));
@@ -51,14 +51,14 @@ struct Fixture {
       root.AddFolder(folder);
     }
     const std::string scene = testkit::WriteSceneFile("level", root);
-    kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
-    project.LoadScene(scene_stream, &maker);
+    kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));
+    project.LoadScene(sceneStream, &maker);
 
     std::mt19937 random(42);
-    std::uniform_int_distribution<int> pick_folder(0, kFolders - 1), pick_sub(0, kSubFolders - 1),
-        pick_entity(0, kPerFolder - 1);
+    std::uniform_int_distribution<int> pickFolder(0, kFolders - 1), pickSub(0, kSubFolders - 1),
+        pickEntity(0, kPerFolder - 1);
     for (int i = 0; i < kLookups; ++i) {
-      const std::string text = EntityPath(pick_folder(random), pick_sub(random), pick_entity(random));
+      const std::string text = EntityPath(pickFolder(random), pickSub(random), pickEntity(random));
       mirel::Path path;
       path.Parse(text.c_str(), static_cast<std::uint32_t>(text.size()));
       paths.push_back(path);

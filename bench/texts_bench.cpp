@@ -24,8 +24,8 @@ constexpr int kLookups = 100000;
 struct Fixture {
   std::unique_ptr<kiv::LocalizationManager> manager;
   std::unordered_map<std::string, std::string> map;
-  std::vector<kiv::String> interned_keys;
-  std::vector<std::string> byte_keys;
+  std::vector<kiv::String> internedKeys;
+  std::vector<std::string> byteKeys;
 
   Fixture() {
     testkit::TextsWriter writer;
@@ -49,8 +49,8 @@ struct Fixture {
     std::uniform_int_distribution<int> pick(0, kEntries - 1);
     for (int i = 0; i < kLookups; ++i) {
       const std::string& k = keys[pick(random)];
-      byte_keys.push_back(k);
-      interned_keys.emplace_back(std::string_view(k));
+      byteKeys.push_back(k);
+      internedKeys.emplace_back(std::string_view(k));
     }
   }
 };
@@ -65,7 +65,7 @@ void TextTableInternedKeys(benchmark::State& state) {
   const kiv::TextTable& table = f.manager->Table();
   for (auto _ : state) {
     std::size_t total = 0;
-    for (const kiv::String& key : f.interned_keys) total += table.Lookup(key).Length();
+    for (const kiv::String& key : f.internedKeys) total += table.Lookup(key).Length();
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(state.iterations() * kLookups);
@@ -77,7 +77,7 @@ void TextTableByteKeys(benchmark::State& state) {
   const kiv::TextTable& table = f.manager->Table();
   for (auto _ : state) {
     std::size_t total = 0;
-    for (const std::string& key : f.byte_keys) total += table.Lookup(std::string_view(key)).Length();
+    for (const std::string& key : f.byteKeys) total += table.Lookup(std::string_view(key)).Length();
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(state.iterations() * kLookups);
@@ -88,7 +88,7 @@ void UnorderedMap(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
     std::size_t total = 0;
-    for (const std::string& key : f.byte_keys) total += f.map.find(key)->second.size();
+    for (const std::string& key : f.byteKeys) total += f.map.find(key)->second.size();
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(state.iterations() * kLookups);

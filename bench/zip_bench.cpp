@@ -32,9 +32,9 @@ struct BenchArchive {
     }
     content.resize(kSize);
     const std::string raw = testkit::ZipBuilder::Deflate(content);
-    zlib_form = std::string("\x78\x9C", 2) + raw;
+    zlibForm = std::string("\x78\x9C", 2) + raw;
     const uLong adler = adler32(1, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
-    for (int shift = 24; shift >= 0; shift -= 8) zlib_form.push_back(static_cast<char>((adler >> shift) & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8) zlibForm.push_back(static_cast<char>((adler >> shift) & 0xFF));
     std::string pattern = (std::filesystem::temp_directory_path() / "brevane-zipbench-XXXXXX").string();
     folder = mkdtemp(pattern.data());
     path = folder + "/bench.zip";
@@ -44,7 +44,7 @@ struct BenchArchive {
   }
   ~BenchArchive() { std::filesystem::remove_all(folder); }
   std::string content;
-  std::string zlib_form;
+  std::string zlibForm;
   std::string folder;
   std::string path;
   std::vector<char> out;
@@ -60,7 +60,7 @@ void BM_ZlibUncompress(benchmark::State& state) {
   for (auto _ : state) {
     uLongf length = kSize;
     const int result = uncompress(reinterpret_cast<Bytef*>(a.out.data()), &length,
-                                  reinterpret_cast<const Bytef*>(a.zlib_form.data()), a.zlib_form.size());
+                                  reinterpret_cast<const Bytef*>(a.zlibForm.data()), a.zlibForm.size());
     if (result != Z_OK || length != kSize)
       state.SkipWithError(("uncompress failed: " + std::to_string(result) + " " + std::to_string(length)).c_str());
     benchmark::DoNotOptimize(a.out.data());
@@ -69,10 +69,10 @@ void BM_ZlibUncompress(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
-void ReadEntry(benchmark::State& state, bool on_demand) {
+void ReadEntry(benchmark::State& state, bool onDemand) {
   BenchArchive& a = Archive();
   kiv::ZipFileSystem zip(a.path.c_str());
-  zip.SetInflateOnDemand(on_demand);
+  zip.SetInflateOnDemand(onDemand);
   const std::int32_t entry = zip.FindPath(0, "big.bin").index;
   for (auto _ : state) {
     auto s = zip.OpenEntry(entry);
@@ -112,11 +112,11 @@ struct DirectoryArchives {
       const std::string bytes = zip.Build();
       const std::string path = folder + (listed ? "/listed.zip" : "/implied.zip");
       std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      (listed ? listed_path : implied_path) = path;
+      (listed ? listedPath : impliedPath) = path;
     }
   }
   ~DirectoryArchives() { std::filesystem::remove_all(folder); }
-  std::string folder, listed_path, implied_path;
+  std::string folder, listedPath, impliedPath;
 };
 
 DirectoryArchives& Directories() {
@@ -132,10 +132,10 @@ void LoadDirectory(benchmark::State& state, const std::string& path) {
   }
 }
 
-void BM_ZipDirectoryListedFolders(benchmark::State& state) { LoadDirectory(state, Directories().listed_path); }
+void BM_ZipDirectoryListedFolders(benchmark::State& state) { LoadDirectory(state, Directories().listedPath); }
 BENCHMARK(BM_ZipDirectoryListedFolders)->Unit(benchmark::kMillisecond);
 
-void BM_ZipDirectoryImpliedFolders(benchmark::State& state) { LoadDirectory(state, Directories().implied_path); }
+void BM_ZipDirectoryImpliedFolders(benchmark::State& state) { LoadDirectory(state, Directories().impliedPath); }
 BENCHMARK(BM_ZipDirectoryImpliedFolders)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Check(etag == "before");
       return 0;
     }
-    std::string again, again_version;
-    fuzz::Check(Nyra_Quen::DecodeCachedAssetEtag(Nyra_Quen::EncodeCachedAssetEtag(etag), again, again_version) == 0);
-    fuzz::Check(again == etag && again_version == "v1");
+    std::string again, againVersion;
+    fuzz::Check(Nyra_Quen::DecodeCachedAssetEtag(Nyra_Quen::EncodeCachedAssetEtag(etag), again, againVersion) == 0);
+    fuzz::Check(again == etag && againVersion == "v1");
     return 0;
   }
   std::string id = "before";

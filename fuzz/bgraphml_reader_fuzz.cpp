@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!graph) return 0;
   fuzz::Check(in.Tell() == size);
 
-  std::size_t on_nodes = 0;
+  std::size_t onNodes = 0;
   for (const auto& edge : graph->Edges()) {
     if (LevelSequenceNode* node = graph->FindNode(edge->source)) {
       CheckEdges(*node);
-      ++on_nodes;
+      ++onNodes;
     }
   }
-  fuzz::Check(on_nodes <= graph->Edges().size());
+  fuzz::Check(onNodes <= graph->Edges().size());
 
   LevelSequenceFunctionsGame functions;
   LevelSequenceFunctions::SetCurrent(&functions);

@@ -17,13 +17,13 @@ void CheckTree(const LevelSequence* e, int depth) {
   fuzz::Check(depth <= utils::kMaxLabelNesting);
   switch (e->kind) {
     case LevelSequence::kPlain:
-      fuzz::Check(e->repeat_count == 1 && e->ChildCount() == 0 && e->text.find_first_of("[]{},*") == std::string::npos);
+      fuzz::Check(e->repeatCount == 1 && e->ChildCount() == 0 && e->text.find_first_of("[]{},*") == std::string::npos);
       break;
     case LevelSequence::kBraced:
       fuzz::Check(!e->parts.empty() && e->ChildCount() == 0);
       break;
     case LevelSequence::kGroup:
-      fuzz::Check(e->repeat_count >= 0);
+      fuzz::Check(e->repeatCount >= 0);
       for (std::size_t i = 0; i < e->ChildCount(); ++i) CheckTree(e->Child(i), depth + 1);
       break;
     default:
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto tree = utils::ParseListNoSpaces(text);  // also on text the validator refused
   CheckTree(tree.get(), 1);
   if (valid) {
-    fuzz::Check(tree->repeat_mode != LevelSequence::kOnce && tree->ChildCount() >= 1);
+    fuzz::Check(tree->repeatMode != LevelSequence::kOnce && tree->ChildCount() >= 1);
     const std::string described = utils::DescribeSequence(tree.get());
     fuzz::Check(!described.empty());
   }

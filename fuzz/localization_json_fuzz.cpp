@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   formats.AddRecords(document);
   for (const auto& [locale, record] : formats.Table()) {
     fuzz::Check(formats.SelectLocale(locale));
-    fuzz::Check(formats.Current().currency_style >= 0 && formats.Current().currency_style < kiv::kNumberStyleCount);
+    fuzz::Check(formats.Current().currencyStyle >= 0 && formats.Current().currencyStyle < kiv::kNumberStyleCount);
     for (std::uint32_t seconds : {0u, 59u, 86400u + 3661u, 2u * 86400u + 3u}) formats.FormatDuration(seconds);
     formats.FormatDate(1700000000u);
     kiv::String amount;

@@ -26,9 +26,9 @@ struct Scene {
   Scene() {
     testkit::TemplateLibraryWriter library;
     library.AddValueType(2, "float", 3).AddTemplate("lamp", {{"Power", 0}}).AddTemplate("plain", {{"Power", 0}});
-    const std::string library_bytes = library.Bytes();
-    kiv::MemoryStream library_stream(library_bytes.data(), static_cast<std::uint32_t>(library_bytes.size()));
-    fuzz::Check(project.LoadLibrary(library_stream, &factory, 1));
+    const std::string libraryBytes = library.Bytes();
+    kiv::MemoryStream libraryStream(libraryBytes.data(), static_cast<std::uint32_t>(libraryBytes.size()));
+    fuzz::Check(project.LoadLibrary(libraryStream, &factory, 1));
     testkit::SceneBody runner;
     runner.name = "runner";
     runner.animation = "idle";
@@ -40,8 +40,8 @@ struct Scene {
                                                                    .AddEntity("lamp", testkit::WriteEntityBody(runner))
                                                                    .AddEntity("lamp", testkit::WriteEntityBody(other))
                                                                    .AddEntity("plain", testkit::WriteEntityBody(prop)));
-    kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
-    fuzz::Check(project.LoadScene(scene_stream, &factory));
+    kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));
+    fuzz::Check(project.LoadScene(sceneStream, &factory));
   }
 
   class Factory : public EntityFactory {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Scene scene;
   std::int32_t speed;
   std::memcpy(&speed, data, 4);
-  const std::uint32_t step_a = data[4] | data[5] << 8, step_b = data[6] | data[7] << 8;
+  const std::uint32_t stepA = data[4] | data[5] << 8, stepB = data[6] | data[7] << 8;
   const std::string body(reinterpret_cast<const char*>(data) + 8, size - 8);
 
   Movie movie;
@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool whole = movie.Load(reader);
   fuzz::Check(stream.Tell() <= body.size());
   Movie again;
-  kiv::MemoryStream stream_again(body.data(), static_cast<std::uint32_t>(body.size()));
-  kiv::scene::CheckedReader reader_again(stream_again);
-  fuzz::Check(again.Load(reader_again) == whole);
+  kiv::MemoryStream streamAgain(body.data(), static_cast<std::uint32_t>(body.size()));
+  kiv::scene::CheckedReader readerAgain(streamAgain);
+  fuzz::Check(again.Load(readerAgain) == whole);
   fuzz::Check(again.tracks.size() == movie.tracks.size() && KeyCount(again) == KeyCount(movie));
 
   movie.Init(scene.project);
@@ -95,10 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   movie.clock.playing = 1;
   movie.SetPlaying(true);
   movie.clock.speed = speed;
-  for (int frame = 0; frame < 8; ++frame) movie.Update(frame & 1 ? step_b : step_a);
-  movie.Seek(static_cast<std::int32_t>(step_a) - 100);
+  for (int frame = 0; frame < 8; ++frame) movie.Update(frame & 1 ? stepB : stepA);
+  movie.Seek(static_cast<std::int32_t>(stepA) - 100);
   movie.clock.loop = static_cast<std::uint8_t>(!movie.clock.loop);
-  movie.Update(step_b);
+  movie.Update(stepB);
   if (movie.clock.playing && !movie.clock.loop) fuzz::Check(!movie.clock.ended);
   return 0;
 }

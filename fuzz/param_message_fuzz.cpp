@@ -44,9 +44,9 @@ void Load(mirel::Project& project, Factory& factory) {
       .AddTemplate("lamp", {{"Power", 0}})
       .AddTemplate("plain", {{"Power", 0}})
       .AddTemplate("holder", {{"Items", 1}, {"Targets", 2}});
-  const std::string library_bytes = library.Bytes();
-  kiv::MemoryStream library_stream(library_bytes.data(), static_cast<std::uint32_t>(library_bytes.size()));
-  fuzz::Check(project.LoadLibrary(library_stream, &factory, 1));
+  const std::string libraryBytes = library.Bytes();
+  kiv::MemoryStream libraryStream(libraryBytes.data(), static_cast<std::uint32_t>(libraryBytes.size()));
+  fuzz::Check(project.LoadLibrary(libraryStream, &factory, 1));
   testkit::SceneBody inner;
   inner.name = "inner";
   inner.params = {testkit::SceneWriter().Header(1).Number(3, 3).bytes};
@@ -60,8 +60,8 @@ void Load(mirel::Project& project, Factory& factory) {
   const std::string scene = testkit::WriteSceneFile("level", testkit::SceneFolder("root")
                                                                  .AddEntity("lamp", testkit::WriteEntityBody(runner))
                                                                  .AddEntity("holder", testkit::WriteEntityBody(box)));
-  kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
-  fuzz::Check(project.LoadScene(scene_stream, &factory));
+  kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));
+  fuzz::Check(project.LoadScene(sceneStream, &factory));
 }
 
 }  // namespace

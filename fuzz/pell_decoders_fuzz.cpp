@@ -57,16 +57,16 @@ void Decode(pell::DecoderFactory factory, const std::uint8_t* data, std::size_t 
   pell::StreamMemoryBufferParams params{data, static_cast<std::int32_t>(size), false, false};
   auto stream = pell::StreamMemoryBufferFactory(&params);
   auto decoder = factory(nullptr);
-  pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
+  pell::StreamCursorInterface* streamCursor = stream->CreateNewCursor();
   // Two cursors: the first parses, the second reads what the first parsed.
   for (int i = 0; i < 2; ++i) {
-    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
+    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(streamCursor);
     fuzz::Check(cursor != nullptr);
-    if (stream_cursor) stream_cursor->Seek(0, 0);
+    if (streamCursor) streamCursor->Seek(0, 0);
     Play(cursor);
     decoder->DestroyCursor(cursor);
   }
-  stream->DestroyCursor(stream_cursor);
+  stream->DestroyCursor(streamCursor);
 }
 
 // The block decoders alone: the first bytes choose the channels and the coefficient table.

@@ -21,13 +21,13 @@ void Play(pell::DecoderNativeCursor* cursor, const pell::NativeContainer& contai
     return;
   }
   fuzz::Check(t.channels >= 1 && t.channels <= 8 && t.bitsPerSample == 16 && t.sampleRate > 0);
-  const std::int32_t frame_bytes = 2 * t.channels;
+  const std::int32_t frameBytes = 2 * t.channels;
   std::vector<std::int16_t> buffer(static_cast<std::size_t>(1024 * t.channels) + 16, kGuard);
   for (int call = 0; call < 48 && cursor->HasData(); ++call) {
     seed = seed * 1103515245u + 12345u;
     const std::int32_t frames = 1 + static_cast<std::int32_t>((seed >> 16) % 1024);
-    const std::int32_t n = cursor->Decode(buffer.data(), frames * frame_bytes);
-    fuzz::Check(n >= 0 && n <= frames * frame_bytes && n % frame_bytes == 0);
+    const std::int32_t n = cursor->Decode(buffer.data(), frames * frameBytes);
+    fuzz::Check(n >= 0 && n <= frames * frameBytes && n % frameBytes == 0);
     for (std::size_t i = static_cast<std::size_t>(1024 * t.channels); i < buffer.size(); ++i)
       fuzz::Check(buffer[i] == kGuard);
     if (container.StateCount() > 0 && (seed & 7) == 0) {
@@ -35,7 +35,7 @@ void Play(pell::DecoderNativeCursor* cursor, const pell::NativeContainer& contai
       cursor->IsStateTransitionAllowed(name);
       cursor->RequestState(name);
     }
-    if ((seed & 15) == 3) cursor->Rewind(cursor->GetRewindableBytes() / 2 / frame_bytes * frame_bytes);
+    if ((seed & 15) == 3) cursor->Rewind(cursor->GetRewindableBytes() / 2 / frameBytes * frameBytes);
     if (call == 40) cursor->Reset();
   }
   pell::JsonDebugWriter writer;
@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto decoder = pell::DecoderNativeFactory(nullptr);
   auto* native = static_cast<pell::DecoderNative*>(decoder.get());
   for (int i = 0; i < 2; ++i) {
-    pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
-    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
+    pell::StreamCursorInterface* streamCursor = stream->CreateNewCursor();
+    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(streamCursor);
     if (auto* music = kiv::Cast<pell::DecoderNativeCursor>(cursor)) {
       Play(music, native->Container(), static_cast<std::uint32_t>(size) + static_cast<std::uint32_t>(i));
     }
     decoder->DestroyCursor(cursor);
-    stream->DestroyCursor(stream_cursor);
+    stream->DestroyCursor(streamCursor);
   }
   return 0;
 }

@@ -46,8 +46,8 @@ bool Decode(const std::string& bytes) {
   pell::StreamMemoryBufferParams params{bytes.data(), static_cast<std::int32_t>(bytes.size()), false, false};
   auto stream = pell::StreamMemoryBufferFactory(&params);
   auto decoder = pell::DecoderStbVorbisFactory(nullptr);
-  pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
-  pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
+  pell::StreamCursorInterface* streamCursor = stream->CreateNewCursor();
+  pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(streamCursor);
   fuzz::Check(cursor != nullptr);
   const pell::TrackParams t = cursor->GetTrackParams();
   const bool accepted = t.channels != 0;
@@ -65,7 +65,7 @@ bool Decode(const std::string& bytes) {
   pell::JsonDebugWriter writer;
   fuzz::Check(cursor->Describe(&writer, ~0ull) == 0);
   decoder->DestroyCursor(cursor);
-  stream->DestroyCursor(stream_cursor);
+  stream->DestroyCursor(streamCursor);
   return accepted;
 }
 

@@ -29,19 +29,19 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in{data, size};
-  const std::uint32_t outline_n = 1 + in.Byte() % 12;
+  const std::uint32_t outlineN = 1 + in.Byte() % 12;
   const std::uint32_t count = in.Byte() % 64;
   const std::uint32_t stride = 2 + in.Byte() % 7;
   const bool close = in.Byte() & 1;
 
-  std::vector<kiv::ClipPoint> outline(outline_n);
+  std::vector<kiv::ClipPoint> outline(outlineN);
   for (auto& p : outline) p = {in.Coord(), in.Coord()};
   std::vector<float> polygon(static_cast<std::size_t>(count) * stride);
   for (auto& f : polygon) f = in.Coord();
 
   kiv::PolygonClipper clipper;
-  clipper.SetPlanes(outline.data(), outline_n, close);
-  fuzz::Check(clipper.EdgeCount() == outline_n - 1 + (close ? 1 : 0));
+  clipper.SetPlanes(outline.data(), outlineN, close);
+  fuzz::Check(clipper.EdgeCount() == outlineN - 1 + (close ? 1 : 0));
   clipper.ClipPolygon(polygon.data(), count, stride);
   // Each edge at most doubles the vertex count.
   std::uint64_t bound = count;
@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kiv::ClipRegionStack stack;
   std::vector<kiv::ClipPoint> shape(count ? count : 1);
   for (std::uint32_t i = 0; i < count; ++i) shape[i] = {polygon[i * stride], polygon[i * stride + 1]};
-  kiv::PolygonClipper::Clip(stack, outline.data(), outline_n, &clipper, 1);
+  kiv::PolygonClipper::Clip(stack, outline.data(), outlineN, &clipper, 1);
   kiv::PolygonClipper::Clip(stack, shape.data(), count, &clipper, 1);
-  kiv::PolygonClipper::Clip(stack, outline.data(), outline_n, &clipper, 0);
+  kiv::PolygonClipper::Clip(stack, outline.data(), outlineN, &clipper, 0);
   fuzz::Check(stack.depth == 3);
   stack.Pop();
   stack.Pop();

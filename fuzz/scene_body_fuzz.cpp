@@ -73,13 +73,13 @@ int Depth(const DataEntity& entity) {
 }
 
 std::unique_ptr<DataEntity> ReadBody(Scene& scene, bool entities, const std::uint8_t* data, std::size_t size,
-                                     std::uint32_t body_size, std::uint32_t& consumed) {
+                                     std::uint32_t bodySize, std::uint32_t& consumed) {
   scene.project.SetEntityFactory(entities ? &scene.maker : nullptr);
   const EntityTemplate& all = *scene.project.FindEntityTemplate("all");
   std::unique_ptr<DataEntity> entity = entities ? std::make_unique<Entity>(all) : std::make_unique<DataEntity>(all);
   kiv::MemoryViewStream stream(static_cast<const void*>(data), static_cast<std::uint32_t>(size));
   kiv::scene::CheckedReader reader(stream);
-  entity->Load(reader, scene.project, body_size);
+  entity->Load(reader, scene.project, bodySize);
   consumed = stream.Tell();
   return entity;
 }
@@ -96,16 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Scene& scene = TheScene();
   const std::uint8_t mode = data[0] & 3;
   const std::uint8_t* rest = data + 3;
-  const std::size_t rest_size = size - 3;
+  const std::size_t restSize = size - 3;
   if (mode <= 1) {
     const bool entities = mode == 0;
-    const std::uint32_t body_size = static_cast<std::uint32_t>(data[1] | (data[2] << 8));
+    const std::uint32_t bodySize = static_cast<std::uint32_t>(data[1] | (data[2] << 8));
     std::uint32_t consumed = 0, again = 0;
-    auto first = ReadBody(scene, entities, rest, rest_size, body_size, consumed);
-    auto second = ReadBody(scene, entities, rest, rest_size, body_size, again);
-    fuzz::Check(consumed <= rest_size);
+    auto first = ReadBody(scene, entities, rest, restSize, bodySize, consumed);
+    auto second = ReadBody(scene, entities, rest, restSize, bodySize, again);
+    fuzz::Check(consumed <= restSize);
     // A plain record reads its body only; an entity also steps over the children block after it.
-    fuzz::Check(entities || consumed <= body_size);
+    fuzz::Check(entities || consumed <= bodySize);
     fuzz::Check(again == consumed);
     fuzz::Check(first->ParamCount() == second->ParamCount());
     fuzz::Check(first->GetName() == second->GetName());
@@ -131,12 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     def->type = scene.types[data[1] % scene.types.size()];
     param->SetDef(def);
     scene.project.SetEntityFactory(data[2] & 1 ? &scene.maker : nullptr);
-    kiv::MemoryViewStream stream(static_cast<const void*>(rest), static_cast<std::uint32_t>(rest_size));
+    kiv::MemoryViewStream stream(static_cast<const void*>(rest), static_cast<std::uint32_t>(restSize));
     kiv::scene::CheckedReader reader(stream);
     param->Load(reader, scene.project);
-    fuzz::Check(stream.Tell() <= rest_size);
+    fuzz::Check(stream.Tell() <= restSize);
     // Values are made only as far as the data can hold them.
-    fuzz::Check(!param->StorageAddress() || param->GetCount() <= std::max<std::size_t>(1, rest_size));
+    fuzz::Check(!param->StorageAddress() || param->GetCount() <= std::max<std::size_t>(1, restSize));
     for (std::uint32_t i = 0; i < param->GetCount(); ++i) {
       param->GetFloatAt(i);
       param->GetIntAt(i);
@@ -147,9 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     const EntityTemplate& all = *scene.project.FindEntityTemplate("all");
     Entity entity(all);
-    kiv::MemoryViewStream stream(static_cast<const void*>(rest), static_cast<std::uint32_t>(rest_size));
+    kiv::MemoryViewStream stream(static_cast<const void*>(rest), static_cast<std::uint32_t>(restSize));
     entity.LoadState(stream);
-    fuzz::Check(stream.Tell() <= rest_size);
+    fuzz::Check(stream.Tell() <= restSize);
     fuzz::Check((entity.GetFlags() & 3) == 3);
   }
   return 0;

@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int round = 0; round < 2; ++round) {
       bool loaded = false;
       if (scene) {
-        kiv::MemoryStream library_stream(library.data(), static_cast<std::uint32_t>(library.size()));
-        if (round == 0) fuzz::Check(project.LoadLibrary(library_stream, &factory, 1));
+        kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));
+        if (round == 0) fuzz::Check(project.LoadLibrary(libraryStream, &factory, 1));
         kiv::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         loaded = project.LoadScene(stream, &factory);
         fuzz::Check(loaded == !project.SceneRoots().empty());

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool read = (data[0] & 1) != 0;
   constexpr std::int32_t kResults[] = {0, 404, 606, -220};
   const std::int32_t result = kResults[(data[0] >> 1) & 3];
-  const std::size_t etag_length = data[1] < size - 2 ? data[1] : size - 2;
-  const std::string etag(reinterpret_cast<const char*>(data + 2), etag_length);
-  const std::string body(reinterpret_cast<const char*>(data + 2 + etag_length), size - 2 - etag_length);
+  const std::size_t etagLength = data[1] < size - 2 ? data[1] : size - 2;
+  const std::string etag(reinterpret_cast<const char*>(data + 2), etagLength);
+  const std::string body(reinterpret_cast<const char*>(data + 2 + etagLength), size - 2 - etagLength);
 
   // The count: a number of 0 to 2^32 - 1 from an object, else -300 and -1.
   std::int64_t count = 12345;

@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t zero = input.find('\0');
   const std::string_view headers = input.substr(0, zero);
   const std::string_view body = zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
-  const bool event_stream = (options & 1) != 0;
+  const bool eventStream = (options & 1) != 0;
   const std::size_t block = 1 + (options >> 1);
 
   std::unique_ptr<vtwebtools::TransferHandler> handler;
-  if (event_stream) {
+  if (eventStream) {
     handler = std::make_unique<vtwebtools::EventStreamTransferHandler>(nullptr);
   } else {
     handler = std::make_unique<vtwebtools::TransferHandler>(nullptr);
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                static_cast<std::size_t>(response.body->Size()))
                                                  : std::string();
   std::deque<vtwebtools::ServerSideEvent> events;
-  fuzz::Check(handler->TakeEvents(events) == event_stream);
-  fuzz::Check(kept == body || (event_stream && kept.empty()));
+  fuzz::Check(handler->TakeEvents(events) == eventStream);
+  fuzz::Check(kept == body || (eventStream && kept.empty()));
   for (const auto& event : events) fuzz::Check(event.hasData);
 
   // The header pairs go into the record as the transfer job stores them; a later name in any letter

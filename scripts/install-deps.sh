@@ -8,8 +8,9 @@ packages=(
   g++ cmake ninja-build ccache pkg-config git ca-certificates
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
-  # the house style's formatter (scripts/check-format.sh)
-  clang-format
+  # the house style's formatter (scripts/check-format.sh) and the declarations reader of the
+  # naming check (scripts/check-naming.sh)
+  clang-format universal-ctags
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # a real outside tool that writes PNG and JPEG test pictures

@@ -10,6 +10,9 @@ bash scripts/check-test-includes.sh
 # The online client writes its result codes by name (core/NyraResult.h); the check tests itself first.
 bash scripts/check-result-codes.sh --self-test
 bash scripts/check-result-codes.sh
+# Data members, parameters and locals are named in the house style; the check tests itself first.
+bash scripts/check-naming.sh --self-test
+bash scripts/check-naming.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"

@@ -257,24 +257,22 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0.85, 0.2, 1);
   // The in-run HUD's counters: gold (a colour the level's sky and ground do not use) on a dark shadow;
   // its small counts white.
-  testkit::WickNode hud_style("TextStyle", "hud_counter_style");
-  hud_style.properties.Text("FontName", kGameFont)
+  testkit::WickNode hudStyle("TextStyle", "hud_counter_style");
+  hudStyle.properties.Text("FontName", kGameFont)
       .Numbers("FontHeight", {0, 100})
       .Enum("Style", 1, "Shadow")
       .Colour("ShadowColor", 0.05, 0.05, 0.15, 0.85)
       .Numbers("ShadowThickness", {2})
       .Colour("PrimaryColor", kHudTextColour[0], kHudTextColour[1], kHudTextColour[2], 1);
-  testkit::WickNode small_style("TextStyle", "hud_small_style");
-  small_style.properties.Text("FontName", kGameFont)
+  testkit::WickNode smallStyle("TextStyle", "hud_small_style");
+  smallStyle.properties.Text("FontName", kGameFont)
       .Numbers("FontHeight", {0, 45})
       .Enum("Style", 1, "Shadow")
       .Colour("ShadowColor", 0.05, 0.05, 0.15, 0.85)
       .Numbers("ShadowThickness", {1})
       .Colour("PrimaryColor", 1, 1, 1, 1);
-  testkit::WickNode splash_style("TextStyle", "splash_style");
-  splash_style.properties.Text("FontName", kGameFont)
-      .Numbers("FontHeight", {0, 100})
-      .Colour("PrimaryColor", 1, 1, 1, 1);
+  testkit::WickNode splashStyle("TextStyle", "splash_style");
+  splashStyle.properties.Text("FontName", kGameFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 1, 1, 1);
   testkit::WickNode counter("Label", "coins");
   counter.properties.Numbers("MinSize", {0, 5})
       .Numbers("StretchFactor", {0})
@@ -285,22 +283,22 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
       .Numbers("StretchFactor", {0})
       .Path("DefaultBackground", "Sprites/button/m")
       .Path("PressedBackground", "Sprites/button_pressed/m");
-  testkit::WickNode rest_of_row("HorizontalSpring", "rest");
-  rest_of_row.properties.Numbers("StretchFactor", {1});
+  testkit::WickNode restOfRow("HorizontalSpring", "rest");
+  restOfRow.properties.Numbers("StretchFactor", {1});
   testkit::WickNode row("HorizontalContainer", "row");
   row.properties.Numbers("StretchFactor", {0});
-  row.children = {button.Bytes(), rest_of_row.Bytes()};
-  testkit::WickNode rest_of_column("VerticalSpring", "rest");
-  rest_of_column.properties.Numbers("StretchFactor", {1});
+  row.children = {button.Bytes(), restOfRow.Bytes()};
+  testkit::WickNode restOfColumn("VerticalSpring", "rest");
+  restOfColumn.properties.Numbers("StretchFactor", {1});
   testkit::WickNode hud("VerticalContainer", "main");
-  hud.children = {counter.Bytes(), row.Bytes(), rest_of_column.Bytes()};
+  hud.children = {counter.Bytes(), row.Bytes(), restOfColumn.Bytes()};
   std::vector<std::string> sprites = {SolidBank("button", "button.png"),
                                       SolidBank("button_pressed", "button_pressed.png")};
   for (std::string& bank : HudBanks()) sprites.push_back(std::move(bank));
   return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
          WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
          WriteFile(folder / "widgets.bwick",
-                   testkit::WickFile({style.Bytes(), splash_style.Bytes(), hud_style.Bytes(), small_style.Bytes()},
+                   testkit::WickFile({style.Bytes(), splashStyle.Bytes(), hudStyle.Bytes(), smallStyle.Bytes()},
                                      "widgets")) &&
          WriteFile(folder / "sprites.bwick", testkit::WickFile(sprites, "sprites")) &&
          WriteFile(

@@ -47,14 +47,6 @@ Frame Frame::At(const Vec3& o) {
   return f;
 }
 
-Frame Frame::TurnedZ(float radians) const {
-  Frame f = *this;
-  const float c = std::cos(radians), s = std::sin(radians);
-  f.x = Add(Scale(x, c), Scale(y, s));
-  f.y = Sub(Scale(y, c), Scale(x, s));
-  return f;
-}
-
 Frame Frame::TurnedY(float radians) const {
   Frame f = *this;
   const float c = std::cos(radians), s = std::sin(radians);

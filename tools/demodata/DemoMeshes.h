@@ -29,7 +29,6 @@ struct Frame {
   Vec3 Direction(const Vec3& d) const;
   // A frame moved to o, or turned by `radians` about its z axis, or tilted about its y axis.
   static Frame At(const Vec3& o);
-  Frame TurnedZ(float radians) const;
   Frame TurnedY(float radians) const;
 };
 

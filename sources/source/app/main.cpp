@@ -35,7 +35,7 @@ int RunShowcase(const host::HostOptions& options, const host::EventsFile& events
   app::FrameLoopOptions loop;
   loop.headless = options.headless;
   loop.frames = options.frames;
-  loop.png_out = options.png_out;
+  loop.pngOut = options.pngOut;
   loop.events = events;
   if (options.width) {
     loop.width = options.width;
@@ -47,8 +47,8 @@ int RunShowcase(const host::HostOptions& options, const host::EventsFile& events
   // the asked number of frames has passed; the window keeps the frames' pace.
   host::DesktopWindow window;
   if (!window.Open("Brevane", WindowWidth(options), WindowHeight(options))) return 1;
-  ios::EAGLViewController root_controller;
-  window.AttachController(root_controller);
+  ios::EAGLViewController rootController;
+  window.AttachController(rootController);
   loop.window = window.Window();
   return app::RunFrames(loop, scene, [&window] { return window.NextFrame(); });
 }
@@ -56,8 +56,8 @@ int RunShowcase(const host::HostOptions& options, const host::EventsFile& events
 int RunTheGame(const host::HostOptions& options, const host::EventsFile& events) {
   app::GameRunOptions run;
   run.frames = options.frames;
-  run.png_out = options.png_out;
-  run.step_us = options.step_us;
+  run.pngOut = options.pngOut;
+  run.stepUs = options.stepUs;
   run.events = events;
   run.parameters = options.parameters;
   if (options.width) {
@@ -69,8 +69,8 @@ int RunTheGame(const host::HostOptions& options, const host::EventsFile& events)
   host::DesktopWindow window;
   if (!window.Open("Brevane", WindowWidth(options), WindowHeight(options))) return 1;
   // The root view controller shows the engine view of the window.
-  ios::EAGLViewController root_controller;
-  window.AttachController(root_controller);
+  ios::EAGLViewController rootController;
+  window.AttachController(rootController);
   return app::RunGame(run, &window);
 }
 
@@ -85,14 +85,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   host::EventsFile events;
-  if (!options.events_file.empty()) {
+  if (!options.eventsFile.empty()) {
     if (!options.headless) {
       std::fprintf(stderr, "brevane: --events is for headless runs (a window delivers its own events)\n");
       return 2;
     }
-    events = host::EventsFile::Read(options.events_file);
+    events = host::EventsFile::Read(options.eventsFile);
     if (!events.ok) {
-      std::fprintf(stderr, "brevane: events file '%s': %s\n", options.events_file.c_str(), events.error.c_str());
+      std::fprintf(stderr, "brevane: events file '%s': %s\n", options.eventsFile.c_str(), events.error.c_str());
       return 2;
     }
   }
@@ -101,22 +101,22 @@ int main(int argc, char** argv) {
   kiv::System::Init();
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
   // Keyboard entry: the field is shown while the engine's text input runs (no SDL when headless).
-  host::HostTextField text_field(!options.headless);
-  text_field.Install();
+  host::HostTextField textField(!options.headless);
+  textField.Install();
   // "://" locations mount remote file systems of the editor host (the engine start installs
   // them); they serve files once the link is connected, which only the editor-link switch does.
   if (c.editor_link) {
     kiv::RemoteHost& editor = kiv::RemoteHost::Instance();
-    const std::size_t colon = c.editor_host.rfind(':');
+    const std::size_t colon = c.editorHost.rfind(':');
     if (colon != std::string::npos) {
-      const int port = std::atoi(c.editor_host.c_str() + colon + 1);
-      if (port > 0 && port < 65536 && editor.Connect(c.editor_host.substr(0, colon).c_str(), port)) {
-        KIV_LOG(kiv::kLogInfo72, "[Host] editor link connected to %s", c.editor_host.c_str());
+      const int port = std::atoi(c.editorHost.c_str() + colon + 1);
+      if (port > 0 && port < 65536 && editor.Connect(c.editorHost.substr(0, colon).c_str(), port)) {
+        KIV_LOG(kiv::kLogInfo72, "[Host] editor link connected to %s", c.editorHost.c_str());
       }
     }
   }
   KIV_LOG(kiv::kLogInfo72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
-          c.application_root.c_str());
+          c.applicationRoot.c_str());
   KIV_LOG(kiv::kLogInfo72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
   const int status = options.showcase ? RunShowcase(options, events) : RunTheGame(options, events);
   if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();

@@ -95,7 +95,7 @@ class GlDemoFrame : public testkit::TempDirTest {
   GlDemoFrame() {
     saved_ = kiv::PlatformConfig::Instance();
     fs::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().application_root = BREVANE_DEMO_DATA_DIR;
+    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
     ios::ResetPlatformQueryCache();
     kiv::StreamManager::Destroy();
@@ -118,7 +118,7 @@ class GlDemoFrame : public testkit::TempDirTest {
     options.height = 180;
     Shot shot;
     shot.course = std::move(course);
-    options.make_game = [&shot, frames](kiv::FrameTimer::Clock clock) {
+    options.makeGame = [&shot, frames](kiv::FrameTimer::Clock clock) {
       class Recorder : public Game {
        public:
         Recorder(kiv::FrameTimer::Clock clock, Shot* shot, int frames)

@@ -41,7 +41,7 @@ class GlDemoLaunch : public testkit::TempDirTest {
     saved_ = kiv::PlatformConfig::Instance();
     previous_ = fs::current_path();
     fs::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().application_root = BREVANE_DEMO_DATA_DIR;
+    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
     ios::ResetPlatformQueryCache();
     kiv::StreamManager::Destroy();
@@ -74,7 +74,7 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
     std::int32_t syncPeriodMs = 0;
     std::string defaultConfig;
   } crm;
-  options.make_game = [&packs, &crm](kiv::FrameTimer::Clock clock) {
+  options.makeGame = [&packs, &crm](kiv::FrameTimer::Clock clock) {
     class Probe : public Game {
      public:
       Probe(kiv::FrameTimer::Clock clock, std::vector<std::string>* packs, CrmSeen* crm)

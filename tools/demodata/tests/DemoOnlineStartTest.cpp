@@ -80,7 +80,7 @@ class DemoOnlineStart : public testkit::TempDirTest {
     saved_ = kiv::PlatformConfig::Instance();
     previous_ = fs::current_path();
     kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    config.application_root = BREVANE_DEMO_DATA_DIR;
+    config.applicationRoot = BREVANE_DEMO_DATA_DIR;
     for (auto [path, name] : {std::pair{&config.documents, "documents"}, std::pair{&config.caches, "caches"},
                               std::pair{&config.preferences, "preferences"}, std::pair{&config.keychain, "keychain"}}) {
       fs::create_directories(dir_.Path() / name);

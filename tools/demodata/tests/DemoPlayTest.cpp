@@ -119,7 +119,7 @@ class GlDemoPlay : public testkit::TempDirTest {
     saved_ = kiv::PlatformConfig::Instance();
     previous_ = fs::current_path();
     fs::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().application_root = BREVANE_DEMO_DATA_DIR;
+    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
     ios::ResetPlatformQueryCache();
     kiv::StreamManager::Destroy();
@@ -140,7 +140,7 @@ class GlDemoPlay : public testkit::TempDirTest {
     options.events = host::EventsFile::Parse(events);
     EXPECT_TRUE(options.events.ok);
     std::vector<Seen> seen;
-    options.make_game = [&seen, readCounter](kiv::FrameTimer::Clock clock) {
+    options.makeGame = [&seen, readCounter](kiv::FrameTimer::Clock clock) {
       class Recorder : public Game {
        public:
         Recorder(kiv::FrameTimer::Clock clock, std::vector<Seen>* seen, bool readCounter)

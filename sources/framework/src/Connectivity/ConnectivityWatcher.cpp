@@ -74,11 +74,11 @@ bool KernelReachability::ReadFlags(std::uint32_t& flags) {
   if (v4) std::getline(v4, line);  // the header
   while (interface_.empty() && v4 && std::getline(v4, line)) {
     std::istringstream fields(line);
-    std::string name, destination, gateway, route_flags, refcnt, use, metric, mask;
-    if (!(fields >> name >> destination >> gateway >> route_flags >> refcnt >> use >> metric >> mask)) continue;
+    std::string name, destination, gateway, routeFlags, refcnt, use, metric, mask;
+    if (!(fields >> name >> destination >> gateway >> routeFlags >> refcnt >> use >> metric >> mask)) continue;
     std::uint32_t f = 0;
     try {
-      f = static_cast<std::uint32_t>(std::stoul(route_flags, nullptr, 16));
+      f = static_cast<std::uint32_t>(std::stoul(routeFlags, nullptr, 16));
     } catch (...) {
       continue;
     }
@@ -88,13 +88,13 @@ bool KernelReachability::ReadFlags(std::uint32_t& flags) {
   // interface.
   while (interface_.empty() && v6 && std::getline(v6, line)) {
     std::istringstream fields(line);
-    std::string destination, prefix, source, source_prefix, next_hop, metric, refcnt, use, route_flags, name;
-    if (!(fields >> destination >> prefix >> source >> source_prefix >> next_hop >> metric >> refcnt >> use >>
-          route_flags >> name))
+    std::string destination, prefix, source, sourcePrefix, nextHop, metric, refcnt, use, routeFlags, name;
+    if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refcnt >> use >>
+          routeFlags >> name))
       continue;
     std::uint32_t f = 0;
     try {
-      f = static_cast<std::uint32_t>(std::stoul(route_flags, nullptr, 16));
+      f = static_cast<std::uint32_t>(std::stoul(routeFlags, nullptr, 16));
     } catch (...) {
       continue;
     }
@@ -168,9 +168,9 @@ void ConnectivityWatcher::ThreadMain() {
   while (!stop_.load()) {
     if (counter > kCheckAfter) {
       std::lock_guard<std::mutex> lock(mutex_);
-      const bool was_online = internet_;
+      const bool wasOnline = internet_;
       Store(GetReachabilityStatus(*provider_));
-      if (!was_online && internet_) observers_.ForEach([](ConnectivityObserver* o) { o->OnConnectionRestored(); });
+      if (!wasOnline && internet_) observers_.ForEach([](ConnectivityObserver* o) { o->OnConnectionRestored(); });
       counter = 0;
     }
     clock_->Sleep(kStepMs);

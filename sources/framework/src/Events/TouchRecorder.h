@@ -55,8 +55,6 @@ class TouchTracker {
   std::uint64_t Time() const { return time_; }
   float X() const { return x_; }
   float Y() const { return y_; }
-  float PreviousX() const { return previousX_; }
-  float PreviousY() const { return previousY_; }
 
  private:
   TouchPointList::iterator FindPoint(std::uint32_t pointId);

@@ -63,7 +63,6 @@ class InputManager {
   bool touchesEnabled = true;
   bool motionAllowed = true;
   bool menuMode = false;
-  const ListenerList<InputObserver>& Observers() const { return observers_; }
 
  private:
   template <class Call>

@@ -83,11 +83,6 @@ void RenderList::AddLitObject(LitObject* object) {
   if (object) AddOnce(litObjects_, object);
 }
 
-void RenderList::RemoveLitObject(LitObject* object) {
-  litObjects_.erase(std::remove(litObjects_.begin(), litObjects_.end(), object), litObjects_.end());
-  activeObjects_.erase(std::remove(activeObjects_.begin(), activeObjects_.end(), object), activeObjects_.end());
-}
-
 LightData* RenderList::UseGlobalLight(std::size_t index) {
   if (index >= globalLights_.size()) return nullptr;
   LightData* light = globalLights_[index];

@@ -39,14 +39,12 @@ class RenderList {
   kiv::video::LightData* FindFirstMarked() const;
 
   void AddLitObject(LitObject* object);
-  void RemoveLitObject(LitObject* object);
 
   std::size_t GlobalLightCount() const { return globalLights_.size(); }
   // A global light through its accessor: the use is counted and the list marked changed.
   kiv::video::LightData* UseGlobalLight(std::size_t index);
   const std::vector<kiv::video::LightData*>& GlobalLights() const { return globalLights_; }
   const std::vector<kiv::video::LightData*>& LocalLights() const { return localLights_; }
-  const std::vector<kiv::video::LightData*>& VisibleLocalLights() const { return visibleLocal_; }
 
   std::uint8_t dirty = 0;
   std::uint8_t changed = 0;

@@ -147,13 +147,13 @@ void KeyTrack<N>::Evaluate(std::int32_t a, float out[N]) const {
       const float d01 = static_cast<float>(ks.time - keys[k0].time);
       const float d12 = static_cast<float>(kr.time - ks.time);
       const float d23 = static_cast<float>(keys[k3].time - kr.time);
-      const float in = (1 + bias) * (1 - tension);
-      const float out_ = (1 - bias) * (1 - tension);
+      const float incoming = (1 + bias) * (1 - tension);
+      const float outgoing = (1 - bias) * (1 - tension);
       const float t2 = t * t, t3 = t2 * t;
       const float h1 = 2 * t3 - 3 * t2 + 1, h2 = t3 - 2 * t2 + t, h3 = -2 * t3 + 3 * t2, h4 = t3 - t2;
       for (int i = 0; i < N; ++i) {
-        const float m1 = ((p1[i] - p0[i]) * in + (p2[i] - p1[i]) * out_) * (d01 + d12) / (4 * d12);
-        const float m2 = ((p2[i] - p1[i]) * in + (p3[i] - p2[i]) * out_) * (d12 + d23) / (4 * d12);
+        const float m1 = ((p1[i] - p0[i]) * incoming + (p2[i] - p1[i]) * outgoing) * (d01 + d12) / (4 * d12);
+        const float m2 = ((p2[i] - p1[i]) * incoming + (p3[i] - p2[i]) * outgoing) * (d12 + d23) / (4 * d12);
         out[i] = h1 * p1[i] + h2 * m1 + h3 * p2[i] + h4 * m2;
       }
       return;

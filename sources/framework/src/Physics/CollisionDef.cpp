@@ -366,7 +366,7 @@ bool CollisionDef::Read(kiv::IStream& stream, const kiv::String& name) {
     std::unique_ptr<ShapeDef> shape = NewShape(*kind);
     in.SetShape(read.size());
     ReadKind(element, *shape, in);
-    if (const pugi::xml_attribute shape_name = element.attribute("name")) shape->name = kiv::String(shape_name.value());
+    if (const pugi::xml_attribute shapeName = element.attribute("name")) shape->name = kiv::String(shapeName.value());
     in.Floats(element, "position", shape->position, 3);
     in.Floats(element, "rotation", shape->rotation, 4);
     in.Floats(element, "scale", shape->scale, 3);

@@ -27,10 +27,10 @@ struct MeshBody {
 
 bool ReadBody(kiv::scene::CheckedReader& in, MeshBody& body, const char*& reason) {
   reason = "counts run past the end of the file";
-  std::uint32_t vertex_count = 0;
-  if (!in.U32(vertex_count) || !in.Has(12ull * vertex_count)) return false;
-  body.vertices.resize(vertex_count);
-  if (!in.Floats(reinterpret_cast<float*>(body.vertices.data()), 3 * vertex_count)) return false;
+  std::uint32_t vertexCount = 0;
+  if (!in.U32(vertexCount) || !in.Has(12ull * vertexCount)) return false;
+  body.vertices.resize(vertexCount);
+  if (!in.Floats(reinterpret_cast<float*>(body.vertices.data()), 3 * vertexCount)) return false;
   // A vertex of NaN lets bodies fall through every triangle that uses it, an infinite one through
   // the whole mesh.
   for (const Point3& vertex : body.vertices) {
@@ -40,15 +40,15 @@ bool ReadBody(kiv::scene::CheckedReader& in, MeshBody& body, const char*& reason
     }
   }
 
-  std::uint8_t material_count = 0;
-  if (!in.U8(material_count)) return false;
-  body.materialNames.resize(material_count);
+  std::uint8_t materialCount = 0;
+  if (!in.U8(materialCount)) return false;
+  body.materialNames.resize(materialCount);
   for (kiv::String& name : body.materialNames) {
     if (!in.Str(name)) return false;
   }
-  if (material_count > 0) {
-    body.materialIds.resize(material_count);
-    if (!in.Bytes(body.materialIds.data(), 4ull * material_count)) return false;
+  if (materialCount > 0) {
+    body.materialIds.resize(materialCount);
+    if (!in.Bytes(body.materialIds.data(), 4ull * materialCount)) return false;
   }
 
   if (!in.U32(body.triangleCount) || !in.Has(kTriangleBytes * body.triangleCount)) return false;
@@ -60,22 +60,22 @@ bool ReadBody(kiv::scene::CheckedReader& in, MeshBody& body, const char*& reason
     const std::uint8_t* record = triangles.data() + kTriangleBytes * t;
     for (int k = 0; k < 3; ++k) {
       const std::uint32_t index = record[2 * k] | static_cast<std::uint32_t>(record[2 * k + 1]) << 8;
-      if (index >= vertex_count) {
+      if (index >= vertexCount) {
         reason = "a triangle indexes past the vertices";
         return false;
       }
       body.indices[3ull * t + static_cast<std::uint32_t>(k)] = index;
     }
     // Without materials the per-triangle byte is never used.
-    if (material_count > 0 && record[6] >= material_count) {
+    if (materialCount > 0 && record[6] >= materialCount) {
       reason = "a triangle indexes past the materials";
       return false;
     }
     body.triangleMaterials[t] = record[6];
   }
 
-  std::uint32_t extra_count = 0;
-  if (!in.U32(extra_count) || !in.Skip(kExtraBytes * extra_count)) return false;
+  std::uint32_t extraCount = 0;
+  if (!in.U32(extraCount) || !in.Skip(kExtraBytes * extraCount)) return false;
   return true;
 }
 
@@ -130,13 +130,13 @@ std::unique_ptr<MeshShapeDef> CollisionMesh::Clone() const {
   return mesh;
 }
 
-void CollisionMesh::RemapMaterial(const kiv::String& old_name, std::uint32_t old_id, const kiv::String& new_name,
-                                  std::uint32_t new_id) {
-  const auto named = std::find(materialNames.begin(), materialNames.end(), old_name);
-  const auto identified = std::find(materialIds.begin(), materialIds.end(), old_id);
+void CollisionMesh::RemapMaterial(const kiv::String& oldName, std::uint32_t oldId, const kiv::String& newName,
+                                  std::uint32_t newId) {
+  const auto named = std::find(materialNames.begin(), materialNames.end(), oldName);
+  const auto identified = std::find(materialIds.begin(), materialIds.end(), oldId);
   if (named == materialNames.end() || identified == materialIds.end()) return;
-  *named = new_name;
-  *identified = new_id;
+  *named = newName;
+  *identified = newId;
 }
 
 // ---- CollisionMeshLoader ----

@@ -19,7 +19,7 @@ class CollisionMesh final : public kiv::Resource {
  public:
   static constexpr std::uint32_t kVersion = 100;
 
-  explicit CollisionMesh(kiv::String mesh_name) : Resource(std::move(mesh_name)) {}
+  explicit CollisionMesh(kiv::String meshName) : Resource(std::move(meshName)) {}
 
   // Keeps the stream; always accepted.
   bool AttachSource(std::unique_ptr<kiv::IStream> stream) override;
@@ -35,8 +35,7 @@ class CollisionMesh final : public kiv::Resource {
   // Renames a material: when a material has the old name and a material (not necessarily the
   // same) has the old id, the first such name becomes the new name and the first such id the new
   // id; otherwise nothing changes.
-  void RemapMaterial(const kiv::String& old_name, std::uint32_t old_id, const kiv::String& new_name,
-                     std::uint32_t new_id);
+  void RemapMaterial(const kiv::String& oldName, std::uint32_t oldId, const kiv::String& newName, std::uint32_t newId);
 
   std::vector<Point3> vertices;
   std::vector<kiv::String> materialNames;

@@ -17,8 +17,6 @@ class PhysicsConstraint {
   virtual ~PhysicsConstraint() = default;
   virtual Kind GetKind() const = 0;
 
-  PhysicsBody* GetBodyA() const { return bodyA_; }
-  PhysicsBody* GetBodyB() const { return bodyB_; }
   // The world the constraint is in, or null.
   PhysicsWorld* GetWorld() const { return world_; }
   virtual btTypedConstraint* GetBulletConstraint() const = 0;

@@ -211,8 +211,6 @@ class PhysicsGhost final : public PhysicsObject {
   virtual PhysicsObject* GetOverlappingObject(std::int32_t index) const;
   virtual std::int32_t GetOverlappingCount() const;
 
-  btGhostObject* GetGhostObject() const { return ghost_.get(); }
-
  protected:
   btTransform ReadTransform() const override;
 

@@ -194,12 +194,12 @@ std::unique_ptr<btCollisionShape> PhysicsShape::BuildMesh(const MeshShapeDef& me
     triangles -= flat;
   }
   btScalar* vertices = const_cast<btScalar*>(reinterpret_cast<const btScalar*>(mesh.vertices.data()));
-  const int triangle_count = static_cast<int>(triangles);
-  const int vertex_count = static_cast<int>(mesh.vertices.size());
+  const int triangleCount = static_cast<int>(triangles);
+  const int vertexCount = static_cast<int>(mesh.vertices.size());
 
   std::unique_ptr<btBvhTriangleMeshShape> child;
   if (mesh.materialIds.empty()) {
-    auto array = std::make_unique<btTriangleIndexVertexArray>(triangle_count, indices, 12, vertex_count, vertices, 12);
+    auto array = std::make_unique<btTriangleIndexVertexArray>(triangleCount, indices, 12, vertexCount, vertices, 12);
     child = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
     meshes_.push_back(std::move(array));
   } else {
@@ -208,11 +208,11 @@ std::unique_ptr<btCollisionShape> PhysicsShape::BuildMesh(const MeshShapeDef& me
       table[m].pad[0] = static_cast<int>(mesh.materialIds[m]);
       table[m].pad[1] = 0;
     }
-    std::vector<std::int32_t>& per_triangle =
-        triangleMaterials_.emplace_back(materials, materials + static_cast<std::ptrdiff_t>(triangle_count));
+    std::vector<std::int32_t>& perTriangle =
+        triangleMaterials_.emplace_back(materials, materials + static_cast<std::ptrdiff_t>(triangleCount));
     auto array = std::make_unique<btTriangleIndexVertexMaterialArray>(
-        triangle_count, indices, 12, vertex_count, vertices, 12, static_cast<int>(table.size()),
-        reinterpret_cast<unsigned char*>(table.data()), static_cast<int>(sizeof(btMaterial)), per_triangle.data(), 4);
+        triangleCount, indices, 12, vertexCount, vertices, 12, static_cast<int>(table.size()),
+        reinterpret_cast<unsigned char*>(table.data()), static_cast<int>(sizeof(btMaterial)), perTriangle.data(), 4);
     child = std::make_unique<btMultimaterialTriangleMeshShape>(array.get(), true, true);
     meshes_.push_back(std::move(array));
   }

@@ -49,18 +49,18 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
     if (filter_ && !filter_->AcceptHit(owner, material)) return m_closestHitFraction;
     m_closestHitFraction = hit.m_hitFraction;
     m_collisionObject = hit.m_collisionObject;
-    owner_ = owner;
-    material_ = material;
-    normal_ = normalInWorldSpace ? hit.m_hitNormalLocal
-                                 : hit.m_collisionObject->getWorldTransform().getBasis() * hit.m_hitNormalLocal;
-    point_ = from_.lerp(to_, hit.m_hitFraction);
+    hitOwner = owner;
+    hitMaterial = material;
+    hitNormal = normalInWorldSpace ? hit.m_hitNormalLocal
+                                   : hit.m_collisionObject->getWorldTransform().getBasis() * hit.m_hitNormalLocal;
+    hitPoint = from_.lerp(to_, hit.m_hitFraction);
     return hit.m_hitFraction;
   }
 
-  PhysicsObject* owner_ = nullptr;
-  std::uint32_t material_ = 0;
-  btVector3 normal_{0, 0, 0};
-  btVector3 point_{0, 0, 0};
+  PhysicsObject* hitOwner = nullptr;
+  std::uint32_t hitMaterial = 0;
+  btVector3 hitNormal{0, 0, 0};
+  btVector3 hitPoint{0, 0, 0};
 
  private:
   btVector3 from_, to_;
@@ -89,9 +89,9 @@ class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
   explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if (filter) {
-      PhysicsObject* owner_a = PhysicsObject::OwnerOf(a);
-      PhysicsObject* owner_b = PhysicsObject::OwnerOf(b);
-      if (owner_a && owner_b && !filter->NeedsCollision(owner_a, owner_b)) return false;
+      PhysicsObject* ownerA = PhysicsObject::OwnerOf(a);
+      PhysicsObject* ownerB = PhysicsObject::OwnerOf(b);
+      if (ownerA && ownerB && !filter->NeedsCollision(ownerA, ownerB)) return false;
     }
     return btCollisionDispatcher::needsCollision(a, b);
   }
@@ -308,13 +308,13 @@ bool PhysicsWorld::ContactAddedCallback(btManifoldPoint& point, const btCollisio
                                         int index0, const btCollisionObjectWrapper* second, int part1, int index1) {
   // Smooths contacts on the inner edges of triangle meshes that carry triangle-info maps.
   btAdjustInternalEdgeContacts(point, second, first, part1, index1);
-  const PhysicsOwnerRecord* record_a = PhysicsObject::RecordOf(first->getCollisionObject());
-  const PhysicsOwnerRecord* record_b = PhysicsObject::RecordOf(second->getCollisionObject());
-  if (!record_a || !record_b) return false;
+  const PhysicsOwnerRecord* recordA = PhysicsObject::RecordOf(first->getCollisionObject());
+  const PhysicsOwnerRecord* recordB = PhysicsObject::RecordOf(second->getCollisionObject());
+  if (!recordA || !recordB) return false;
 
   ContactInfo a;
-  a.self = record_a->object;
-  a.other = record_b->object;
+  a.self = recordA->object;
+  a.other = recordB->object;
   physics_math::FromBullet3(point.getPositionWorldOnA(), a.pointOnSelf);
   physics_math::FromBullet3(point.getPositionWorldOnB(), a.pointOnOther);
   physics_math::FromBullet3(point.m_normalWorldOnB, a.normal);
@@ -332,11 +332,11 @@ bool PhysicsWorld::ContactAddedCallback(btManifoldPoint& point, const btCollisio
   b.materialSelf = a.materialOther;
   b.materialOther = a.materialSelf;
 
-  if (!AllAccept(record_a->contactListeners, a) || !AllAccept(record_b->contactListeners, b)) return false;
-  ForEachListener(record_a->contactListeners, [&](PhysicsListener* l) { l->OnContact(a); });
+  if (!AllAccept(recordA->contactListeners, a) || !AllAccept(recordB->contactListeners, b)) return false;
+  ForEachListener(recordA->contactListeners, [&](PhysicsListener* l) { l->OnContact(a); });
   b.restitution = a.restitution;
   b.friction = a.friction;
-  ForEachListener(record_b->contactListeners, [&](PhysicsListener* l) { l->OnContact(b); });
+  ForEachListener(recordB->contactListeners, [&](PhysicsListener* l) { l->OnContact(b); });
   point.m_combinedRestitution = b.restitution;
   point.m_combinedFriction = b.friction;
   return true;
@@ -360,14 +360,14 @@ bool PhysicsWorld::RayCast(const float from[3], const float to[3], std::uint16_t
   const btVector3 end = physics_math::ToBullet3(to);
   RayCallback callback(start, end, group, mask, filter);
   dynamicsWorld_->rayTest(start, end, callback);
-  if (!callback.owner_) {
+  if (!callback.hitOwner) {
     result.object = nullptr;
     return false;
   }
-  result.object = callback.owner_;
-  physics_math::FromBullet3(callback.point_, result.point);
-  physics_math::FromBullet3(callback.normal_, result.normal);
-  result.materialId = callback.material_;
+  result.object = callback.hitOwner;
+  physics_math::FromBullet3(callback.hitPoint, result.point);
+  physics_math::FromBullet3(callback.hitNormal, result.normal);
+  result.materialId = callback.hitMaterial;
   result.distance = callback.m_closestHitFraction * (end - start).length();
   return true;
 }

@@ -79,7 +79,6 @@ class ScreenLayer {
   bool HoldsBarrier(std::uint16_t mask) const;
   const std::vector<ScreenPtr>& Stack() const { return stack_; }
   const std::deque<ScreenPtr>& Queued() const { return queue_; }
-  std::uint32_t OpenCount() const { return openCount_; }
   std::int32_t Index() const { return index_; }
 
  private:

@@ -103,7 +103,7 @@ int LimitedPatternFunction(lua_State* lua) {
   const bool plain = lua_toboolean(lua, lua_upvalueindex(2)) && lua_toboolean(lua, 4);
   if (!plain && lua_type(lua, 2) == LUA_TSTRING) {
     const std::size_t size = lua_objlen(lua, 2);
-    const std::uint32_t limit = kiv::PlatformConfig::Instance().script_pattern_max_size;
+    const std::uint32_t limit = kiv::PlatformConfig::Instance().scriptPatternMaxSize;
     if (size > limit) {
       char message[96];
       std::snprintf(message, sizeof message, "pattern too long (%zu bytes, at most %u)", size, limit);

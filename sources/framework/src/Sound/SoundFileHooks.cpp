@@ -8,11 +8,11 @@ namespace {
 
 kiv::FileStream* StreamOf(void* handle) { return static_cast<kiv::FileStream*>(handle); }
 
-std::int32_t Read(void* destination, std::int32_t element_size, std::int32_t count, void* handle) {
-  if (element_size <= 0 || count <= 0 || !handle) return 0;
-  const std::uint32_t bytes = static_cast<std::uint32_t>(element_size) * static_cast<std::uint32_t>(count);
+std::int32_t Read(void* destination, std::int32_t elementSize, std::int32_t count, void* handle) {
+  if (elementSize <= 0 || count <= 0 || !handle) return 0;
+  const std::uint32_t bytes = static_cast<std::uint32_t>(elementSize) * static_cast<std::uint32_t>(count);
   return static_cast<std::int32_t>(StreamOf(handle)->Read(destination, bytes) /
-                                   static_cast<std::uint32_t>(element_size));
+                                   static_cast<std::uint32_t>(elementSize));
 }
 
 std::int32_t Write(const void*, std::int32_t, std::int32_t, void*) {

@@ -28,12 +28,12 @@ void Grow(float box[6], const float p[3]) {
 
 }  // namespace
 
-TrailPool::TrailPool() : scratch(1), painter(std::make_unique<kiv::video::Painter>(4096, 256, 256)) {
+TrailPool::TrailPool() : scratch_(1), painter_(std::make_unique<kiv::video::Painter>(4096, 256, 256)) {
   g_instance = this;
 }
 
 TrailPool::~TrailPool() {
-  for (Trail& trail : trails) trail.Reset();
+  for (Trail& trail : trails_) trail.Reset();
   if (g_instance == this) g_instance = nullptr;
 }
 
@@ -41,10 +41,10 @@ TrailPool* TrailPool::Instance() { return g_instance; }
 
 Trail* TrailPool::Acquire() {
   for (std::uint32_t slot = 0; slot < kTrailCount; ++slot) {
-    if (inUse[slot]) continue;
-    inUse[slot] = 1;
-    releaseMs[slot] = 0.0f;
-    Trail& trail = trails[slot];
+    if (inUse_[slot]) continue;
+    inUse_[slot] = 1;
+    releaseMs_[slot] = 0.0f;
+    Trail& trail = trails_[slot];
     trail.totalLength = 0.0f;
     trail.timer = 0;
     trail.Reset();
@@ -55,9 +55,9 @@ Trail* TrailPool::Acquire() {
 
 void TrailPool::Release(Trail* trail, float fadeMs) {
   const std::int32_t slot = IndexOf(trail);
-  if (slot < 0 || !inUse[static_cast<std::size_t>(slot)]) return;
+  if (slot < 0 || !inUse_[static_cast<std::size_t>(slot)]) return;
   if (fadeMs > 0.0f) {
-    releaseMs[static_cast<std::size_t>(slot)] = fadeMs;
+    releaseMs_[static_cast<std::size_t>(slot)] = fadeMs;
   } else {
     Free(static_cast<std::uint32_t>(slot));
   }
@@ -65,11 +65,11 @@ void TrailPool::Release(Trail* trail, float fadeMs) {
 
 void TrailPool::Update(std::int32_t dtMs) {
   for (std::uint32_t slot = 0; slot < kTrailCount; ++slot) {
-    if (!inUse[slot]) continue;
-    trails[slot].Update(dtMs);
-    if (releaseMs[slot] > 0.0f) {
-      releaseMs[slot] -= static_cast<float>(dtMs);
-      if (releaseMs[slot] <= 0.0f) Free(slot);
+    if (!inUse_[slot]) continue;
+    trails_[slot].Update(dtMs);
+    if (releaseMs_[slot] > 0.0f) {
+      releaseMs_[slot] -= static_cast<float>(dtMs);
+      if (releaseMs_[slot] <= 0.0f) Free(slot);
     }
   }
 }
@@ -78,8 +78,8 @@ void TrailPool::Render(std::uint8_t layer, kiv::scene::Camera* camera) {
   if (!camera) return;
   bool cameraSet = false;
   for (std::uint32_t slot = 0; slot < kTrailCount; ++slot) {
-    const Trail& trail = trails[slot];
-    if (!inUse[slot] || !trail.visible || trail.points.size() < 3 || trail.layer != layer) continue;
+    const Trail& trail = trails_[slot];
+    if (!inUse_[slot] || !trail.visible || trail.points.size() < 3 || trail.layer != layer) continue;
     float box[6];
     BuildQuads(trail, box);
     if (camera->GetFrustum().IntersectsBox(box) == kiv::scene::FrustumTest::Outside) continue;
@@ -92,31 +92,31 @@ void TrailPool::Render(std::uint8_t layer, kiv::scene::Camera* camera) {
     if (std::sqrt(distance2) - std::sqrt(diagonal2) * 0.5f >= kDrawDistance) continue;
     if (!cameraSet) {
       const kiv::video::View view = camera->MakeView();
-      painter->SetCamera(&view);
+      painter_->SetCamera(&view);
       cameraSet = true;
     }
-    painter->SetMaterial(trail.material);
-    for (std::size_t v = 0; v + 3 < scratch.size(); v += 4) {
-      painter->DrawQuad(scratch[v], scratch[v + 1], scratch[v + 2], scratch[v + 3]);
+    painter_->SetMaterial(trail.material);
+    for (std::size_t v = 0; v + 3 < scratch_.size(); v += 4) {
+      painter_->DrawQuad(scratch_[v], scratch_[v + 1], scratch_[v + 2], scratch_[v + 3]);
     }
   }
-  painter->Flush();
+  painter_->Flush();
 }
 
 std::int32_t TrailPool::IndexOf(const Trail* trail) const {
-  if (!trail || trail < trails.data() || trail >= trails.data() + kTrailCount) return -1;
-  return static_cast<std::int32_t>(trail - trails.data());
+  if (!trail || trail < trails_.data() || trail >= trails_.data() + kTrailCount) return -1;
+  return static_cast<std::int32_t>(trail - trails_.data());
 }
 
 void TrailPool::Free(std::uint32_t slot) {
-  inUse[slot] = 0;
-  releaseMs[slot] = 0.0f;
-  trails[slot].Reset();
+  inUse_[slot] = 0;
+  releaseMs_[slot] = 0.0f;
+  trails_[slot].Reset();
 }
 
 void TrailPool::BuildQuads(const Trail& trail, float box[6]) {
   const std::size_t n = trail.points.size();
-  scratch.resize(4 * (n - 1));
+  scratch_.resize(4 * (n - 1));
   box[0] = box[1] = box[2] = INFINITY;
   box[3] = box[4] = box[5] = -INFINITY;
   const float length = trail.totalLength;
@@ -127,7 +127,7 @@ void TrailPool::BuildQuads(const Trail& trail, float box[6]) {
     const float u0 = length != 0.0f ? walked / length : 0.0f;
     walked += p.segLen;
     const float u1 = length != 0.0f ? walked / length : 0.0f;
-    kiv::video::PainterVertex* quad = &scratch[4 * i];
+    kiv::video::PainterVertex* quad = &scratch_[4 * i];
     quad[0] = Vertex(p.edgeA, u0, 0.0f, p.colourA);
     quad[1] = Vertex(p.edgeB, u0, 1.0f, p.colourB);
     quad[2] = Vertex(q.edgeB, u1, 1.0f, q.colourB);

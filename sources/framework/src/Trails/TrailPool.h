@@ -40,11 +40,11 @@ class TrailPool {
   // camera, then flushes the painter. Nothing without a camera.
   void Render(std::uint8_t layer, kiv::scene::Camera* camera);
 
-  kiv::video::Painter& GetPainter() { return *painter; }
+  kiv::video::Painter& GetPainter() { return *painter_; }
   // Vertices of the last trail drawn (four per quad).
-  const std::vector<kiv::video::PainterVertex>& Scratch() const { return scratch; }
-  bool InUse(std::uint32_t slot) const { return inUse[slot] != 0; }
-  Trail& Slot(std::uint32_t slot) { return trails[slot]; }
+  const std::vector<kiv::video::PainterVertex>& Scratch() const { return scratch_; }
+  bool InUse(std::uint32_t slot) const { return inUse_[slot] != 0; }
+  Trail& Slot(std::uint32_t slot) { return trails_[slot]; }
 
  private:
   std::int32_t IndexOf(const Trail* trail) const;
@@ -52,9 +52,9 @@ class TrailPool {
   // Fills the scratch array with the trail's quads and its box (min x, y, z, max x, y, z).
   void BuildQuads(const Trail& trail, float box[6]);
 
-  std::array<Trail, kTrailCount> trails;
-  std::array<std::uint8_t, kTrailCount> inUse{};
-  std::array<float, kTrailCount> releaseMs{};
-  std::vector<kiv::video::PainterVertex> scratch;
-  std::unique_ptr<kiv::video::Painter> painter;
+  std::array<Trail, kTrailCount> trails_;
+  std::array<std::uint8_t, kTrailCount> inUse_{};
+  std::array<float, kTrailCount> releaseMs_{};
+  std::vector<kiv::video::PainterVertex> scratch_;
+  std::unique_ptr<kiv::video::Painter> painter_;
 };

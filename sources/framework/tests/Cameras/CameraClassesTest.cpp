@@ -50,24 +50,24 @@ TEST(CinematicCamera, WithoutANodeShowsItsPlacementWithTheDefaultView) {
 }
 
 TEST(CinematicCamera, PlacementMovesAndTurnsTheNodeCamera) {
-  float node_q[4], placement_q[4];
-  CameraMath::AboutZ(0.5f, node_q);
-  CameraMath::AboutZ(1.5707964f, placement_q);
-  const float node_p[3] = {1, 2, 3};
-  kiv::scene::Camera node(node_p, node_q);
+  float nodeQ[4], placementQ[4];
+  CameraMath::AboutZ(0.5f, nodeQ);
+  CameraMath::AboutZ(1.5707964f, placementQ);
+  const float nodeP[3] = {1, 2, 3};
+  kiv::scene::Camera node(nodeP, nodeQ);
   node.SetFieldOfView(1.1f);
   CinematicCamera camera(&node);
-  const float placement_p[3] = {10, 0, 0};
-  camera.SetPlacement(placement_p, placement_q);
-  float p[3], q[4], expected_q[4];
+  const float placementP[3] = {10, 0, 0};
+  camera.SetPlacement(placementP, placementQ);
+  float p[3], q[4], expectedQ[4];
   camera.GetPosition(p);
   // The placement's quarter turn takes the node's (1, 2, 3) to (2, -1, 3).
   ExpectVec(p, {12, -1, 3}, 1e-5f);
   camera.GetRotation(q);
   const float c[4] = {0, 0.70710677f, 0.70710677f, 0};
-  kiv::Quaternion::Multiply(c, node_q, expected_q);
-  kiv::Quaternion::Multiply(expected_q, placement_q, expected_q);
-  ExpectVec(q, {expected_q[0], expected_q[1], expected_q[2], expected_q[3]}, 1e-6f);
+  kiv::Quaternion::Multiply(c, nodeQ, expectedQ);
+  kiv::Quaternion::Multiply(expectedQ, placementQ, expectedQ);
+  ExpectVec(q, {expectedQ[0], expectedQ[1], expectedQ[2], expectedQ[3]}, 1e-6f);
   EXPECT_EQ(camera.GetFov(), 1.1f);
 }
 
@@ -260,72 +260,72 @@ TEST(FixedCamera, AnOrientationDurationTurnsGradually) {
 
 class FixedCollision : public ::testing::Test {
  protected:
-  FixedCollision() : camera(false, &target, kZero, 8, 4, 1.0f, 0) {
-    camera.testCollisions = true;
-    camera.collisionQuery = &wall;
-    wall.reach = 0.5f * camera.distance;
+  FixedCollision() : camera_(false, &target_, kZero, 8, 4, 1.0f, 0) {
+    camera_.testCollisions = true;
+    camera_.collisionQuery = &wall_;
+    wall_.reach = 0.5f * camera_.distance;
   }
   float Range() {
     float p[3];
-    camera.GetPosition(p);
-    return Distance3(p, target.position);
+    camera_.GetPosition(p);
+    return Distance3(p, target_.position);
   }
 
-  FakeTarget target;
-  FakeWall wall;
-  FixedCollisionCamera camera;
+  FakeTarget target_;
+  FakeWall wall_;
+  FixedCollisionCamera camera_;
 };
 
 TEST_F(FixedCollision, ComesInFrontOfTheObstacleInTheSameFrame) {
-  camera.Update(16);
-  EXPECT_NEAR(Range(), 0.5f * camera.distance, 1e-4f);
-  EXPECT_EQ(wall.lastFlags, 481u);
-  EXPECT_EQ(wall.lastGroup, 9);
+  camera_.Update(16);
+  EXPECT_NEAR(Range(), 0.5f * camera_.distance, 1e-4f);
+  EXPECT_EQ(wall_.lastFlags, 481u);
+  EXPECT_EQ(wall_.lastGroup, 9);
   for (int frame = 0; frame < 20; ++frame) {
-    camera.Update(16);
-    EXPECT_NEAR(Range(), 0.5f * camera.distance, 1e-4f) << "frame " << frame;
+    camera_.Update(16);
+    EXPECT_NEAR(Range(), 0.5f * camera_.distance, 1e-4f) << "frame " << frame;
   }
   // It stays on the line of the unobstructed camera.
   float p[3];
-  camera.GetPosition(p);
+  camera_.GetPosition(p);
   ExpectVec(p, {0, 4, 2}, 1e-4f);
 }
 
 TEST_F(FixedCollision, EasesBackOutMonotonicallyOnceTheObstacleIsGone) {
-  for (int frame = 0; frame < 5; ++frame) camera.Update(16);
-  wall.present = false;
+  for (int frame = 0; frame < 5; ++frame) camera_.Update(16);
+  wall_.present = false;
   std::vector<float> ranges;
   for (int frame = 0; frame < 300; ++frame) {
-    camera.Update(16);
+    camera_.Update(16);
     ranges.push_back(Range());
   }
-  const float half = 0.5f * camera.distance;
+  const float half = 0.5f * camera_.distance;
   // Two frames to let go, then out without a jump.
   EXPECT_NEAR(ranges[0], half, 1e-4f);
   EXPECT_GT(ranges[2], half + 1e-3f);
   for (std::size_t i = 1; i < ranges.size(); ++i) {
     EXPECT_GE(ranges[i], ranges[i - 1]) << "frame " << i;
-    EXPECT_LT(ranges[i] - ranges[i - 1], 0.05f * camera.distance) << "frame " << i;
+    EXPECT_LT(ranges[i] - ranges[i - 1], 0.05f * camera_.distance) << "frame " << i;
   }
-  EXPECT_NEAR(ranges.back(), camera.distance, 1e-3f * camera.distance);
-  EXPECT_LE(ranges.back(), camera.distance + 1e-4f);
+  EXPECT_NEAR(ranges.back(), camera_.distance, 1e-3f * camera_.distance);
+  EXPECT_LE(ranges.back(), camera_.distance + 1e-4f);
 }
 
 TEST_F(FixedCollision, WithoutCollisionTestsItIsAFixedCamera) {
-  camera.testCollisions = false;
-  FixedCamera plain(false, &target, kZero, 8, 4, 1.0f, 0);
+  camera_.testCollisions = false;
+  FixedCamera plain(false, &target_, kZero, 8, 4, 1.0f, 0);
   for (int frame = 0; frame < 3; ++frame) {
-    target.Place(static_cast<float>(frame), 0, 0);
-    camera.Update(16);
+    target_.Place(static_cast<float>(frame), 0, 0);
+    camera_.Update(16);
     plain.Update(16);
     float a[3], b[3];
-    camera.GetPosition(a);
+    camera_.GetPosition(a);
     plain.GetPosition(b);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(a[i], b[i]);
   }
-  EXPECT_EQ(wall.queries, 0);
-  EXPECT_EQ(camera.zoom.current, 1.0f);
-  EXPECT_STREQ(camera.GetTypeName(), "FixedCamera");
+  EXPECT_EQ(wall_.queries, 0);
+  EXPECT_EQ(camera_.zoom.current, 1.0f);
+  EXPECT_STREQ(camera_.GetTypeName(), "FixedCamera");
 }
 
 }  // namespace

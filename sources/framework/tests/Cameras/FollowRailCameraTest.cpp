@@ -77,26 +77,26 @@ TEST(CameraMath, AnglesSplitAndJoinBackIncludingBothPoles) {
 
 class Follow : public ::testing::Test {
  protected:
-  Follow() : camera(&target, kZero, 10, 3, 1.0f) {
-    camera.gameClock = [this] { return now; };
-    camera.realClock = [] { return std::int64_t{-1}; };
+  Follow() : camera_(&target_, kZero, 10, 3, 1.0f) {
+    camera_.gameClock = [this] { return now_; };
+    camera_.realClock = [] { return std::int64_t{-1}; };
   }
   // One frame of dt milliseconds on the game clock.
   void Frame(std::uint32_t dt = 16) {
-    now += dt;
-    camera.Update(dt);
+    now_ += dt;
+    camera_.Update(dt);
   }
 
-  std::int64_t now = 1000;
-  FakeTarget target;
-  FollowCamera camera;
+  std::int64_t now_ = 1000;
+  FakeTarget target_;
+  FollowCamera camera_;
 };
 
 TEST_F(Follow, KeepsItsDistanceFromThePointAboveThePivot) {
   Frame();
   float p[3], q[4];
-  camera.GetPosition(p);
-  camera.GetRotation(q);
+  camera_.GetPosition(p);
+  camera_.GetRotation(q);
   EXPECT_NEAR(p[0], 0, 1e-6f);
   EXPECT_NEAR(p[1], 10, 1e-6f);
   EXPECT_NEAR(p[2], 3, 1e-6f);
@@ -106,18 +106,18 @@ TEST_F(Follow, KeepsItsDistanceFromThePointAboveThePivot) {
   for (const auto& m : moves) {
     SCOPED_TRACE(testing::Message() << m[0] << " " << m[1] << " " << m[2]);
     float previous[3];
-    camera.GetPosition(previous);
-    target.Place(m[0], m[1], m[2]);
+    camera_.GetPosition(previous);
+    target_.Place(m[0], m[1], m[2]);
     Frame();
-    camera.GetPosition(p);
+    camera_.GetPosition(p);
     const float above[3] = {m[0], m[1], m[2] + 3};
     EXPECT_NEAR(Distance3(p, above), 10.0f, 1e-4f);
     // Drawn along the line from the point above the pivot to where it was.
     float was[3] = {previous[0] - above[0], previous[1] - above[1], previous[2] - above[2]};
-    float now_at[3] = {p[0] - above[0], p[1] - above[1], p[2] - above[2]};
+    float nowAt[3] = {p[0] - above[0], p[1] - above[1], p[2] - above[2]};
     const float wl = Distance3(previous, above);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(now_at[i] / 10, was[i] / wl, 1e-4f);
-    ExpectLooksAt(camera, target.position, 1e-4f);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(nowAt[i] / 10, was[i] / wl, 1e-4f);
+    ExpectLooksAt(camera_, target_.position, 1e-4f);
   }
 }
 
@@ -136,7 +136,7 @@ TEST_F(Follow, NeverLooksMoreThanSixtyDegreesDown) {
     SCOPED_TRACE(c.what);
     FakeTarget followed(0, 0, 0);
     FollowCamera chase(&followed, kZero, 10, 3, 1.0f);
-    chase.gameClock = [this] { return now; };
+    chase.gameClock = [this] { return now_; };
     chase.Update(16);
     chase.Update(16);  // at (0, 10, 3), looking at the origin
     followed.Place(c.at[0], c.at[1], c.at[2]);
@@ -160,10 +160,10 @@ TEST_F(Follow, NeverLooksMoreThanSixtyDegreesDown) {
 }
 
 TEST_F(Follow, ExactlyAboveThePivotItStaysWhereItIs) {
-  FollowCamera flat(&target, kZero, 3, 3, 1.0f);  // distance = height: the leash can reach the pivot
-  flat.gameClock = [this] { return now; };
+  FollowCamera flat(&target_, kZero, 3, 3, 1.0f);  // distance = height: the leash can reach the pivot
+  flat.gameClock = [this] { return now_; };
   flat.Update(16);
-  target.Place(0, 3, 0);  // the point above the pivot is now (0, 3, 3), where the camera stands
+  target_.Place(0, 3, 0);  // the point above the pivot is now (0, 3, 3), where the camera stands
   float before[3], after[3];
   flat.GetPosition(before);
   flat.Update(16);
@@ -180,22 +180,22 @@ TEST_F(Follow, ALookAtSwingsTheLookTargetIntoView) {
   Frame();
   Frame();
   FakeTarget sight(30, -20, 0);
-  camera.LookAt(&sight, 3000, 200, false);
+  camera_.LookAt(&sight, 3000, 200, false);
   for (int i = 0; i < 40; ++i) Frame();
   float p[3];
-  camera.GetPosition(p);
+  camera_.GetPosition(p);
   float toPivot[2] = {-p[0], -p[1]};
   float toSight[2] = {30, -20};
   const float a = std::hypot(toPivot[0], toPivot[1]), b = std::hypot(toSight[0], toSight[1]);
   EXPECT_GT((toPivot[0] * toSight[0] + toPivot[1] * toSight[1]) / (a * b), 0.999f);
-  EXPECT_EQ(camera.lookTarget, &sight);
+  EXPECT_EQ(camera_.lookTarget, &sight);
   // Past blend and hold the episode ends and the camera stays where the swing left it.
   for (int i = 0; i < 200; ++i) Frame();
-  EXPECT_EQ(camera.lookTarget, nullptr);
+  EXPECT_EQ(camera_.lookTarget, nullptr);
   float rest[3], later[3];
-  camera.GetPosition(rest);
+  camera_.GetPosition(rest);
   Frame();
-  camera.GetPosition(later);
+  camera_.GetPosition(later);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(later[i], rest[i], 1e-5f);
 }
 
@@ -203,13 +203,13 @@ TEST_F(Follow, StopLookAtWithAndWithoutABlend) {
   for (std::uint32_t blend : {0u, 300u}) {
     SCOPED_TRACE(blend);
     FakeTarget sight(30, -20, 0);
-    FollowCamera c(&target, kZero, 10, 3, 1.0f);
-    c.gameClock = [this] { return now; };
+    FollowCamera c(&target_, kZero, 10, 3, 1.0f);
+    c.gameClock = [this] { return now_; };
     c.Update(16);
     // "StartLookAt": blend 200, a hold that practically never ends, blend back on.
     c.LookAt(&sight, ~(2u * 200u), 200, true);
     for (int i = 0; i < 20; ++i) {
-      now += 16;
+      now_ += 16;
       c.Update(16);
     }
     ASSERT_EQ(c.lookBlend.current, 1.0f);
@@ -225,7 +225,7 @@ TEST_F(Follow, StopLookAtWithAndWithoutABlend) {
       EXPECT_TRUE(c.lookBlend.running);
       std::vector<float> weights;
       for (int i = 0; i < 6; ++i) {
-        now += 50;
+        now_ += 50;
         c.Update(50);
         weights.push_back(c.lookBlend.current);
       }
@@ -236,10 +236,10 @@ TEST_F(Follow, StopLookAtWithAndWithoutABlend) {
     }
     // Over: the camera rests while its target does.
     float rest[3], later[3];
-    now += 16;
+    now_ += 16;
     c.Update(16);
     c.GetPosition(rest);
-    now += 16;
+    now_ += 16;
     c.Update(16);
     c.GetPosition(later);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(later[i], rest[i], 1e-5f);
@@ -249,11 +249,11 @@ TEST_F(Follow, StopLookAtWithAndWithoutABlend) {
 
 TEST_F(Follow, WithoutATargetNothingMoves) {
   Frame();
-  camera.target = nullptr;
+  camera_.target = nullptr;
   float before[3], after[3];
-  camera.GetPosition(before);
+  camera_.GetPosition(before);
   Frame();
-  camera.GetPosition(after);
+  camera_.GetPosition(after);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i], before[i]);
 }
 

@@ -117,12 +117,12 @@ TEST_F(ConnectivityWatcherThread, AForcedRefreshNotifiesNobodyNorDoesTheCheckAft
 }
 
 TEST_F(ConnectivityWatcherThread, DestructionReturnsWithinAStepAndACheck) {
-  std::atomic<int> late_sleeps{0};
+  std::atomic<int> lateSleeps{0};
   std::atomic<int> reads{0};
   auto provider = std::make_unique<ScriptedProvider>();
   provider->alsoCount = &reads;
   auto clock = std::make_unique<SteppedClock>();
-  clock->lateSleeps = &late_sleeps;
+  clock->lateSleeps = &lateSleeps;
   SteppedClock* steps = clock.get();
   auto watcher = std::make_unique<ConnectivityWatcher>(std::move(provider), std::move(clock));
   steps->Advance(129);         // one step before the second check
@@ -130,7 +130,7 @@ TEST_F(ConnectivityWatcherThread, DestructionReturnsWithinAStepAndACheck) {
   // The thread waits in a step: destruction wakes it, and it ends without a further step or the
   // check that was due.
   watcher.reset();
-  EXPECT_EQ(late_sleeps.load(), 0);
+  EXPECT_EQ(lateSleeps.load(), 0);
   EXPECT_EQ(reads.load(), 2);
 }
 

@@ -99,9 +99,9 @@ TEST_F(EventDispatcherTest, AHandledEventStopsAndMutedOrUnknownTypesReachNobody)
 }
 
 TEST_F(EventDispatcherTest, DispatchersChainAndTheMainOneIsClearedWithIt) {
-  auto inner_listener = Make("inner");
+  auto innerListener = Make("inner");
   auto inner = std::make_shared<EventDispatcher>();
-  inner->AddListener(inner_listener.get(), inner_listener, 0);
+  inner->AddListener(innerListener.get(), innerListener, 0);
   dispatcher_.AddListener(inner.get(), inner, 0);
   Send(7);
   EXPECT_EQ(log_, (std::vector<std::string>{"inner:7"}));

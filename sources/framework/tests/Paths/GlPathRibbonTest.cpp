@@ -31,21 +31,21 @@ class GlPathRibbon : public testkit::GlTechniquesTest {
     const float position[3] = {0, 0, 3}, down[3] = {0, 0, -1}, identity[4] = {0, 0, 0, 1};
     float rotation[4];
     CameraMath::LookAtOrientation(down, identity, rotation);
-    camera.SetTransform(position, rotation);
-    camera.SetFieldOfView(1.0f);
+    camera_.SetTransform(position, rotation);
+    camera_.SetFieldOfView(1.0f);
     ASSERT_TRUE(driver_->BeginFrame());
-    const kiv::video::View view = camera.MakeView();
+    const kiv::video::View view = camera_.MakeView();
     driver_->AddView(&view);
     path.Draw();
     driver_->Present();
-    executed = driver_->HasExecutedJob();
+    executed_ = driver_->HasExecutedJob();
     driver_->EndFrame();
   }
   // The pixel that shows a world point (x, y) of the ground.
   std::uint32_t PixelAt(float x, float y) {
     const float point[3] = {x, y, 0};
     float screen[3];
-    EXPECT_TRUE(camera.Project(screen, point));
+    EXPECT_TRUE(camera_.Project(screen, point));
     return Pixel(static_cast<int>(screen[0]), static_cast<int>(kHeight) - 1 - static_cast<int>(screen[1]));
   }
   static bool Near(std::uint32_t pixel, std::uint32_t colour) {
@@ -56,8 +56,8 @@ class GlPathRibbon : public testkit::GlTechniquesTest {
     return true;
   }
 
-  kiv::scene::Camera camera;
-  bool executed = false;
+  kiv::scene::Camera camera_;
+  bool executed_ = false;
 };
 
 TEST_F(GlPathRibbon, DrawsAFlatRibbonOfThePathsWidthInItsColour) {
@@ -72,7 +72,7 @@ TEST_F(GlPathRibbon, DrawsAFlatRibbonOfThePathsWidthInItsColour) {
   EXPECT_EQ(path.debugGeometry->GetVertexCount(), 10u);
   EXPECT_TRUE(path.debugMesh->IsReady());
   EXPECT_EQ(path.debugMesh->sphereRadius, path.sphereRadius);
-  EXPECT_TRUE(executed);
+  EXPECT_TRUE(executed_);
   EXPECT_TRUE(Near(PixelAt(0, 0), kRibbon)) << std::hex << PixelAt(0, 0);
   EXPECT_TRUE(Near(PixelAt(-2.9f, 0.2f), kRibbon));
   EXPECT_TRUE(Near(PixelAt(2.9f, -0.2f), kRibbon));
@@ -98,7 +98,7 @@ TEST_F(GlPathRibbon, AZeroPathWidthDrawsNothing) {
   DrawFromAbove(path);
   ASSERT_NE(path.debugGeometry, nullptr);
   EXPECT_EQ(path.debugGeometry->GetVertexCount(), 0u);
-  EXPECT_FALSE(executed);
+  EXPECT_FALSE(executed_);
 }
 
 }  // namespace

@@ -169,8 +169,8 @@ TEST_F(PhysicsBodyTest, ImpulsesDampingFactorsAndMass) {
   EXPECT_EQ(got[1], 0.0f);
   const float zero[3] = {0, 0, 0};
   body->SetLinearVelocity(zero);
-  const float up_and_ahead[3] = {0, 2, 2};
-  body->ApplyImpulse(up_and_ahead, centre);
+  const float upAndAhead[3] = {0, 2, 2};
+  body->ApplyImpulse(upAndAhead, centre);
   body->GetLinearVelocity(v);
   EXPECT_EQ(v[1], 0.0f);
   EXPECT_FLOAT_EQ(v[2], 0.5f);
@@ -207,8 +207,8 @@ TEST_F(PhysicsBodyTest, RotationsAreConjugatedOnTheWayToBulletAndBack) {
     // Bullet's basis turns a point as the engine's quaternion does.
     const btVector3 turned = object->GetCollisionObject()->getWorldTransform().getBasis() * btVector3(1, 0, 0);
     float expected[3];
-    const float x_axis[3] = {1, 0, 0};
-    kiv::Quaternion::Rotate(q, x_axis, expected);
+    const float xAxis[3] = {1, 0, 0};
+    kiv::Quaternion::Rotate(q, xAxis, expected);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(turned[i], expected[i], 1e-6f);
 
     const float moved[3] = {-4, 0, 0};
@@ -313,13 +313,13 @@ TEST_F(ContactTest, WithoutListenersBulletReportsNothingAndTheFirstListenerRepor
   Run(10);
   EXPECT_EQ(g_callbacks, 0);
 
-  RecordingListener on_ball;
-  world_->AddListener(&on_ball, ball_);
+  RecordingListener onBall;
+  world_->AddListener(&onBall, ball_);
   Run(10);
   EXPECT_GT(g_callbacks, 0);
-  ASSERT_GT(on_ball.heard, 0);
-  EXPECT_EQ(on_ball.asked, on_ball.heard);
-  const ContactInfo& c = on_ball.last;
+  ASSERT_GT(onBall.heard, 0);
+  EXPECT_EQ(onBall.asked, onBall.heard);
+  const ContactInfo& c = onBall.last;
   EXPECT_EQ(c.self, ball_);
   EXPECT_EQ(c.other, floor_);
   EXPECT_EQ(c.materialSelf, 8u);
@@ -331,22 +331,22 @@ TEST_F(ContactTest, WithoutListenersBulletReportsNothingAndTheFirstListenerRepor
   EXPECT_FLOAT_EQ(c.friction, 0.25f);  // 0.5 x 0.5, Bullet's combination
 
   // A listener on the floor alone hears the mirror image.
-  world_->RemoveListener(&on_ball, ball_);
-  RecordingListener on_floor;
-  world_->AddListener(&on_floor, floor_);
-  const int heard_by_ball = on_ball.heard;
+  world_->RemoveListener(&onBall, ball_);
+  RecordingListener onFloor;
+  world_->AddListener(&onFloor, floor_);
+  const int heardByBall = onBall.heard;
   Run(5);
-  EXPECT_EQ(on_ball.heard, heard_by_ball);
-  ASSERT_GT(on_floor.heard, 0);
-  EXPECT_EQ(on_floor.last.self, floor_);
-  EXPECT_EQ(on_floor.last.other, ball_);
-  EXPECT_NEAR(on_floor.last.normal[1], -1.0f, 1e-3f);
-  EXPECT_NEAR(on_floor.last.pointOnSelf[1], 0.0f, 0.02f);
-  EXPECT_EQ(on_floor.last.materialSelf, 3u);
-  EXPECT_EQ(on_floor.last.materialOther, 8u);
+  EXPECT_EQ(onBall.heard, heardByBall);
+  ASSERT_GT(onFloor.heard, 0);
+  EXPECT_EQ(onFloor.last.self, floor_);
+  EXPECT_EQ(onFloor.last.other, ball_);
+  EXPECT_NEAR(onFloor.last.normal[1], -1.0f, 1e-3f);
+  EXPECT_NEAR(onFloor.last.pointOnSelf[1], 0.0f, 0.02f);
+  EXPECT_EQ(onFloor.last.materialSelf, 3u);
+  EXPECT_EQ(onFloor.last.materialOther, 8u);
 
   // Without listeners again Bullet stops calling.
-  world_->RemoveListener(&on_floor, floor_);
+  world_->RemoveListener(&onFloor, floor_);
   g_callbacks = 0;
   Run(5);
   EXPECT_EQ(g_callbacks, 0);
@@ -380,31 +380,31 @@ TEST_F(ContactTest, ARefusalOnEitherSideSilencesTheContact) {
     SCOPED_TRACE(testing::Message() << c.floorAccepts << c.ballAccepts);
     std::vector<std::pair<int, float>> order;
     OrderedListener::asks.clear();
-    OrderedListener floor_a(0, order), floor_b(1, order), ball_a(2, order);
-    floor_a.accept = c.floorAccepts;
-    ball_a.accept = c.ballAccepts;
-    world_->AddListener(&floor_a, floor_);
-    world_->AddListener(&floor_b, floor_);
-    world_->AddListener(&ball_a, ball_);
+    OrderedListener floorA(0, order), floorB(1, order), ballA(2, order);
+    floorA.accept = c.floorAccepts;
+    ballA.accept = c.ballAccepts;
+    world_->AddListener(&floorA, floor_);
+    world_->AddListener(&floorB, floor_);
+    world_->AddListener(&ballA, ball_);
     Run(5);
     // Every listener of a side is asked, even after a refusal on that side.
-    EXPECT_EQ(floor_b.asked, floor_a.asked);
+    EXPECT_EQ(floorB.asked, floorA.asked);
     const bool heard = c.floorAccepts && c.ballAccepts;
-    EXPECT_EQ(floor_a.heard > 0, heard);
-    EXPECT_EQ(floor_b.heard > 0, heard);
-    EXPECT_EQ(ball_a.heard > 0, heard);
+    EXPECT_EQ(floorA.heard > 0, heard);
+    EXPECT_EQ(floorB.heard > 0, heard);
+    EXPECT_EQ(ballA.heard > 0, heard);
     // The side Bullet names first is asked first; after its refusal the second side is not
     // asked at all.
     ASSERT_FALSE(OrderedListener::asks.empty());
-    const bool floor_first = OrderedListener::asks[0] != 2;
-    const bool first_refuses = floor_first ? !c.floorAccepts : !c.ballAccepts;
-    const int second_asked = floor_first ? ball_a.asked : floor_a.asked;
-    const int first_asked = floor_first ? floor_a.asked : ball_a.asked;
-    EXPECT_GT(first_asked, 0);
-    EXPECT_EQ(second_asked, first_refuses ? 0 : first_asked);
-    world_->RemoveListener(&floor_a, floor_);
-    world_->RemoveListener(&floor_b, floor_);
-    world_->RemoveListener(&ball_a, ball_);
+    const bool floorFirst = OrderedListener::asks[0] != 2;
+    const bool firstRefuses = floorFirst ? !c.floorAccepts : !c.ballAccepts;
+    const int secondAsked = floorFirst ? ballA.asked : floorA.asked;
+    const int firstAsked = floorFirst ? floorA.asked : ballA.asked;
+    EXPECT_GT(firstAsked, 0);
+    EXPECT_EQ(secondAsked, firstRefuses ? 0 : firstAsked);
+    world_->RemoveListener(&floorA, floor_);
+    world_->RemoveListener(&floorB, floor_);
+    world_->RemoveListener(&ballA, ball_);
   }
 }
 
@@ -424,11 +424,11 @@ TEST_F(ContactTest, RestitutionWrittenByTheFirstSideReachesTheSecondAndTheSecond
     SCOPED_TRACE(c.what);
     ball_ = DynamicSphere(0.5f, {0, 2, 0});
     std::vector<std::pair<int, float>> order;
-    OrderedListener on_ball(0, order), on_floor(1, order);
-    on_ball.setRestitution = c.ballWrites;
-    on_floor.setRestitution = c.floorWrites;
-    world_->AddListener(&on_ball, ball_);
-    world_->AddListener(&on_floor, floor_);
+    OrderedListener onBall(0, order), onFloor(1, order);
+    onBall.setRestitution = c.ballWrites;
+    onFloor.setRestitution = c.floorWrites;
+    world_->AddListener(&onBall, ball_);
+    world_->AddListener(&onFloor, floor_);
     float highest = -1;
     for (int i = 0; i < 120; ++i) {
       world_->Step(1.0f / 60.0f);
@@ -439,16 +439,16 @@ TEST_F(ContactTest, RestitutionWrittenByTheFirstSideReachesTheSecondAndTheSecond
     const float writes[2] = {c.ballWrites, c.floorWrites};
     const int first = order[0].first, second = order[1].first;
     ASSERT_NE(first, second);
-    const float first_leaves = writes[first] >= 0 ? writes[first] : order[0].second;
-    EXPECT_EQ(order[1].second, first_leaves);
-    const float solver_uses = writes[second] >= 0 ? writes[second] : first_leaves;
-    if (solver_uses == 1.0f) {
+    const float firstLeaves = writes[first] >= 0 ? writes[first] : order[0].second;
+    EXPECT_EQ(order[1].second, firstLeaves);
+    const float solverUses = writes[second] >= 0 ? writes[second] : firstLeaves;
+    if (solverUses == 1.0f) {
       EXPECT_GT(highest, 1.0f);
     } else {
       EXPECT_LT(highest, 0.6f);
     }
-    world_->RemoveListener(&on_ball, ball_);
-    world_->RemoveListener(&on_floor, floor_);
+    world_->RemoveListener(&onBall, ball_);
+    world_->RemoveListener(&onFloor, floor_);
     manager_.DestroyRigidBody(ball_);
   }
 }
@@ -494,18 +494,18 @@ TEST_F(RayTest, FrontFacesAreHitAndBackFacesNever) {
 }
 
 TEST_F(RayTest, TheClosestAcceptedHitOnAnOwnedObjectCounts) {
-  PhysicsBody* near_box = StaticBox(1, 1, 1, {2, 0, 0});
-  near_box->SetCollisionFilter(1, 0xFFFF);
-  PhysicsBody* far_box = StaticBox(1, 1, 1, {6, 0, 0});
-  far_box->SetCollisionFilter(2, 0xFFFF);
+  PhysicsBody* nearBox = StaticBox(1, 1, 1, {2, 0, 0});
+  nearBox->SetCollisionFilter(1, 0xFFFF);
+  PhysicsBody* farBox = StaticBox(1, 1, 1, {6, 0, 0});
+  farBox->SetCollisionFilter(2, 0xFFFF);
   const float from[3] = {0, 0, 0}, to[3] = {10, 0, 0};
   RayHit hit;
   ASSERT_TRUE(world_->RayCast(from, to, 0xFFFF, 0xFFFF, hit, nullptr));
-  EXPECT_EQ(hit.object, near_box);
+  EXPECT_EQ(hit.object, nearBox);
   EXPECT_NEAR(hit.distance, 1.5f, 1e-4f);
   // Bullet's group rule without a ray filter.
   ASSERT_TRUE(world_->RayCast(from, to, 0xFFFF, 2, hit, nullptr));
-  EXPECT_EQ(hit.object, far_box);
+  EXPECT_EQ(hit.object, farBox);
   EXPECT_NEAR(hit.point[0], 5.5f, 1e-4f);
 
   // A ray filter decides instead, and may refuse hits.
@@ -520,17 +520,17 @@ TEST_F(RayTest, TheClosestAcceptedHitOnAnOwnedObjectCounts) {
     std::vector<PhysicsObject*> tested;
     PhysicsObject* refused = nullptr;
   } filter;
-  filter.refused = near_box;
+  filter.refused = nearBox;
   ASSERT_TRUE(world_->RayCast(from, to, 7, 0, hit, &filter));
-  EXPECT_EQ(hit.object, far_box);
+  EXPECT_EQ(hit.object, farBox);
   EXPECT_EQ(filter.tested.size(), 2u);
 
   // Objects without owner are never hit; the result keeps all but its object.
-  manager_.DestroyRigidBody(near_box);
-  manager_.DestroyRigidBody(far_box);
-  btBoxShape raw_shape(btVector3(0.5f, 0.5f, 0.5f));
+  manager_.DestroyRigidBody(nearBox);
+  manager_.DestroyRigidBody(farBox);
+  btBoxShape rawShape(btVector3(0.5f, 0.5f, 0.5f));
   btCollisionObject raw;
-  raw.setCollisionShape(&raw_shape);
+  raw.setCollisionShape(&rawShape);
   raw.getWorldTransform().setOrigin(btVector3(3, 0, 0));
   world_->GetDynamicsWorld()->addCollisionObject(&raw);
   hit.object = manager_.CreateRigidBody(Shape(*Box(1, 1, 1)));
@@ -546,9 +546,9 @@ TEST_F(PhysicsBodyTest, AHingeTurnsWithinItsLimits) {
   PhysicsBody* door = DynamicSphere(0.2f, {1, 0, 0});
   world_->SetGravity(std::array<float, 3>{0, 0, 0}.data());
   // Frame A at the frame's centre, frame B one unit to the door's -x: hinge axis z for both.
-  const float frame_a[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const float frame_b[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1};
-  PhysicsHinge* hinge = manager_.CreateHinge(frame, door, frame_a, frame_b);
+  const float frameA[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float frameB[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1};
+  PhysicsHinge* hinge = manager_.CreateHinge(frame, door, frameA, frameB);
   EXPECT_EQ(hinge->GetKind(), PhysicsConstraint::kHinge);
   EXPECT_EQ(hinge->GetLowerLimit(), -3.1415927f);
   EXPECT_EQ(hinge->GetUpperLimit(), 3.1415927f);

@@ -33,11 +33,11 @@ void BulletBounds(const PhysicsShape& shape, btVector3& min, btVector3& max) {
 }
 
 void ExpectBounds(const PhysicsShape& shape, btVector3 min, btVector3 max, float tolerance) {
-  btVector3 got_min, got_max;
-  BulletBounds(shape, got_min, got_max);
+  btVector3 gotMin, gotMax;
+  BulletBounds(shape, gotMin, gotMax);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(got_min[i], min[i], tolerance) << "min " << i;
-    EXPECT_NEAR(got_max[i], max[i], tolerance) << "max " << i;
+    EXPECT_NEAR(gotMin[i], min[i], tolerance) << "min " << i;
+    EXPECT_NEAR(gotMax[i], max[i], tolerance) << "max " << i;
   }
 }
 

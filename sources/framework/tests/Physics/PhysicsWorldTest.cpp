@@ -178,9 +178,9 @@ TEST_F(PhysicsWorldTest, PairingFollowsBulletsGroupRuleWithoutAFilterAndTheFilte
   PhysicsBody* other = StaticBox(1, 1, 1, {0.5f, 0, 0});
   other->SetCollisionFilter(2, 0xFFFF);
   // An object made outside the physics layer, overlapping the ghost.
-  btSphereShape raw_shape(0.5f);
+  btSphereShape rawShape(0.5f);
   btCollisionObject raw;
-  raw.setCollisionShape(&raw_shape);
+  raw.setCollisionShape(&rawShape);
   world_->GetDynamicsWorld()->addCollisionObject(&raw, 1, 0xFFFF);
 
   world_->Step(1.0f / 60.0f);
@@ -287,13 +287,13 @@ TEST(PhysicsManager, DestroyIgnoresNullAndObjectsOfOthers) {
   PhysicsBody* other = manager.CreateRigidBody(shape);
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   PhysicsHinge* hinge = manager.CreateHinge(body, other, identity, identity);
-  PhysicsShape* foreign_shape = stranger.CreateShape(physics_test::DefOf(*Box(1, 1, 1)));
-  PhysicsBody* foreign = stranger.CreateRigidBody(foreign_shape);
+  PhysicsShape* foreignShape = stranger.CreateShape(physics_test::DefOf(*Box(1, 1, 1)));
+  PhysicsBody* foreign = stranger.CreateRigidBody(foreignShape);
 
   manager.DestroyRigidBody(nullptr);
   manager.DestroyRigidBody(foreign);
   manager.DestroyGhost(nullptr);
-  manager.DestroyShape(foreign_shape);
+  manager.DestroyShape(foreignShape);
   manager.DestroyConstraint(nullptr);
   EXPECT_EQ(manager.BodyCount(), 2u);
   EXPECT_EQ(manager.GhostCount(), 1u);

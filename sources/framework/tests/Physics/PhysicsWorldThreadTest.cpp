@@ -44,7 +44,7 @@ TEST_F(PhysicsWorldThreadTest, AnAsynchronousStepIsDoneWhenWaitStepReturns) {
   world_->AddListener(&recorder, ball);
   physics_test::GroupMaskFilter filter;
   world_->SetCollisionFilter(&filter);
-  float previous_y = PositionOf(ball)[1];
+  float previousY = PositionOf(ball)[1];
   for (int frame = 1; frame <= 120; ++frame) {
     world_->StepAsync(1.0f / 60.0f);
     world_->WaitStep();
@@ -54,12 +54,12 @@ TEST_F(PhysicsWorldThreadTest, AnAsynchronousStepIsDoneWhenWaitStepReturns) {
     ASSERT_EQ(recorder.lastWorld, world_);
     // The game thread may touch the world again: read the body the step moved.
     const float y = PositionOf(ball)[1];
-    ASSERT_LE(y, previous_y + 0.01f);
-    previous_y = y;
+    ASSERT_LE(y, previousY + 0.01f);
+    previousY = y;
   }
   EXPECT_NE(recorder.thread, std::this_thread::get_id());
   EXPECT_EQ(recorder.lastDt, 1.0f / 60.0f);
-  EXPECT_NEAR(previous_y, 0.5f, 0.05f);
+  EXPECT_NEAR(previousY, 0.5f, 0.05f);
   EXPECT_GT(filter.needsCollision, 0);
   EXPECT_GT(recorder.heard, 0);
 }

@@ -54,29 +54,29 @@ int RaiseHolding(lua_State* lua) {
 class LuaVMTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_vm = &vm;
-    vm.RegisterFunction("Wait", Wait);
-    vm.RegisterFunction("StopOwn", StopOwn);
-    vm.RegisterFunction("StartOther", StartOther);
-    vm.RegisterFunction("RaiseHolding", RaiseHolding);
+    g_vm = &vm_;
+    vm_.RegisterFunction("Wait", Wait);
+    vm_.RegisterFunction("StopOwn", StopOwn);
+    vm_.RegisterFunction("StartOther", StartOther);
+    vm_.RegisterFunction("RaiseHolding", RaiseHolding);
   }
   void TearDown() override { g_vm = nullptr; }
 
   // Defines a script function "name" with the body and answers its reference.
   int Define(const std::string& name, const std::string& body) {
-    EXPECT_EQ(vm.DoString(("function " + name + "() " + body + " end").c_str()), 0);
-    return vm.GetGlobalRef(name.c_str());
+    EXPECT_EQ(vm_.DoString(("function " + name + "() " + body + " end").c_str()), 0);
+    return vm_.GetGlobalRef(name.c_str());
   }
   // A global as a number, or -1 when it is not one.
   double Global(const char* name) {
-    lua_getfield(vm.state, LUA_GLOBALSINDEX, name);
-    const double value = lua_isnumber(vm.state, -1) ? lua_tonumber(vm.state, -1) : -1;
-    lua_pop(vm.state, 1);
+    lua_getfield(vm_.state, LUA_GLOBALSINDEX, name);
+    const double value = lua_isnumber(vm_.state, -1) ? lua_tonumber(vm_.state, -1) : -1;
+    lua_pop(vm_.state, 1);
     return value;
   }
   std::uint32_t BusySlots() {
     std::uint32_t n = 0;
-    for (std::uint32_t i = 0; i < LuaVM::kSlotCount; ++i) n += vm.Slot(i).IsFree() ? 0 : 1;
+    for (std::uint32_t i = 0; i < LuaVM::kSlotCount; ++i) n += vm_.Slot(i).IsFree() ? 0 : 1;
     return n;
   }
   // Loads a scene with entities of these names (template "lamp") and answers them in order.
@@ -85,7 +85,7 @@ class LuaVMTest : public testing::Test {
     library.AddTemplate("lamp");
     const std::string libraryBytes = library.Bytes();
     kiv::MemoryStream libraryStream(libraryBytes.data(), static_cast<std::uint32_t>(libraryBytes.size()));
-    EXPECT_TRUE(project.LoadLibrary(libraryStream, &factory, 0xFFFFFFFFu));
+    EXPECT_TRUE(project_.LoadLibrary(libraryStream, &factory_, 0xFFFFFFFFu));
     testkit::SceneFolder root("root");
     for (const std::string& name : names) {
       testkit::SceneBody body;
@@ -94,10 +94,10 @@ class LuaVMTest : public testing::Test {
     }
     const std::string sceneBytes = testkit::WriteSceneFile("level", root);
     kiv::MemoryStream sceneStream(sceneBytes.data(), static_cast<std::uint32_t>(sceneBytes.size()));
-    EXPECT_TRUE(project.LoadScene(sceneStream, &factory));
+    EXPECT_TRUE(project_.LoadScene(sceneStream, &factory_));
     std::vector<Entity*> found(names.size(), nullptr);
-    for (std::uint32_t id = 1; id <= project.GetLastInstanceId(); ++id) {
-      Entity* entity = kiv::Cast<Entity>(project.FindEntityById(id));
+    for (std::uint32_t id = 1; id <= project_.GetLastInstanceId(); ++id) {
+      Entity* entity = kiv::Cast<Entity>(project_.FindEntityById(id));
       for (std::size_t i = 0; entity && i < names.size(); ++i) {
         if (entity->GetName() == kiv::String(names[i].c_str())) found[i] = entity;
       }
@@ -110,58 +110,58 @@ class LuaVMTest : public testing::Test {
     DataEntity* Create(const EntityTemplate& t) override { return new Entity(t); }
   };
 
-  mirel::Project project;
-  Maker factory;
-  LuaVM vm;
+  mirel::Project project_;
+  Maker factory_;
+  LuaVM vm_;
 };
 
 TEST_F(LuaVMTest, SlotsAndKeys) {
   // A key whose value is nil starts and frees its slot at once; the main stack is emptied.
-  EXPECT_EQ(vm.GetGlobalRef("Missing"), -1);
-  EXPECT_EQ(vm.StartScript(-1, {}), LuaVM::StartResult::Started);
+  EXPECT_EQ(vm_.GetGlobalRef("Missing"), -1);
+  EXPECT_EQ(vm_.StartScript(-1, {}), LuaVM::StartResult::Started);
   EXPECT_EQ(BusySlots(), 0u);
-  EXPECT_EQ(lua_gettop(vm.state), 0);
+  EXPECT_EQ(lua_gettop(vm_.state), 0);
 
   // 50 waiting scripts fill the table; the 51st finds no slot.
-  EXPECT_EQ(vm.DoString("function Loop() while true do Wait(1000) end end"), 0);
+  EXPECT_EQ(vm_.DoString("function Loop() while true do Wait(1000) end end"), 0);
   std::vector<int> keys;
-  for (std::uint32_t i = 0; i <= LuaVM::kSlotCount; ++i) keys.push_back(vm.GetGlobalRef("Loop"));
+  for (std::uint32_t i = 0; i <= LuaVM::kSlotCount; ++i) keys.push_back(vm_.GetGlobalRef("Loop"));
   for (std::uint32_t i = 0; i < LuaVM::kSlotCount; ++i) {
-    ASSERT_EQ(vm.StartScript(keys[i], {}), LuaVM::StartResult::Started) << i;
-    EXPECT_EQ(vm.Slot(i).key, keys[i]);
-    EXPECT_EQ(vm.Slot(i).waitMs, 1000);
+    ASSERT_EQ(vm_.StartScript(keys[i], {}), LuaVM::StartResult::Started) << i;
+    EXPECT_EQ(vm_.Slot(i).key, keys[i]);
+    EXPECT_EQ(vm_.Slot(i).waitMs, 1000);
   }
-  EXPECT_EQ(vm.StartScript(keys[LuaVM::kSlotCount], {}), LuaVM::StartResult::NoFreeSlot);
+  EXPECT_EQ(vm_.StartScript(keys[LuaVM::kSlotCount], {}), LuaVM::StartResult::NoFreeSlot);
   // Freed slots are taken again lowest first.
-  EXPECT_TRUE(vm.StopScripts(nullptr, keys[40]));
-  EXPECT_TRUE(vm.StopScripts(nullptr, keys[7]));
-  EXPECT_EQ(vm.StartScript(keys[LuaVM::kSlotCount], {}), LuaVM::StartResult::Started);
-  EXPECT_EQ(vm.Slot(7).key, keys[LuaVM::kSlotCount]);
-  EXPECT_EQ(vm.StartScript(keys[7], {}), LuaVM::StartResult::Started);
-  EXPECT_EQ(vm.Slot(40).key, keys[7]);
-  EXPECT_EQ(vm.StartScript(keys[40], {}), LuaVM::StartResult::NoFreeSlot);
+  EXPECT_TRUE(vm_.StopScripts(nullptr, keys[40]));
+  EXPECT_TRUE(vm_.StopScripts(nullptr, keys[7]));
+  EXPECT_EQ(vm_.StartScript(keys[LuaVM::kSlotCount], {}), LuaVM::StartResult::Started);
+  EXPECT_EQ(vm_.Slot(7).key, keys[LuaVM::kSlotCount]);
+  EXPECT_EQ(vm_.StartScript(keys[7], {}), LuaVM::StartResult::Started);
+  EXPECT_EQ(vm_.Slot(40).key, keys[7]);
+  EXPECT_EQ(vm_.StartScript(keys[40], {}), LuaVM::StartResult::NoFreeSlot);
   // A running key answers AlreadyRunning, whoever the owner is now.
   const std::vector<Entity*> entities = LoadEntities({"a"});
-  vm.SetOwner(entities[0]);
-  EXPECT_EQ(vm.StartScript(keys[3], {}), LuaVM::StartResult::AlreadyRunning);
-  EXPECT_EQ(vm.Slot(3).owner, 0u);
-  EXPECT_EQ(lua_gettop(vm.state), 0);
+  vm_.SetOwner(entities[0]);
+  EXPECT_EQ(vm_.StartScript(keys[3], {}), LuaVM::StartResult::AlreadyRunning);
+  EXPECT_EQ(vm_.Slot(3).owner, 0u);
+  EXPECT_EQ(lua_gettop(vm_.state), 0);
 }
 
 TEST_F(LuaVMTest, ArgumentsReachTheScript) {
-  EXPECT_EQ(vm.DoString("function Args(a, b, c) sum = a + b; text = c end"), 0);
-  const int args = vm.GetGlobalRef("Args");
+  EXPECT_EQ(vm_.DoString("function Args(a, b, c) sum = a + b; text = c end"), 0);
+  const int args = vm_.GetGlobalRef("Args");
   ScriptArg a, b, c;
   a.intValue = 40;
   b.kind = ScriptArg::kFloat;
   b.floatValue = 2.5f;
   c.kind = ScriptArg::kText;
   c.text = "words";
-  EXPECT_EQ(vm.StartScript(args, {a, b, c}), LuaVM::StartResult::Started);
+  EXPECT_EQ(vm_.StartScript(args, {a, b, c}), LuaVM::StartResult::Started);
   EXPECT_DOUBLE_EQ(Global("sum"), 42.5);
-  lua_getfield(vm.state, LUA_GLOBALSINDEX, "text");
-  EXPECT_STREQ(lua_tostring(vm.state, -1), "words");
-  lua_settop(vm.state, 0);
+  lua_getfield(vm_.state, LUA_GLOBALSINDEX, "text");
+  EXPECT_STREQ(lua_tostring(vm_.state, -1), "words");
+  lua_settop(vm_.state, 0);
   EXPECT_EQ(BusySlots(), 0u);  // returned: released
 }
 
@@ -183,102 +183,102 @@ TEST_F(LuaVMTest, WaitsRunOutOverUpdates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wait);
     const int key = Define("Waits", std::string("step = 1; ") + c.wait + "; step = 2");
-    ASSERT_EQ(vm.StartScript(key, {}), LuaVM::StartResult::Started);
+    ASSERT_EQ(vm_.StartScript(key, {}), LuaVM::StartResult::Started);
     EXPECT_EQ(Global("step"), 1);
     int resumed = 0;
     for (int update = 1; update <= 20 && resumed == 0; ++update) {
-      vm.Update(c.elapsedMs);
+      vm_.Update(c.elapsedMs);
       if (Global("step") == 2) resumed = update;
     }
     EXPECT_EQ(resumed, c.resumedAtUpdate);
     EXPECT_EQ(BusySlots(), resumed ? 0u : 1u);
-    EXPECT_EQ(lua_gettop(vm.state), 0);
-    vm.StopScripts(nullptr, -1);
+    EXPECT_EQ(lua_gettop(vm_.state), 0);
+    vm_.StopScripts(nullptr, -1);
   }
 }
 
 TEST_F(LuaVMTest, StopScriptsByOwnerAndKey) {
   const std::vector<Entity*> e = LoadEntities({"a", "b"});
-  EXPECT_EQ(vm.DoString("function Loop() while true do Wait(10) end end"), 0);
-  const int k1 = vm.GetGlobalRef("Loop"), k2 = vm.GetGlobalRef("Loop"), k3 = vm.GetGlobalRef("Loop");
-  vm.SetOwner(e[0]);
-  vm.StartScript(k1, {});
-  vm.StartScript(k2, {});
-  vm.SetOwner(e[1]);
-  vm.StartScript(k3, {});
-  EXPECT_EQ(vm.Slot(0).GetOwner(), e[0]);
-  EXPECT_EQ(vm.Slot(2).GetOwner(), e[1]);
+  EXPECT_EQ(vm_.DoString("function Loop() while true do Wait(10) end end"), 0);
+  const int k1 = vm_.GetGlobalRef("Loop"), k2 = vm_.GetGlobalRef("Loop"), k3 = vm_.GetGlobalRef("Loop");
+  vm_.SetOwner(e[0]);
+  vm_.StartScript(k1, {});
+  vm_.StartScript(k2, {});
+  vm_.SetOwner(e[1]);
+  vm_.StartScript(k3, {});
+  EXPECT_EQ(vm_.Slot(0).GetOwner(), e[0]);
+  EXPECT_EQ(vm_.Slot(2).GetOwner(), e[1]);
 
-  EXPECT_FALSE(vm.StopScripts(e[1], k1));  // k1 is a's
-  EXPECT_TRUE(vm.StopScripts(e[0], -1));
-  EXPECT_TRUE(vm.Slot(0).IsFree() && vm.Slot(1).IsFree());
-  EXPECT_FALSE(vm.Slot(2).IsFree());
-  EXPECT_FALSE(vm.StopScripts(e[0], -1));  // nothing left of a's
-  EXPECT_TRUE(vm.StopScripts(e[1], k3));
+  EXPECT_FALSE(vm_.StopScripts(e[1], k1));  // k1 is a's
+  EXPECT_TRUE(vm_.StopScripts(e[0], -1));
+  EXPECT_TRUE(vm_.Slot(0).IsFree() && vm_.Slot(1).IsFree());
+  EXPECT_FALSE(vm_.Slot(2).IsFree());
+  EXPECT_FALSE(vm_.StopScripts(e[0], -1));  // nothing left of a's
+  EXPECT_TRUE(vm_.StopScripts(e[1], k3));
   EXPECT_EQ(BusySlots(), 0u);
 }
 
 TEST_F(LuaVMTest, AScriptThatStopsItsOwnerRunsOnButIsNeverResumed) {
   const std::vector<Entity*> e = LoadEntities({"a"});
-  EXPECT_EQ(vm.DoString("function Other() collectgarbage('collect'); while true do Wait(1000) end end"), 0);
-  EXPECT_EQ(vm.DoString(("otherKey = " + std::to_string(vm.GetGlobalRef("Other"))).c_str()), 0);
+  EXPECT_EQ(vm_.DoString("function Other() collectgarbage('collect'); while true do Wait(1000) end end"), 0);
+  EXPECT_EQ(vm_.DoString(("otherKey = " + std::to_string(vm_.GetGlobalRef("Other"))).c_str()), 0);
   // The slot it frees is taken again while it still runs, and the collector runs inside that other
   // script while nothing but the outer resume holds the stopped coroutine.
   // A weak table tells whether the stopped coroutine is let go once its resume is over.
-  EXPECT_EQ(vm.DoString("weak = setmetatable({}, {__mode = 'k'})"), 0);
+  EXPECT_EQ(vm_.DoString("weak = setmetatable({}, {__mode = 'k'})"), 0);
   const int key =
       Define("Self", "weak[coroutine.running()] = true; StopOwn(); StartOther(); ranOn = 1; Wait(10); resumed = 1");
-  vm.SetOwner(e[0]);
-  EXPECT_EQ(vm.StartScript(key, {}), LuaVM::StartResult::Started);
+  vm_.SetOwner(e[0]);
+  EXPECT_EQ(vm_.StartScript(key, {}), LuaVM::StartResult::Started);
   EXPECT_EQ(Global("ranOn"), 1);
   // Slot 0 belongs to the other script, with the other script's wait.
-  EXPECT_EQ(vm.Slot(0).waitMs, 1000);
-  EXPECT_EQ(vm.Slot(0).owner, e[0]->GetInstanceId());  // the context at its start
+  EXPECT_EQ(vm_.Slot(0).waitMs, 1000);
+  EXPECT_EQ(vm_.Slot(0).owner, e[0]->GetInstanceId());  // the context at its start
   EXPECT_EQ(BusySlots(), 1u);
   for (int i = 0; i < 5; ++i) {
-    vm.Update(20);
-    lua_gc(vm.state, LUA_GCCOLLECT, 0);
+    vm_.Update(20);
+    lua_gc(vm_.state, LUA_GCCOLLECT, 0);
   }
   EXPECT_EQ(Global("resumed"), -1);
-  EXPECT_EQ(vm.DoString("leftOver = next(weak) and 1 or 0"), 0);
+  EXPECT_EQ(vm_.DoString("leftOver = next(weak) and 1 or 0"), 0);
   EXPECT_EQ(Global("leftOver"), 0);
 }
 
 TEST_F(LuaVMTest, TheContextIsResolvedWhenUsedAndForgetsDestroyedEntities) {
   const std::vector<Entity*> e = LoadEntities({"owner", "other"});
   const int key = Define("Loop", "while true do Wait(10) end");
-  vm.SetOwner(e[0]);
-  vm.SetOther(e[1]);
-  vm.StartScript(key, {});
-  EXPECT_EQ(vm.GetOwner(), e[0]);
-  EXPECT_EQ(vm.Slot(0).GetOther(), e[1]);
-  EXPECT_EQ(vm.Slot(0).GetThird(), nullptr);
+  vm_.SetOwner(e[0]);
+  vm_.SetOther(e[1]);
+  vm_.StartScript(key, {});
+  EXPECT_EQ(vm_.GetOwner(), e[0]);
+  EXPECT_EQ(vm_.Slot(0).GetOther(), e[1]);
+  EXPECT_EQ(vm_.Slot(0).GetThird(), nullptr);
   // The scene goes away while the values stay set: nothing dangles.
-  project.UnloadAll();
-  EXPECT_EQ(vm.GetOther(), nullptr);
-  EXPECT_EQ(vm.Slot(0).GetOwner(), nullptr);
-  EXPECT_EQ(vm.Slot(0).GetOther(), nullptr);
-  vm.Update(20);
-  EXPECT_FALSE(vm.Slot(0).IsFree());
+  project_.UnloadAll();
+  EXPECT_EQ(vm_.GetOther(), nullptr);
+  EXPECT_EQ(vm_.Slot(0).GetOwner(), nullptr);
+  EXPECT_EQ(vm_.Slot(0).GetOther(), nullptr);
+  vm_.Update(20);
+  EXPECT_FALSE(vm_.Slot(0).IsFree());
 }
 
 TEST_F(LuaVMTest, PrintIsSilentAndInsistsOnStrings) {
-  EXPECT_EQ(vm.DoString("ok1 = pcall(print, 'a', 1, nil, {})\n"
-                        "ok2, message = pcall(print, 'x', setmetatable({}, {__tostring = function() return 5 end}))"),
+  EXPECT_EQ(vm_.DoString("ok1 = pcall(print, 'a', 1, nil, {})\n"
+                         "ok2, message = pcall(print, 'x', setmetatable({}, {__tostring = function() return 5 end}))"),
             0);
-  EXPECT_EQ(vm.DoString("assert(ok1 == true and ok2 == false)"), 0);
-  lua_getfield(vm.state, LUA_GLOBALSINDEX, "message");
-  EXPECT_STREQ(lua_tostring(vm.state, -1), "'tostring' must return a string to 'print'");
-  lua_settop(vm.state, 0);
+  EXPECT_EQ(vm_.DoString("assert(ok1 == true and ok2 == false)"), 0);
+  lua_getfield(vm_.state, LUA_GLOBALSINDEX, "message");
+  EXPECT_STREQ(lua_tostring(vm_.state, -1), "'tostring' must return a string to 'print'");
+  lua_settop(vm_.state, 0);
 }
 
 TEST_F(LuaVMTest, DoStringReportsFailuresByItsResultAndOneLineNamingTheScript) {
   testkit::LogCapture log;
-  EXPECT_EQ(vm.DoString("x = ", "Broken"), 1);  // does not compile
-  EXPECT_EQ(lua_gettop(vm.state), 1);           // the message stays until the next clearing
-  EXPECT_EQ(vm.DoString("error('no')", "Raises"), 1);
-  EXPECT_EQ(vm.DoString("y = 3"), 0);
-  EXPECT_EQ(lua_gettop(vm.state), 0);
+  EXPECT_EQ(vm_.DoString("x = ", "Broken"), 1);  // does not compile
+  EXPECT_EQ(lua_gettop(vm_.state), 1);           // the message stays until the next clearing
+  EXPECT_EQ(vm_.DoString("error('no')", "Raises"), 1);
+  EXPECT_EQ(vm_.DoString("y = 3"), 0);
+  EXPECT_EQ(lua_gettop(vm_.state), 0);
   EXPECT_EQ(Global("y"), 3);
   EXPECT_EQ(log.Lines().size(), 2u);
   EXPECT_EQ(log.Count("[LuaVM] script 'Broken' failed: Broken:1: "), 1u);
@@ -286,9 +286,9 @@ TEST_F(LuaVMTest, DoStringReportsFailuresByItsResultAndOneLineNamingTheScript) {
   // A script error inside a coroutine ends the script, with one line naming its function.
   const int key = Define("Fails", "Wait(0); error('late')");
   log.Clear();
-  vm.StartScript(key, {});
+  vm_.StartScript(key, {});
   EXPECT_TRUE(log.Lines().empty());
-  vm.Update(16);
+  vm_.Update(16);
   EXPECT_EQ(BusySlots(), 0u);
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Count("[LuaVM] script 'Fails' failed: "), 1u);
@@ -301,52 +301,52 @@ TEST_F(LuaVMTest, DoStringReportsFailuresByItsResultAndOneLineNamingTheScript) {
 TEST_F(LuaVMTest, NoProcessFileLoadingOrDebugFunctions) {
   for (const char* absent : {"io", "debug", "package", "require", "module", "loadfile", "dofile", "os.exit",
                              "os.remove", "os.rename", "os.tmpname", "os.execute", "os.getenv", "os.setlocale"}) {
-    EXPECT_EQ(vm.DoString((std::string("assert(") + absent + " == nil)").c_str()), 0) << absent;
+    EXPECT_EQ(vm_.DoString((std::string("assert(") + absent + " == nil)").c_str()), 0) << absent;
   }
-  EXPECT_EQ(vm.DoString("assert(type(os.clock()) == 'number' and type(os.time()) == 'number')\n"
-                        "assert(type(os.date('%Y')) == 'string' and os.difftime(2, 1) == 1)\n"
-                        "assert(string.format ~= nil and table.insert ~= nil and math.floor ~= nil)\n"
-                        "assert(coroutine.create ~= nil and pcall ~= nil)\n"
-                        "assert(loadstring('return 4')() == 4)\n"
-                        "local pieces = {'return ', '5'}\n"
-                        "assert(load(function() return table.remove(pieces, 1) end)() == 5)"),
+  EXPECT_EQ(vm_.DoString("assert(type(os.clock()) == 'number' and type(os.time()) == 'number')\n"
+                         "assert(type(os.date('%Y')) == 'string' and os.difftime(2, 1) == 1)\n"
+                         "assert(string.format ~= nil and table.insert ~= nil and math.floor ~= nil)\n"
+                         "assert(coroutine.create ~= nil and pcall ~= nil)\n"
+                         "assert(loadstring('return 4')() == 4)\n"
+                         "local pieces = {'return ', '5'}\n"
+                         "assert(load(function() return table.remove(pieces, 1) end)() == 5)"),
             0);
   // A precompiled chunk, through every loader a script can reach.
-  EXPECT_EQ(vm.DoString("chunk = string.dump(function() return 6 end)\n"
-                        "local f, message = loadstring(chunk)\n"
-                        "assert(f == nil and message == 'precompiled chunks are not loaded')\n"
-                        "local sent = false\n"
-                        "f, message = load(function() if sent then return nil end sent = true return chunk end)\n"
-                        "assert(f == nil and message:find('precompiled chunks are not loaded', 1, true))"),
+  EXPECT_EQ(vm_.DoString("chunk = string.dump(function() return 6 end)\n"
+                         "local f, message = loadstring(chunk)\n"
+                         "assert(f == nil and message == 'precompiled chunks are not loaded')\n"
+                         "local sent = false\n"
+                         "f, message = load(function() if sent then return nil end sent = true return chunk end)\n"
+                         "assert(f == nil and message:find('precompiled chunks are not loaded', 1, true))"),
             0);
   testkit::LogCapture log;
-  EXPECT_EQ(vm.DoString("\x1bLuaQ", "Precompiled"), 1);
+  EXPECT_EQ(vm_.DoString("\x1bLuaQ", "Precompiled"), 1);
   EXPECT_EQ(log.Count("[LuaVM] script 'Precompiled' failed: precompiled chunks are not loaded"), 1u);
 }
 
 TEST_F(LuaVMTest, ARaisingNativeFunctionUnwindsWhatItHolds) {
   kiv::String held("held while raising");
   g_held = &held;
-  const std::int64_t before = *held.Entry()->shared_count;
+  const std::int64_t before = *held.Entry()->sharedCount;
   // Inside a coroutine (the error ends the script) and under a protected call.
   const int key = Define("Raise", "RaiseHolding()");
-  EXPECT_EQ(vm.StartScript(key, {}), LuaVM::StartResult::Started);
+  EXPECT_EQ(vm_.StartScript(key, {}), LuaVM::StartResult::Started);
   EXPECT_EQ(BusySlots(), 0u);
-  EXPECT_EQ(vm.DoString("ok, message = pcall(RaiseHolding)"), 0);
-  lua_getfield(vm.state, LUA_GLOBALSINDEX, "message");
-  EXPECT_STREQ(lua_tostring(vm.state, -1), "raised holding held while raising (7)");
-  lua_settop(vm.state, 0);
-  EXPECT_EQ(vm.DoString("RaiseHolding()"), 1);
-  EXPECT_EQ(*held.Entry()->shared_count, before);
+  EXPECT_EQ(vm_.DoString("ok, message = pcall(RaiseHolding)"), 0);
+  lua_getfield(vm_.state, LUA_GLOBALSINDEX, "message");
+  EXPECT_STREQ(lua_tostring(vm_.state, -1), "raised holding held while raising (7)");
+  lua_settop(vm_.state, 0);
+  EXPECT_EQ(vm_.DoString("RaiseHolding()"), 1);
+  EXPECT_EQ(*held.Entry()->sharedCount, before);
   g_held = nullptr;
 }
 
 TEST_F(LuaVMTest, PanicLogsTheMessageAndTheErrorNumber) {
   testkit::LogCapture log;
-  EXPECT_EQ(vm.DoString("ERROR = 7.9"), 0);
-  lua_pushstring(vm.state, "went wrong %s %d");
-  EXPECT_EQ(LuaVM::OnError(vm.state), 0);
-  EXPECT_EQ(lua_gettop(vm.state), 0);  // the message is taken
+  EXPECT_EQ(vm_.DoString("ERROR = 7.9"), 0);
+  lua_pushstring(vm_.state, "went wrong %s %d");
+  EXPECT_EQ(LuaVM::OnError(vm_.state), 0);
+  EXPECT_EQ(lua_gettop(vm_.state), 0);  // the message is taken
   const std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("went wrong %s %d"), std::string::npos);  // plain text, not a format
@@ -359,9 +359,9 @@ TEST(LuaVMPanic, AnUnprotectedErrorLogsAndEndsTheProcess) {
   EXPECT_EXIT(
       {
         kiv::ConsoleLogSink console;
-        LuaVM vm;
-        lua_pushstring(vm.state, "unprotected failure");
-        lua_error(vm.state);
+        LuaVM vm_;
+        lua_pushstring(vm_.state, "unprotected failure");
+        lua_error(vm_.state);
       },
       testing::ExitedWithCode(EXIT_FAILURE), "unprotected failure(.|\n)*: 0\n");
 }
@@ -393,47 +393,47 @@ TEST_F(LuaVMTest, PatternsOverTheBoundAreScriptErrorsAndShorterOnesMatchAsLuaDoe
   for (const Use& use : uses) {
     for (int n : {100, 10000, 1000000}) {
       SCOPED_TRACE(std::string(use.line) + " with " + std::to_string(n) + " bytes");
-      ASSERT_EQ(vm.DoString(("local n = " + std::to_string(n / 2) +
-                             " s = string.rep('a', n) .. 'b' p = string.rep('a?', n) out = nil")
-                                .c_str()),
+      ASSERT_EQ(vm_.DoString(("local n = " + std::to_string(n / 2) +
+                              " s = string.rep('a', n) .. 'b' p = string.rep('a?', n) out = nil")
+                                 .c_str()),
                 0);
-      const int result = vm.DoString(use.line);
+      const int result = vm_.DoString(use.line);
       if (n == 1000000) {
         ASSERT_EQ(result, 1);
-        const std::string message = lua_tostring(vm.state, -1);
+        const std::string message = lua_tostring(vm_.state, -1);
         EXPECT_NE(message.find(std::string("to '") + use.name + "' (pattern too long (1000000 bytes, at most 10000))"),
                   std::string::npos)
             << message;
-        lua_settop(vm.state, 0);
+        lua_settop(vm_.state, 0);
         continue;
       }
       ASSERT_EQ(result, 0);
-      lua_getfield(vm.state, LUA_GLOBALSINDEX, "out");
-      EXPECT_STREQ(lua_tostring(vm.state, -1), n == 100 ? use.at100 : use.at10000);
-      lua_settop(vm.state, 0);
+      lua_getfield(vm_.state, LUA_GLOBALSINDEX, "out");
+      EXPECT_STREQ(lua_tostring(vm_.state, -1), n == 100 ? use.at100 : use.at10000);
+      lua_settop(vm_.state, 0);
     }
   }
-  EXPECT_EQ(vm.DoString("y = #string.rep('x', 3)"), 0);
+  EXPECT_EQ(vm_.DoString("y = #string.rep('x', 3)"), 0);
   EXPECT_EQ(Global("y"), 3);
 
   // Find's plain search takes no pattern; Lua's own messages for bad arguments are kept (the text
   // after the script's position is lua5.1's).
-  EXPECT_EQ(vm.DoString("y = string.find(p .. p, p, 1, true)"), 0);
+  EXPECT_EQ(vm_.DoString("y = string.find(p .. p, p, 1, true)"), 0);
   EXPECT_EQ(Global("y"), 1);
-  EXPECT_EQ(vm.DoString("ok, message = pcall(function() return string.find(nil, 'a') end)"), 0);
-  lua_getfield(vm.state, LUA_GLOBALSINDEX, "message");
-  EXPECT_NE(std::string(lua_tostring(vm.state, -1)).find(": bad argument #1 to 'find' (string expected, got nil)"),
+  EXPECT_EQ(vm_.DoString("ok, message = pcall(function() return string.find(nil, 'a') end)"), 0);
+  lua_getfield(vm_.state, LUA_GLOBALSINDEX, "message");
+  EXPECT_NE(std::string(lua_tostring(vm_.state, -1)).find(": bad argument #1 to 'find' (string expected, got nil)"),
             std::string::npos);
-  lua_settop(vm.state, 0);
+  lua_settop(vm_.state, 0);
 
   // The bound is the platform configuration's.
-  std::uint32_t& bound = kiv::PlatformConfig::Instance().script_pattern_max_size;
+  std::uint32_t& bound = kiv::PlatformConfig::Instance().scriptPatternMaxSize;
   const std::uint32_t configured = bound;
   bound = 99;
-  EXPECT_EQ(vm.DoString("y = select(2, string.gsub('aaa', string.rep('a?', 50), ''))"), 1);
-  lua_settop(vm.state, 0);
+  EXPECT_EQ(vm_.DoString("y = select(2, string.gsub('aaa', string.rep('a?', 50), ''))"), 1);
+  lua_settop(vm_.state, 0);
   bound = 100;
-  EXPECT_EQ(vm.DoString("y = select(2, string.gsub('aaa', string.rep('a?', 50), ''))"), 0);
+  EXPECT_EQ(vm_.DoString("y = select(2, string.gsub('aaa', string.rep('a?', 50), ''))"), 0);
   EXPECT_EQ(Global("y"), 2);
   bound = configured;
 }

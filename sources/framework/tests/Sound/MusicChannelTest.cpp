@@ -122,8 +122,8 @@ class SoundThreadsTest : public SoundTest {
   // Pulls output until the condition holds or a generous bound passes (the threads run in real
   // time); whether it held.
   bool PullUntil(const std::function<bool()>& condition) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition() && std::chrono::steady_clock::now() < give_up) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition() && std::chrono::steady_clock::now() < giveUp) {
       engine_.Backend()->PullSeconds(0.01);
       std::this_thread::yield();
     }

@@ -104,14 +104,14 @@ TEST_F(SoundTest, EachFailureLogsItsLine) {
     log_.Clear();
     row.act();
     const std::vector<std::string> lines = log_.Lines();
-    const auto sound_lines = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    const auto soundLines = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
       return l.find("[SoundMgr] F") != std::string::npos || l.find("[SoundMgr] C") != std::string::npos ||
              l.find("[SoundMgr] S") != std::string::npos;
     });
     if (row.line.empty()) {
-      EXPECT_EQ(sound_lines, 0) << row.what;
+      EXPECT_EQ(soundLines, 0) << row.what;
     } else {
-      EXPECT_EQ(sound_lines, 1) << row.what;
+      EXPECT_EQ(soundLines, 1) << row.what;
       EXPECT_TRUE(log_.Contains(row.line)) << row.what << ": " << (lines.empty() ? "" : lines.back());
     }
   }

@@ -18,20 +18,20 @@ class GlTrailPool : public testkit::GlTechniquesTest {
     testkit::GlTechniquesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     DefaultTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    pool = std::make_unique<TrailPool>();
+    pool_ = std::make_unique<TrailPool>();
     // The painter's own material: the project's "_primitive" technique, plain colours.
-    pool->GetPainter().Begin();
-    material = pool->GetPainter().Materials().front();
+    pool_->GetPainter().Begin();
+    material_ = pool_->GetPainter().Materials().front();
   }
   void TearDown() override {
-    pool.reset();
+    pool_.reset();
     testkit::GlTechniquesTest::TearDown();
   }
   // A trail in pixel space from x0 to x1 (three points unless `two`), 8 pixels wide at y 12 to 20,
   // at depth z, red on its upper edge and blue on its lower one.
   Trail* Strip(float x0, float x1, float z, bool two = false) {
-    Trail* trail = pool->Acquire();
-    trail->material = material;
+    Trail* trail = pool_->Acquire();
+    trail->material = material_;
     trail->colour1 = 0xFF0000FFu;
     trail->colour2 = 0xFFFF0000u;
     const float xs[3] = {x0, (x0 + x1) / 2, x1};
@@ -45,7 +45,7 @@ class GlTrailPool : public testkit::GlTechniquesTest {
   bool Frame(std::uint8_t layer = 0) {
     kiv::scene::Camera camera = testkit::PixelCamera(kWidth, kHeight);
     EXPECT_TRUE(driver_->BeginFrame());
-    pool->Render(layer, &camera);
+    pool_->Render(layer, &camera);
     driver_->Present();
     const bool drew = driver_->HasExecutedJob();
     driver_->EndFrame();
@@ -53,15 +53,15 @@ class GlTrailPool : public testkit::GlTechniquesTest {
   }
   std::uint32_t At(int x, int y) { return Pixel(x, static_cast<int>(kHeight) - 1 - y); }
 
-  std::unique_ptr<TrailPool> pool;
-  kiv::video::Material material;
+  std::unique_ptr<TrailPool> pool_;
+  kiv::video::Material material_;
 };
 
 TEST_F(GlTrailPool, AThreePointTrailShowsAsAStrip) {
   Strip(8, 40, 0);
   ASSERT_TRUE(Frame());
-  ASSERT_EQ(pool->GetPainter().TrianglePool().geometries.size(), 1u);
-  EXPECT_EQ(pool->GetPainter().TrianglePool().geometries[0]->GetVertexCount(), 8u);
+  ASSERT_EQ(pool_->GetPainter().TrianglePool().geometries.size(), 1u);
+  EXPECT_EQ(pool_->GetPainter().TrianglePool().geometries[0]->GetVertexCount(), 8u);
   // Red along the upper edge, blue along the lower one, mixed between; nothing outside.
   const std::uint32_t upper = At(20, 12), lower = At(20, 19), middle = At(30, 16);
   EXPECT_GT(upper & 0xFF, 200u) << std::hex << upper;
@@ -78,14 +78,14 @@ TEST_F(GlTrailPool, AThreePointTrailShowsAsAStrip) {
 TEST_F(GlTrailPool, TwoPointsFarTrailsAndOtherLayersDrawNothing) {
   Strip(8, 40, 0, true);
   EXPECT_FALSE(Frame());
-  pool->Release(&pool->Slot(0), 0.0f);
+  pool_->Release(&pool_->Slot(0), 0.0f);
   Strip(8, 40, 60);  // in the view volume, 70 units from the eye
   EXPECT_FALSE(Frame());
-  pool->Release(&pool->Slot(0), 0.0f);
+  pool_->Release(&pool_->Slot(0), 0.0f);
   Strip(8, 40, 0)->layer = 1;
   EXPECT_FALSE(Frame(0));
   EXPECT_TRUE(Frame(1));
-  pool->Slot(0).visible = 0;
+  pool_->Slot(0).visible = 0;
   EXPECT_FALSE(Frame(1));
 }
 

@@ -183,56 +183,56 @@ TEST(TrailTest, MixScalesAndAddsChannelByChannel) {
 
 class TrailPoolTest : public testing::Test {
  protected:
-  std::unique_ptr<TrailPool> pool = std::make_unique<TrailPool>();
+  std::unique_ptr<TrailPool> pool_ = std::make_unique<TrailPool>();
 };
 
 TEST_F(TrailPoolTest, SlotsAreTakenInOrderAndAFullPoolAnswersNone) {
-  EXPECT_EQ(TrailPool::Instance(), pool.get());
+  EXPECT_EQ(TrailPool::Instance(), pool_.get());
   std::vector<Trail*> taken;
-  for (std::uint32_t i = 0; i < TrailPool::kTrailCount; ++i) taken.push_back(pool->Acquire());
-  EXPECT_EQ(taken[0], &pool->Slot(0));
-  EXPECT_EQ(taken[255], &pool->Slot(255));
-  EXPECT_EQ(pool->Acquire(), nullptr);
+  for (std::uint32_t i = 0; i < TrailPool::kTrailCount; ++i) taken.push_back(pool_->Acquire());
+  EXPECT_EQ(taken[0], &pool_->Slot(0));
+  EXPECT_EQ(taken[255], &pool_->Slot(255));
+  EXPECT_EQ(pool_->Acquire(), nullptr);
 
   // A trail given back at once frees its slot; the lowest free slot comes next, emptied, with the
   // parameters its owner left.
   taken[7]->colour1 = 0xFF00FF00u;
   Step(*taken[7], 0.0f);
   taken[7]->timer = 99;
-  pool->Release(taken[7], 0.0f);
-  pool->Release(taken[9], -3.0f);
-  EXPECT_FALSE(pool->InUse(7));
-  Trail* again = pool->Acquire();
+  pool_->Release(taken[7], 0.0f);
+  pool_->Release(taken[9], -3.0f);
+  EXPECT_FALSE(pool_->InUse(7));
+  Trail* again = pool_->Acquire();
   EXPECT_EQ(again, taken[7]);
   EXPECT_TRUE(again->points.empty());
   EXPECT_EQ(again->totalLength, 0.0f);
   EXPECT_EQ(again->timer, 0u);
   EXPECT_EQ(again->colour1, 0xFF00FF00u);
-  EXPECT_EQ(pool->Acquire(), taken[9]);
+  EXPECT_EQ(pool_->Acquire(), taken[9]);
 
   Trail foreign;
-  pool->Release(&foreign, 0.0f);
-  pool->Release(nullptr, 0.0f);
-  EXPECT_EQ(pool->Acquire(), nullptr);
-  pool.reset();
+  pool_->Release(&foreign, 0.0f);
+  pool_->Release(nullptr, 0.0f);
+  EXPECT_EQ(pool_->Acquire(), nullptr);
+  pool_.reset();
   EXPECT_EQ(TrailPool::Instance(), nullptr);
 }
 
 TEST_F(TrailPoolTest, AReleaseWithAFadeTimeKeepsTheTrailUntilItRunsOut) {
-  Trail* first = pool->Acquire();
-  Trail* second = pool->Acquire();
+  Trail* first = pool_->Acquire();
+  Trail* second = pool_->Acquire();
   first->fadeOutMs = 100000;
   for (float x : {0.0f, 1.0f, 2.0f}) Step(*first, x);
-  pool->Release(first, 500.0f);
-  for (int i = 0; i < 4; ++i) pool->Update(100);
-  EXPECT_TRUE(pool->InUse(0));
+  pool_->Release(first, 500.0f);
+  for (int i = 0; i < 4; ++i) pool_->Update(100);
+  EXPECT_TRUE(pool_->InUse(0));
   EXPECT_EQ(first->timer, 400u);  // still updated while it fades
   EXPECT_EQ(first->points.size(), 3u);
-  pool->Update(100);
-  EXPECT_FALSE(pool->InUse(0));
+  pool_->Update(100);
+  EXPECT_FALSE(pool_->InUse(0));
   EXPECT_TRUE(first->points.empty());
-  EXPECT_TRUE(pool->InUse(1));
-  EXPECT_EQ(pool->Acquire(), first);
+  EXPECT_TRUE(pool_->InUse(1));
+  EXPECT_EQ(pool_->Acquire(), first);
   (void)second;
 }
 
@@ -240,16 +240,16 @@ TEST_F(TrailPoolTest, QuadsRunFromTheOldestPointWithTextureCoordinatesAlongTheLe
   kiv::scene::Camera camera;
   const float eye[3] = {1, 0, 10}, down[4] = {0.7071068f, 0, 0, 0.7071068f};
   camera.SetTransform(eye, down);
-  Trail* trail = pool->Acquire();
+  Trail* trail = pool_->Acquire();
   trail->colour1 = 0xFF0000FFu;  // red (bytes R, G, B, A)
   trail->colour2 = 0xFFFF0000u;  // blue
   Step(*trail, 0.0f);
   Step(*trail, 1.0f);
-  pool->Render(0, &camera);
-  EXPECT_EQ(pool->Scratch().size(), 1u);  // two points: nothing built
+  pool_->Render(0, &camera);
+  EXPECT_EQ(pool_->Scratch().size(), 1u);  // two points: nothing built
   Step(*trail, 3.0f);
-  pool->Render(0, &camera);
-  const auto& v = pool->Scratch();
+  pool_->Render(0, &camera);
+  const auto& v = pool_->Scratch();
   ASSERT_EQ(v.size(), 8u);
   const struct {
     float x, y, u, v;

@@ -69,7 +69,6 @@ class GUIManager {
   void SetRoot(std::shared_ptr<Widget> root);
   // Puts a root over the others: it alone receives touches, and those below are veiled.
   void AddRoot(std::shared_ptr<Widget> root);
-  const std::vector<std::shared_ptr<Widget>>& GetRoots() const { return roots_; }
   // Updates every root in order.
   void Update(std::uint32_t ms);
   // Draws every root in order; each root but the last is veiled before the next is drawn.

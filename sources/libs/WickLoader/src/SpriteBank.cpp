@@ -69,9 +69,9 @@ SpriteLayerState SpriteLayer::Evaluate(std::uint32_t t) {
   return state;
 }
 
-SpriteBank::SpriteBank(std::shared_ptr<kiv::video::Texture> texture_, std::shared_ptr<kiv::video::Texture> alpha,
+SpriteBank::SpriteBank(std::shared_ptr<kiv::video::Texture> colour, std::shared_ptr<kiv::video::Texture> alpha,
                        std::uint32_t width, std::uint32_t height)
-    : texture(std::move(texture_)), alphaTexture(std::move(alpha)) {
+    : texture(std::move(colour)), alphaTexture(std::move(alpha)) {
   if (texture && width > 0 && height > 0) {
     textureWidth = width;
     textureHeight = height;

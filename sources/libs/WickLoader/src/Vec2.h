@@ -8,7 +8,7 @@ struct Vec2 {
   float y = 0.0f;
 
   constexpr Vec2() = default;
-  constexpr Vec2(float x_value, float y_value) : x(x_value), y(y_value) {}
+  constexpr Vec2(float xValue, float yValue) : x(xValue), y(yValue) {}
 
   constexpr Vec2 operator+(const Vec2& o) const { return {x + o.x, y + o.y}; }
   constexpr Vec2 operator-(const Vec2& o) const { return {x - o.x, y - o.y}; }

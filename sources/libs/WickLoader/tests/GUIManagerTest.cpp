@@ -150,6 +150,8 @@ TEST(GUIManager, TrackFillsInThePositionsOfEarlierPhases) {
       *out_ = e;
       e.capture = weak_from_this();
     }
+
+   private:
     PointerEvent* out_;
   };
   World w;
@@ -186,22 +188,22 @@ TEST(GUIManager, WithoutRootsNothingIsTracked) {
 TEST(GUIManager, OnlyTheLastRootTakesTouchesAndTheOthersAreVeiled) {
   World w;
   w.gui.primitiveMaterial = testkit::GuiTestMaterial(5);
-  std::string top_log;
+  std::string topLog;
   auto top = std::make_shared<StackContainer>();
   top->SetSize({40, 30});
-  top->AddChild(Probe::Make("top", {0, 0}, {40, 30}, &top_log));
+  top->AddChild(Probe::Make("top", {0, 0}, {40, 30}, &topLog));
   w.gui.AddRoot(top);
   w.gui.HandlePointerEvent(testkit::Touch(1, D, {10, 10}));
-  EXPECT_EQ(top_log, "top D1");
+  EXPECT_EQ(topLog, "top D1");
   EXPECT_EQ(w.log, "");
   // A disabled or hidden last root takes nothing, and the roots below still get nothing.
-  top_log.clear();
+  topLog.clear();
   top->SetEnabled(false);
   w.gui.HandlePointerEvent(testkit::Touch(2, D, {10, 10}));
   top->SetEnabled(true);
   top->SetVisible(false);
   w.gui.HandlePointerEvent(testkit::Touch(3, D, {10, 10}));
-  EXPECT_EQ(top_log + w.log, "");
+  EXPECT_EQ(topLog + w.log, "");
 
   kiv::video::Painter painter(5000, 100, 100);
   w.gui.Render(painter, 0);

@@ -299,7 +299,7 @@ TEST_F(LayersTest, ShownMeansVisibleAndOnScreen) {
 
 TEST_F(LayersTest, PopUpLayerVeilFadesInToHalfOpaqueBlackAndOutAgain) {
   const auto content = Probe::Make("pop-up", {0, 0}, {10, 10});
-  const auto veil_alpha = [&]() -> int {
+  const auto veilAlpha = [&]() -> int {
     kiv::video::Painter painter(5000, 100, 100);
     gui.Render(painter, 0);
     const testkit::PainterRecord record(painter);
@@ -333,7 +333,7 @@ TEST_F(LayersTest, PopUpLayerVeilFadesInToHalfOpaqueBlackAndOutAgain) {
     layers.SetLayerContent(LayerManager::kDimmingLayer, r.filled ? content : nullptr);
     gui.Update(r.ms);
     EXPECT_NEAR(layer->GetDimLevel(), r.level, 1e-6f) << r.what;
-    EXPECT_EQ(veil_alpha(), r.alpha) << r.what;
+    EXPECT_EQ(veilAlpha(), r.alpha) << r.what;
   }
 }
 

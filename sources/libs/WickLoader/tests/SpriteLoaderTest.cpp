@@ -76,43 +76,43 @@ std::string Summary(const SpriteBank& bank) {
 
 class SpriteLoader : public testkit::GuiFixture {
  protected:
-  GUILoader& loader = gui.loader;
+  GUILoader& loader_ = gui.loader;
   testkit::LogCapture log_;
 };
 
 TEST_F(SpriteLoader, BanksAreReadOnFirstUseAndKept) {
-  EXPECT_TRUE(loader.LoadSprites(StreamOf(TwoBanks())));
-  ASSERT_EQ(loader.BankIndex().size(), 2u);
-  EXPECT_TRUE(loader.LoadedBanks().empty());
+  EXPECT_TRUE(loader_.LoadSprites(StreamOf(TwoBanks())));
+  ASSERT_EQ(loader_.BankIndex().size(), 2u);
+  EXPECT_TRUE(loader_.LoadedBanks().empty());
 
-  const SpriteDesc ring = loader.GetSprite(PathOf("Sprites/HUD/MOV_Ring"));
+  const SpriteDesc ring = loader_.GetSprite(PathOf("Sprites/HUD/MOV_Ring"));
   ASSERT_TRUE(ring.bank);
   EXPECT_EQ(ring.movie, 0u);
   EXPECT_EQ(ring.material.variantKey, k2dKey);  // a copy of the GUI's 2-D material
   EXPECT_EQ(ring.time, 0u);
   EXPECT_EQ(ring.loop, 1);
-  ASSERT_EQ(loader.LoadedBanks().size(), 1u);
+  ASSERT_EQ(loader_.LoadedBanks().size(), 1u);
 
   // Later movies of the bank come from memory.
-  const SpriteDesc star = loader.GetSprite(PathOf("x/hud/mov_star/ignored"));
+  const SpriteDesc star = loader_.GetSprite(PathOf("x/hud/mov_star/ignored"));
   EXPECT_EQ(star.bank, ring.bank);
   EXPECT_EQ(star.movie, 1u);
-  EXPECT_EQ(loader.LoadedBanks().size(), 1u);
+  EXPECT_EQ(loader_.LoadedBanks().size(), 1u);
 
   const char* missing[] = {"Sprites/hud/mov_none", "Sprites/nowhere/mov_ring", "Sprites/hud", "hud", ""};
   for (const char* path : missing) {
-    const SpriteDesc d = loader.GetSprite(PathOf(path));
+    const SpriteDesc d = loader_.GetSprite(PathOf(path));
     EXPECT_FALSE(d.bank) << path;
   }
-  EXPECT_EQ(loader.LoadedBanks().size(), 1u);
+  EXPECT_EQ(loader_.LoadedBanks().size(), 1u);
 
   GuiProperty property;
-  EXPECT_FALSE(loader.ReadSpriteProperty(property).has_value());
+  EXPECT_FALSE(loader_.ReadSpriteProperty(property).has_value());
   property.path = PathOf("Sprites/menu/panel");
-  const std::optional<SpriteDesc> panel = loader.ReadSpriteProperty(property);
+  const std::optional<SpriteDesc> panel = loader_.ReadSpriteProperty(property);
   ASSERT_TRUE(panel && panel->bank);
   EXPECT_EQ(Summary(*panel->bank), "1x1 module panel 32x8 movie panel 1 1 layer 0 2");
-  EXPECT_EQ(loader.LoadedBanks().size(), 2u);
+  EXPECT_EQ(loader_.LoadedBanks().size(), 2u);
 }
 
 TEST_F(SpriteLoader, ModulePropertiesTable) {
@@ -154,8 +154,8 @@ TEST_F(SpriteLoader, ModulePropertiesTable) {
     children.push_back(m.Bytes());
   }
   children.push_back(MovieShowing("movie", "m0", 0).Bytes());
-  loader.LoadSprites(StreamOf(testkit::WickFile({Bank("b", children).Bytes()})));
-  const SpriteDesc d = loader.GetSprite(PathOf("Sprites/b/movie"));
+  loader_.LoadSprites(StreamOf(testkit::WickFile({Bank("b", children).Bytes()})));
+  const SpriteDesc d = loader_.GetSprite(PathOf("Sprites/b/movie"));
   ASSERT_TRUE(d.bank);
   ASSERT_EQ(d.bank->modules.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -173,9 +173,9 @@ TEST_F(SpriteLoader, ModulePropertiesTable) {
   // Size and bake position; a size below 1 becomes 1.
   WickNode tiny("Module", "tiny");
   tiny.properties.Numbers("Size", {0, 0.5}).Numbers("BakePosition", {3, 4});
-  loader.LoadSprites(
+  loader_.LoadSprites(
       StreamOf(testkit::WickFile({Bank("t", {tiny.Bytes(), MovieShowing("v", "tiny", 0).Bytes()}).Bytes()})));
-  const SpriteDesc t = loader.GetSprite(PathOf("Sprites/t/v"));
+  const SpriteDesc t = loader_.GetSprite(PathOf("Sprites/t/v"));
   ASSERT_TRUE(t.bank);
   EXPECT_EQ(t.bank->modules[0].size, (Vec2{1, 1}));
   EXPECT_EQ(t.bank->modules[0].texturePosition, (Vec2{3, 4}));  // over a 1 x 1 size without texture
@@ -223,10 +223,10 @@ TEST_F(SpriteLoader, LayersKeysAndMovieSettings) {
   ASSERT_NE(at, std::string::npos);
   bytes.insert(at + foreignRecord.size(), "zzzzzz");
   bytes.replace(4, 4, std::string(4, '\0'));  // the movie's size word is not read
-  loader.LoadSprites(StreamOf(
+  loader_.LoadSprites(StreamOf(
       testkit::WickFile({Bank("bank", {Module("a", 4, 4).Bytes(), Module("b", 8, 8).Bytes(), bytes}).Bytes()})));
 
-  const SpriteDesc d = loader.GetSprite(PathOf("Sprites/bank/m"));
+  const SpriteDesc d = loader_.GetSprite(PathOf("Sprites/bank/m"));
   ASSERT_TRUE(d.bank);
   const SpriteMovie& m = *d.Movie();
   EXPECT_EQ(m.hasRectangle, 1);
@@ -262,11 +262,11 @@ TEST_F(SpriteLoader, DuplicatesAndUnknownChildrenAreSkippedBySize) {
   gadget.children = {Module("inner", 5, 5).Bytes()};
   WickMovie twin = MovieShowing("MOV", "a", 5);
   twin.layers.push_back(WickLayer::Showing("b"));
-  loader.LoadSprites(StreamOf(testkit::WickFile(
+  loader_.LoadSprites(StreamOf(testkit::WickFile(
       {Bank("bank", {Module("a", 4, 4).Bytes(), duplicate.Bytes(), gadget.Bytes(), Module("b", 8, 8).Bytes(),
                      MovieShowing("mov", "b", 9).Bytes(), twin.Bytes(), MovieShowing("after", "b", 3).Bytes()})
            .Bytes()})));
-  const SpriteDesc d = loader.GetSprite(PathOf("Sprites/bank/after"));
+  const SpriteDesc d = loader_.GetSprite(PathOf("Sprites/bank/after"));
   ASSERT_TRUE(d.bank);
   EXPECT_EQ(Summary(*d.bank), "1x1 module a 4x4 module b 8x8 movie mov 10 1 layer 1 2 movie after 4 1 layer 1 2");
   EXPECT_EQ(log_.Count("Module a already exists."), 1u);
@@ -277,8 +277,8 @@ TEST_F(SpriteLoader, BrokenRecordsAndFilesEndCleanly) {
   // A bank without Source is a bank without texture, children and all.
   std::string file =
       testkit::WickFile({Bank("plain", {Module("a", 4, 4).Bytes(), MovieShowing("m", "a", 0).Bytes()}).Bytes()});
-  loader.LoadSprites(StreamOf(file));
-  const SpriteDesc plain = loader.GetSprite(PathOf("Sprites/plain/m"));
+  loader_.LoadSprites(StreamOf(file));
+  const SpriteDesc plain = loader_.GetSprite(PathOf("Sprites/plain/m"));
   ASSERT_TRUE(plain.bank);
   EXPECT_FALSE(plain.bank->texture);
   EXPECT_EQ(Summary(*plain.bank), "1x1 module a 4x4 movie m 1 1 layer 0 2");
@@ -289,11 +289,11 @@ TEST_F(SpriteLoader, BrokenRecordsAndFilesEndCleanly) {
   cut.sizeWord = 5000;
   file = testkit::WickFile(
       {Bank("first", {MovieShowing("m", "a", 0).Bytes()}).Bytes(), cut.Bytes(), Bank("last", {}).Bytes()});
-  loader.LoadSprites(StreamOf(file));
-  ASSERT_EQ(loader.BankIndex().size(), 1u);
-  EXPECT_STREQ(loader.BankIndex()[0].name.CStr(), "first");
+  loader_.LoadSprites(StreamOf(file));
+  ASSERT_EQ(loader_.BankIndex().size(), 1u);
+  EXPECT_STREQ(loader_.BankIndex()[0].name.CStr(), "first");
   EXPECT_TRUE(log_.Contains("Sprite bank 1 of 3 runs past the end of the sprite data"));
-  EXPECT_TRUE(loader.GetSprite(PathOf("Sprites/first/m")).bank);
+  EXPECT_TRUE(loader_.GetSprite(PathOf("Sprites/first/m")).bank);
 
   // A record is read within its size: a layer count of a million over a short record ends.
   WickMovie many = MovieShowing("many", "a", 3);
@@ -305,12 +305,12 @@ TEST_F(SpriteLoader, BrokenRecordsAndFilesEndCleanly) {
   open.keys = {k};
   many.layers.push_back(open);
   file = testkit::WickFile({Bank("b", {Module("a", 4, 4).Bytes(), many.Bytes()}).Bytes(), Bank("next", {}).Bytes()});
-  loader.LoadSprites(StreamOf(file));
-  const SpriteDesc d = loader.GetSprite(PathOf("Sprites/b/many"));
+  loader_.LoadSprites(StreamOf(file));
+  const SpriteDesc d = loader_.GetSprite(PathOf("Sprites/b/many"));
   ASSERT_TRUE(d.bank);
   EXPECT_EQ(d.Movie()->layers.size(), 2u);
   EXPECT_EQ(d.Movie()->layers[1].positions.keys.size(), 1u);
-  EXPECT_EQ(loader.BankIndex().size(), 2u);
+  EXPECT_EQ(loader_.BankIndex().size(), 2u);
 }
 
 TEST_F(SpriteLoader, AFileCutAtEveryByteReadsWhatIsThere) {
@@ -349,11 +349,11 @@ TEST_F(SpriteLoader, PositionsAreOffsetsIntoTheKeptCopy) {
   const std::string bytes = "JUNK" + file;
   stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   stream->Seek(4);
-  loader.LoadSprites(stream);
+  loader_.LoadSprites(stream);
   EXPECT_EQ(stream->Tell(), 4u);  // given back where it stood
   EXPECT_FALSE(stream->IsOpen());
-  EXPECT_EQ(loader.SpriteData()->GetSize(), file.size());
-  const SpriteDesc d = loader.GetSprite(PathOf("Sprites/menu/panel"));
+  EXPECT_EQ(loader_.SpriteData()->GetSize(), file.size());
+  const SpriteDesc d = loader_.GetSprite(PathOf("Sprites/menu/panel"));
   ASSERT_TRUE(d.bank);
   EXPECT_STREQ(d.bank->modules[0].name.CStr(), "panel");
 }
@@ -362,24 +362,24 @@ TEST_F(SpriteLoader, MappedFilesAreKeptAsTheyAre) {
   testkit::TempDir dir;
   const std::string path = dir.Write("sprites.bwick", TwoBanks()).string();
   auto mapped = std::make_shared<kiv::MMapStream>(kiv::String(path.c_str()));
-  loader.LoadSprites(mapped);
-  EXPECT_EQ(loader.SpriteData(), mapped);
-  EXPECT_TRUE(loader.GetSprite(PathOf("Sprites/hud/mov_star")).bank);
+  loader_.LoadSprites(mapped);
+  EXPECT_EQ(loader_.SpriteData(), mapped);
+  EXPECT_TRUE(loader_.GetSprite(PathOf("Sprites/hud/mov_star")).bank);
 }
 
 TEST_F(SpriteLoader, ReleaseKeepsHeldBanksAndRereadsDroppedOnes) {
-  loader.LoadSprites(StreamOf(TwoBanks()));
-  const SpriteDesc held = loader.GetSprite(PathOf("Sprites/hud/mov_ring"));
-  std::weak_ptr<SpriteBank> dropped = loader.GetSprite(PathOf("Sprites/menu/panel")).bank;
-  ASSERT_EQ(loader.LoadedBanks().size(), 2u);
-  loader.ReleaseUnusedModules();
-  ASSERT_EQ(loader.LoadedBanks().size(), 1u);
-  EXPECT_EQ(loader.LoadedBanks()[0].bank, held.bank);
+  loader_.LoadSprites(StreamOf(TwoBanks()));
+  const SpriteDesc held = loader_.GetSprite(PathOf("Sprites/hud/mov_ring"));
+  std::weak_ptr<SpriteBank> dropped = loader_.GetSprite(PathOf("Sprites/menu/panel")).bank;
+  ASSERT_EQ(loader_.LoadedBanks().size(), 2u);
+  loader_.ReleaseUnusedModules();
+  ASSERT_EQ(loader_.LoadedBanks().size(), 1u);
+  EXPECT_EQ(loader_.LoadedBanks()[0].bank, held.bank);
   EXPECT_TRUE(dropped.expired());
-  const SpriteDesc again = loader.GetSprite(PathOf("Sprites/menu/panel"));
+  const SpriteDesc again = loader_.GetSprite(PathOf("Sprites/menu/panel"));
   ASSERT_TRUE(again.bank);
   EXPECT_EQ(Summary(*again.bank), "1x1 module panel 32x8 movie panel 1 1 layer 0 2");
-  EXPECT_EQ(loader.GetSprite(PathOf("Sprites/hud/mov_star")).bank, held.bank);
+  EXPECT_EQ(loader_.GetSprite(PathOf("Sprites/hud/mov_star")).bank, held.bank);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ class TextGuiFixture : protected FontsFirst, public testkit::GuiFixture {
     return text;
   }
 
-  MonoReference mono;
+  MonoReference mono_;
 };
 
 }  // namespace wick_test

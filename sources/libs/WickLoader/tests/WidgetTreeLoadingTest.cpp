@@ -60,19 +60,19 @@ std::string Reference(const char* name, const char* path) {
 
 class TreeLoading : public testkit::GuiFixture {
  protected:
-  GUILoader& loader = gui.loader;
+  GUILoader& loader_ = gui.loader;
 };
 
 TEST_F(TreeLoading, FindWidgetBuildsANewTreeOfAnIndexedRootInAnyLetterCase) {
   WickNode screen = Node("StackContainer", "fade_screen",
                          {Node("Label", "a").Bytes(), Node("Bogus", "x").Bytes(), Node("Label", "b").Bytes()});
   screen.properties.Numbers("Size", {120, 80});
-  ASSERT_TRUE(loader.LoadFile(PathOf("ingame"), StreamOf(WickFile({screen.Bytes(), Node("Bogus", "skip").Bytes(),
-                                                                   Node("Label", "other").Bytes()}))));
-  ASSERT_EQ(loader.LoadedFiles().size(), 1u);
-  EXPECT_EQ(loader.LoadedFiles()[0].roots.size(), 2u);  // the unknown root is not indexed
-  const auto first = loader.FindWidget(PathOf("ingame/fade_screen"));
-  const auto second = loader.FindWidget(PathOf("INGAME/Fade_Screen"));
+  ASSERT_TRUE(loader_.LoadFile(PathOf("ingame"), StreamOf(WickFile({screen.Bytes(), Node("Bogus", "skip").Bytes(),
+                                                                    Node("Label", "other").Bytes()}))));
+  ASSERT_EQ(loader_.LoadedFiles().size(), 1u);
+  EXPECT_EQ(loader_.LoadedFiles()[0].roots.size(), 2u);  // the unknown root is not indexed
+  const auto first = loader_.FindWidget(PathOf("ingame/fade_screen"));
+  const auto second = loader_.FindWidget(PathOf("INGAME/Fade_Screen"));
   ASSERT_TRUE(first);
   ASSERT_TRUE(second);
   EXPECT_NE(first, second);
@@ -81,23 +81,23 @@ TEST_F(TreeLoading, FindWidgetBuildsANewTreeOfAnIndexedRootInAnyLetterCase) {
   ASSERT_EQ(stack->GetChildCount(), 2u);  // the unknown child is left out, its siblings kept
   EXPECT_STREQ(stack->GetChildAt(0)->GetName().CStr(), "a");
   EXPECT_STREQ(stack->GetChildAt(1)->GetName().CStr(), "b");
-  EXPECT_TRUE(loader.FindWidget(PathOf("ingame/other")));
+  EXPECT_TRUE(loader_.FindWidget(PathOf("ingame/other")));
   for (const char* missing : {"ingame/nothing", "elsewhere/fade_screen", "fade_screen", ""}) {
-    EXPECT_FALSE(loader.FindWidget(PathOf(missing))) << missing;
+    EXPECT_FALSE(loader_.FindWidget(PathOf(missing))) << missing;
   }
   // A second load under the same path reads nothing.
-  EXPECT_TRUE(loader.LoadFile(PathOf("InGame"), StreamOf(WickFile({Node("Label", "new").Bytes()}))));
-  EXPECT_EQ(loader.LoadedFiles().size(), 1u);
-  EXPECT_FALSE(loader.FindWidget(PathOf("ingame/new")));
+  EXPECT_TRUE(loader_.LoadFile(PathOf("InGame"), StreamOf(WickFile({Node("Label", "new").Bytes()}))));
+  EXPECT_EQ(loader_.LoadedFiles().size(), 1u);
+  EXPECT_FALSE(loader_.FindWidget(PathOf("ingame/new")));
 }
 
 TEST_F(TreeLoading, TheWidgetFileKeepsItsRootsAndALeafReadsNoChildren) {
   WickNode label = Node("Label", "leaf", {Node("Label", "never").Bytes()});
   WickNode row = Node("HorizontalContainer", "row", {Node("Label", "one").Bytes()});
   row.properties.Numbers("Spacing", {3}).Enum("MarginsUnitType", 1, "Percents").Numbers("Margins", {10, 20, 30, 40});
-  loader.LoadWidgets(StreamOf(WickFile({row.Bytes(), Node("Bogus", "x").Bytes(), label.Bytes()})));
-  ASSERT_EQ(loader.RootWidgets().size(), 3u);
-  const auto built = std::static_pointer_cast<HVContainer>(loader.RootWidgets()[0]);
+  loader_.LoadWidgets(StreamOf(WickFile({row.Bytes(), Node("Bogus", "x").Bytes(), label.Bytes()})));
+  ASSERT_EQ(loader_.RootWidgets().size(), 3u);
+  const auto built = std::static_pointer_cast<HVContainer>(loader_.RootWidgets()[0]);
   ASSERT_TRUE(built);
   EXPECT_EQ(built->GetDirection(), 0);
   EXPECT_EQ(built->GetSpacing(), 3.0f);
@@ -108,9 +108,9 @@ TEST_F(TreeLoading, TheWidgetFileKeepsItsRootsAndALeafReadsNoChildren) {
   EXPECT_FLOAT_EQ(m.top, 0.3f);
   EXPECT_FLOAT_EQ(m.bottom, 0.4f);
   EXPECT_EQ(built->GetChildCount(), 1u);
-  EXPECT_FALSE(loader.RootWidgets()[1]);  // unknown: kept as null
-  ASSERT_TRUE(loader.RootWidgets()[2]);
-  EXPECT_TRUE(kiv::IsKindOf<LabelWidget>(loader.RootWidgets()[2].get()));
+  EXPECT_FALSE(loader_.RootWidgets()[1]);  // unknown: kept as null
+  ASSERT_TRUE(loader_.RootWidgets()[2]);
+  EXPECT_TRUE(kiv::IsKindOf<LabelWidget>(loader_.RootWidgets()[2].get()));
 }
 
 TEST_F(TreeLoading, ReferencesResolveToFreshTreesAndReferencesBackGiveNull) {
@@ -120,16 +120,16 @@ TEST_F(TreeLoading, ReferencesResolveToFreshTreesAndReferencesBackGiveNull) {
   };
   // "a": x holds a reference to b/y; self holds one to itself; holder one to a missing tree;
   // round holds one to b/back, which holds one back to a/round.
-  loader.LoadFile(PathOf("a"),
-                  StreamOf(WickFile({stack("x", {Reference("ref", "b/y")}),
-                                     stack("self", {Reference("again", "a/self"), Node("Label", "l").Bytes()}),
-                                     stack("holder", {Reference("gone", "b/none"), Node("Label", "kept").Bytes()}),
-                                     stack("round", {Reference("there", "b/back")}), Reference("top", "b/y")})));
-  loader.LoadFile(PathOf("b"), StreamOf(WickFile({stack("y", {Node("Label", "inner").Bytes()}),
-                                                  stack("back", {Reference("home", "a/round")})})));
+  loader_.LoadFile(PathOf("a"),
+                   StreamOf(WickFile({stack("x", {Reference("ref", "b/y")}),
+                                      stack("self", {Reference("again", "a/self"), Node("Label", "l").Bytes()}),
+                                      stack("holder", {Reference("gone", "b/none"), Node("Label", "kept").Bytes()}),
+                                      stack("round", {Reference("there", "b/back")}), Reference("top", "b/y")})));
+  loader_.LoadFile(PathOf("b"), StreamOf(WickFile({stack("y", {Node("Label", "inner").Bytes()}),
+                                                   stack("back", {Reference("home", "a/round")})})));
   // A root that is itself a reference yields nothing while the file is indexed: not findable.
-  EXPECT_FALSE(loader.FindWidget(PathOf("a/top")));
-  const auto x = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/x")));
+  EXPECT_FALSE(loader_.FindWidget(PathOf("a/top")));
+  const auto x = std::static_pointer_cast<StackContainer>(loader_.FindWidget(PathOf("a/x")));
   ASSERT_TRUE(x);
   ASSERT_EQ(x->GetChildCount(), 1u);
   const std::shared_ptr<Widget> y = x->GetChildAt(0);
@@ -137,22 +137,22 @@ TEST_F(TreeLoading, ReferencesResolveToFreshTreesAndReferencesBackGiveNull) {
   EXPECT_EQ(y->GetStretchFactor(), 5.0f);
   EXPECT_EQ(std::static_pointer_cast<StackContainer>(y)->GetChildCount(), 1u);
   // A reference back to a tree being built gives null: its parent leaves it out.
-  const auto self = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/self")));
+  const auto self = std::static_pointer_cast<StackContainer>(loader_.FindWidget(PathOf("a/self")));
   ASSERT_TRUE(self);
   ASSERT_EQ(self->GetChildCount(), 1u);
   EXPECT_STREQ(self->GetChildAt(0)->GetName().CStr(), "l");
-  const auto round = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/round")));
+  const auto round = std::static_pointer_cast<StackContainer>(loader_.FindWidget(PathOf("a/round")));
   ASSERT_TRUE(round);
   ASSERT_EQ(round->GetChildCount(), 1u);  // b/back, without its way home
   EXPECT_EQ(std::static_pointer_cast<StackContainer>(round->GetChildAt(0))->GetChildCount(), 0u);
   EXPECT_TRUE(log.Contains("leads back"));
-  const auto holder = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/holder")));
+  const auto holder = std::static_pointer_cast<StackContainer>(loader_.FindWidget(PathOf("a/holder")));
   ASSERT_TRUE(holder);
   ASSERT_EQ(holder->GetChildCount(), 1u);  // the missing reference is left out
   EXPECT_STREQ(holder->GetChildAt(0)->GetName().CStr(), "kept");
   // References in the widget file are resolved against the files loaded so far.
-  loader.LoadWidgets(StreamOf(WickFile({Reference("early", "c/y")})));
-  EXPECT_FALSE(loader.RootWidgets().back());
+  loader_.LoadWidgets(StreamOf(WickFile({Reference("early", "c/y")})));
+  EXPECT_FALSE(loader_.RootWidgets().back());
 }
 
 // Widgets in the tree under w, w included.
@@ -179,18 +179,18 @@ TEST_F(TreeLoading, ReferencesFanningOutStopAtTheNodeBound) {
     return WickFile(roots);
   };
   testkit::LogCapture log;
-  loader.LoadFile(PathOf("four"), StreamOf(chain("four", 4)));
-  loader.LoadFile(PathOf("ten"), StreamOf(chain("ten", 10)));
-  ASSERT_EQ(loader.maxReferencedNodes, 100000u);
+  loader_.LoadFile(PathOf("four"), StreamOf(chain("four", 4)));
+  loader_.LoadFile(PathOf("ten"), StreamOf(chain("ten", 10)));
+  ASSERT_EQ(loader_.maxReferencedNodes, 100000u);
 
-  const auto four = loader.FindWidget(PathOf("four/r0"));
+  const auto four = loader_.FindWidget(PathOf("four/r0"));
   ASSERT_TRUE(four);
   EXPECT_EQ(CountWidgets(*four), 341u);  // whole
   EXPECT_FALSE(log.Contains("nodes"));
 
   // Every kept widget below the root came through a reference node, and both count: the tree is
   // cut at half the bound, not at the 1 398 101 widgets the file describes.
-  const auto ten = loader.FindWidget(PathOf("ten/r0"));
+  const auto ten = loader_.FindWidget(PathOf("ten/r0"));
   ASSERT_TRUE(ten);
   const std::size_t count = CountWidgets(*ten);
   EXPECT_GE(count, 49999u);
@@ -210,11 +210,11 @@ TEST_F(TreeLoading, ReferencesFanningOutStopAtTheNodeBound) {
 
   // The bound is a setting, and it holds for each outermost call: every call builds its whole
   // allowance again.
-  loader.maxReferencedNodes = 1000;
+  loader_.maxReferencedNodes = 1000;
   for (int call = 0; call < 2; ++call) {
     SCOPED_TRACE(call);
     log.Clear();
-    const auto again = loader.FindWidget(PathOf("ten/r0"));
+    const auto again = loader_.FindWidget(PathOf("ten/r0"));
     ASSERT_TRUE(again);
     EXPECT_GE(CountWidgets(*again), 499u);
     EXPECT_LE(CountWidgets(*again), 501u);
@@ -226,10 +226,10 @@ TEST_F(TreeLoading, APreRenderReferenceAsksTheHandlerForItsImage) {
   WickNode node("PreRenderReference", "icon");
   node.properties.Text("FrameName", "boot").Numbers("UseFrameNameAsAlias", {1}).Numbers("KeepAspectRatio", {1});
   WickNode unnamed("PreRenderReference", "blank");
-  loader.LoadFile(PathOf("shop"),
-                  StreamOf(WickFile({Node("StackContainer", "page", {node.Bytes(), unnamed.Bytes()}).Bytes()})));
+  loader_.LoadFile(PathOf("shop"),
+                   StreamOf(WickFile({Node("StackContainer", "page", {node.Bytes(), unnamed.Bytes()}).Bytes()})));
   const auto icon = [this]() -> std::shared_ptr<TextureWidget> {
-    const auto page = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("shop/page")));
+    const auto page = std::static_pointer_cast<StackContainer>(loader_.FindWidget(PathOf("shop/page")));
     // The image without a frame name is left out.
     if (!page || page->GetChildCount() != 1) return nullptr;
     return std::static_pointer_cast<TextureWidget>(page->GetChildAt(0));
@@ -257,11 +257,11 @@ TEST_F(TreeLoading, NodesNestedTooDeepEndTheFileWithALogLine) {
   testkit::LogCapture log;
   std::string bytes = Node("Label", "bottom").Bytes();
   for (int i = 0; i < 200; ++i) bytes = Node("StackContainer", ("s" + std::to_string(i)).c_str(), {bytes}).Bytes();
-  loader.LoadWidgets(StreamOf(WickFile({bytes, Node("Label", "after").Bytes()})));
-  ASSERT_EQ(loader.RootWidgets().size(), 1u);  // the file ends at the deep node
-  ASSERT_TRUE(loader.RootWidgets()[0]);
+  loader_.LoadWidgets(StreamOf(WickFile({bytes, Node("Label", "after").Bytes()})));
+  ASSERT_EQ(loader_.RootWidgets().size(), 1u);  // the file ends at the deep node
+  ASSERT_TRUE(loader_.RootWidgets()[0]);
   int depth = 0;
-  std::shared_ptr<Widget> w = loader.RootWidgets()[0];
+  std::shared_ptr<Widget> w = loader_.RootWidgets()[0];
   while (const auto* c = kiv::Cast<WidgetContainer>(w.get())) {
     if (c->GetChildCount() == 0) break;
     w = c->GetChildAt(0);
@@ -310,10 +310,10 @@ TEST_F(TreeLoading, ScrollingSlidingAndSequenceNodesTakeTheirSettings) {
       .Numbers("FinalScale", {100, 100})
       .Enum("PivotH", 1, "Left")
       .Numbers("ContentAngle", {90});
-  loader.LoadWidgets(StreamOf(
+  loader_.LoadWidgets(StreamOf(
       WickFile({scroll.Bytes(), page.Bytes(), cover.Bytes(), slide.Bytes(), still.Bytes(), sequence.Bytes()})));
-  ASSERT_EQ(loader.RootWidgets().size(), 6u);
-  const auto s = std::static_pointer_cast<ScrollContainer>(loader.RootWidgets()[0]);
+  ASSERT_EQ(loader_.RootWidgets().size(), 6u);
+  const auto s = std::static_pointer_cast<ScrollContainer>(loader_.RootWidgets()[0]);
   EXPECT_EQ(s->GetDirection(), 1);
   EXPECT_EQ(s->GetSnapAtChildren(), 0u);  // 0.7 truncated
   EXPECT_TRUE(s->wrapContent && s->autoScrollEnabled && s->barVisible);
@@ -323,8 +323,8 @@ TEST_F(TreeLoading, ScrollingSlidingAndSequenceNodesTakeTheirSettings) {
   EXPECT_EQ(s->autoScrollAccelTime, 250);
   EXPECT_EQ(s->barWidth, 2.0f);
   EXPECT_EQ(s->barDisplayTime, 750u);
-  EXPECT_EQ(std::static_pointer_cast<PageContainer>(loader.RootWidgets()[1])->GetDirection(), 0);
-  const auto c = std::static_pointer_cast<CoverFlowContainer>(loader.RootWidgets()[2]);
+  EXPECT_EQ(std::static_pointer_cast<PageContainer>(loader_.RootWidgets()[1])->GetDirection(), 0);
+  const auto c = std::static_pointer_cast<CoverFlowContainer>(loader_.RootWidgets()[2]);
   EXPECT_EQ(c->GetDirection(), 1);
   EXPECT_FLOAT_EQ(c->GetSpacingFactor(), 0.25f);
   EXPECT_EQ(c->GetColumnCount(), 1u);
@@ -333,10 +333,10 @@ TEST_F(TreeLoading, ScrollingSlidingAndSequenceNodesTakeTheirSettings) {
   EXPECT_FLOAT_EQ(c->fadeBegin, 0.4f);
   EXPECT_FLOAT_EQ(c->fadeEnd, 0.9f);
   EXPECT_EQ(c->fadeFloor, 1.0f);
-  const auto slid = std::static_pointer_cast<TransformContainer>(loader.RootWidgets()[3]);
+  const auto slid = std::static_pointer_cast<TransformContainer>(loader_.RootWidgets()[3]);
   EXPECT_EQ(slid->GetStepCount(), 2u);  // a hold for the delay, then the slide
-  EXPECT_EQ(std::static_pointer_cast<TransformContainer>(loader.RootWidgets()[4])->GetStepCount(), 0u);
-  const auto seq = std::static_pointer_cast<SequenceContainer>(loader.RootWidgets()[5]);
+  EXPECT_EQ(std::static_pointer_cast<TransformContainer>(loader_.RootWidgets()[4])->GetStepCount(), 0u);
+  const auto seq = std::static_pointer_cast<SequenceContainer>(loader_.RootWidgets()[5]);
   EXPECT_EQ(seq->GetDuration(), 1500u);
   EXPECT_TRUE(seq->IsPaused());
   EXPECT_EQ(seq->pivotH, TransformContainer2::PivotLeft);
@@ -366,26 +366,26 @@ TEST_F(TreeLoading, LayoutContainerNodesTakeTheirSettings) {
   autoSize.properties.Enum("UndersizeMode", 3, "Distribute").Enum("UndersizeMode", 9, "Sideways");
   WickNode buttons("ButtonContainer", "buttons");
   buttons.properties.Numbers("TouchAreaGrowFactors", {10, 20, 30, 40}).Numbers("IsCheckBox", {1});
-  loader.LoadWidgets(
+  loader_.LoadWidgets(
       StreamOf(WickFile({grid.Bytes(), aspect.Bytes(), fixed.Bytes(), autoSize.Bytes(), buttons.Bytes()})));
-  ASSERT_EQ(loader.RootWidgets().size(), 5u);
-  const auto g = std::static_pointer_cast<GridContainer>(loader.RootWidgets()[0]);
+  ASSERT_EQ(loader_.RootWidgets().size(), 5u);
+  const auto g = std::static_pointer_cast<GridContainer>(loader_.RootWidgets()[0]);
   EXPECT_EQ(g->GetCellSpacing(), Vec2(3, 4));
   EXPECT_EQ(g->GetSpacing(), 0.0f);  // the container's own spacing is left alone
   EXPECT_EQ(g->GetColumnCount(), 1u);
   EXPECT_EQ(g->GetDirection(), 1);
   EXPECT_EQ(g->GetItemRatio(), 1.5f);
-  const auto a = std::static_pointer_cast<AspectRatioContainer>(loader.RootWidgets()[1]);
+  const auto a = std::static_pointer_cast<AspectRatioContainer>(loader_.RootWidgets()[1]);
   EXPECT_EQ(a->GetRatioMode(), 1);
   EXPECT_EQ(a->GetRatio(), 2.0f);
   EXPECT_EQ(a->GetHorizontalAlignment(), 2);
   EXPECT_EQ(a->GetVerticalAlignment(), 1);
-  const auto f = std::static_pointer_cast<FixedSizeContainer>(loader.RootWidgets()[2]);
+  const auto f = std::static_pointer_cast<FixedSizeContainer>(loader_.RootWidgets()[2]);
   EXPECT_FLOAT_EQ(f->GetWidthFactor(), 0.4f);
   EXPECT_EQ(f->GetHeightMode(), FixedSizeContainer::Max);
-  EXPECT_EQ(std::static_pointer_cast<AutoSizeContainer>(loader.RootWidgets()[3])->GetUndersizeMode(),
+  EXPECT_EQ(std::static_pointer_cast<AutoSizeContainer>(loader_.RootWidgets()[3])->GetUndersizeMode(),
             AutoSizeContainer::Distribute);  // the unknown value after it keeps it
-  const auto b = std::static_pointer_cast<ButtonContainer>(loader.RootWidgets()[4]);
+  const auto b = std::static_pointer_cast<ButtonContainer>(loader_.RootWidgets()[4]);
   ASSERT_FALSE(b->GetSensors().empty());
   const SensorWidget& sensor = *b->GetSensors().front();
   EXPECT_TRUE(sensor.isCheckBox);
@@ -437,10 +437,10 @@ TEST_F(TreeLoading, LeafNodesAndTextStylesTakeTheirSettings) {
   WickNode multi("MultiProgress", "multi");
   WickNode area("TextArea", "area");
   area.properties.Numbers("FontHeightFactor", {50}).Enum("Alignment", 1, "TopRight");
-  loader.LoadWidgets(StreamOf(WickFile({style.Bytes(), label.Bytes(), odd.Bytes(), button.Bytes(), progress.Bytes(),
-                                        toggle.Bytes(), spring.Bytes(), gauge.Bytes(), gradient.Bytes(), movie.Bytes(),
-                                        bar.Bytes(), multi.Bytes(), area.Bytes()})));
-  const auto& roots = loader.RootWidgets();
+  loader_.LoadWidgets(StreamOf(WickFile({style.Bytes(), label.Bytes(), odd.Bytes(), button.Bytes(), progress.Bytes(),
+                                         toggle.Bytes(), spring.Bytes(), gauge.Bytes(), gradient.Bytes(), movie.Bytes(),
+                                         bar.Bytes(), multi.Bytes(), area.Bytes()})));
+  const auto& roots = loader_.RootWidgets();
   ASSERT_EQ(roots.size(), 13u);
   for (const auto& r : roots) ASSERT_TRUE(r);
   const TextStyle& held = std::static_pointer_cast<LabelWidget>(roots[0])->GetTextStyle();

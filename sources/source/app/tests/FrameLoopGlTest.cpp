@@ -31,7 +31,7 @@ class GlFrameLoop : public ::testing::Test {
   void SetUp() override {
     TESTKIT_REQUIRE_GL();
     saved_ = kiv::PlatformConfig::Instance();
-    kiv::PlatformConfig::Instance().application_root = BREVANE_DATA_DIR;
+    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DATA_DIR;
   }
   void TearDown() override {
     kiv::PlatformConfig::Instance() = saved_;
@@ -109,22 +109,22 @@ TEST_F(GlFrameLoop, HeadlessPngIsTheOpaqueFrame) {
   app::FrameLoopOptions options;
   options.headless = true;
   options.frames = 2;
-  options.png_out = (dir.Path() / "frame.png").string();
+  options.pngOut = (dir.Path() / "frame.png").string();
   app::ShowcaseScene scene;
   ASSERT_EQ(app::RunFrames(options, scene, nullptr), 0);
-  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
+  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.pngOut);
   ASSERT_FALSE(frame.Empty()) << frame.error;
   EXPECT_EQ(frame.width, 640);
   EXPECT_EQ(frame.height, 360);
   const std::uint8_t* pixels = frame.rgba.data();
-  std::size_t see_through = 0;
+  std::size_t seeThrough = 0;
   std::set<std::uint32_t> colours;
   for (std::size_t p = 0; p < static_cast<std::size_t>(frame.width) * frame.height; ++p) {
-    if (pixels[p * 4 + 3] != 255) ++see_through;
+    if (pixels[p * 4 + 3] != 255) ++seeThrough;
     colours.insert(static_cast<std::uint32_t>(pixels[p * 4]) | static_cast<std::uint32_t>(pixels[p * 4 + 1]) << 8 |
                    static_cast<std::uint32_t>(pixels[p * 4 + 2]) << 16);
   }
-  EXPECT_EQ(see_through, 0u);
+  EXPECT_EQ(seeThrough, 0u);
   EXPECT_GT(colours.size(), 8u) << "the picture holds the scene";
 }
 
@@ -140,11 +140,11 @@ class CountingScene : public app::Scene {
   }
   void Draw(int frame) override {
     frames.push_back(frame);
-    if (kiv::video::Driver::Instance() == nullptr) ++draws_without_driver;
+    if (kiv::video::Driver::Instance() == nullptr) ++drawsWithoutDriver;
   }
   void Release() override { ++releases; }
 
-  int loads = 0, releases = 0, draws_without_driver = 0;
+  int loads = 0, releases = 0, drawsWithoutDriver = 0;
   std::vector<int> frames;
   kiv::SizeU32 size{};
 
@@ -174,7 +174,7 @@ TEST_F(GlFrameLoop, TheSceneIsLoadedDrawnEachFrameAndReleasedOnce) {
     EXPECT_EQ(scene.releases, 1);
     EXPECT_EQ(scene.frames, c.frames);
     EXPECT_EQ(pumps, static_cast<int>(c.frames.size()));
-    EXPECT_EQ(scene.draws_without_driver, 0);
+    EXPECT_EQ(scene.drawsWithoutDriver, 0);
     EXPECT_EQ(scene.size, (kiv::SizeU32{640, 360}));
     EXPECT_EQ(kiv::video::Driver::Instance(), nullptr) << "the loop lets go of its driver";
   }

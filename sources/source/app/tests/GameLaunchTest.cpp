@@ -53,7 +53,7 @@ class RecordingGame : public Game {
   void Update() override {
     Note("update");
     Game::Update();
-    if (rates) rates->push_back(frameTimer.measured_rate);
+    if (rates) rates->push_back(frame_timer.measured_rate);
   }
   void Pause() override {
     Note("pause");
@@ -109,7 +109,7 @@ class LaunchStage : public testkit::TempDirTest {
     saved_ = kiv::PlatformConfig::Instance();
     previous_ = std::filesystem::current_path();
     std::filesystem::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().application_root = dir_.Str();
+    kiv::PlatformConfig::Instance().applicationRoot = dir_.Str();
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
     std::filesystem::current_path(dir_.Path());
     ios::ResetPlatformQueryCache();
@@ -164,10 +164,10 @@ TEST_F(LifecycleTable, SdlEventsReachTheGameThroughTheEventPump) {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   host::EventPump pump(nullptr);
   pump.SetLifecycleHandler(&delegate_);
-  auto push = [](Uint32 type, Uint8 window_event = 0) {
+  auto push = [](Uint32 type, Uint8 windowEvent = 0) {
     SDL_Event e{};
     e.type = type;
-    e.window.event = window_event;
+    e.window.event = windowEvent;
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   };
   push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
@@ -230,14 +230,14 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   options.frames = 4;
   options.width = 200;
   options.height = 120;
-  options.step_us = 40'000;
-  options.png_out = (dir_.Path() / "last.png").string();
+  options.stepUs = 40'000;
+  options.pngOut = (dir_.Path() / "last.png").string();
   options.parameters = {{"level", "mvl.bmirel"}, {"nosound", ""}};
   options.events = host::EventsFile::Parse("1 touch began 7 10.5 20\n1 touch ended 7 11 21\n");
   ASSERT_TRUE(options.events.ok);
   TouchLog touches;
   touches.enabled = true;
-  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+  options.makeGame = [&](kiv::FrameTimer::Clock clock) {
     auto game = std::make_unique<RecordingGame>(std::move(clock), &calls);
     game->rates = &rates;
     game->observer = &touches;
@@ -255,7 +255,7 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   EXPECT_EQ(rates, (std::vector<float>{0.0f, 25.0f, 25.0f, 25.0f}));
   EXPECT_EQ(touches.parameters, (std::vector<std::string>{"level=mvl.bmirel", "nosound="}));
 
-  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
+  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.pngOut);
   ASSERT_FALSE(frame.Empty()) << "no PNG written: " << frame.error;
   EXPECT_EQ(frame.width, 200);
   EXPECT_EQ(frame.height, 120);
@@ -268,7 +268,7 @@ TEST_F(GlGameLaunch, ADownAndAnUpAtFrameOneReachTheInputManager) {
   app::GameRunOptions options;
   options.frames = 3;
   options.events = host::EventsFile::Parse("1 touch began 4 30 40\n1 touch ended 4 31 41\n");
-  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+  options.makeGame = [&](kiv::FrameTimer::Clock clock) {
     auto game = std::make_unique<RecordingGame>(std::move(clock), &calls);
     game->observer = &observer;
     return game;
@@ -307,7 +307,7 @@ TEST_F(GlGameLaunch, AFocusLossStopsTheFramesDropsQueuedTouchesAndTheReturnMeasu
   ASSERT_TRUE(options.events.ok) << options.events.error;
   std::vector<std::int32_t> frameMs;
   std::set<std::uint32_t> touches;
-  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+  options.makeGame = [&](kiv::FrameTimer::Clock clock) {
     return std::make_unique<MeasuringGame>(std::move(clock), &frameMs, &touches);
   };
   ASSERT_EQ(app::RunGame(options, nullptr), 0);
@@ -359,7 +359,7 @@ TEST_F(GlGameLaunch, EveryFrameIsDimmedWhileTheBusyIndicatorIsShown) {
   options.frames = 12;
   options.width = 64;
   options.height = 48;
-  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+  options.makeGame = [&](kiv::FrameTimer::Clock clock) {
     return std::make_unique<IndicatorGame>(std::move(clock), &reds);
   };
   ASSERT_EQ(app::RunGame(options, nullptr), 0);
@@ -395,14 +395,14 @@ TEST_F(GlGameLaunch, WindowedFramesAfterASlowStartComeAtTheDisplaysRate) {
     // SDL's offscreen video driver: a window with an EGL surface and no display server. The video
     // stays up after the run (the window's own quit only lowers SDL's count), as unloading the GL
     // driver would leave its process-lifetime blocks to the leak check as an unknown module's.
-    [[maybe_unused]] testkit::LeakCheckPause sdl_owned;
+    [[maybe_unused]] testkit::LeakCheckPause sdlOwned;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     host::EglDisplay::PrepareWindowHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
   }
   host::DesktopWindow window;
   {
-    [[maybe_unused]] testkit::LeakCheckPause sdl_owned;
+    [[maybe_unused]] testkit::LeakCheckPause sdlOwned;
     if (!window.Open("test", 160, 90)) GTEST_SKIP() << "no offscreen window";
   }
   ios::EAGLViewController controller;
@@ -410,12 +410,12 @@ TEST_F(GlGameLaunch, WindowedFramesAfterASlowStartComeAtTheDisplaysRate) {
   std::vector<std::int64_t> starts;
   app::GameRunOptions options;
   options.frames = 12;
-  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+  options.makeGame = [&](kiv::FrameTimer::Clock clock) {
     return std::make_unique<SlowStartGame>(std::move(clock), &starts);
   };
   {
     // The GL driver that SDL loads for the window keeps blocks for the process's life.
-    [[maybe_unused]] testkit::LeakCheckPause driver_owned;
+    [[maybe_unused]] testkit::LeakCheckPause driverOwned;
     ASSERT_EQ(app::RunGame(options, &window), 0);
   }
   ASSERT_EQ(starts.size(), 12u);

@@ -220,9 +220,9 @@ class GameOnlineLaunch : public testkit::TempDirTest {
     ios::ResetPlatformQueryCache();
     app::GameRunOptions run;
     run.frames = options.frames;
-    run.step_us = options.step_us;
+    run.stepUs = options.stepUs;
     run.parameters = options.parameters;
-    run.make_game = [&](kiv::FrameTimer::Clock clock) {
+    run.makeGame = [&](kiv::FrameTimer::Clock clock) {
       return std::make_unique<ScriptedGame>(std::move(clock), &steps, &stuck_, &longestFrameUs_);
     };
     return app::RunGame(run, nullptr);

@@ -98,29 +98,29 @@ TEST(LevelSequenceLabel, ElementFields) {
   EXPECT_TRUE(root->IsKindOf(LevelSequence::StaticTypeId()));
   EXPECT_STREQ(root->GetTypeName(), "LevelSequence");
   EXPECT_EQ(root->kind, LevelSequence::kGroup);
-  EXPECT_EQ(root->repeat_mode, LevelSequence::kCounted);
-  EXPECT_EQ(root->repeat_count, 2);
+  EXPECT_EQ(root->repeatMode, LevelSequence::kCounted);
+  EXPECT_EQ(root->repeatCount, 2);
   EXPECT_EQ(root->index, -1);
   EXPECT_EQ(root->count, -1);
   ASSERT_EQ(root->ChildCount(), 3u);
 
   const LevelSequence* plain = root->Child(0);
   EXPECT_EQ(plain->kind, LevelSequence::kPlain);
-  EXPECT_EQ(plain->repeat_mode, LevelSequence::kOnce);
-  EXPECT_EQ(plain->repeat_count, 1);
+  EXPECT_EQ(plain->repeatMode, LevelSequence::kOnce);
+  EXPECT_EQ(plain->repeatCount, 1);
   EXPECT_EQ(plain->text, "a");
   EXPECT_EQ(plain->ChildCount(), 0u);
 
   const LevelSequence* braced = root->Child(1);
   EXPECT_EQ(braced->kind, LevelSequence::kBraced);
-  EXPECT_EQ(braced->repeat_mode, LevelSequence::kOnce);
-  EXPECT_EQ(braced->repeat_count, 0);
+  EXPECT_EQ(braced->repeatMode, LevelSequence::kOnce);
+  EXPECT_EQ(braced->repeatCount, 0);
   EXPECT_EQ(braced->parts, (std::vector<std::string>{"Boss", "3", "x"}));
 
   const LevelSequence* group = root->Child(2);
   EXPECT_EQ(group->kind, LevelSequence::kGroup);
-  EXPECT_EQ(group->repeat_mode, LevelSequence::kRandom);
-  EXPECT_EQ(group->repeat_count, 0);
+  EXPECT_EQ(group->repeatMode, LevelSequence::kRandom);
+  EXPECT_EQ(group->repeatCount, 0);
 }
 
 TEST(LevelSequenceLabel, BracedParams) {
@@ -142,13 +142,13 @@ TEST(LevelSequenceLabel, ChildrenArrayGrowth) {
   std::vector<std::uint64_t> capacities;
   for (int i = 0; i < 9; ++i) {
     auto* child = new LevelSequence();
-    child->repeat_count = i;
+    child->repeatCount = i;
     LevelSequence::GrowBitSet(&parent, child);
     capacities.push_back(parent.children.capacity);
   }
   EXPECT_EQ(capacities, (std::vector<std::uint64_t>{16, 16, 32, 32, 64, 64, 64, 64, 128}));
   ASSERT_EQ(parent.ChildCount(), 9u);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(parent.Child(i)->repeat_count, i);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(parent.Child(i)->repeatCount, i);
 }
 
 TEST(LevelSequenceLabel, ParserEndsOnMalformedText) {
@@ -211,7 +211,7 @@ TEST(LevelSequenceLabel, RandomTextsTerminateAndValidOnesGiveGroups) {
     ++valid;
     auto root = utils::ParseListNoSpaces(s);
     EXPECT_EQ(root->kind, LevelSequence::kGroup) << s;
-    EXPECT_NE(root->repeat_mode, LevelSequence::kOnce) << s;
+    EXPECT_NE(root->repeatMode, LevelSequence::kOnce) << s;
     EXPECT_GE(root->ChildCount(), 1u) << s;
   }
   EXPECT_GT(valid, 0);

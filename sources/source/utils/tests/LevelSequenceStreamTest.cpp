@@ -89,10 +89,10 @@ TEST(LevelSequenceStream, DamagedInput) {
   e = ReadFrom(huge);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->ChildCount(), 0u);
-  std::string many_parts;
-  PutI32(many_parts, 1);
-  PutI32(many_parts, 0x40000000);
-  e = ReadFrom(many_parts);
+  std::string manyParts;
+  PutI32(manyParts, 1);
+  PutI32(manyParts, 0x40000000);
+  e = ReadFrom(manyParts);
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->parts.empty());
 
@@ -148,11 +148,11 @@ TEST(LevelSequenceStream, ReportsDamage) {
   PutI32(negative, -5);
   EXPECT_FALSE(damaged(negative));
 
-  std::string long_name;  // a string count beyond the end
-  PutI32(long_name, 0);
-  PutString(long_name, "abc");
-  long_name[4] = 100;
-  EXPECT_TRUE(damaged(long_name));
+  std::string longName;  // a string count beyond the end
+  PutI32(longName, 0);
+  PutString(longName, "abc");
+  longName[4] = 100;
+  EXPECT_TRUE(damaged(longName));
 
   std::string deep;
   for (int i = 0; i < LevelSequence::kMaxReadDepth + 1; ++i) {

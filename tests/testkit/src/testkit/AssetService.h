@@ -68,7 +68,7 @@ class AssetService {
       }
     }
     testkit::HttpReply reply;
-    reply.content_type = "application/octet-stream";
+    reply.contentType = "application/octet-stream";
     if (!version.etag.empty()) reply.headers.push_back({"ETag", version.etag});
     if (!version.etag.empty() && record.Header("If-None-Match") == version.etag) {
       reply.status = 304;

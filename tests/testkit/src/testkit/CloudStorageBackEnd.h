@@ -74,10 +74,6 @@ class CloudStorageBackEnd {
     std::lock_guard<std::mutex> lock(mutex_);
     profiles_[credential] = profile;
   }
-  Json::Value Matchers() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return MatchersLocked();
-  }
   std::vector<std::pair<std::string, std::string>> Stats() {
     std::lock_guard<std::mutex> lock(mutex_);
     return stats_;

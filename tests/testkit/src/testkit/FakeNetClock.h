@@ -19,7 +19,6 @@ class FakeNetClock final : public kiv::net::Clock {
     now_.store(now_.load() + seconds);
     ++waits_;
   }
-  int Waits() const { return waits_; }
 
  private:
   void Wait(int fd, short events, double seconds) {

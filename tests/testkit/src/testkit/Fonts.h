@@ -27,10 +27,10 @@ namespace testkit {
 // A texture that keeps its last upload and counts uploads.
 class MemoryTexture final : public kiv::video::Texture {
  public:
-  bool Create(const kiv::String& texture_name, const kiv::String& format_text, std::uint32_t width,
+  bool Create(const kiv::String& textureName, const kiv::String& formatName, std::uint32_t width,
               std::uint32_t height) override {
-    name = texture_name;
-    formatText = format_text;
+    name = textureName;
+    formatText = formatName;
     size = {width, height};
     loaded = true;
     ++creates;

@@ -37,12 +37,12 @@ struct BodyPlan {
   std::vector<std::size_t> cuts;  // sorted offsets where a new write starts
   std::chrono::milliseconds pause{0};
   std::string hold;
-  std::size_t hold_at = 0;
+  std::size_t holdAt = 0;
   bool held = false;
-  std::size_t cut_at = static_cast<std::size_t>(-1);
-  bool reset_at_cut = false;
-  int peer_port = 0;
-  std::shared_ptr<void> in_flight;  // released when the response is gone
+  std::size_t cutAt = static_cast<std::size_t>(-1);
+  bool resetAtCut = false;
+  int peerPort = 0;
+  std::shared_ptr<void> inFlight;  // released when the response is gone
 
   std::size_t NextCut(std::size_t offset) const {
     for (const std::size_t cut : cuts) {
@@ -58,11 +58,11 @@ bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.
 
 }  // namespace
 
-HttpReply HttpReply::Text(int status, std::string body, std::string content_type) {
+HttpReply HttpReply::Text(int status, std::string body, std::string contentType) {
   HttpReply reply;
   reply.status = status;
   reply.body = std::move(body);
-  reply.content_type = std::move(content_type);
+  reply.contentType = std::move(contentType);
   return reply;
 }
 
@@ -110,9 +110,9 @@ LoopbackHttpServer::LoopbackHttpServer(const TestCertificates& certificates, Tes
   Begin();
 }
 
-int LoopbackHttpServer::ChooseCertificate(void* ssl_pointer, void* server_pointer) {
-  auto* self = static_cast<LoopbackHttpServer*>(server_pointer);
-  SSL* ssl = static_cast<SSL*>(ssl_pointer);
+int LoopbackHttpServer::ChooseCertificate(void* sslPointer, void* serverPointer) {
+  auto* self = static_cast<LoopbackHttpServer*>(serverPointer);
+  SSL* ssl = static_cast<SSL*>(sslPointer);
   int left = self->otherLeafHandshakes_.load();
   while (left != 0) {
     if (left < 0 || self->otherLeafHandshakes_.compare_exchange_weak(left, left - 1)) {
@@ -130,7 +130,7 @@ void LoopbackHttpServer::PresentOnHandshakes(TestCertificates::Leaf leaf, int co
   otherLeafHandshakes_.store(count);
 }
 
-int LoopbackHttpServer::FindConnection(int peer_port) const {
+int LoopbackHttpServer::FindConnection(int peerPort) const {
   DIR* folder = opendir("/proc/self/fd");
   if (!folder) return -1;
   int found = -1;
@@ -138,14 +138,14 @@ int LoopbackHttpServer::FindConnection(int peer_port) const {
     const int fd = std::atoi(entry->d_name);
     if (fd <= 2 || fd == dirfd(folder)) continue;
     sockaddr_in local{}, peer{};
-    socklen_t local_size = sizeof local, peer_size = sizeof peer;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 || local.sin_family != AF_INET ||
+    socklen_t localSize = sizeof local, peerSize = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || local.sin_family != AF_INET ||
         ntohs(local.sin_port) != port_)
       continue;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) continue;
-    if (peer_port == 0 || ntohs(peer.sin_port) == peer_port) {
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+    if (peerPort == 0 || ntohs(peer.sin_port) == peerPort) {
       found = fd;
-      if (peer_port != 0) break;
+      if (peerPort != 0) break;
       ::shutdown(fd, SHUT_RDWR);
     }
   }
@@ -173,8 +173,8 @@ void LoopbackHttpServer::Begin() {
   };
   // Bodies are read by the route itself: the library alone would refuse form bodies above 8 KiB
   // (with 413) before any route sees them, and the services' stores send values of any size.
-  const auto body_handler = [this](const httplib::Request& request, httplib::Response& response,
-                                   const httplib::ContentReader& read) {
+  const auto bodyHandler = [this](const httplib::Request& request, httplib::Response& response,
+                                  const httplib::ContentReader& read) {
     std::string body;
     read([&body](const char* data, std::size_t length) {
       body.append(data, length);
@@ -184,9 +184,9 @@ void LoopbackHttpServer::Begin() {
   };
   const std::string any = ".*";
   server.Get(any, handler);
-  server.Post(any, body_handler);
-  server.Put(any, body_handler);
-  server.Patch(any, body_handler);
+  server.Post(any, bodyHandler);
+  server.Put(any, bodyHandler);
+  server.Patch(any, bodyHandler);
   server.Delete(any, handler);
   server.Options(any, handler);
   const int port = server.bind_to_any_port("127.0.0.1");
@@ -252,9 +252,9 @@ bool LoopbackHttpServer::WaitPause(std::chrono::milliseconds pause) {
   return !stopping_;
 }
 
-void LoopbackHttpServer::Serve(const void* request_pointer, void* response_pointer, const std::string* body) {
-  const auto& request = *static_cast<const httplib::Request*>(request_pointer);
-  auto& response = *static_cast<httplib::Response*>(response_pointer);
+void LoopbackHttpServer::Serve(const void* requestPointer, void* responsePointer, const std::string* body) {
+  const auto& request = *static_cast<const httplib::Request*>(requestPointer);
+  auto& response = *static_cast<httplib::Response*>(responsePointer);
 
   HttpRecord record;
   record.method = request.method;
@@ -268,7 +268,7 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
     record.headers.emplace_back(name, value);
   }
   record.body = body ? *body : request.body;
-  record.peer_port = request.remote_port;
+  record.peerPort = request.remote_port;
 
   Route route;
   {
@@ -282,7 +282,7 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
       route = fallback_;
     changed_.notify_all();
   }
-  std::shared_ptr<void> in_flight(nullptr, [this](void*) {
+  std::shared_ptr<void> inFlight(nullptr, [this](void*) {
     std::lock_guard<std::mutex> lock(mutex_);
     --inFlight_;
   });
@@ -296,40 +296,40 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
   auto plan = std::make_shared<BodyPlan>();
   plan->bytes = reply.gzip ? Gzip(reply.body) : reply.body;
   if (reply.gzip) response.set_header("Content-Encoding", "gzip");
-  plan->cuts = reply.split_at;
+  plan->cuts = reply.splitAt;
   std::sort(plan->cuts.begin(), plan->cuts.end());
   plan->pause = reply.pause;
-  plan->hold = reply.hold_body;
-  plan->hold_at = std::min(reply.hold_body_at, plan->bytes.size());
-  if (!plan->hold.empty()) plan->cuts.push_back(plan->hold_at);
-  plan->cut_at = reply.cut_at;
-  plan->reset_at_cut = reply.reset_at_cut;
-  plan->peer_port = record.peer_port;
-  if (plan->cut_at < plan->bytes.size()) plan->cuts.push_back(plan->cut_at);
+  plan->hold = reply.holdBody;
+  plan->holdAt = std::min(reply.holdBodyAt, plan->bytes.size());
+  if (!plan->hold.empty()) plan->cuts.push_back(plan->holdAt);
+  plan->cutAt = reply.cutAt;
+  plan->resetAtCut = reply.resetAtCut;
+  plan->peerPort = record.peerPort;
+  if (plan->cutAt < plan->bytes.size()) plan->cuts.push_back(plan->cutAt);
   std::sort(plan->cuts.begin(), plan->cuts.end());
-  plan->in_flight = std::move(in_flight);
+  plan->inFlight = std::move(inFlight);
 
   if (plan->bytes.empty() && !reply.chunked) {
-    if (!reply.content_type.empty() && reply.status != 204 && reply.status != 304) {
-      response.set_header("Content-Type", reply.content_type);
+    if (!reply.contentType.empty() && reply.status != 204 && reply.status != 304) {
+      response.set_header("Content-Type", reply.contentType);
     }
     return;
   }
   // Writes the piece of the body that starts at offset, at most up to limit (the end of the range
   // the library asks for when it answers a "Range"); false ends the response.
-  const auto write_piece = [this, plan](std::size_t offset, std::size_t limit, httplib::DataSink& sink) {
-    if (offset >= plan->cut_at) {
+  const auto writePiece = [this, plan](std::size_t offset, std::size_t limit, httplib::DataSink& sink) {
+    if (offset >= plan->cutAt) {
       // The rest of the announced body never comes: a reset leaves the socket to close abortively.
-      if (plan->reset_at_cut) {
-        const int fd = FindConnection(plan->peer_port);
+      if (plan->resetAtCut) {
+        const int fd = FindConnection(plan->peerPort);
         if (fd >= 0) {
-          const linger abort_close{1, 0};
-          setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
+          const linger abortClose{1, 0};
+          setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortClose, sizeof abortClose);
         }
       }
       return false;
     }
-    if (!plan->hold.empty() && !plan->held && offset >= plan->hold_at) {
+    if (!plan->hold.empty() && !plan->held && offset >= plan->holdAt) {
       plan->held = true;
       if (!WaitHold(plan->hold)) return false;
     } else if (offset > 0 && plan->pause.count() > 0 && !WaitPause(plan->pause)) {
@@ -339,10 +339,10 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
     return sink.write(plan->bytes.data() + offset, end - offset);
   };
   if (reply.chunked) {
-    response.set_chunked_content_provider(reply.content_type,
-                                          [this, plan, write_piece](std::size_t offset, httplib::DataSink& sink) {
+    response.set_chunked_content_provider(reply.contentType,
+                                          [this, plan, writePiece](std::size_t offset, httplib::DataSink& sink) {
                                             if (offset < plan->bytes.size())
-                                              return write_piece(offset, plan->bytes.size(), sink);
+                                              return writePiece(offset, plan->bytes.size(), sink);
                                             // A hold at the end of the body keeps the closing chunk back.
                                             if (!plan->hold.empty() && !plan->held) {
                                               plan->held = true;
@@ -352,14 +352,14 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
                                             return true;
                                           });
   } else {
-    response.set_content_provider(plan->bytes.size(), reply.content_type,
-                                  [write_piece](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                    return write_piece(offset, offset + length, sink);
+    response.set_content_provider(plan->bytes.size(), reply.contentType,
+                                  [writePiece](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                    return writePiece(offset, offset + length, sink);
                                   });
   }
   // The providers always name a content type; with an empty one only a Content-Type among the
   // reply's headers goes out (a body with none at all gets the library's text/plain).
-  if (reply.content_type.empty()) {
+  if (reply.contentType.empty()) {
     const auto [first, last] = response.headers.equal_range("Content-Type");
     for (auto it = first; it != last;) it = it->second.empty() ? response.headers.erase(it) : std::next(it);
   }

@@ -33,25 +33,25 @@ struct HttpReply {
   int status = 200;
   HttpHeaders headers;
   // Empty: the one in headers, if any; an empty body then goes without, a body gets text/plain.
-  std::string content_type = "text/plain";
+  std::string contentType = "text/plain";
   std::string body;
   bool gzip = false;     // the body is sent gzip-compressed, with "Content-Encoding: gzip"
   bool chunked = false;  // chunked transfer coding instead of a Content-Length
   // Offsets into the bytes sent at which a new write starts (each a chunk in chunked coding).
-  std::vector<std::size_t> split_at;
+  std::vector<std::size_t> splitAt;
   std::chrono::milliseconds pause{0};  // before every write but the first
   std::string hold;                    // nothing is sent until Release(hold)
   // The body waits at hold_body_at (an offset into the bytes sent) until Release(hold_body); in
   // chunked coding an offset at the end keeps the closing chunk back.
-  std::string hold_body;
-  std::size_t hold_body_at = 0;
+  std::string holdBody;
+  std::size_t holdBodyAt = 0;
   std::string date;  // a fixed "Date" header
   // The body stops at this offset into the bytes sent although its length was announced whole:
   // the connection ends there, closed (cut short) or reset (reset_at_cut). npos: the whole body.
-  std::size_t cut_at = static_cast<std::size_t>(-1);
-  bool reset_at_cut = false;
+  std::size_t cutAt = static_cast<std::size_t>(-1);
+  bool resetAtCut = false;
 
-  static HttpReply Text(int status, std::string body, std::string content_type = "text/plain");
+  static HttpReply Text(int status, std::string body, std::string contentType = "text/plain");
   static HttpReply Redirect(std::string location, int status = 302);
 };
 
@@ -62,7 +62,7 @@ struct HttpRecord {
   std::string query;   // as sent, after the '?'
   HttpHeaders headers;
   std::string body;
-  int peer_port = 0;
+  int peerPort = 0;
 
   // The first value of a header, by case-insensitive name; empty when absent.
   std::string Header(const std::string& name) const;
@@ -121,7 +121,7 @@ class LoopbackHttpServer {
   bool WaitPause(std::chrono::milliseconds pause);
 
   // The server's socket of the connection to the peer port, or -1.
-  int FindConnection(int peer_port) const;
+  int FindConnection(int peerPort) const;
   // The certificate choice of a handshake (OpenSSL's certificate callback).
   static int ChooseCertificate(void* ssl, void* server);
 

@@ -94,12 +94,12 @@ class LeaderboardBackEnd {
   Reply Post(const testkit::HttpRecord& record, const std::string& direction, const std::string& name,
              const std::string& entryName, const std::string& credential) {
     const std::string& fields = record.body;
-    const std::string score_text = testkit::OnlineBackEnd::FormValue(fields, "score");
-    if (score_text.empty()) return Reply::Text(400, "score");
+    const std::string scoreText = testkit::OnlineBackEnd::FormValue(fields, "score");
+    if (scoreText.empty()) return Reply::Text(400, "score");
     Entry entry;
     entry.credential = credential;
     entry.displayName = testkit::OnlineBackEnd::FormValue(fields, "display_name");
-    entry.score = std::stoll(score_text);
+    entry.score = std::stoll(scoreText);
     static const std::set<std::string> known = {"access_token",       "score",      "display_name",
                                                 "replace_score_if",   "credential", "expiration_date",
                                                 "expiration_duration"};

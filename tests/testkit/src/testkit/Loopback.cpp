@@ -31,10 +31,10 @@ LoopbackListener::~LoopbackListener() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int LoopbackListener::Accept(int timeout_ms) {
+int LoopbackListener::Accept(int timeoutMs) {
   if (fd_ < 0) return -1;
   pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, timeout_ms) <= 0) return -1;
+  if (::poll(&p, 1, timeoutMs) <= 0) return -1;
   return ::accept(fd_, nullptr, nullptr);
 }
 
@@ -66,9 +66,9 @@ bool WriteRaw(int fd, const void* data, std::size_t count) {
 
 bool WriteRaw(int fd, const std::string& bytes) { return WriteRaw(fd, bytes.data(), bytes.size()); }
 
-std::string ReadRaw(int fd, std::size_t count, int timeout_ms) {
+std::string ReadRaw(int fd, std::size_t count, int timeoutMs) {
   std::string out;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   char chunk[4096];
   while (out.size() < count) {
     const auto left =

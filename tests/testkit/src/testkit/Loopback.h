@@ -16,7 +16,7 @@ class LoopbackListener {
   int Port() const { return port_; }
   bool Ok() const { return fd_ >= 0; }
   // Accepts one connection, waiting at most timeout_ms; -1 when none came. The caller closes it.
-  int Accept(int timeout_ms);
+  int Accept(int timeoutMs);
 
  private:
   int fd_ = -1;
@@ -30,7 +30,7 @@ int ConnectLoopback(int port);
 bool WriteRaw(int fd, const void* data, std::size_t count);
 bool WriteRaw(int fd, const std::string& bytes);
 // Reads exactly count bytes, waiting at most timeout_ms overall; returns what arrived.
-std::string ReadRaw(int fd, std::size_t count, int timeout_ms);
+std::string ReadRaw(int fd, std::size_t count, int timeoutMs);
 void CloseFd(int fd);
 
 // Little-endian byte texts for building wire data.

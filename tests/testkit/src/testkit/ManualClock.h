@@ -11,7 +11,7 @@ namespace testkit {
 
 class ManualClock final : public vtwebtools::Clock {
  public:
-  explicit ManualClock(std::uint64_t start_ms = 1000) : now_(start_ms) {}
+  explicit ManualClock(std::uint64_t startMs = 1000) : now_(startMs) {}
   std::uint64_t NowMs() override { return now_.load(); }
   void SleepMs(std::int32_t milliseconds) override {
     if (milliseconds > 0) {

@@ -145,7 +145,7 @@ class MessagingBackEnd {
       return Empty();
     }
     std::vector<Json::Value>& box = boxes_[{s[1], grant.credential}];
-    auto by_id = [&box](const std::string& id) {
+    auto byId = [&box](const std::string& id) {
       return std::find_if(box.begin(), box.end(), [&](const Json::Value& m) { return m["id"].asString() == id; });
     };
     if (s.size() == 3 && record.method == "GET") {
@@ -161,14 +161,14 @@ class MessagingBackEnd {
       while (at <= ids.size()) {
         std::size_t end = ids.find(',', at);
         if (end == std::string::npos) end = ids.size();
-        const auto found = by_id(ids.substr(at, end - at));
+        const auto found = byId(ids.substr(at, end - at));
         if (found != box.end()) box.erase(found);
         at = end + 1;
       }
       return Empty();
     }
     if (s.size() != 4) return Reply::Text(404, "no route");
-    const auto found = by_id(s[3]);
+    const auto found = byId(s[3]);
     if (found == box.end()) return Reply::Text(404, "no message");
     if (record.method == "GET") return Json(200, *found);
     if (record.method != "DELETE") return Reply::Text(405, "method");

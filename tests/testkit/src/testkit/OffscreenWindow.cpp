@@ -8,7 +8,7 @@ namespace testkit {
 
 OffscreenWindow::OffscreenWindow(int width, int height) {
   // SDL's video start keeps allocations for the life of the process (its EGL loader).
-  [[maybe_unused]] LeakCheckPause sdl_owned;
+  [[maybe_unused]] LeakCheckPause sdlOwned;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   host::EglDisplay::PrepareWindowHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -29,7 +29,7 @@ int HexDigit(char c) {
 }
 
 // Percent-decoding; a '%' without two hexadecimal digits after it stays as it is.
-std::string Decode(const std::string& text, bool plus_is_blank) {
+std::string Decode(const std::string& text, bool plusIsBlank) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -37,7 +37,7 @@ std::string Decode(const std::string& text, bool plus_is_blank) {
     if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
       i += 2;
-    } else if (c == '+' && plus_is_blank) {
+    } else if (c == '+' && plusIsBlank) {
       out.push_back(' ');
     } else {
       out.push_back(c);
@@ -99,9 +99,9 @@ std::string SecretText(const char* kind, std::uint64_t serial) {
 
 OnlineBackEnd::OnlineBackEnd() {
   kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-  savedCa_ = config.online_ca_certificate_path;
+  savedCa_ = config.onlineCaCertificatePath;
   savedHost_ = config.online_datacenter_host;
-  config.online_ca_certificate_path = certificates.CaFile();
+  config.onlineCaCertificatePath = certificates.CaFile();
   config.online_datacenter_host = "127.0.0.1:" + std::to_string(server.Port());
   server.On("/locate", [this](const HttpRecord& record) {
     return Answer(record, [this](const HttpRecord& r) { return Locate(r); });
@@ -115,16 +115,16 @@ OnlineBackEnd::OnlineBackEnd() {
 
 OnlineBackEnd::~OnlineBackEnd() {
   server.Stop();
-  std::unique_ptr<LoopbackHttpServer> wrong_name;
-  std::unique_ptr<LoopbackHttpServer> other_host;
+  std::unique_ptr<LoopbackHttpServer> wrongName;
+  std::unique_ptr<LoopbackHttpServer> otherHost;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    wrong_name = std::move(wrongName_);
-    other_host = std::move(otherHost_);
+    wrongName = std::move(wrongName_);
+    otherHost = std::move(otherHost_);
   }
-  if (wrong_name) wrong_name->Stop();
-  if (other_host) other_host->Stop();
-  kiv::PlatformConfig::Instance().online_ca_certificate_path = savedCa_;
+  if (wrongName) wrongName->Stop();
+  if (otherHost) otherHost->Stop();
+  kiv::PlatformConfig::Instance().onlineCaCertificatePath = savedCa_;
   kiv::PlatformConfig::Instance().online_datacenter_host = savedHost_;
 }
 
@@ -397,7 +397,7 @@ HttpReply OnlineBackEnd::Answer(const HttpRecord& record, const Handler& handler
         reply = handler(record);
         // An answer without a body drips one of its own.
         if (reply.body.empty()) reply.body = "{}";
-        for (std::size_t at = 1; at < reply.body.size(); ++at) reply.split_at.push_back(at);
+        for (std::size_t at = 1; at < reply.body.size(); ++at) reply.splitAt.push_back(at);
         reply.pause = planned.fault.pause;
         break;
       case Fault::Kind::kCutShort:
@@ -405,8 +405,8 @@ HttpReply OnlineBackEnd::Answer(const HttpRecord& record, const Handler& handler
         reply = handler(record);
         if (reply.body.empty()) reply.body = "{}";
         // A body of one byte has no middle: it is cut before it.
-        reply.cut_at = reply.body.size() / 2;
-        reply.reset_at_cut = planned.fault.kind == Fault::Kind::kResetMidBody;
+        reply.cutAt = reply.body.size() / 2;
+        reply.resetAtCut = planned.fault.kind == Fault::Kind::kResetMidBody;
         break;
       case Fault::Kind::kWrongNameHandshake:
         reply = handler(record);
@@ -428,21 +428,21 @@ HttpReply OnlineBackEnd::Fallback(const HttpRecord& record) {
     return HttpReply::Text(404, "unknown");
   }
   Service service;
-  bool is_service = false;
+  bool isService = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto config = configs_.find(record.path);
     if (config != configs_.end()) return HttpReply::Text(200, config->second, "application/json");
     std::size_t longest = 0;
     for (const auto& [prefix, candidate] : prefixServices_) {
-      if (StartsWith(record.path, prefix) && (!is_service || prefix.size() > longest)) {
+      if (StartsWith(record.path, prefix) && (!isService || prefix.size() > longest)) {
         service = candidate;
         longest = prefix.size();
-        is_service = true;
+        isService = true;
       }
     }
   }
-  if (is_service) return Serve(record, service);
+  if (isService) return Serve(record, service);
   return HttpReply::Text(404, "unknown");
 }
 
@@ -455,12 +455,12 @@ HttpReply OnlineBackEnd::Locate(const HttpRecord& record) {
 
 HttpReply OnlineBackEnd::Authorize(const HttpRecord& record) {
   if (record.method != "POST") return ErrorReply(405, "method_not_allowed");
-  const std::string grant_type = FormValue(record.body, "grant_type");
-  const std::string scope_text = FormValue(record.body, "scope");
-  const std::set<std::string> asked = SplitScopes(scope_text);
-  const bool scope_asked = !asked.empty();
+  const std::string grantType = FormValue(record.body, "grant_type");
+  const std::string scopeText = FormValue(record.body, "scope");
+  const std::set<std::string> asked = SplitScopes(scopeText);
+  const bool scopeAsked = !asked.empty();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (grant_type == "password") {
+  if (grantType == "password") {
     const std::string credential = FormValue(record.body, "username");
     const std::string password = FormValue(record.body, "password");
     auto account = accounts_.find(credential);
@@ -470,22 +470,22 @@ HttpReply OnlineBackEnd::Authorize(const HttpRecord& record) {
     }
     if (account == accounts_.end()) return ErrorReply(404, "unknown_account");
     if (account->second.password != password) return ErrorReply(401, "invalid_grant");
-    return GrantLocked(credential, asked, scope_asked);
+    return GrantLocked(credential, asked, scopeAsked);
   }
-  if (grant_type == "refresh_token") {
+  if (grantType == "refresh_token") {
     const auto found = grantByRefreshToken_.find(FormValue(record.body, "refresh_token"));
     if (found == grantByRefreshToken_.end()) return ErrorReply(401, "invalid_grant");
     const Grant& earlier = grants_[found->second];
     const std::string credential = earlier.credential;
-    return GrantLocked(credential, scope_asked ? asked : earlier.scopes, true);
+    return GrantLocked(credential, scopeAsked ? asked : earlier.scopes, true);
   }
-  if (grant_type == "transfer_code") {
+  if (grantType == "transfer_code") {
     const auto found = transferCodes_.find(FormValue(record.body, "transfer_code"));
     if (found == transferCodes_.end()) return ErrorReply(401, "invalid_grant");
     const std::string credential = found->second;
     usedTransferCodes_.push_back(found->first);
     transferCodes_.erase(found);
-    return GrantLocked(credential, asked, scope_asked);
+    return GrantLocked(credential, asked, scopeAsked);
   }
   return ErrorReply(400, "unsupported_grant_type");
 }

@@ -61,7 +61,7 @@ class OnlineBackEnd {
       kRedirectElsewhere,
     };
     // A reply of that status with the text "failed"; a status alone stands for this fault.
-    Fault(int reply_status) : kind(Kind::kStatus), status(reply_status) {}
+    Fault(int replyStatus) : kind(Kind::kStatus), status(replyStatus) {}
     // The route's own answer, held until ReleaseHeld (or the server's stop).
     static Fault Hold() { return Fault(Kind::kHold); }
     // 200 with a JSON text cut off in the middle.
@@ -108,7 +108,7 @@ class OnlineBackEnd {
     std::chrono::milliseconds pause{0};
 
    private:
-    explicit Fault(Kind fault_kind) : kind(fault_kind) {}
+    explicit Fault(Kind faultKind) : kind(faultKind) {}
   };
 
   // An access token this back end handed out.

@@ -93,10 +93,6 @@ std::size_t CountingPellMemory::Allocations() {
   std::lock_guard<std::mutex> lock(mutex_);
   return allocations_;
 }
-std::size_t CountingPellMemory::Frees() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return frees_;
-}
 std::size_t CountingPellMemory::BadFrees() {
   std::lock_guard<std::mutex> lock(mutex_);
   return badFrees_;
@@ -120,10 +116,6 @@ std::size_t CountingPellMemory::FreesOf(const void* block) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = freed_.find(block);
   return it == freed_.end() ? 0 : it->second;
-}
-bool CountingPellMemory::IsLive(const void* block) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return live_.count(block) > 0;
 }
 std::string CountingPellMemory::LiveSites() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -193,13 +185,13 @@ std::int32_t CountingPellFiles::Close(void* handle) {
   return self.inner_.PellFileClose(handle);
 }
 
-std::int32_t CountingPellFiles::Read(void* destination, std::int32_t element_size, std::int32_t count, void* handle) {
+std::int32_t CountingPellFiles::Read(void* destination, std::int32_t elementSize, std::int32_t count, void* handle) {
   CountingPellFiles& self = *g_files;
   {
     std::lock_guard<std::mutex> lock(self.mutex_);
     ++self.reads_;
   }
-  return self.inner_.PellFileRead(destination, element_size, count, handle);
+  return self.inner_.PellFileRead(destination, elementSize, count, handle);
 }
 
 std::size_t CountingPellFiles::Opens(const std::string& path) {
@@ -219,18 +211,10 @@ std::size_t CountingPellFiles::OpenHandles() {
   std::lock_guard<std::mutex> lock(mutex_);
   return handles_.size();
 }
-std::size_t CountingPellFiles::Reads() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return reads_;
-}
-void CountingPellFiles::FailOpen(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  failing_.insert(path);
-}
 
 // ---- time ----
 
-FakePellTime::FakePellTime(double start_seconds) : now_(start_seconds) {
+FakePellTime::FakePellTime(double startSeconds) : now_(startSeconds) {
   pell::PellSetClock(&FakePellTime::Clock, this);
   pell::PellSetSleep(&FakePellTime::Sleep, this);
 }
@@ -258,11 +242,6 @@ std::vector<int> FakePellTime::Sleeps() {
 bool FakePellTime::WaitForSleeps(std::size_t n, std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] { return sleeps_.size() >= n; });
-}
-
-void FakePellTime::OnSleep(std::function<void(int)> action) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  onSleep_ = std::move(action);
 }
 
 double FakePellTime::Clock(void* self) { return static_cast<FakePellTime*>(self)->Now(); }

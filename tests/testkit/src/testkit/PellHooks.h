@@ -30,7 +30,6 @@ class CountingPellMemory {
   CountingPellMemory& operator=(const CountingPellMemory&) = delete;
 
   std::size_t Allocations();
-  std::size_t Frees();
   std::size_t BadFrees();
   std::size_t LiveBlocks();
   std::size_t LiveBytes();
@@ -38,7 +37,6 @@ class CountingPellMemory {
   std::size_t SiteCount(const std::string& file, const std::string& function);
   // Frees of this block so far (blocks are remembered after they were freed).
   std::size_t FreesOf(const void* block);
-  bool IsLive(const void* block);
   // The live blocks' sites, "file/function" each, for failure messages.
   std::string LiveSites();
 
@@ -91,13 +89,11 @@ class CountingPellFiles {
   std::size_t Closes();
   // Handles opened and not closed.
   std::size_t OpenHandles();
-  std::size_t Reads();
-  void FailOpen(const std::string& path);
 
  private:
   static void* Open(const char* path, std::int32_t mode);
   static std::int32_t Close(void* handle);
-  static std::int32_t Read(void* destination, std::int32_t element_size, std::int32_t count, void* handle);
+  static std::int32_t Read(void* destination, std::int32_t elementSize, std::int32_t count, void* handle);
 
   pell::PellFileOps inner_;
   std::mutex mutex_;
@@ -114,7 +110,7 @@ class CountingPellFiles {
 // Threads of the engine may sleep through it: tests wait for recorded sleeps with a bound.
 class FakePellTime {
  public:
-  explicit FakePellTime(double start_seconds = 1000.0);
+  explicit FakePellTime(double startSeconds = 1000.0);
   ~FakePellTime();
   FakePellTime(const FakePellTime&) = delete;
   FakePellTime& operator=(const FakePellTime&) = delete;
@@ -124,8 +120,6 @@ class FakePellTime {
   std::vector<int> Sleeps();
   // Waits (bounded by the timeout) until at least n sleeps were recorded; false on timeout.
   bool WaitForSleeps(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // Runs at every sleep, after it was recorded, without the clock's lock.
-  void OnSleep(std::function<void(int)> action);
 
  private:
   static double Clock(void* self);

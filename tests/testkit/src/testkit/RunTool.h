@@ -6,7 +6,7 @@
 namespace testkit {
 
 struct ToolResult {
-  int exit_code = -1;  // -1 when the program could not be started or did not exit normally
+  int exitCode = -1;   // -1 when the program could not be started or did not exit normally
   std::string output;  // standard output
   std::string errors;  // standard error
 };

@@ -96,7 +96,7 @@ class SocialBackEnd {
     other["secret"] = secret;
     other["fields"] = fields;
     other["friends"] = Json::Value(Json::arrayValue);
-    for (const std::string& friend_credential : friends) other["friends"].append(friend_credential);
+    for (const std::string& friendCredential : friends) other["friends"].append(friendCredential);
   }
   // Both accounts become connections of the type of each other.
   void Connect(const std::string& a, const std::string& b, const std::string& type) {
@@ -358,9 +358,9 @@ class SocialBackEnd {
       return Status(200, "");
     }
     // The deletion of an award tier names its start rank inside the path.
-    const std::string tier_prefix = "awards&start_rank=";
-    if (what.rfind(tier_prefix, 0) == 0 && parts.size() == 4 && parts[3] == "delete") {
-      const std::string rank = what.substr(tier_prefix.size());
+    const std::string tierPrefix = "awards&start_rank=";
+    if (what.rfind(tierPrefix, 0) == 0 && parts.size() == 4 && parts[3] == "delete") {
+      const std::string rank = what.substr(tierPrefix.size());
       Json::Value kept(Json::arrayValue);
       bool removed = false;
       for (const Json::Value& tier : event["awards"]) {
@@ -435,10 +435,10 @@ class SocialBackEnd {
     if (category.empty()) return Status(400, "no category");
     const std::string status = Field(record, "status");
     const std::string keywords = Field(record, "keywords");
-    const std::string offset_text = Field(record, "offset");
-    const std::string limit_text = Field(record, "limit");
-    const std::size_t offset = offset_text.empty() ? 0 : std::stoul(offset_text);
-    const std::size_t limit = limit_text.empty() ? 1000 : std::stoul(limit_text);
+    const std::string offsetText = Field(record, "offset");
+    const std::string limitText = Field(record, "limit");
+    const std::size_t offset = offsetText.empty() ? 0 : std::stoul(offsetText);
+    const std::size_t limit = limitText.empty() ? 1000 : std::stoul(limitText);
     std::size_t skipped = 0;
     for (const auto& [id, event] : events_) {
       if (event["category"].asString() != category) continue;
@@ -531,9 +531,9 @@ class SocialBackEnd {
       if (other == others_.end()) return Status(404, "no such credential");
       if (other->second["secret"].asString() != Field(record, "secret")) return Status(403, "wrong secret");
       Json::Value imported(Json::arrayValue);
-      for (const Json::Value& friend_credential : other->second["friends"]) {
-        ConnectLocked(me, friend_credential.asString(), type);
-        imported.append(ConnectionEntry(friend_credential.asString(), type));
+      for (const Json::Value& friendCredential : other->second["friends"]) {
+        ConnectLocked(me, friendCredential.asString(), type);
+        imported.append(ConnectionEntry(friendCredential.asString(), type));
       }
       return JsonReply(200, imported);
     }
@@ -587,10 +587,10 @@ class SocialBackEnd {
       }
       return JsonReply(200, Page(record, found));
     }
-    const std::size_t id_at = sent ? 4 : 3;
-    if (parts.size() != id_at + 2) return Status(404, "unknown");
-    const std::string id = Decode(parts[id_at]);
-    const std::string& action = parts[id_at + 1];
+    const std::size_t idAt = sent ? 4 : 3;
+    if (parts.size() != idAt + 2) return Status(404, "unknown");
+    const std::string id = Decode(parts[idAt]);
+    const std::string& action = parts[idAt + 1];
     for (Json::Value& request : requests_) {
       if (request["id"].asString() != id) continue;
       if (request[sent ? "from" : "to"].asString() != me) return Status(403, "not yours");
@@ -755,13 +755,13 @@ class SocialBackEnd {
                         const std::string& name) {
     const std::string key = group + "/" + name;
     const auto found = fields_.find(key);
-    const auto with_etag = [](HttpReply reply, const std::string& etag) {
+    const auto withEtag = [](HttpReply reply, const std::string& etag) {
       reply.headers.emplace_back("ETag", etag);
       return reply;
     };
     if (record.method == "GET") {
       if (found == fields_.end()) return Status(404, "no field");
-      return with_etag(HttpReply::Text(200, found->second["object"].asString()), found->second["etag"].asString());
+      return withEtag(HttpReply::Text(200, found->second["object"].asString()), found->second["etag"].asString());
     }
     const std::string object = Field(record, "object");
     const std::string operation = Field(record, "operation");
@@ -785,7 +785,7 @@ class SocialBackEnd {
     Json::Value answer;
     answer["field"] = name;
     answer["object"] = value;
-    return with_etag(JsonReply(200, answer), field["etag"].asString());
+    return withEtag(JsonReply(200, answer), field["etag"].asString());
   }
 
   // "/groups/categories/{category}/find/{matchmaking_score|recommendation_score|keyword}".

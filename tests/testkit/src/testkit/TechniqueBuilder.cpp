@@ -70,22 +70,22 @@ std::shared_ptr<RenderTechnique> TechniqueFromXml(const std::string& xml) {
   auto technique = std::make_shared<RenderTechnique>();
   technique->name = String(root.attribute("name").value());
   Driver* driver = Driver::Instance();
-  for (pugi::xml_node pass_node : root.children("pass")) {
+  for (pugi::xml_node passNode : root.children("pass")) {
     auto pass = std::make_unique<RenderPass>(technique.get());
-    pass->type = pass_node.attribute("type").as_int(RenderPass::kTypeNormal);
-    pass->tag = pass_node.attribute("tag").as_int(0);
-    const char* target = pass_node.attribute("target").as_string("default");
+    pass->type = passNode.attribute("type").as_int(RenderPass::kTypeNormal);
+    pass->tag = passNode.attribute("tag").as_int(0);
+    const char* target = passNode.attribute("target").as_string("default");
     pass->renderTargetIndex = driver ? driver->GetRenderTargetIndex(String(target)) : Driver::kDefaultTargetIndex;
     pass->shaderProgram = std::make_unique<GLES20ShaderProgram>(technique.get());
-    if (pugi::xml_node shader = pass_node.child("shader")) pass->shaderProgram->Compose(pass.get(), shader);
-    for (pugi::xml_node input : pass_node.children("input")) {
+    if (pugi::xml_node shader = passNode.child("shader")) pass->shaderProgram->Compose(pass.get(), shader);
+    for (pugi::xml_node input : passNode.children("input")) {
       AttributeDesc record;
       const char* stream = input.attribute("stream").as_string("");
       record.streamCode = StreamCode(stream);
       record.streamName = String(stream);
       GLES20ShaderProgram::AddInput(pass->driverTable, String(input.attribute("name").value()), record);
     }
-    for (pugi::xml_node uniform : pass_node.children("uniform")) {
+    for (pugi::xml_node uniform : passNode.children("uniform")) {
       ShaderParameter record;
       std::uint8_t type = 0;
       std::uint16_t count = 1;
@@ -114,7 +114,7 @@ std::shared_ptr<RenderTechnique> TechniqueFromXml(const std::string& xml) {
       }
       GLES20ShaderProgram::AddUniform(pass->materialTable, name, record);
     }
-    for (pugi::xml_node sampler : pass_node.children("sampler")) {
+    for (pugi::xml_node sampler : passNode.children("sampler")) {
       SamplerDesc record;
       const String name(sampler.attribute("name").value());
       if (pugi::xml_attribute source = sampler.attribute("source")) {

@@ -36,8 +36,8 @@ bool AddExtension(X509* certificate, X509* issuer, int nid, const char* value) {
 }
 
 // A certificate for key named common_name; self-signed when issuer is null.
-CertPtr MakeCertificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, bool ca,
-                        const char* alt_names) {
+CertPtr MakeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool ca,
+                        const char* altNames) {
   CertPtr certificate(X509_new());
   if (!certificate) return nullptr;
   X509* c = certificate.get();
@@ -49,7 +49,7 @@ CertPtr MakeCertificate(EVP_PKEY* key, const char* common_name, X509* issuer, EV
   X509_NAME* name = X509_get_subject_name(c);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Brevane tests"), -1, -1,
                              0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
   X509* signer = issuer ? issuer : c;
   X509_set_issuer_name(c, X509_get_subject_name(signer));
   bool ok = AddExtension(c, signer, NID_subject_key_identifier, "hash");
@@ -61,9 +61,9 @@ CertPtr MakeCertificate(EVP_PKEY* key, const char* common_name, X509* issuer, EV
     ok = ok && AddExtension(c, signer, NID_basic_constraints, "critical,CA:FALSE");
     ok = ok && AddExtension(c, signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
     ok = ok && AddExtension(c, signer, NID_ext_key_usage, "serverAuth");
-    ok = ok && AddExtension(c, signer, NID_subject_alt_name, alt_names);
+    ok = ok && AddExtension(c, signer, NID_subject_alt_name, altNames);
   }
-  if (!ok || X509_sign(c, issuer_key ? issuer_key : key, EVP_sha256()) == 0) return nullptr;
+  if (!ok || X509_sign(c, issuerKey ? issuerKey : key, EVP_sha256()) == 0) return nullptr;
   return certificate;
 }
 
@@ -78,29 +78,29 @@ bool WritePem(const std::filesystem::path& path, X509* certificate, EVP_PKEY* ke
 }  // namespace
 
 struct TestCertificates::Parts {
-  KeyPtr ca_key, other_ca_key, leaf_key, wrong_key;
-  CertPtr ca, other_ca, leaf, wrong;
+  KeyPtr caKey, otherCaKey, leafKey, wrongKey;
+  CertPtr ca, otherCa, leaf, wrong;
 };
 
 TestCertificates::TestCertificates(const std::filesystem::path& folder) : folder_(folder), parts_(new Parts) {
   Parts& p = *parts_;
-  p.ca_key = MakeKey();
-  p.other_ca_key = MakeKey();
-  p.leaf_key = MakeKey();
-  p.wrong_key = MakeKey();
-  if (!p.ca_key || !p.other_ca_key || !p.leaf_key || !p.wrong_key) return;
-  p.ca = MakeCertificate(p.ca_key.get(), "Brevane test CA", nullptr, nullptr, true, nullptr);
-  p.other_ca = MakeCertificate(p.other_ca_key.get(), "Brevane unrelated CA", nullptr, nullptr, true, nullptr);
-  if (!p.ca || !p.other_ca) return;
+  p.caKey = MakeKey();
+  p.otherCaKey = MakeKey();
+  p.leafKey = MakeKey();
+  p.wrongKey = MakeKey();
+  if (!p.caKey || !p.otherCaKey || !p.leafKey || !p.wrongKey) return;
+  p.ca = MakeCertificate(p.caKey.get(), "Brevane test CA", nullptr, nullptr, true, nullptr);
+  p.otherCa = MakeCertificate(p.otherCaKey.get(), "Brevane unrelated CA", nullptr, nullptr, true, nullptr);
+  if (!p.ca || !p.otherCa) return;
   p.leaf =
-      MakeCertificate(p.leaf_key.get(), "localhost", p.ca.get(), p.ca_key.get(), false, "IP:127.0.0.1,DNS:localhost");
-  p.wrong = MakeCertificate(p.wrong_key.get(), "wrong.invalid", p.ca.get(), p.ca_key.get(), false, "DNS:wrong.invalid");
+      MakeCertificate(p.leafKey.get(), "localhost", p.ca.get(), p.caKey.get(), false, "IP:127.0.0.1,DNS:localhost");
+  p.wrong = MakeCertificate(p.wrongKey.get(), "wrong.invalid", p.ca.get(), p.caKey.get(), false, "DNS:wrong.invalid");
   if (!p.leaf || !p.wrong) return;
-  ok_ = WritePem(CaFile(), p.ca.get(), nullptr) && WritePem(OtherCaFile(), p.other_ca.get(), nullptr) &&
+  ok_ = WritePem(CaFile(), p.ca.get(), nullptr) && WritePem(OtherCaFile(), p.otherCa.get(), nullptr) &&
         WritePem(LeafFile(Leaf::kLoopback), p.leaf.get(), nullptr) &&
-        WritePem(KeyFile(Leaf::kLoopback), nullptr, p.leaf_key.get()) &&
+        WritePem(KeyFile(Leaf::kLoopback), nullptr, p.leafKey.get()) &&
         WritePem(LeafFile(Leaf::kWrongName), p.wrong.get(), nullptr) &&
-        WritePem(KeyFile(Leaf::kWrongName), nullptr, p.wrong_key.get());
+        WritePem(KeyFile(Leaf::kWrongName), nullptr, p.wrongKey.get());
 }
 
 TestCertificates::~TestCertificates() = default;
@@ -119,7 +119,7 @@ X509* TestCertificates::Certificate(Leaf leaf) const {
 }
 
 EVP_PKEY* TestCertificates::Key(Leaf leaf) const {
-  return leaf == Leaf::kLoopback ? parts_->leaf_key.get() : parts_->wrong_key.get();
+  return leaf == Leaf::kLoopback ? parts_->leafKey.get() : parts_->wrongKey.get();
 }
 
 }  // namespace testkit

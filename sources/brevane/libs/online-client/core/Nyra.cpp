@@ -33,8 +33,8 @@ Nyra* g_alive = nullptr;  // under InstanceMutex
 
 }  // namespace
 
-Nyra::Nyra(const std::string& client_id, std::weak_ptr<PlatformLayer> platform_layer)
-    : clientId_(client_id), platform_(std::move(platform_layer)) {}
+Nyra::Nyra(const std::string& clientId, std::weak_ptr<PlatformLayer> platformLayer)
+    : clientId_(clientId), platform_(std::move(platformLayer)) {}
 
 std::shared_ptr<Nyra> Nyra::CreateInstance(const std::string& clientId, std::weak_ptr<PlatformLayer> platform) {
   std::shared_ptr<Nyra> nyra;
@@ -99,14 +99,14 @@ void Nyra::Setup() {
 
 Nyra::~Nyra() {
   const bool initialised = IsInitialized();
-  bool has_worker = false;
+  bool hasWorker = false;
   {
     vtwebtools::MutexLock lock(clientLock_);
-    has_worker = workerThread_ != nullptr;
+    hasWorker = workerThread_ != nullptr;
   }
   if (initialised) NyraLog(4, "%s", "Calling destructor on VtWebTools before deintialization");
   // A worker thread of a client that never became initialised is stopped too.
-  if (initialised || has_worker) StopThread();
+  if (initialised || hasWorker) StopThread();
   // Queued jobs complete with 606; running ones are awaited.
   ThreadManager::Release();
   TerminateHttp();
@@ -130,9 +130,9 @@ void Nyra::StopThread() {
     worker->Join();
     worker.reset();
   }
-  for (const std::shared_ptr<BaseServiceManager>& own_client :
+  for (const std::shared_ptr<BaseServiceManager>& ownClient :
        services_.Get<Nyra_GlobalDeviceID>()->TakeServiceClients())
-    own_client->Shutdown();
+    ownClient->Shutdown();
   {
     vtwebtools::MutexLock lock(clientLock_);
     MarkInitialized(false);

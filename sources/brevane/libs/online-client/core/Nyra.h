@@ -204,7 +204,7 @@ class Nyra : public NyraContext {
   void DestroyGlobalDeviceIdManagerForTesting();
 
  private:
-  Nyra(const std::string& client_id, std::weak_ptr<PlatformLayer> platform_layer);
+  Nyra(const std::string& clientId, std::weak_ptr<PlatformLayer> platformLayer);
   static void WorkerMain(void* client, void* argument);
   // Operations 501 and 502 after their first checks; the origin, when given, receives the answer.
   std::int32_t RunInitialization(const std::string& dataCenter, std::string& result, NyraRequest* origin);

@@ -46,7 +46,7 @@ vtwebtools::VtWebTools* NyraContext::InitializeHttp() {
   if (!instance) instance = std::make_unique<vtwebtools::VtWebTools>();
   if (!instance->IsInitialized()) {
     vtwebtools::VtWebToolsSettings settings;
-    settings.caCertificatePath = kiv::PlatformConfig::Instance().online_ca_certificate_path;
+    settings.caCertificatePath = kiv::PlatformConfig::Instance().onlineCaCertificatePath;
     settings.clock = &GetClock();
     instance->Initialize(settings);
   }

@@ -27,7 +27,7 @@ std::int32_t Nyra::GetCredentialInfo(std::int32_t accountType, std::int32_t kind
     RefreshDeviceIds();
     login = NyraUtils::MakeAnonymousLogin(userIdRecord_);
   }
-  const std::string type_text =
+  const std::string typeText =
       login.type == kAccountAnonymous ? std::string("anonymous") : NyraUtils::MakeAnonymousName(accountType);
   switch (kind) {
     case kCredentialUsername:
@@ -37,10 +37,10 @@ std::int32_t Nyra::GetCredentialInfo(std::int32_t accountType, std::int32_t kind
       out += login.password;
       break;
     case kCredentialText:
-      out += type_text + ":" + login.username;
+      out += typeText + ":" + login.username;
       break;
     case kCredentialType:
-      out += type_text;
+      out += typeText;
       break;
     default:
       out += "ERROR";
@@ -82,9 +82,9 @@ std::int32_t Nyra::GetGlobalDeviceId(std::string& out) {
   if (!globalDeviceIdManager_) return NyraResult::kNoGlobalDeviceId;
   GlobalDeviceIdManager::DeviceInfoList list;
   std::int32_t state = 0;
-  bool has_id = false;
-  globalDeviceIdManager_->CopyDeviceInfo(list, &state, &has_id);
-  if (state == GlobalDeviceIdManager::kFinished && has_id) {
+  bool hasId = false;
+  globalDeviceIdManager_->CopyDeviceInfo(list, &state, &hasId);
+  if (state == GlobalDeviceIdManager::kFinished && hasId) {
     out = list[GlobalDeviceIdManager::kReceivedId];
     return 0;
   }
@@ -97,11 +97,11 @@ std::int32_t Nyra::GetGlobalDeviceId(std::string& out) {
 }
 
 void Nyra::SetReceivedGlobalDeviceId(const std::string& id) {
-  vtwebtools::MutexLock info_lock(deviceInfoLock_);
+  vtwebtools::MutexLock infoLock(deviceInfoLock_);
   deviceInfo_.globalDeviceId = id;
 }
 
 NyraDeviceInfo Nyra::GetCollectedDeviceInfo() {
-  vtwebtools::MutexLock info_lock(deviceInfoLock_);
+  vtwebtools::MutexLock infoLock(deviceInfoLock_);
   return deviceInfo_;
 }

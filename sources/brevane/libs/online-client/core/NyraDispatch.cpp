@@ -21,12 +21,12 @@ void Nyra::RunRequest(ThreadManager::Worker* /*worker*/, NyraRequest& request) {
 void Nyra::DispatchTask(ThreadManager::Worker* /*worker*/, NyraTask& task) {
   std::int32_t result = NyraResult::kNoOperation;
   std::string text;
-  bool run_job = false;
+  bool runJob = false;
   {
     const std::shared_ptr<Nyra> nyra = GetInstance().lock();
     if (nyra) {
       if (task.opCode == NyraOpCodes::kJob) {
-        run_job = static_cast<bool>(task.job);
+        runJob = static_cast<bool>(task.job);
       } else if (const NyraOperation* row = NyraOperations::Find(task.opCode); row && row->call) {
         result = row->call(*nyra, task, text);
       }
@@ -34,6 +34,6 @@ void Nyra::DispatchTask(ThreadManager::Worker* /*worker*/, NyraTask& task) {
   }
   // The job calls nothing of the client, so the client is not held while it runs: a long job must
   // not keep the client alive, nor make its own thread the one that destroys it.
-  if (run_job) task.job();
+  if (runJob) task.job();
   CompleteTask(task, text, result);
 }

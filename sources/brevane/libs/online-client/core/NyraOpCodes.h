@@ -232,6 +232,4 @@ enum Family : std::int32_t {
   kJobFamily = 20,
 };
 
-constexpr std::int32_t FamilyOf(std::int32_t opCode) { return opCode / 500; }
-
 }  // namespace NyraOpCodes

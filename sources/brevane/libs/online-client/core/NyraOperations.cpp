@@ -52,8 +52,8 @@ class Args {
 // Runs a request handler on the front-end it belongs to, when the client has that front-end.
 template <typename FrontEnd>
 std::int32_t CallHandler(NyraContext& client, NyraRequest& request, std::int32_t (FrontEnd::*handler)(NyraRequest&)) {
-  FrontEnd* front_end = client.GetServices().Get<FrontEnd>();
-  return front_end ? (front_end->*handler)(request) : NyraResult::kNoOperation;
+  FrontEnd* frontEnd = client.GetServices().Get<FrontEnd>();
+  return frontEnd ? (frontEnd->*handler)(request) : NyraResult::kNoOperation;
 }
 
 // A row's request handler: the handler of the front-end it belongs to.
@@ -66,10 +66,10 @@ std::int32_t Handle(NyraContext& client, NyraRequest& request) {
 // task's arguments and the task.
 template <typename FrontEnd, typename Call>
 std::int32_t QueuedOn(NyraContext& client, NyraTask& task, std::string&) {
-  FrontEnd* front_end = client.GetServices().Get<FrontEnd>();
-  if (!front_end) return NyraResult::kNoOperation;
+  FrontEnd* frontEnd = client.GetServices().Get<FrontEnd>();
+  if (!frontEnd) return NyraResult::kNoOperation;
   Args args(task);
-  return Call{}(*front_end, args, task);
+  return Call{}(*frontEnd, args, task);
 }
 template <typename FrontEnd, typename Call>
 constexpr auto Queued(Call) {

@@ -11,10 +11,10 @@
 
 void Nyra::CancelProfileRequests() {
   if (!services_.Get<Nyra_Tavik>() || !services_.Get<Nyra_Dressin>()) return;
-  vtwebtools::MutexLock storage_lock(services_.ServiceLock(NyraServiceDirectory::kStorageIndex));
+  vtwebtools::MutexLock storageLock(services_.ServiceLock(NyraServiceDirectory::kStorageIndex));
   const std::shared_ptr<BaseServiceManager> storage =
       services_.ServiceClientLocked(NyraServiceDirectory::kStorageIndex);
-  vtwebtools::MutexLock locator_lock(services_.ServiceLock(NyraServiceDirectory::kLocatorIndex));
+  vtwebtools::MutexLock locatorLock(services_.ServiceLock(NyraServiceDirectory::kLocatorIndex));
   const std::shared_ptr<BaseServiceManager> locator =
       services_.ServiceClientLocked(NyraServiceDirectory::kLocatorIndex);
   if (storage) {
@@ -28,20 +28,20 @@ void Nyra::CancelProfileRequests() {
 
 bool Nyra::CancelProfileOperations() {
   ThreadManager* manager = ThreadManager::GetInstance();
-  ThreadManager::Worker& profile_worker =
+  ThreadManager::Worker& profileWorker =
       manager->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kFirstProfileOp));
-  ThreadManager::Worker& time_worker =
+  ThreadManager::Worker& timeWorker =
       manager->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kGetServerTime));
-  auto is_profile_code = [](std::int32_t code) {
+  auto isProfileCode = [](std::int32_t code) {
     return code >= NyraOpCodes::kFirstProfileOp && code <= NyraOpCodes::kLastProfileOp;
   };
   for (std::int32_t code = NyraOpCodes::kFirstProfileOp; code <= NyraOpCodes::kLastProfileOp; ++code)
-    profile_worker.CancelQueued(code);
-  time_worker.CancelQueued(NyraOpCodes::kGetServerTime);
-  const std::vector<std::int32_t> running = profile_worker.RunningOpCodes();
-  const std::vector<std::int32_t> queued = profile_worker.QueuedOpCodes();
-  const bool pending = std::any_of(running.begin(), running.end(), is_profile_code) ||
-                       std::any_of(queued.begin(), queued.end(), is_profile_code);
+    profileWorker.CancelQueued(code);
+  timeWorker.CancelQueued(NyraOpCodes::kGetServerTime);
+  const std::vector<std::int32_t> running = profileWorker.RunningOpCodes();
+  const std::vector<std::int32_t> queued = profileWorker.QueuedOpCodes();
+  const bool pending = std::any_of(running.begin(), running.end(), isProfileCode) ||
+                       std::any_of(queued.begin(), queued.end(), isProfileCode);
   // A running operation may be waiting for its service: its requests are cancelled so it ends.
   if (pending) CancelProfileRequests();
   return pending;

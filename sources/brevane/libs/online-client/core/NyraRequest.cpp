@@ -23,9 +23,9 @@ struct NyraRequest::Shared {
 
 namespace {
 std::int64_t NextRequestNumber() {
-  static std::mutex* counter_lock = new std::mutex();
+  static std::mutex* counterLock = new std::mutex();
   static std::int64_t counter = 0;
-  std::lock_guard<std::mutex> lock(*counter_lock);
+  std::lock_guard<std::mutex> lock(*counterLock);
   return ++counter;
 }
 
@@ -136,8 +136,8 @@ void NyraRequest::CopyFrom(const NyraRequest& source) {
   // Two requests' locks are always taken in address order, so two opposite copies cannot deadlock.
   vtwebtools::Mutex& first = std::less<const void*>()(&mine, &theirs) ? mine.lock : theirs.lock;
   vtwebtools::Mutex& second = &first == &mine.lock ? theirs.lock : mine.lock;
-  vtwebtools::MutexLock hold_first(first);
-  vtwebtools::MutexLock hold_second(second);
+  vtwebtools::MutexLock holdFirst(first);
+  vtwebtools::MutexLock holdSecond(second);
 
   mine.rawResponse = theirs.rawResponse;
   NyraRequestState& to = mine.state;

@@ -147,7 +147,6 @@ class NyraRequest {
   bool IsParamsValid() const;
   // Handlers clear it, with result -22, when a parameter has the wrong type.
   void SetParamsValid(bool valid);
-  bool HasCallback() const { return static_cast<bool>(callback_) || static_cast<bool>(taskCallback_); }
   // Whether the two handles share one family, and how many handles the family has.
   bool SharesStateWith(const NyraRequest& other) const { return shared_ == other.shared_; }
   long HandleCount() const { return shared_.use_count(); }

@@ -20,7 +20,7 @@ vtwebtools::Mutex& NyraServiceDirectory::ServiceLock(std::int32_t index) {
   if (index == kClientIndex) return ownServiceLock;
   // The global device id front-end's lock guards its own client, not the index.
   if (InRange(index) && index != kGlobalIdIndex) {
-    if (NyraFrontEnd* front_end = frontEnds_[static_cast<std::size_t>(index)].get()) return front_end->lock;
+    if (NyraFrontEnd* frontEnd = frontEnds_[static_cast<std::size_t>(index)].get()) return frontEnd->lock;
   }
   return sharedServiceLock;
 }

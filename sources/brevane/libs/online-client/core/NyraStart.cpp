@@ -73,7 +73,7 @@ void Nyra::WorkerMain(void* client, void*) {
   nyra->globalDeviceIdManager_->Reset();
   while (nyra->running_.load()) {
     nyra->RunWorkerPass();
-    GetClock().SleepMs(kiv::PlatformConfig::Instance().online_loop_period_ms);
+    GetClock().SleepMs(kiv::PlatformConfig::Instance().onlineLoopPeriodMs);
   }
 }
 
@@ -199,16 +199,16 @@ std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string&
   local.State().params[NyraParameterNames::kServiceName] = "dressin";
   if (!dataCenter.empty()) local.State().params[NyraParameterNames::kDataCenter] = dataCenter;
   {
-    vtwebtools::MutexLock raw_lock(local.Lock());
+    vtwebtools::MutexLock rawLock(local.Lock());
     local.RawResponse().keepRaw = true;
   }
   // The refresh waits for the worker loop's ticks: the client lock is not held across it.
   const std::int32_t code = services_.Get<Nyra_Dressin>()->HandleRefreshServiceUrls(local);
   {
-    vtwebtools::MutexLock raw_lock(local.Lock());
+    vtwebtools::MutexLock rawLock(local.Lock());
     result = local.RawResponse().text;
     if (origin) {
-      vtwebtools::MutexLock origin_lock(origin->Lock());
+      vtwebtools::MutexLock originLock(origin->Lock());
       if (origin->RawResponse().keepRaw) origin->RawResponse().text = local.RawResponse().text;
       origin->RawResponse().errorText = local.RawResponse().errorText;
     }
@@ -220,7 +220,7 @@ std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string&
   }
   const NyraDeviceInfo info = NyraDeviceId::CollectDeviceInfo(this);
   {
-    vtwebtools::MutexLock info_lock(deviceInfoLock_);
+    vtwebtools::MutexLock infoLock(deviceInfoLock_);
     deviceInfo_ = info;
   }
   {

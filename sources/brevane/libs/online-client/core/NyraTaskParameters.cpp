@@ -8,9 +8,9 @@ namespace NyraUtils {
 
 Json::Value& TaskParameter(NyraTask& task, const char* name) {
   if (task.params.isNull() || task.params.isObject()) return task.params[name];
-  thread_local Json::Value null_value;
-  null_value = Json::Value();
-  return null_value;
+  thread_local Json::Value nullValue;
+  nullValue = Json::Value();
+  return nullValue;
 }
 
 std::string ParameterAsText(const Json::Value& value) {

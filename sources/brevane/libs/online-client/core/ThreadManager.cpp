@@ -23,10 +23,10 @@ void CompleteCancelled(std::vector<std::unique_ptr<ThreadManager::Entry>>& entri
 }
 }  // namespace
 
-ThreadManager::Entry::Entry(std::unique_ptr<NyraTask> queued_task) : kind(kTask), task(std::move(queued_task)) {}
+ThreadManager::Entry::Entry(std::unique_ptr<NyraTask> queuedTask) : kind(kTask), task(std::move(queuedTask)) {}
 
-ThreadManager::Entry::Entry(const NyraRequest& queued_request)
-    : kind(kRequest), request(std::make_unique<NyraRequest>(queued_request)) {}
+ThreadManager::Entry::Entry(const NyraRequest& queuedRequest)
+    : kind(kRequest), request(std::make_unique<NyraRequest>(queuedRequest)) {}
 
 ThreadManager::Entry::~Entry() = default;
 
@@ -34,7 +34,7 @@ std::int32_t ThreadManager::Entry::Priority() const { return kind == kRequest ? 
 
 std::int32_t ThreadManager::Entry::OpCode() const { return kind == kRequest ? request->State().opCode : task->opCode; }
 
-ThreadManager::Worker::Worker() { queue.reserve(100); }
+ThreadManager::Worker::Worker() { queue_.reserve(100); }
 
 ThreadManager::Worker::~Worker() {
   for (;;) {
@@ -42,11 +42,11 @@ ThreadManager::Worker::~Worker() {
     std::vector<std::unique_ptr<Entry>> finished;
     std::int32_t running = 0;
     {
-      vtwebtools::MutexLock hold(lock);
+      vtwebtools::MutexLock hold(lock_);
       // Reaped first, so a job whose thread could not start is cancelled with the queue.
       ReapLocked(finished);
-      cancelled.swap(queue);
-      running = runningCount;
+      cancelled.swap(queue_);
+      running = runningCount_;
     }
     CompleteCancelled(cancelled);
     finished.clear();
@@ -59,16 +59,16 @@ ThreadManager::Worker::~Worker() {
 void ThreadManager::Worker::CancelQueued(std::int32_t opCode) {
   std::vector<std::unique_ptr<Entry>> cancelled;
   {
-    vtwebtools::MutexLock hold(lock);
+    vtwebtools::MutexLock hold(lock_);
     std::vector<std::unique_ptr<Entry>> kept;
-    kept.reserve(queue.capacity());
-    for (std::unique_ptr<Entry>& entry : queue) {
+    kept.reserve(queue_.capacity());
+    for (std::unique_ptr<Entry>& entry : queue_) {
       if (entry->OpCode() == opCode)
         cancelled.push_back(std::move(entry));
       else
         kept.push_back(std::move(entry));
     }
-    queue.swap(kept);
+    queue_.swap(kept);
   }
   CompleteCancelled(cancelled);
 }
@@ -83,68 +83,68 @@ void ThreadManager::Worker::CancelEntry(Entry& entry) {
 }
 
 std::int32_t ThreadManager::Worker::RunningCount() {
-  vtwebtools::MutexLock hold(lock);
-  return runningCount;
+  vtwebtools::MutexLock hold(lock_);
+  return runningCount_;
 }
 
 std::vector<std::int32_t> ThreadManager::Worker::QueuedOpCodes() {
-  vtwebtools::MutexLock hold(lock);
+  vtwebtools::MutexLock hold(lock_);
   std::vector<std::int32_t> codes;
-  for (const std::unique_ptr<Entry>& entry : queue) codes.push_back(entry->OpCode());
+  for (const std::unique_ptr<Entry>& entry : queue_) codes.push_back(entry->OpCode());
   return codes;
 }
 
 std::vector<std::int32_t> ThreadManager::Worker::RunningOpCodes() {
-  vtwebtools::MutexLock hold(lock);
+  vtwebtools::MutexLock hold(lock_);
   std::vector<std::int32_t> codes;
-  for (std::size_t slot = 0; slot < threads.size(); ++slot) {
-    if (threads[slot] && threads[slot]->GetState() == vtwebtools::Thread::kStateRunning)
-      codes.push_back(slotEntries[slot]->OpCode());
+  for (std::size_t slot = 0; slot < threads_.size(); ++slot) {
+    if (threads_[slot] && threads_[slot]->GetState() == vtwebtools::Thread::kStateRunning)
+      codes.push_back(slotEntries_[slot]->OpCode());
   }
   return codes;
 }
 
 void ThreadManager::Worker::StartLocked(std::vector<std::unique_ptr<Entry>>& cancelled) {
-  if (queue.empty() || runningCount >= maxThreads) return;
-  std::stable_sort(queue.begin(), queue.end(), [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
+  if (queue_.empty() || runningCount_ >= maxThreads_) return;
+  std::stable_sort(queue_.begin(), queue_.end(), [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
     return a->Priority() > b->Priority();
   });
-  while (!queue.empty()) {
-    std::unique_ptr<Entry> entry = std::move(queue.front());
-    queue.erase(queue.begin());
+  while (!queue_.empty()) {
+    std::unique_ptr<Entry> entry = std::move(queue_.front());
+    queue_.erase(queue_.begin());
     if (entry->kind == Entry::kRequest && entry->request->IsCancelled()) {
       cancelled.push_back(std::move(entry));
       continue;
     }
-    for (std::size_t slot = 0; slot < threads.size(); ++slot) {
-      if (threads[slot]) continue;
-      threads[slot] =
+    for (std::size_t slot = 0; slot < threads_.size(); ++slot) {
+      if (threads_[slot]) continue;
+      threads_[slot] =
           std::make_unique<vtwebtools::Thread>(&Worker::JobMain, this, entry.get(), "Thread from ThreadManager");
-      slotEntries[slot] = std::move(entry);
-      ++runningCount;
+      slotEntries_[slot] = std::move(entry);
+      ++runningCount_;
       // Priority class 2 leaves the thread's priority as it starts.
-      threads[slot]->Start(2);
+      threads_[slot]->Start(2);
       return;
     }
     // runningCount below maxThreads means a slot is free; keep the job if that ever fails.
-    queue.insert(queue.begin(), std::move(entry));
+    queue_.insert(queue_.begin(), std::move(entry));
     return;
   }
 }
 
 void ThreadManager::Worker::ReapLocked(std::vector<std::unique_ptr<Entry>>& finished) {
-  for (std::size_t slot = 0; slot < threads.size(); ++slot) {
-    if (!threads[slot]) continue;
-    const std::int32_t state = threads[slot]->GetState();
+  for (std::size_t slot = 0; slot < threads_.size(); ++slot) {
+    if (!threads_[slot]) continue;
+    const std::int32_t state = threads_[slot]->GetState();
     if (state == vtwebtools::Thread::kStateRunning) continue;
     if (state == vtwebtools::Thread::kStateStartFailed) {
-      queue.push_back(std::move(slotEntries[slot]));  // tried again by a later update
+      queue_.push_back(std::move(slotEntries_[slot]));  // tried again by a later update
     } else {
-      threads[slot]->Join();
-      finished.push_back(std::move(slotEntries[slot]));
+      threads_[slot]->Join();
+      finished.push_back(std::move(slotEntries_[slot]));
     }
-    threads[slot].reset();
-    --runningCount;
+    threads_[slot].reset();
+    --runningCount_;
   }
 }
 
@@ -165,12 +165,12 @@ void ThreadManager::SetJobBodies(RequestBody requestBody, TaskBody taskBody) {
 }
 
 ThreadManager::ThreadManager() {
-  for (std::unique_ptr<Worker>& worker : workers) worker = std::make_unique<Worker>();
+  for (std::unique_ptr<Worker>& worker : workers_) worker = std::make_unique<Worker>();
 }
 
 ThreadManager::~ThreadManager() {
   // In index order: each worker cancels its queue and waits for its threads.
-  for (std::unique_ptr<Worker>& worker : workers) worker.reset();
+  for (std::unique_ptr<Worker>& worker : workers_) worker.reset();
 }
 
 vtwebtools::Mutex& ThreadManager::SingletonLock() {
@@ -189,7 +189,7 @@ void ThreadManager::Release() {
   {
     vtwebtools::MutexLock hold(SingletonLock());
     if (!g_instance) return;
-    if (g_instance->refCount-- <= 1) {
+    if (g_instance->refCount_-- <= 1) {
       doomed = g_instance;
       g_instance = nullptr;
     }
@@ -204,10 +204,10 @@ std::int32_t ThreadManager::WorkerIndexForOpCode(std::int32_t opCode) {
 }
 
 std::int32_t ThreadManager::Push(std::unique_ptr<Entry> entry) {
-  vtwebtools::MutexLock hold(lock);
+  vtwebtools::MutexLock hold(lock_);
   Worker& worker = GetWorker(WorkerIndexForOpCode(entry->OpCode()));
-  vtwebtools::MutexLock hold_worker(worker.lock);
-  worker.queue.push_back(std::move(entry));
+  vtwebtools::MutexLock holdWorker(worker.lock_);
+  worker.queue_.push_back(std::move(entry));
   return 0;
 }
 
@@ -222,9 +222,9 @@ void ThreadManager::Update() {
   std::vector<std::unique_ptr<Entry>> cancelled;
   std::vector<std::unique_ptr<Entry>> finished;
   {
-    vtwebtools::MutexLock hold(lock);
-    for (std::unique_ptr<Worker>& worker : workers) {
-      vtwebtools::MutexLock hold_worker(worker->lock);
+    vtwebtools::MutexLock hold(lock_);
+    for (std::unique_ptr<Worker>& worker : workers_) {
+      vtwebtools::MutexLock holdWorker(worker->lock_);
       worker->ReapLocked(finished);
       worker->StartLocked(cancelled);
     }

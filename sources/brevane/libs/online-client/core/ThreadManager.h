@@ -30,8 +30,8 @@ class ThreadManager {
   class Entry {
    public:
     enum Kind : std::int32_t { kTask = 0, kRequest = 1 };
-    explicit Entry(std::unique_ptr<NyraTask> queued_task);
-    explicit Entry(const NyraRequest& queued_request);
+    explicit Entry(std::unique_ptr<NyraTask> queuedTask);
+    explicit Entry(const NyraRequest& queuedRequest);
     virtual ~Entry();
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
@@ -78,12 +78,12 @@ class ThreadManager {
     void ReapLocked(std::vector<std::unique_ptr<Entry>>& finished);
     static void JobMain(void* worker, void* entry);
 
-    std::int32_t maxThreads = kMaxThreads;
-    std::int32_t runningCount = 0;
-    std::vector<std::unique_ptr<Entry>> queue;
-    vtwebtools::Mutex lock;
-    std::array<std::unique_ptr<vtwebtools::Thread>, kMaxThreads> threads;
-    std::array<std::unique_ptr<Entry>, kMaxThreads> slotEntries;
+    std::int32_t maxThreads_ = kMaxThreads;
+    std::int32_t runningCount_ = 0;
+    std::vector<std::unique_ptr<Entry>> queue_;
+    vtwebtools::Mutex lock_;
+    std::array<std::unique_ptr<vtwebtools::Thread>, kMaxThreads> threads_;
+    std::array<std::unique_ptr<Entry>, kMaxThreads> slotEntries_;
   };
 
   // What the thread of a queued request and of a queued task runs; the job is complete when it
@@ -107,7 +107,7 @@ class ThreadManager {
   // Reaps every worker's ended threads and starts at most one job per worker.
   void Update();
 
-  Worker& GetWorker(std::int32_t index) { return *workers[static_cast<std::size_t>(index)]; }
+  Worker& GetWorker(std::int32_t index) { return *workers_[static_cast<std::size_t>(index)]; }
   // The worker of an operation code: by its family (code / 500) through the family table; codes of
   // family 19 and above, and negative ones, run on worker 0.
   static std::int32_t WorkerIndexForOpCode(std::int32_t opCode);
@@ -117,7 +117,7 @@ class ThreadManager {
   virtual ~ThreadManager();
   std::int32_t Push(std::unique_ptr<Entry> entry);
 
-  std::int32_t refCount = 1;
-  vtwebtools::Mutex lock;
-  std::array<std::unique_ptr<Worker>, kWorkerCount> workers;
+  std::int32_t refCount_ = 1;
+  vtwebtools::Mutex lock_;
+  std::array<std::unique_ptr<Worker>, kWorkerCount> workers_;
 };

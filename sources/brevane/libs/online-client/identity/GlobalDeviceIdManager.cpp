@@ -44,7 +44,7 @@ constexpr Sent kSentEntries[] = {{NyraParameterNames::kDeviceType, 0},
                                  {NyraParameterNames::kWaid, 13}};
 
 bool GlobalIdKey(std::uint32_t key[4]) {
-  return sdkutils::UuidToWords(kiv::PlatformConfig::Instance().online_global_id_key_text, key) == sdkutils::kUuidDone;
+  return sdkutils::UuidToWords(kiv::PlatformConfig::Instance().onlineGlobalIdKeyText, key) == sdkutils::kUuidDone;
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ GlobalDeviceIdManager::GlobalDeviceIdManager(std::weak_ptr<NyraContext> client)
 GlobalDeviceIdManager::~GlobalDeviceIdManager() {
   {
     // Waits for a completion that is running now; later ones find no owner.
-    std::lock_guard<std::mutex> link_lock(link_->mutex);
+    std::lock_guard<std::mutex> linkLock(link_->mutex);
     link_->owner = nullptr;
   }
   vtwebtools::MutexLock lock(lock_);
@@ -121,7 +121,7 @@ NyraRequest GlobalDeviceIdManager::MakeAssignRequest() {
   const std::shared_ptr<Link> link = link_;
   request.SetCallback(
       [link](NyraRequest& done) {
-        std::lock_guard<std::mutex> link_lock(link->mutex);
+        std::lock_guard<std::mutex> linkLock(link->mutex);
         if (link->owner) link->owner->OnAssignDone(done);
       },
       nullptr, false);
@@ -142,7 +142,7 @@ bool GlobalDeviceIdManager::TakeAnswerLocked(std::string& received) {
     if (request_.GetResponseAsString(id) != 0) id.clear();
     deviceInfo_[kReceivedId] = id;
     {
-      vtwebtools::MutexLock store_lock(storeLock_);
+      vtwebtools::MutexLock storeLock(storeLock_);
       const std::string stored = EncodeStoredGlobalDeviceId(id);
       // A failure leaves the store as it was; the id is still reported for this run.
       if (!stored.empty()) SecureStorageManager::GetInstance().SetValue(kStoreKey, stored.c_str(), false);
@@ -209,8 +209,8 @@ void GlobalDeviceIdManager::Update() {
   if (report && client) client->SetReceivedGlobalDeviceId(received);
   if (!send) return;
   std::int32_t result = NyraResult::kNoService;
-  Nyra_GlobalDeviceID* front_end = client ? client->GetServices().Get<Nyra_GlobalDeviceID>() : nullptr;
-  if (front_end) result = front_end->HandleAssignGlobalId(sending);
+  Nyra_GlobalDeviceID* frontEnd = client ? client->GetServices().Get<Nyra_GlobalDeviceID>() : nullptr;
+  if (frontEnd) result = frontEnd->HandleAssignGlobalId(sending);
   if (result == 0) return;
   vtwebtools::MutexLock lock(lock_);
   if (inFlight_ && sending.SharesStateWith(request_) && state_ == kInFlight) {
@@ -254,7 +254,7 @@ bool GlobalDeviceIdManager::DecodeStoredGlobalDeviceId(std::string_view text, st
 }
 
 std::int32_t GlobalDeviceIdManager::LoadGlobalDeviceId(std::string& out) {
-  vtwebtools::MutexLock store_lock(storeLock_);
+  vtwebtools::MutexLock storeLock(storeLock_);
   const std::string text = SecureStorageManager::GetInstance().GetValue(kStoreKey, false);
   std::string id;
   if (text.empty() || !DecodeStoredGlobalDeviceId(text, id)) return NyraResult::kNoGlobalDeviceId;
@@ -277,10 +277,6 @@ bool GlobalDeviceIdManager::HasId() {
 bool GlobalDeviceIdManager::IsInFlight() {
   vtwebtools::MutexLock lock(lock_);
   return inFlight_;
-}
-float GlobalDeviceIdManager::GetRetryDelay() {
-  vtwebtools::MutexLock lock(lock_);
-  return retryDelay_;
 }
 float GlobalDeviceIdManager::GetBackOff() {
   vtwebtools::MutexLock lock(lock_);

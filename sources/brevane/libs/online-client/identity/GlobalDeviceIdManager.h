@@ -81,7 +81,6 @@ class GlobalDeviceIdManager {
   bool IsEnabled();
   bool HasId();
   bool IsInFlight();
-  float GetRetryDelay();
   float GetBackOff();
 
  private:

@@ -73,24 +73,24 @@ std::unique_ptr<NyraDeviceId>& Record() {
 
 // The older layout's id, when either of its two places holds one.
 bool ConvertOlderLayout(NyraDeviceId& record) {
-  const std::string bundle = kiv::PlatformConfig::Instance().bundle_identifier;
-  std::vector<std::uint8_t> from_defaults;
-  std::vector<std::uint8_t> from_keychain;
-  const std::string defaults_text = UserDefaults::GetString(NyraDeviceId::kOlderUserIdKey);
-  const bool has_defaults = !defaults_text.empty() && NyraDeviceId::ParseDataDescription(defaults_text, from_defaults);
+  const std::string bundle = kiv::PlatformConfig::Instance().bundleIdentifier;
+  std::vector<std::uint8_t> fromDefaults;
+  std::vector<std::uint8_t> fromKeychain;
+  const std::string defaultsText = UserDefaults::GetString(NyraDeviceId::kOlderUserIdKey);
+  const bool hasDefaults = !defaultsText.empty() && NyraDeviceId::ParseDataDescription(defaultsText, fromDefaults);
   XKeychainItemWrapper wrapper(bundle, bundle, "");
-  const std::string keychain_text = wrapper.objectForKey(ShareKeychainStore::kValue);
-  const bool has_keychain = !keychain_text.empty() && NyraDeviceId::ParseDataDescription(keychain_text, from_keychain);
-  if (!has_defaults && !has_keychain) return false;
+  const std::string keychainText = wrapper.objectForKey(ShareKeychainStore::kValue);
+  const bool hasKeychain = !keychainText.empty() && NyraDeviceId::ParseDataDescription(keychainText, fromKeychain);
+  if (!hasDefaults && !hasKeychain) return false;
 
   std::vector<std::uint8_t> data;
-  if (has_keychain) {
-    if (!has_defaults || from_defaults != from_keychain)
-      UserDefaults::SetString(NyraDeviceId::kOlderUserIdKey, NyraDeviceId::MakeDataDescription(from_keychain).c_str());
-    data = from_keychain;
+  if (hasKeychain) {
+    if (!hasDefaults || fromDefaults != fromKeychain)
+      UserDefaults::SetString(NyraDeviceId::kOlderUserIdKey, NyraDeviceId::MakeDataDescription(fromKeychain).c_str());
+    data = fromKeychain;
   } else {
-    wrapper.setObject(NyraDeviceId::MakeDataDescription(from_defaults).c_str(), ShareKeychainStore::kValue);
-    data = from_defaults;
+    wrapper.setObject(NyraDeviceId::MakeDataDescription(fromDefaults).c_str(), ShareKeychainStore::kValue);
+    data = fromDefaults;
   }
   std::uint8_t id[NyraDeviceId::kIdSize];
   NyraDeviceId::ReadIdBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), id);
@@ -105,10 +105,10 @@ bool ConvertOlderLayout(NyraDeviceId& record) {
 }
 
 // A record from an id text and a password text; false when either cannot be deciphered.
-bool DecipherPair(const std::string& id_text, const std::string& password_text, NyraDeviceId& record) {
-  const std::optional<std::string> id = NyraDeviceId::DecryptUserIdRecord(id_text);
-  if (!id || password_text.empty()) return false;
-  const std::optional<std::string> password = NyraDeviceId::DecryptUserIdRecord(password_text);
+bool DecipherPair(const std::string& idText, const std::string& passwordText, NyraDeviceId& record) {
+  const std::optional<std::string> id = NyraDeviceId::DecryptUserIdRecord(idText);
+  if (!id || passwordText.empty()) return false;
+  const std::optional<std::string> password = NyraDeviceId::DecryptUserIdRecord(passwordText);
   if (!password) return false;
   std::uint8_t bytes[NyraDeviceId::kIdSize];
   NyraDeviceId::ReadIdBytes(*id, bytes);
@@ -119,51 +119,50 @@ bool DecipherPair(const std::string& id_text, const std::string& password_text, 
 
 bool LoadCurrentLayout(NyraDeviceId& record) {
   SecureStorageManager& storage = SecureStorageManager::GetInstance();
-  const std::string local_id = storage.GetValue(NyraDeviceId::kUserIdKey, false);
-  const std::string local_password = storage.GetValue(NyraDeviceId::kPasswordKey, false);
-  const std::string shared_id = storage.GetValue(NyraDeviceId::kUserIdKey, true);
-  const std::string shared_password = storage.GetValue(NyraDeviceId::kPasswordKey, true);
-  const std::string defaults_id = UserDefaults::GetString(NyraDeviceId::kUserIdKey);
-  const std::string defaults_password = UserDefaults::GetString(NyraDeviceId::kPasswordKey);
-  const bool any_pair = (!local_id.empty() && !local_password.empty()) ||
-                        (!shared_id.empty() && !shared_password.empty()) ||
-                        (!defaults_id.empty() && !defaults_password.empty());
-  if (!any_pair) return false;
+  const std::string localId = storage.GetValue(NyraDeviceId::kUserIdKey, false);
+  const std::string localPassword = storage.GetValue(NyraDeviceId::kPasswordKey, false);
+  const std::string sharedId = storage.GetValue(NyraDeviceId::kUserIdKey, true);
+  const std::string sharedPassword = storage.GetValue(NyraDeviceId::kPasswordKey, true);
+  const std::string defaultsId = UserDefaults::GetString(NyraDeviceId::kUserIdKey);
+  const std::string defaultsPassword = UserDefaults::GetString(NyraDeviceId::kPasswordKey);
+  const bool anyPair = (!localId.empty() && !localPassword.empty()) || (!sharedId.empty() && !sharedPassword.empty()) ||
+                       (!defaultsId.empty() && !defaultsPassword.empty());
+  if (!anyPair) return false;
 
   // The keychain first (this application's scope, else the shared one); its texts restore the
   // user defaults.
-  const std::string* keychain_id = !local_id.empty() ? &local_id : !shared_id.empty() ? &shared_id : nullptr;
-  const std::string* keychain_password = keychain_id == &local_id ? &local_password : &shared_password;
-  if (keychain_id && DecipherPair(*keychain_id, *keychain_password, record)) {
+  const std::string* keychainId = !localId.empty() ? &localId : !sharedId.empty() ? &sharedId : nullptr;
+  const std::string* keychainPassword = keychainId == &localId ? &localPassword : &sharedPassword;
+  if (keychainId && DecipherPair(*keychainId, *keychainPassword, record)) {
     // Texts that already match are not written again (every start would rewrite them).
-    if (defaults_id != *keychain_id) UserDefaults::SetString(NyraDeviceId::kUserIdKey, keychain_id->c_str());
-    if (defaults_password != *keychain_password)
-      UserDefaults::SetString(NyraDeviceId::kPasswordKey, keychain_password->c_str());
+    if (defaultsId != *keychainId) UserDefaults::SetString(NyraDeviceId::kUserIdKey, keychainId->c_str());
+    if (defaultsPassword != *keychainPassword)
+      UserDefaults::SetString(NyraDeviceId::kPasswordKey, keychainPassword->c_str());
     return true;
   }
   // Then the user defaults, which restore the keychain.
-  bool have_id = false;
-  bool have_password = false;
-  if (!defaults_id.empty()) {
-    if (const std::optional<std::string> id = NyraDeviceId::DecryptUserIdRecord(defaults_id)) {
+  bool haveId = false;
+  bool havePassword = false;
+  if (!defaultsId.empty()) {
+    if (const std::optional<std::string> id = NyraDeviceId::DecryptUserIdRecord(defaultsId)) {
       std::uint8_t bytes[NyraDeviceId::kIdSize];
       NyraDeviceId::ReadIdBytes(*id, bytes);
       record = NyraDeviceId(bytes);
-      have_id = true;
+      haveId = true;
     }
   }
-  if (!defaults_password.empty()) {
-    if (const std::optional<std::string> password = NyraDeviceId::DecryptUserIdRecord(defaults_password)) {
+  if (!defaultsPassword.empty()) {
+    if (const std::optional<std::string> password = NyraDeviceId::DecryptUserIdRecord(defaultsPassword)) {
       record.password = NyraDeviceId::ReadPassword(*password);
-      have_password = true;
+      havePassword = true;
     }
   }
-  if (have_id && have_password) {
-    storage.SetValue(NyraDeviceId::kUserIdKey, defaults_id.c_str(), false);
-    storage.SetValue(NyraDeviceId::kPasswordKey, defaults_password.c_str(), false);
+  if (haveId && havePassword) {
+    storage.SetValue(NyraDeviceId::kUserIdKey, defaultsId.c_str(), false);
+    storage.SetValue(NyraDeviceId::kPasswordKey, defaultsPassword.c_str(), false);
   }
   // An id without its password still stands; texts of which nothing could be deciphered do not.
-  return have_id;
+  return haveId;
 }
 
 }  // namespace
@@ -194,7 +193,7 @@ std::string NyraDeviceId::ReadPassword(std::string_view deciphered) {
 }
 
 void NyraDeviceId::GetStoreKey(std::uint8_t key[16]) {
-  const auto& words = kiv::PlatformConfig::Instance().online_store_key;
+  const auto& words = kiv::PlatformConfig::Instance().onlineStoreKey;
   for (std::size_t i = 0; i < 4; ++i) {
     for (std::size_t b = 0; b < 4; ++b) key[i * 4 + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
   }
@@ -226,24 +225,24 @@ std::optional<std::string> NyraDeviceId::DecryptUserIdRecord(std::string_view te
 }
 
 bool NyraDeviceId::SaveUserIdToKeychain(const NyraDeviceId& record) {
-  const std::string id_text = EncryptUserIdRecord(record.id, kIdSize);
-  if (id_text.empty()) return false;
+  const std::string idText = EncryptUserIdRecord(record.id, kIdSize);
+  if (idText.empty()) return false;
   std::string padded = record.password;
   if (padded.size() < 8) padded.resize(8, ' ');
-  const std::string password_text =
+  const std::string passwordText =
       EncryptUserIdRecord(reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size());
   SecureStorageManager& storage = SecureStorageManager::GetInstance();
   // Both stores are written every time (no short-circuit).
-  const bool id_in_defaults = UserDefaults::SetString(kUserIdKey, id_text.c_str()) == 0;
-  const bool id_in_storage = storage.SetValue(kUserIdKey, id_text.c_str(), false) == 0;
-  const bool id_saved = id_in_defaults || id_in_storage;
-  if (password_text.empty()) return false;
-  const bool password_in_defaults = UserDefaults::SetString(kPasswordKey, password_text.c_str()) == 0;
-  const bool password_in_storage = storage.SetValue(kPasswordKey, password_text.c_str(), false) == 0;
-  const bool password_saved = password_in_defaults || password_in_storage;
+  const bool idInDefaults = UserDefaults::SetString(kUserIdKey, idText.c_str()) == 0;
+  const bool idInStorage = storage.SetValue(kUserIdKey, idText.c_str(), false) == 0;
+  const bool idSaved = idInDefaults || idInStorage;
+  if (passwordText.empty()) return false;
+  const bool passwordInDefaults = UserDefaults::SetString(kPasswordKey, passwordText.c_str()) == 0;
+  const bool passwordInStorage = storage.SetValue(kPasswordKey, passwordText.c_str(), false) == 0;
+  const bool passwordSaved = passwordInDefaults || passwordInStorage;
   // Saved when each text reached at least one store: either store restores the other, and the
   // older layout is only removed once the id is kept somewhere.
-  return id_saved && password_saved;
+  return idSaved && passwordSaved;
 }
 
 NyraDeviceId NyraDeviceId::GetUserId() {
@@ -288,13 +287,13 @@ std::string NyraDeviceId::GetDeviceId() {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
   }
-  XKeychainItemWrapper wrapper(kFallbackDeviceIdKey, kiv::PlatformConfig::Instance().bundle_identifier, "");
-  std::string device_id = wrapper.objectForKey(ShareKeychainStore::kAccount);
-  if (device_id.empty()) {
-    device_id = NewUuidText();
-    wrapper.setObject(device_id.c_str(), ShareKeychainStore::kAccount);
+  XKeychainItemWrapper wrapper(kFallbackDeviceIdKey, kiv::PlatformConfig::Instance().bundleIdentifier, "");
+  std::string deviceId = wrapper.objectForKey(ShareKeychainStore::kAccount);
+  if (deviceId.empty()) {
+    deviceId = NewUuidText();
+    wrapper.setObject(deviceId.c_str(), ShareKeychainStore::kAccount);
   }
-  return device_id;
+  return deviceId;
 }
 
 NyraDeviceInfo NyraDeviceId::CollectDeviceInfo(NyraContext* client) {

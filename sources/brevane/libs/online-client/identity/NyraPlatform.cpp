@@ -24,9 +24,9 @@ std::string PickHardwareAddress(const std::vector<HardwareInterface>& interfaces
   for (const HardwareInterface& entry : interfaces) {
     if (entry.address.size() != 6) continue;
     if (name.empty()) {
-      const bool all_zero =
+      const bool allZero =
           std::all_of(entry.address.begin(), entry.address.end(), [](std::uint8_t b) { return b == 0; });
-      if (entry.loopback || all_zero) continue;
+      if (entry.loopback || allZero) continue;
     } else if (entry.name != name) {
       continue;
     }

@@ -18,10 +18,10 @@
 
 // ---- ServiceRequest ----
 
-ServiceRequest::ServiceRequest(const NyraRequest* origin_request) {
-  if (origin_request) {
-    origin = std::make_unique<NyraRequest>(*origin_request);
-    originOpCode = origin_request->State().opCode;
+ServiceRequest::ServiceRequest(const NyraRequest* originRequest) {
+  if (originRequest) {
+    origin = std::make_unique<NyraRequest>(*originRequest);
+    originOpCode = originRequest->State().opCode;
   }
 }
 
@@ -44,21 +44,21 @@ void ServiceRequest::FinishLocked() {
 
 // ---- BaseServiceManager ----
 
-BaseServiceManager::BaseServiceManager(vtwebtools::VtWebTools& http_layer, const std::string& service_name,
-                                       const std::string& client_id, std::int32_t maxSlots)
-    : serviceName(service_name), clientId(client_id), http(&http_layer) {
+BaseServiceManager::BaseServiceManager(vtwebtools::VtWebTools& httpLayer, const std::string& service,
+                                       const std::string& client, std::int32_t maxSlots)
+    : serviceName(service), clientId(client), http_(&httpLayer) {
   lastRefreshTime_ = NowSeconds();
   maxSlots_ = maxSlots > 0 ? maxSlots : 1;
   active_.resize(static_cast<std::size_t>(maxSlots_));
   connections_.resize(static_cast<std::size_t>(maxSlots_));
-  connections_[0] = http->CreateUrlConnection();
+  connections_[0] = http_->CreateUrlConnection();
   slotCount_ = 1;
 }
 
 BaseServiceManager::~BaseServiceManager() { Shutdown(); }
 
 void BaseServiceManager::Shutdown() {
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   stopped_ = true;
   for (std::size_t slot = 0; slot < active_.size(); ++slot) {
     if (active_[slot]) {
@@ -76,24 +76,24 @@ void BaseServiceManager::Shutdown() {
 std::uint64_t BaseServiceManager::NowSeconds() const { return NyraContext::GetClock().NowMs() / 1000; }
 
 void BaseServiceManager::SetBaseUrl(const std::string& url) {
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   baseUrl_ = url;
 }
 
 std::string BaseServiceManager::GetBaseUrl() {
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   return baseUrl_;
 }
 
 void BaseServiceManager::ResetUrlRefresh() {
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   lastRefreshTime_ = NowSeconds();
   startedCount_ = 0;
   needsUrlRefresh_ = false;
 }
 
 bool BaseServiceManager::NeedsUrlRefresh() {
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   return needsUrlRefresh_;
 }
 
@@ -103,40 +103,40 @@ void BaseServiceManager::ParseLocatorResponse(const std::string&, ServiceRequest
 void BaseServiceManager::OnStreamData(vtwebtools::UrlConnection&) {}
 
 std::int32_t BaseServiceManager::GetSlotCount() {
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   return slotCount_;
 }
 
 std::size_t BaseServiceManager::GetPendingCount() {
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   return pending_.size();
 }
 
 std::int32_t BaseServiceManager::WaitDone(const ServiceRequestPtr& request) {
   {
-    vtwebtools::MutexLock guard(lock);
+    vtwebtools::MutexLock guard(lock_);
     if (stopped_) {
       request->FinishCancelled();
     } else {
       pending_.push_back(request);
     }
   }
-  std::unique_lock<std::mutex> request_lock(request->requestLock);
-  request->done.wait(request_lock, [&] { return request->state == ServiceRequest::kDone; });
+  std::unique_lock<std::mutex> requestLock(request->requestLock);
+  request->done.wait(requestLock, [&] { return request->state == ServiceRequest::kDone; });
   request->waiterReturned.store(true);
   return request->resultCode;
 }
 
 std::int32_t BaseServiceManager::SendCompleteRequest(const ServiceRequestPtr& request) {
   const std::int32_t result = WaitDone(request);
-  std::lock_guard<std::mutex> request_lock(request->requestLock);
+  std::lock_guard<std::mutex> requestLock(request->requestLock);
   request->state = ServiceRequest::kTaken;
   return result;
 }
 
 std::int32_t BaseServiceManager::SendCompleteRequestString(const ServiceRequestPtr& request, std::string& text) {
   const std::int32_t result = WaitDone(request);
-  std::lock_guard<std::mutex> request_lock(request->requestLock);
+  std::lock_guard<std::mutex> requestLock(request->requestLock);
   text.assign(request->response.c_str());
   request->state = ServiceRequest::kTaken;
   return result;
@@ -147,7 +147,7 @@ std::int32_t BaseServiceManager::SendCompleteRequestData(const ServiceRequestPtr
   bytes = nullptr;
   size = 0;
   const std::int32_t result = WaitDone(request);
-  std::lock_guard<std::mutex> request_lock(request->requestLock);
+  std::lock_guard<std::mutex> requestLock(request->requestLock);
   if (!request->response.empty()) {
     size = static_cast<std::int32_t>(request->response.size());
     bytes = new std::uint8_t[request->response.size()];
@@ -158,7 +158,7 @@ std::int32_t BaseServiceManager::SendCompleteRequestData(const ServiceRequestPtr
 }
 
 bool BaseServiceManager::CarriesSecret(const ServiceRequest& request) {
-  const auto secret_name = [](std::string_view name) {
+  const auto secretName = [](std::string_view name) {
     static constexpr std::string_view kNames[] = {NyraParameterNames::kAccessToken,
                                                   "refresh_token",
                                                   NyraParameterNames::kPassword,
@@ -170,20 +170,20 @@ bool BaseServiceManager::CarriesSecret(const ServiceRequest& request) {
     }
     return name.size() > 9 && name.substr(name.size() - 9) == "_password";
   };
-  const auto fields_carry = [&](std::string_view text) {
+  const auto fieldsCarry = [&](std::string_view text) {
     std::size_t at = 0;
     while (at <= text.size()) {
       const std::size_t end = std::min(text.find('&', at), text.size());
       const std::string_view field = text.substr(at, end - at);
-      if (secret_name(field.substr(0, field.find('=')))) return true;
+      if (secretName(field.substr(0, field.find('=')))) return true;
       at = end + 1;
     }
     return false;
   };
-  if (fields_carry(request.data)) return true;
+  if (fieldsCarry(request.data)) return true;
   for (const std::string* address : {&request.url, &request.path}) {
     const std::size_t question = address->find('?');
-    if (question != std::string::npos && fields_carry(std::string_view(*address).substr(question + 1))) return true;
+    if (question != std::string::npos && fieldsCarry(std::string_view(*address).substr(question + 1))) return true;
   }
   for (const auto& [name, value] : request.requestHeaders) {
     if (strcasecmp(name.c_str(), "Authorization") == 0) return true;
@@ -201,14 +201,14 @@ vtwebtools::UrlConnection::CreationSettings BaseServiceManager::SettingsFor(cons
   settings.redirectsToOtherHosts = !CarriesSecret(request);
   settings.maxBodyBytes = request.maxAnswerBytes != 0 ? request.maxAnswerBytes : AnswerCap();
   // A server that drips or stalls its answer does not hold the request's waiter for long.
-  settings.lowSpeedLimit = config.online_low_speed_bytes;
-  settings.lowSpeedTime = config.online_low_speed_seconds;
-  settings.transferDeadline = config.online_request_deadline_seconds;
+  settings.lowSpeedLimit = config.onlineLowSpeedBytes;
+  settings.lowSpeedTime = config.onlineLowSpeedSeconds;
+  settings.transferDeadline = config.onlineRequestDeadlineSeconds;
   return settings;
 }
 
 vtwebtools::UrlConnection BaseServiceManager::NewConnection(const ServiceRequest& request) {
-  return http->CreateUrlConnectionWithSettings(SettingsFor(request));
+  return http_->CreateUrlConnectionWithSettings(SettingsFor(request));
 }
 
 void BaseServiceManager::PrepareConnection(std::size_t slot, const ServiceRequest& request) {
@@ -225,7 +225,7 @@ void BaseServiceManager::PrepareConnection(std::size_t slot, const ServiceReques
 }
 
 bool BaseServiceManager::IsFinished(ServiceRequest& request) {
-  std::lock_guard<std::mutex> request_lock(request.requestLock);
+  std::lock_guard<std::mutex> requestLock(request.requestLock);
   return request.state == ServiceRequest::kDone;
 }
 
@@ -246,15 +246,15 @@ ServiceRequestPtr BaseServiceManager::LiveHeadLocked() {
 bool BaseServiceManager::StartRequest(vtwebtools::UrlConnection& connection, ServiceRequest& request) {
   if (!connection.IsHandleValid() || !connection.IsReady()) connection = NewConnection(request);
   if (!connection.IsHandleValid() || !connection.IsReady()) return false;
-  vtwebtools::UrlRequest url_request = http->CreateUrlRequest();
-  if (!url_request.IsHandleValid()) return false;
+  vtwebtools::UrlRequest urlRequest = http_->CreateUrlRequest();
+  if (!urlRequest.IsHandleValid()) return false;
   // A header the layer does not take (a line break in an e-tag, say) would leave the request
   // without it: a conditional write would go out unconditionally. It is not sent at all.
   for (const auto& [name, value] : request.requestHeaders) {
-    const std::int32_t added = url_request.AddHeader(name, value);
+    const std::int32_t added = urlRequest.AddHeader(name, value);
     if (added != 0) {
-      url_request.Release();
-      std::lock_guard<std::mutex> request_lock(request.requestLock);
+      urlRequest.Release();
+      std::lock_guard<std::mutex> requestLock(request.requestLock);
       request.resultCode = added;
       request.response = std::to_string(added);
       request.FinishLocked();
@@ -263,28 +263,28 @@ bool BaseServiceManager::StartRequest(vtwebtools::UrlConnection& connection, Ser
   }
   switch (request.method) {
     case ServiceRequest::kGet:
-      url_request.SetMethod(vtwebtools::UrlRequest::kMethodGet);
+      urlRequest.SetMethod(vtwebtools::UrlRequest::kMethodGet);
       break;
     case ServiceRequest::kPost:
-      url_request.SetMethod(vtwebtools::UrlRequest::kMethodPost);
+      urlRequest.SetMethod(vtwebtools::UrlRequest::kMethodPost);
       break;
     case ServiceRequest::kDelete:
-      url_request.SetMethod(vtwebtools::UrlRequest::kMethodDelete);
+      urlRequest.SetMethod(vtwebtools::UrlRequest::kMethodDelete);
       break;
     case ServiceRequest::kHead:
-      url_request.SetMethod(vtwebtools::UrlRequest::kMethodHead);
+      urlRequest.SetMethod(vtwebtools::UrlRequest::kMethodHead);
       break;
     default:
       break;
   }
-  url_request.SetUrl(request.GetFullUrl(baseUrl_).c_str(), 0);
-  if (!request.data.empty()) url_request.SetData(request.data);
+  urlRequest.SetUrl(request.GetFullUrl(baseUrl_).c_str(), 0);
+  if (!request.data.empty()) urlRequest.SetData(request.data);
   // A start that fails shows as an ended connection on the next tick, which completes the request
   // with the connection's last error.
-  connection.StartRequest(url_request);
+  connection.StartRequest(urlRequest);
   ++startedCount_;
-  url_request.Release();
-  std::lock_guard<std::mutex> request_lock(request.requestLock);
+  urlRequest.Release();
+  std::lock_guard<std::mutex> requestLock(request.requestLock);
   request.state = ServiceRequest::kStarted;
   return true;
 }
@@ -296,7 +296,7 @@ std::int32_t BaseServiceManager::GetConnectionState(const vtwebtools::UrlConnect
 
 void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection, ServiceRequest& request) {
   {
-    std::lock_guard<std::mutex> request_lock(request.requestLock);
+    std::lock_guard<std::mutex> requestLock(request.requestLock);
     if (request.resultCode == NyraResult::kCancelled) {
       request.response = "606";
       request.FinishLocked();
@@ -306,7 +306,7 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
   std::string body;
   connection.GetUrlResponse().GetData(body);
   if (request.origin) {
-    vtwebtools::MutexLock origin_lock(request.origin->Lock());
+    vtwebtools::MutexLock originLock(request.origin->Lock());
     NyraRawResponse& raw = request.origin->RawResponse();
     // The raw text (up to its first zero byte) is copied only for a request that keeps it.
     if (raw.keepRaw) raw.text.assign(body.c_str());
@@ -330,7 +330,7 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
           result = NyraResult::kNoStatus;
         }
         if (request.origin) {
-          vtwebtools::MutexLock origin_lock(request.origin->Lock());
+          vtwebtools::MutexLock originLock(request.origin->Lock());
           request.origin->RawResponse().errorText = body;
         }
       } else {
@@ -354,18 +354,18 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
     response += body;
   }
   {
-    std::lock_guard<std::mutex> request_lock(request.requestLock);
+    std::lock_guard<std::mutex> requestLock(request.requestLock);
     request.resultCode = result;
     request.response = std::move(response);
   }
   // The locator's hook sees the final result; the waiter wakes after it.
   if (request.opCode == NyraOpCodes::kGetServiceUrls) ParseLocatorResponse(body, request);
-  std::lock_guard<std::mutex> request_lock(request.requestLock);
+  std::lock_guard<std::mutex> requestLock(request.requestLock);
   request.FinishLocked();
 }
 
 void BaseServiceManager::Update() {
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   const std::uint64_t now = NowSeconds();
   if (startedCount_ > 14 || (now - lastRefreshTime_ >= 16 && startedCount_ != 0)) needsUrlRefresh_ = true;
 
@@ -386,7 +386,7 @@ void BaseServiceManager::Update() {
         OnStreamData(connection);
       } else {
         // The waiter returns while the stream keeps running.
-        std::lock_guard<std::mutex> request_lock(request->requestLock);
+        std::lock_guard<std::mutex> requestLock(request->requestLock);
         if (request->state != ServiceRequest::kDone) {
           request->resultCode = 0;
           request->FinishLocked();
@@ -449,7 +449,7 @@ std::int32_t BaseServiceManager::CancelAllRequests(std::int32_t opCode) {
   auto belongs = [opCode](const ServiceRequest& request) {
     return request.opCode == opCode || (request.origin && request.originOpCode == opCode);
   };
-  vtwebtools::MutexLock guard(lock);
+  vtwebtools::MutexLock guard(lock_);
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (belongs(**it)) {
       (*it)->FinishCancelled();
@@ -462,7 +462,7 @@ std::int32_t BaseServiceManager::CancelAllRequests(std::int32_t opCode) {
     const std::size_t slot = static_cast<std::size_t>(s);
     if (!active_[slot] || !belongs(*active_[slot])) continue;
     {
-      std::lock_guard<std::mutex> request_lock(active_[slot]->requestLock);
+      std::lock_guard<std::mutex> requestLock(active_[slot]->requestLock);
       active_[slot]->resultCode = NyraResult::kCancelled;
     }
     connections_[slot].CancelRequest();

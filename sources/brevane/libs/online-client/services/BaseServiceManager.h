@@ -150,8 +150,8 @@ class BaseServiceManager {
   const std::string& BaseUrlLocked() const { return baseUrl_; }
   void SetBaseUrlLocked(const std::string& url) { baseUrl_ = url; }
 
-  vtwebtools::Mutex lock;
-  vtwebtools::VtWebTools* http = nullptr;
+  vtwebtools::Mutex lock_;
+  vtwebtools::VtWebTools* http_ = nullptr;
   // The most answer bytes a request of this service takes unless it names its own cap: the JSON
   // answers' cap of the platform configuration (read at each request).
   virtual std::uint64_t AnswerCap() const;

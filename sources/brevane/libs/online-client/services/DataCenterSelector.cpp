@@ -58,10 +58,10 @@ std::int32_t DataCenterSelector::ParseDataCenters(DataCenter& entry, const Json:
 
 bool DataCenterSelector::GetSelectedDataCenter(DataCenter& entry) {
   SecureStorageManager& storage = SecureStorageManager::GetInstance();
-  const std::string from_keychain = storage.GetValue(kStoreKey, false);
-  if (!from_keychain.empty()) {
+  const std::string fromKeychain = storage.GetValue(kStoreKey, false);
+  if (!fromKeychain.empty()) {
     storage.DeleteValue(kStoreKey, false);
-    entry.name = from_keychain;
+    entry.name = fromKeychain;
     return true;
   }
   entry.name = UserDefaults::GetString(kStoreKey);
@@ -99,11 +99,11 @@ std::int32_t DataCenterSelector::Start(const NyraRequest& request) {
   }
   DataCenter entry;
   const bool stored = GetSelectedDataCenter(entry);
-  const std::string old_name = params.isObject() && params[NyraParameterNames::kOldDC].isString()
-                                   ? params[NyraParameterNames::kOldDC].asString()
-                                   : "";
-  if (stored || !old_name.empty()) {
-    if (!stored) entry.name = old_name;
+  const std::string oldName = params.isObject() && params[NyraParameterNames::kOldDC].isString()
+                                  ? params[NyraParameterNames::kOldDC].asString()
+                                  : "";
+  if (stored || !oldName.empty()) {
+    if (!stored) entry.name = oldName;
     urlsRequested_.store(false, std::memory_order_release);
     if (SaveSelectedDataCenter(entry) != 0) return NyraResult::kDataCenterNotSaved;
     Select(entry.name);
@@ -121,12 +121,12 @@ std::int32_t DataCenterSelector::RequestDataCenters(const NyraRequest& request) 
   NyraRequest list;
   list.CopyFrom(request);
   DataCenterSelector* self = this;
-  const std::weak_ptr<NyraContext> weak_client = client_;
+  const std::weak_ptr<NyraContext> weakClient = client_;
   // Delivered on the game thread; the selector is reached through the client again there, since
   // the client may be gone by then.
   list.SetCallback(
-      [self, weak_client](NyraRequest& finished) {
-        const std::shared_ptr<NyraContext> client = weak_client.lock();
+      [self, weakClient](NyraRequest& finished) {
+        const std::shared_ptr<NyraContext> client = weakClient.lock();
         if (client && client->GetDataCenterSelector() == self) self->OnDataCenters(finished);
       },
       this, false);

@@ -5,8 +5,8 @@
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
 
-Domra::Domra(vtwebtools::VtWebTools& http_layer, const std::string& host, const std::string& clientIdText)
-    : BaseServiceManager(http_layer, "domra", clientIdText, 3) {
+Domra::Domra(vtwebtools::VtWebTools& httpLayer, const std::string& host, const std::string& clientIdText)
+    : BaseServiceManager(httpLayer, "domra", clientIdText, 3) {
   SetBaseUrl(host);
 }
 
@@ -33,7 +33,7 @@ std::int32_t Domra::GetConfig(std::uint8_t*& body, std::int32_t& size, std::stri
     // The waiter returned after the answer was recorded: its headers are complete.
     std::string answered;
     {
-      std::lock_guard<std::mutex> request_lock(request->requestLock);
+      std::lock_guard<std::mutex> requestLock(request->requestLock);
       answered = request->responseHeaders["Etag"];
     }
     {

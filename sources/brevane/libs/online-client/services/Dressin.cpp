@@ -60,18 +60,13 @@ Dressin::~Dressin() = default;
 bool Dressin::NeedsUrlRefresh() { return false; }
 
 void Dressin::SetServerDate(const std::string& date) {
-  vtwebtools::MutexLock guard(dateLock);
-  lastServerDate = date;
+  vtwebtools::MutexLock guard(dateLock_);
+  lastServerDate_ = date;
 }
 
 std::string Dressin::GetServerDate() {
-  vtwebtools::MutexLock guard(dateLock);
-  return lastServerDate;
-}
-
-Json::Value Dressin::GetConfigAnswer() {
-  std::lock_guard<std::mutex> guard(answerLock_);
-  return configAnswer_;
+  vtwebtools::MutexLock guard(dateLock_);
+  return lastServerDate_;
 }
 
 std::string Dressin::GetVersionStatus() {

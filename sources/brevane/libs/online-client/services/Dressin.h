@@ -60,7 +60,6 @@ class Dressin : public BaseServiceManager {
   void ParseLocatorResponse(const std::string& body, ServiceRequest& request) override;
 
   // Copies of the last configuration answer and version status.
-  Json::Value GetConfigAnswer();
   std::string GetVersionStatus();
 
  private:
@@ -72,8 +71,8 @@ class Dressin : public BaseServiceManager {
                       const NyraRequest* origin);
 
   std::weak_ptr<NyraContext> client_;
-  vtwebtools::Mutex dateLock;
-  std::string lastServerDate;  // under dateLock
+  vtwebtools::Mutex dateLock_;
+  std::string lastServerDate_;  // under dateLock
   std::mutex answerLock_;
   Json::Value configAnswer_;  // under answerLock_
   std::string versionStatus_;

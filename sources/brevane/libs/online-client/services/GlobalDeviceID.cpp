@@ -4,9 +4,9 @@
 
 #include "online-client/core/NyraOpCodes.h"
 
-GlobalDeviceID::GlobalDeviceID(vtwebtools::VtWebTools& http_layer, const std::string& url,
+GlobalDeviceID::GlobalDeviceID(vtwebtools::VtWebTools& httpLayer, const std::string& url,
                                const std::string& clientIdText)
-    : BaseServiceManager(http_layer, "globalDeviceID", clientIdText, 3), cid_(clientIdText) {
+    : BaseServiceManager(httpLayer, "globalDeviceID", clientIdText, 3), cid_(clientIdText) {
   SetBaseUrl(url);
 }
 

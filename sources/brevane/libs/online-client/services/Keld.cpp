@@ -37,8 +37,8 @@ std::string JoinScopes(const std::set<std::string>& scopes) {
 
 }  // namespace
 
-Keld::Keld(vtwebtools::VtWebTools& http_layer, const std::string& host, const std::string& clientIdText)
-    : BaseServiceManager(http_layer, "keld", clientIdText, 3) {
+Keld::Keld(vtwebtools::VtWebTools& httpLayer, const std::string& host, const std::string& clientIdText)
+    : BaseServiceManager(httpLayer, "keld", clientIdText, 3) {
   SetBaseUrl(host);
 }
 
@@ -127,9 +127,9 @@ std::int32_t Keld::ReadAuthorizeAnswer(const std::string& text, const std::set<s
                                        TokenInfo& record, std::string& hbrId) {
   Json::Value answer;
   if (vtwebtools::JsonReader::Parse(answer, text) != 0 || !answer.isObject()) return NyraResult::kBadAnswer;
-  const Json::Value& access_token = answer[NyraParameterNames::kAccessToken];
-  const Json::Value& token_type = answer["token_type"];
-  if (!access_token.isString() || !token_type.isString()) return NyraResult::kMissingMember;
+  const Json::Value& accessToken = answer[NyraParameterNames::kAccessToken];
+  const Json::Value& tokenType = answer["token_type"];
+  if (!accessToken.isString() || !tokenType.isString()) return NyraResult::kMissingMember;
 
   std::set<std::string> left = wanted;
   const Json::Value& scope = answer["scope"];
@@ -160,14 +160,14 @@ std::int32_t Keld::ReadAuthorizeAnswer(const std::string& text, const std::set<s
       record.refusedScopes.erase(name);
     }
   }
-  record.accessToken = access_token.asString();
-  record.tokenType = token_type.asString();
+  record.accessToken = accessToken.asString();
+  record.tokenType = tokenType.asString();
   const Json::Value& approvals = answer["approvals"];
   record.approvals = approvals.isObject() ? approvals : Json::Value();
-  const Json::Value& refresh_token = answer["refresh_token"];
-  record.refreshToken = refresh_token.isString() ? refresh_token.asString() : std::string();
-  const Json::Value& hbr_id = answer["hbr_id"];
-  hbrId = hbr_id.isString() ? hbr_id.asString() : std::string();
+  const Json::Value& refreshToken = answer["refresh_token"];
+  record.refreshToken = refreshToken.isString() ? refreshToken.asString() : std::string();
+  const Json::Value& hbrIdValue = answer["hbr_id"];
+  hbrId = hbrIdValue.isString() ? hbrIdValue.asString() : std::string();
   return 0;
 }
 
@@ -217,7 +217,7 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
 
   TokenInfo working;
   working.accountType = accountType;
-  bool is_new = false;
+  bool isNew = false;
   {
     vtwebtools::MutexLock guard(tokenLock_);
     // The store once more: the exchange waited for may have granted what is asked.
@@ -225,7 +225,7 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
     if (StoreAnswersLocked(accountType, wanted, answer)) return answer;
     const auto found = tokens_.find(accountType);
     if (found == tokens_.end()) {
-      is_new = true;
+      isNew = true;
     } else {
       const TokenInfo& held = found->second;
       if (!wanted.empty()) {
@@ -258,7 +258,7 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
   if (sent != 0) {
     // Written back unchanged; a new account type gets its empty record.
     vtwebtools::MutexLock guard(tokenLock_);
-    if (is_new) {
+    if (isNew) {
       tokens_.try_emplace(accountType, working);
     } else if (const auto found = tokens_.find(accountType); found != tokens_.end()) {
       found->second = working;
@@ -271,14 +271,14 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
     vtwebtools::MutexLock guard(tokenLock_);
     now = NowLocked();
   }
-  std::string hbr_id;
-  if (const std::int32_t read = ReadAuthorizeAnswer(answer, wanted, now, working, hbr_id); read != 0) return read;
+  std::string hbrId;
+  if (const std::int32_t read = ReadAuthorizeAnswer(answer, wanted, now, working, hbrId); read != 0) return read;
   working.username = username;
   working.password = password;
 
   vtwebtools::MutexLock guard(tokenLock_);
-  hbrId_ = hbr_id;
-  if (is_new) {
+  hbrId_ = hbrId;
+  if (isNew) {
     tokens_[accountType] = working;
   } else if (const auto found = tokens_.find(accountType); found != tokens_.end()) {
     // A record erased meanwhile by a logout is not brought back.

@@ -97,8 +97,8 @@ void Movran::CreateEventParams(std::string& out, const std::string& token, const
 
 // ---- The client ----
 
-Movran::Movran(vtwebtools::VtWebTools& http_layer, const std::string& host, const std::string& clientIdText)
-    : BaseServiceManager(http_layer, "movran", clientIdText, 3) {
+Movran::Movran(vtwebtools::VtWebTools& httpLayer, const std::string& host, const std::string& clientIdText)
+    : BaseServiceManager(httpLayer, "movran", clientIdText, 3) {
   SetBaseUrl(host);
 }
 

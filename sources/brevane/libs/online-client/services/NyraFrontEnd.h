@@ -25,7 +25,7 @@
 
 class NyraFrontEnd {
  public:
-  explicit NyraFrontEnd(std::weak_ptr<NyraContext> client_handle) : client(std::move(client_handle)) {}
+  explicit NyraFrontEnd(std::weak_ptr<NyraContext> clientHandle) : client(std::move(clientHandle)) {}
   virtual ~NyraFrontEnd() = default;
   NyraFrontEnd(const NyraFrontEnd&) = delete;
   NyraFrontEnd& operator=(const NyraFrontEnd&) = delete;

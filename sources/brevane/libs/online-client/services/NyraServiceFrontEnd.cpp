@@ -10,8 +10,8 @@
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/Nyra_Dressin.h"
 
-NyraServiceFrontEnd::NyraServiceFrontEnd(std::weak_ptr<NyraContext> client_handle, std::int32_t index)
-    : NyraFrontEnd(std::move(client_handle)), serviceIndex(index) {}
+NyraServiceFrontEnd::NyraServiceFrontEnd(std::weak_ptr<NyraContext> clientHandle, std::int32_t index)
+    : NyraFrontEnd(std::move(clientHandle)), serviceIndex(index) {}
 
 NyraServiceFrontEnd::~NyraServiceFrontEnd() = default;
 
@@ -73,7 +73,7 @@ std::int32_t NyraServiceFrontEnd::AuthorizeRequest(NyraRequest& request, const s
     request.SetParamsValid(false);
     return fail(NyraResult::kBadParameter);
   }
-  const std::int32_t account_type = params[NyraParameterNames::kAccountType].asInt();
+  const std::int32_t accountType = params[NyraParameterNames::kAccountType].asInt();
   state.params["scope"] = scope;
   if (const std::int32_t started = StartService(); started != 0) return fail(started);
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -81,7 +81,7 @@ std::int32_t NyraServiceFrontEnd::AuthorizeRequest(NyraRequest& request, const s
   NyraAuthorization* auth = held->GetAuthorization();
   if (!auth) return fail(NyraResult::kNoOperation);
   if (const std::int32_t authorised = auth->HandleAuthorize(request); authorised != 0) return fail(authorised);
-  if (const std::int32_t found = auth->GetAccessToken(account_type, token); found != 0) {
+  if (const std::int32_t found = auth->GetAccessToken(accountType, token); found != 0) {
     if (!tokenOptional) return fail(found);
     token.clear();
   }

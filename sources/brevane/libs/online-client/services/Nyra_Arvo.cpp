@@ -17,7 +17,7 @@ bool ParamsWellFormed(const Json::Value& params) {
 
 }  // namespace
 
-Nyra_Arvo::Nyra_Arvo(std::weak_ptr<NyraContext> client_handle) : NyraFrontEnd(std::move(client_handle)) {}
+Nyra_Arvo::Nyra_Arvo(std::weak_ptr<NyraContext> clientHandle) : NyraFrontEnd(std::move(clientHandle)) {}
 
 Nyra_Arvo::~Nyra_Arvo() = default;
 

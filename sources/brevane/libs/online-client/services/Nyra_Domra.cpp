@@ -19,8 +19,8 @@ std::string UpToZero(const std::string& text) { return std::string(text.c_str())
 
 }  // namespace
 
-Nyra_Domra::Nyra_Domra(std::weak_ptr<NyraContext> client_handle)
-    : NyraServiceFrontEnd(std::move(client_handle), NyraServiceDirectory::kConfigIndex) {}
+Nyra_Domra::Nyra_Domra(std::weak_ptr<NyraContext> clientHandle)
+    : NyraServiceFrontEnd(std::move(clientHandle), NyraServiceDirectory::kConfigIndex) {}
 
 Nyra_Domra::~Nyra_Domra() = default;
 
@@ -111,12 +111,12 @@ std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest& request) {
   }
   const Json::Value params = state.params.isObject() ? state.params : Json::Value(Json::objectValue);
   const std::string etag = NyraUtils::ParameterAsText(params["etag"]);
-  const std::string profile_name = NyraUtils::ParameterAsText(params["profile_name"]);
-  const std::string clusters_space = NyraUtils::ParameterAsText(params["clusters_space"]);
+  const std::string profileName = NyraUtils::ParameterAsText(params["profile_name"]);
+  const std::string clustersSpace = NyraUtils::ParameterAsText(params["clusters_space"]);
   const std::string selector = NyraUtils::ParameterAsText(params[NyraParameterNames::kSelector]);
   const std::string now = NyraUtils::ParameterAsText(params["now"]);
-  const std::int32_t account_type = AccountTypeOf(params[NyraParameterNames::kCredential]);
-  if (const std::int32_t authorised = Authorize(account_type, kScope); authorised != 0) {
+  const std::int32_t accountType = AccountTypeOf(params[NyraParameterNames::kCredential]);
+  if (const std::int32_t authorised = Authorize(accountType, kScope); authorised != 0) {
     state.error = authorised;
     return authorised;
   }
@@ -126,14 +126,13 @@ std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest& request) {
   const std::shared_ptr<Domra> domra = DomraClient();
   if (!domra) return finish(NyraResult::kNoService, records);
   std::string token;
-  if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(account_type, token);
+  if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(accountType, token);
   std::string tag = etag;
   std::uint8_t* bytes = nullptr;
   std::int32_t size = 0;
-  std::int32_t result =
-      domra->GetConfig(bytes, size, tag, token, profile_name, clusters_space, selector, now, &request);
+  std::int32_t result = domra->GetConfig(bytes, size, tag, token, profileName, clustersSpace, selector, now, &request);
   const std::unique_ptr<std::uint8_t[]> body(bytes);
-  if (!token.empty()) ForgetRefusedToken(account_type, result);
+  if (!token.empty()) ForgetRefusedToken(accountType, result);
   if (result == 0) {
     state.etag = tag;
     result = BaseServiceManager::ParseResponse(reinterpret_cast<const char*>(body.get()),

@@ -40,7 +40,7 @@ bool LookupParamsWellFormed(const Json::Value& params) {
 
 }  // namespace
 
-Nyra_Dressin::Nyra_Dressin(std::weak_ptr<NyraContext> client_handle) : NyraFrontEnd(std::move(client_handle)) {}
+Nyra_Dressin::Nyra_Dressin(std::weak_ptr<NyraContext> clientHandle) : NyraFrontEnd(std::move(clientHandle)) {}
 
 Nyra_Dressin::~Nyra_Dressin() = default;
 

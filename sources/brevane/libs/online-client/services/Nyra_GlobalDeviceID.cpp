@@ -69,8 +69,8 @@ const GlobalDeviceID::Headers kJsonHeaders = {{NyraParameterNames::kXVTMimetype,
 
 }  // namespace
 
-Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<NyraContext> client_handle)
-    : NyraFrontEnd(std::move(client_handle)) {}
+Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<NyraContext> clientHandle)
+    : NyraFrontEnd(std::move(clientHandle)) {}
 
 Nyra_GlobalDeviceID::~Nyra_GlobalDeviceID() = default;
 
@@ -112,8 +112,8 @@ void Nyra_GlobalDeviceID::UpdateServiceClients() {
   vtwebtools::MutexLock guard(lock);
   if (serviceClient) serviceClient->Update();
   for (auto it = replaced_.begin(); it != replaced_.end();) {
-    if (const std::shared_ptr<BaseServiceManager> in_use = it->lock()) {
-      in_use->Update();
+    if (const std::shared_ptr<BaseServiceManager> inUse = it->lock()) {
+      inUse->Update();
       ++it;
     } else {
       it = replaced_.erase(it);
@@ -127,7 +127,7 @@ std::vector<std::shared_ptr<BaseServiceManager>> Nyra_GlobalDeviceID::TakeServic
   if (serviceClient) taken.push_back(std::move(serviceClient));
   serviceClient.reset();
   for (const std::weak_ptr<BaseServiceManager>& replaced : replaced_) {
-    if (std::shared_ptr<BaseServiceManager> in_use = replaced.lock()) taken.push_back(std::move(in_use));
+    if (std::shared_ptr<BaseServiceManager> inUse = replaced.lock()) taken.push_back(std::move(inUse));
   }
   replaced_.clear();
   started = false;

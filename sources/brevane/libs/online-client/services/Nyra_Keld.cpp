@@ -80,8 +80,8 @@ std::int32_t Finish(NyraRequest& request, std::int32_t result) {
 
 }  // namespace
 
-Nyra_Keld::Nyra_Keld(std::weak_ptr<NyraContext> client_handle)
-    : NyraServiceFrontEnd(std::move(client_handle), NyraServiceDirectory::kAuthIndex) {}
+Nyra_Keld::Nyra_Keld(std::weak_ptr<NyraContext> clientHandle)
+    : NyraServiceFrontEnd(std::move(clientHandle), NyraServiceDirectory::kAuthIndex) {}
 
 Nyra_Keld::~Nyra_Keld() = default;
 
@@ -144,7 +144,7 @@ std::int32_t Nyra_Keld::AuthorizeWith(NyraContext& held, const std::string& scop
                                       const std::string& forUsername, std::int32_t forAccountType,
                                       const NyraRequest* origin) {
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
-  if (const std::int32_t logged_in = held.IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held.IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<Keld> keld = KeldClient();
   if (!keld) return NyraResult::kNoClient;
@@ -169,12 +169,12 @@ std::int32_t Nyra_Keld::Authorize(const std::string& scope, std::int32_t account
 std::int32_t Nyra_Keld::HandleAuthorize(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kAuthorize, kInitialized, &AuthorizeParamsWellFormed}, [&](NyraContext& held) {
     const Json::Value& params = request.State().params;
-    std::string for_username;
-    std::int32_t for_type = kAccountAnonymous;
-    ForUserOf(params, for_username, for_type);
+    std::string forUsername;
+    std::int32_t forType = kAccountAnonymous;
+    ForUserOf(params, forUsername, forType);
     return Finish(request,
                   AuthorizeWith(held, params["scope"].asString(), params[NyraParameterNames::kAccountType].asInt(),
-                                for_username, for_type, &request));
+                                forUsername, forType, &request));
   });
 }
 
@@ -253,7 +253,7 @@ std::int32_t Nyra_Keld::RequestTokenWith(NyraContext& held, std::string& token, 
                                          std::int32_t accountType, const std::string& forUsername,
                                          std::int32_t forAccountType, const NyraRequest* origin) {
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
-  if (const std::int32_t logged_in = held.IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held.IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<Keld> keld = KeldClient();
   if (!keld) return NyraResult::kNoClient;
@@ -290,13 +290,13 @@ std::int32_t Nyra_Keld::HandleRequestAccessToken(NyraRequest& request) {
   return Handle(
       request, {NyraOpCodes::kRequestAccessToken, kInitialized, &AuthorizeParamsWellFormed}, [&](NyraContext& held) {
         const Json::Value& params = request.State().params;
-        std::string for_username;
-        std::int32_t for_type = kAccountAnonymous;
-        ForUserOf(params, for_username, for_type);
+        std::string forUsername;
+        std::int32_t forType = kAccountAnonymous;
+        ForUserOf(params, forUsername, forType);
         std::string token;
         const std::int32_t result =
             RequestTokenWith(held, token, params["scope"].asString(), params[NyraParameterNames::kAccountType].asInt(),
-                             for_username, for_type, &request);
+                             forUsername, forType, &request);
         NyraUtils::AssignString(request, token);
         return Finish(request, result);
       });

@@ -170,9 +170,9 @@ std::int32_t Nyra_Keld::ReadAlias(const std::string& answer, std::string& alias)
 
 std::int32_t Nyra_Keld::RequestToken(NyraRequest& request, const std::string& scope, std::string& token,
                                      std::int32_t& storeType) {
-  bool from_store = false;
-  const std::int32_t result = AuthorizeRequest(request, scope, token, from_store);
-  storeType = from_store ? IntegerOf(request.State().params, NyraParameterNames::kAccountType) : kNoStoreType;
+  bool fromStore = false;
+  const std::int32_t result = AuthorizeRequest(request, scope, token, fromStore);
+  storeType = fromStore ? IntegerOf(request.State().params, NyraParameterNames::kAccountType) : kNoStoreType;
   return result;
 }
 
@@ -211,11 +211,11 @@ std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string&
   // given.
   std::string token;
   std::string stored;
-  std::int32_t store_type = kNoStoreType;
+  std::int32_t storeType = kNoStoreType;
   std::int32_t result = 0;
   if (held->GetCredentialInfo(accountType, NyraContext::kCredentialUsername, stored) == 0 && stored == username) {
     result = CallToken(accountType, token);
-    store_type = accountType;
+    storeType = accountType;
   } else {
     result = AuthorizeWithPassword(&token, kAuthScope, accountType, username, password, false, NyraCallback(), nullptr);
   }
@@ -224,7 +224,7 @@ std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string&
   if (!keld) return NyraResult::kNoClient;
   std::uint8_t* data = nullptr;
   std::int32_t size = 0;
-  result = AfterSend(store_type, keld->GetUserInfo(data, size, token, nullptr));
+  result = AfterSend(storeType, keld->GetUserInfo(data, size, token, nullptr));
   const std::unique_ptr<std::uint8_t[]> body(data);
   if (result != 0) return result;
   std::vector<NyraResponse> unused;
@@ -264,7 +264,7 @@ std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
     const std::string country = TextOf(params, NyraParameterNames::kCountry);
     const std::string language = TextOf(params, "language");
     const std::string firmware = TextOf(params, "firmware");
-    const std::string download_code = TextOf(params, "download_code");
+    const std::string downloadCode = TextOf(params, "download_code");
     // The size only when both sides are given.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -273,13 +273,13 @@ std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
       height = params["height"].asUInt();
     }
     std::string token;
-    std::int32_t store_type = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+    std::int32_t storeType = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
-    return Store(request, AfterSend(store_type, keld->RegisterDevice(token, model, carrier, country, language, firmware,
-                                                                     &width, &height, download_code, &request)));
+    return Store(request, AfterSend(storeType, keld->RegisterDevice(token, model, carrier, country, language, firmware,
+                                                                    &width, &height, downloadCode, &request)));
   });
 }
 
@@ -351,7 +351,7 @@ std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::st
   {
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return NyraResult::kClientGone;
-    if (const std::int32_t logged_in = held->IsAccountLoggedIn(credentialsToLinkTo); logged_in != 0) return logged_in;
+    if (const std::int32_t loggedIn = held->IsAccountLoggedIn(credentialsToLinkTo); loggedIn != 0) return loggedIn;
   }
   if (async) {
     return QueueTask(
@@ -375,22 +375,22 @@ std::int32_t Nyra_Keld::AddCredentialFor(NyraRequest& request, bool switchCreden
   NyraRequestState& state = request.State();
   const std::string username = TextOf(state.params, NyraParameterNames::kUsername);
   const std::string password = TextOf(state.params, NyraParameterNames::kPassword);
-  const std::string if_exists = TextOf(state.params, NyraParameterNames::kIfExists);
-  const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
+  const std::string ifExists = TextOf(state.params, NyraParameterNames::kIfExists);
+  const std::int32_t credentialType = IntegerOf(state.params, NyraParameterNames::kCredentialType);
   // The account the credential joins is the one authorised.
   state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo);
   std::string token;
-  std::int32_t store_type = kNoStoreType;
-  if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+  std::int32_t storeType = kNoStoreType;
+  if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
     return Store(request, found);
   const std::shared_ptr<Keld> keld = KeldClient();
   if (!keld) return Store(request, NyraResult::kNoClient);
   const std::int32_t result =
-      AfterSend(store_type, keld->AddCredential(username, password, credential_type, token, if_exists, &request));
+      AfterSend(storeType, keld->AddCredential(username, password, credentialType, token, ifExists, &request));
   if (result == 0) {
     // The record made with exactly this credential is stale now: the type's next authorisation
     // asks the server. The logins stay as they are.
-    if (switchCredential) keld->RemoveTokenIfCredential(credential_type, username, password);
+    if (switchCredential) keld->RemoveTokenIfCredential(credentialType, username, password);
     NotifyAccountChanged();
   }
   return Store(request, result);
@@ -413,10 +413,10 @@ std::int32_t Nyra_Keld::HandleAddCredentialAndSwitch(NyraRequest& request) {
   {
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return Refuse(request, NyraResult::kClientGone);
-    if (const std::int32_t logged_in =
+    if (const std::int32_t loggedIn =
             held->IsAccountLoggedIn(IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo));
-        logged_in != 0)
-      return Refuse(request, logged_in);
+        loggedIn != 0)
+      return Refuse(request, loggedIn);
   }
   return Handle(request, {NyraOpCodes::kAddCredentialAndSwitch, kInitialized, nullptr},
                 [&](NyraContext&) { return AddCredentialFor(request, true); });
@@ -431,7 +431,7 @@ std::int32_t Nyra_Keld::UnlinkCredential(std::int32_t accountType, std::int32_t 
   {
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return NyraResult::kClientGone;
-    if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+    if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   }
   if (async) {
     return QueueTask(NyraOpCodes::kUnlinkCredential,
@@ -451,17 +451,17 @@ std::int32_t Nyra_Keld::HandleUnlinkCredential(NyraRequest& request) {
       request, {NyraOpCodes::kUnlinkCredential, kInitialized, &UnlinkCredentialWellFormed}, [&](NyraContext&) {
         if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
         NyraRequestState& state = request.State();
-        const std::string credential_username = TextOf(state.params, "credential_username");
-        const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
+        const std::string credentialUsername = TextOf(state.params, "credential_username");
+        const std::int32_t credentialType = IntegerOf(state.params, NyraParameterNames::kCredentialType);
         state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, "account_type");
         std::string token;
-        std::int32_t store_type = kNoStoreType;
-        if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+        std::int32_t storeType = kNoStoreType;
+        if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
           return Store(request, found);
         const std::shared_ptr<Keld> keld = KeldClient();
         if (!keld) return Store(request, NyraResult::kNoClient);
-        return Store(request, AfterSend(store_type,
-                                        keld->UnlinkCredential(credential_type, credential_username, token, &request)));
+        return Store(request,
+                     AfterSend(storeType, keld->UnlinkCredential(credentialType, credentialUsername, token, &request)));
       });
 }
 
@@ -473,7 +473,7 @@ std::int32_t Nyra_Keld::GetPermissions(const std::string& username, std::int32_t
     // The credential's own type must be logged in, whatever the account to link to.
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return NyraResult::kClientGone;
-    if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+    if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   }
   if (async) {
     return QueueTask(NyraOpCodes::kGetPermissions,
@@ -495,16 +495,15 @@ std::int32_t Nyra_Keld::HandleGetPermissions(NyraRequest& request) {
     // Read before the authorisation replaces "scope" with its own.
     const std::string username = TextOf(state.params, NyraParameterNames::kUsername);
     const std::string scope = TextOf(state.params, "scope");
-    const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
+    const std::int32_t credentialType = IntegerOf(state.params, NyraParameterNames::kCredentialType);
     state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo);
     std::string token;
-    std::int32_t store_type = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+    std::int32_t storeType = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
-    return Store(request,
-                 AfterSend(store_type, keld->GetPermissions(username, credential_type, token, scope, &request)));
+    return Store(request, AfterSend(storeType, keld->GetPermissions(username, credentialType, token, scope, &request)));
   });
 }
 
@@ -573,13 +572,13 @@ std::int32_t Nyra_Keld::HandleCreateAlias(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kCreateAlias, kInitialized, &AccountTypeWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     std::string token;
-    std::int32_t store_type = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+    std::int32_t storeType = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
-    const std::int32_t result = AfterSend(store_type, keld->CreateAlias(answer, token, &request));
+    const std::int32_t result = AfterSend(storeType, keld->CreateAlias(answer, token, &request));
     NyraUtils::AssignString(request, answer);
     return Store(request, result);
   });
@@ -589,13 +588,13 @@ std::int32_t Nyra_Keld::HandleObtainAlias(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kObtainAlias, kInitialized, &AccountTypeWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     std::string token;
-    std::int32_t store_type = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+    std::int32_t storeType = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
-    if (const std::int32_t sent = AfterSend(store_type, keld->CreateAlias(answer, token, &request)); sent != 0)
+    if (const std::int32_t sent = AfterSend(storeType, keld->CreateAlias(answer, token, &request)); sent != 0)
       return Store(request, sent);
     std::string alias;
     const std::int32_t result = ReadAlias(answer, alias);
@@ -627,13 +626,13 @@ std::int32_t Nyra_Keld::HandleFindAlias(NyraRequest& request) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::string alias = TextOf(request.State().params, "alias");
     std::string token;
-    std::int32_t store_type = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+    std::int32_t storeType = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
-    const std::int32_t result = AfterSend(store_type, keld->FindAlias(answer, alias, token, &request));
+    const std::int32_t result = AfterSend(storeType, keld->FindAlias(answer, alias, token, &request));
     NyraUtils::AssignString(request, answer);
     return Store(request, result);
   });
@@ -646,12 +645,12 @@ std::int32_t Nyra_Keld::HandleSetApproval(NyraRequest& request) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::string type = TextOf(request.State().params, NyraParameterNames::kType);
     std::string token;
-    std::int32_t store_type = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, "approval_grant", token, store_type); found != 0)
+    std::int32_t storeType = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, "approval_grant", token, storeType); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
-    return Store(request, AfterSend(store_type, keld->SetApproval(token, type, &request)));
+    return Store(request, AfterSend(storeType, keld->SetApproval(token, type, &request)));
   });
 }
 
@@ -661,19 +660,19 @@ std::int32_t Nyra_Keld::HandleChangePassword(NyraRequest& request) {
     const Json::Value& params = request.State().params;
     const std::int32_t type = IntegerOf(params, NyraParameterNames::kAccountType);
     const std::string username = TextOf(params, NyraParameterNames::kUsername);
-    const std::string old_password = TextOf(params, "old_password");
-    const std::string new_password = TextOf(params, "new_password");
+    const std::string oldPassword = TextOf(params, "old_password");
+    const std::string newPassword = TextOf(params, "new_password");
     const std::string gamespace = TextOf(params, NyraParameterNames::kGamespace);
     // A token of the old password, for this change alone: the store keeps none of it.
     std::string token;
     if (const std::int32_t authorised = AuthorizeWithPassword(&token, "auth_change_password", type, username,
-                                                              old_password, false, NyraCallback(), nullptr);
+                                                              oldPassword, false, NyraCallback(), nullptr);
         authorised != 0)
       return Store(request, authorised);
     if (client.expired()) return Store(request, NyraResult::kClientGone);
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
-    return Store(request, keld->ChangePassword(token, type, username, new_password, gamespace, &request));
+    return Store(request, keld->ChangePassword(token, type, username, newPassword, gamespace, &request));
   });
 }
 
@@ -681,13 +680,13 @@ std::int32_t Nyra_Keld::HandleGetTransferCode(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetTransferCode, kInitialized, nullptr}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     std::string token;
-    std::int32_t store_type = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+    std::int32_t storeType = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
-    const std::int32_t result = AfterSend(store_type, keld->GetTransferCode(answer, token, &request));
+    const std::int32_t result = AfterSend(storeType, keld->GetTransferCode(answer, token, &request));
     NyraUtils::AssignString(request, answer);
     return Store(request, result);
   });
@@ -731,9 +730,9 @@ std::int32_t Nyra_Keld::GetCredentialsList(std::vector<NyraResponse>* resultList
               GetUserInfo(type, login.username, login.password, &records, false, NyraCallback(), nullptr);
           read != 0)
         return read;
-      std::vector<std::string> held_texts;
-      if (records.empty() || ReadCredentials(records.front().value, held_texts) != 0) return NyraResult::kBadAnswer;
-      for (const std::string& held : held_texts) pending.erase(held);
+      std::vector<std::string> heldTexts;
+      if (records.empty() || ReadCredentials(records.front().value, heldTexts) != 0) return NyraResult::kBadAnswer;
+      for (const std::string& held : heldTexts) pending.erase(held);
     }
   }
   Json::Value record(Json::objectValue);

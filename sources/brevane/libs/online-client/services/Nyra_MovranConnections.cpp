@@ -277,9 +277,9 @@ std::int32_t Nyra_Movran::HandleCountConnections(NyraRequest& request) {
   return Handle(request, {Op::kCountConnections, kAnyState, &WellFormed<kCountConnectionsParams>},
                 [&](NyraContext&) -> std::int32_t {
                   std::string token;
-                  bool from_store = false;
+                  bool fromStore = false;
                   if (const std::int32_t authorised =
-                          AuthorizeRequest(request, NyraParameterNames::kSocial, token, from_store, true);
+                          AuthorizeRequest(request, NyraParameterNames::kSocial, token, fromStore, true);
                       authorised != 0)
                     return authorised;
                   const std::shared_ptr<Movran> movran = MovranClient();
@@ -290,7 +290,7 @@ std::int32_t Nyra_Movran::HandleCountConnections(NyraRequest& request) {
                       answer, token, Number(p, NyraParameterNames::kConnectionType), Text(p, NyraParameterNames::kGame),
                       Unsigned(p, NyraParameterNames::kSecondsSinceLastLogin), Text(p, NyraParameterNames::kOnline),
                       &request);
-                  if (from_store && !token.empty())
+                  if (fromStore && !token.empty())
                     ForgetRefusedToken(Number(p, NyraParameterNames::kAccountType), result);
                   std::int64_t count = -1;
                   if (result == 0) result = ReadConnectionCount(answer, count);

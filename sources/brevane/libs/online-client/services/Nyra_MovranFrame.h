@@ -142,9 +142,9 @@ inline std::int32_t ReadRecords(const std::string& answer, Answer form, std::int
 // The credential text of an account: the type's name, ":" and the user name (the colon also for
 // an empty name). False for a type outside the account types.
 inline bool CredentialOf(std::int32_t accountType, const std::string& username, std::string& credential) {
-  const std::string type_name = NyraUtils::MakeAnonymousName(accountType);
-  if (type_name.empty()) return false;
-  credential = type_name + ":" + username;
+  const std::string typeName = NyraUtils::MakeAnonymousName(accountType);
+  if (typeName.empty()) return false;
+  credential = typeName + ":" + username;
   return true;
 }
 
@@ -236,9 +236,9 @@ std::int32_t Nyra_Movran::Serve(NyraRequest& request, const Operation& operation
   return Handle(request, {operation.opCode, kInitialized, operation.wellFormed}, [&](NyraContext&) -> std::int32_t {
     if (const std::int32_t started = StartService(); started != 0) return Refuse(request, started);
     std::string token;
-    bool from_store = false;
+    bool fromStore = false;
     if (const std::int32_t authorised =
-            AuthorizeRequest(request, operation.handlerScope, token, from_store, /*tokenOptional=*/true);
+            AuthorizeRequest(request, operation.handlerScope, token, fromStore, /*tokenOptional=*/true);
         authorised != 0)
       return authorised;
     const std::shared_ptr<Movran> movran = MovranClient();
@@ -246,7 +246,7 @@ std::int32_t Nyra_Movran::Serve(NyraRequest& request, const Operation& operation
     const Json::Value& params = request.State().params;
     std::string answer;
     std::int32_t result = send(*movran, token, params, answer);
-    if (from_store && !token.empty())
+    if (fromStore && !token.empty())
       ForgetRefusedToken(NyraMovranFrame::Number(params, NyraParameterNames::kAccountType), result);
     if (operation.answer == NyraMovranFrame::Answer::kField) {
       result = KeepGroupFieldAnswer(request, operation.opCode, result, answer);
@@ -266,7 +266,7 @@ std::int32_t Nyra_Movran::Call(const PublicCall& call, const Args& args, Send&& 
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (!call.valid) return NyraResult::kBadParameter;
   if (call.async) {
     return QueueTask(operation.opCode, NyraTaskArgs::ToTask(args), call.text, nullptr, call.callback, call.userData,

@@ -218,7 +218,7 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
                                       std::map<std::string, std::string>* extraFields, const Json::Value& promoteOwners,
                                       const Json::Value& demoteOwners, bool async, const NyraCallback& callback,
                                       void* userData) {
-  const bool membership_known =
+  const bool membershipKnown =
       membership == Movran::kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
   return Call(
       {kUpdateGroup, async, callback, userData, resultList, extraFields, !groupId.empty() && membership_known},

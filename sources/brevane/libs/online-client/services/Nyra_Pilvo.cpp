@@ -128,7 +128,7 @@ std::int32_t Nyra_Pilvo::Call(std::int32_t accountType, bool async, const std::f
                               const std::function<std::int32_t(Pilvo&, const std::string&)>& work) {
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) return queue();
   if (const std::int32_t authorised = Authorize(accountType, kScope); authorised != 0) return authorised;
   Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>();
@@ -145,13 +145,13 @@ std::int32_t Nyra_Pilvo::Call(std::int32_t accountType, bool async, const std::f
 std::int32_t Nyra_Pilvo::Run(NyraRequest& request,
                              const std::function<std::int32_t(Pilvo&, const std::string&)>& work) {
   std::string token;
-  bool from_store = false;
-  if (const std::int32_t authorised = AuthorizeRequest(request, kScope, token, from_store); authorised != 0)
+  bool fromStore = false;
+  if (const std::int32_t authorised = AuthorizeRequest(request, kScope, token, fromStore); authorised != 0)
     return authorised;
   const std::shared_ptr<Pilvo> pilvo = PilvoClient();
   if (!pilvo || client.expired()) return Finish(request, NyraResult::kClientGone);
   const std::int32_t result = work(*pilvo, token);
-  if (from_store) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
+  if (fromStore) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
   return Finish(request, result);
 }
 
@@ -182,14 +182,14 @@ std::int32_t Nyra_Pilvo::HandleSendMessage(NyraRequest& request) {
     const Json::Value& params = request.State().params;
     const std::int32_t transport = params[Nyra_Pilvo::kTransportKey].asInt();
     const std::string username = params[NyraParameterNames::kUsername].asString();
-    const std::int32_t credential_type = params[NyraParameterNames::kCredentialType].asInt();
-    const std::string replace_label = TextOf(params, "replace_label");
+    const std::int32_t credentialType = params[NyraParameterNames::kCredentialType].asInt();
+    const std::string replaceLabel = TextOf(params, "replace_label");
     const std::int32_t delay = IsPresent(params, "delay") ? params["delay"].asInt() : 0;
     const std::string payload = TextOf(params, NyraParameterNames::kPayload);
     const bool alert = IsPresent(params, "alert_lumet") && params["alert_lumet"].asBool();
     const PilvoMessage* message = request.State().message;
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
-      return pilvo.SendMessage(transport, username, credential_type, token, replace_label, message,
+      return pilvo.SendMessage(transport, username, credentialType, token, replaceLabel, message,
                                reinterpret_cast<const std::uint8_t*>(payload.c_str()),
                                static_cast<std::int32_t>(payload.size()), delay, alert, &request);
     });
@@ -215,11 +215,11 @@ std::int32_t Nyra_Pilvo::HandleRetrieveMessages(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kRetrieveMessages, kInitialized, &RetrieveWellFormed}, [&](NyraContext& held) {
     const Json::Value& params = request.State().params;
     const std::int32_t transport = params[Nyra_Pilvo::kTransportKey].asInt();
-    const bool delete_after = IsPresent(params, "delete") && params["delete"].asBool();
+    const bool deleteAfter = IsPresent(params, "delete") && params["delete"].asBool();
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       std::uint8_t* raw = nullptr;
       std::int32_t length = 0;
-      std::int32_t result = pilvo.RetrieveMessages(transport, token, raw, length, delete_after, &request);
+      std::int32_t result = pilvo.RetrieveMessages(transport, token, raw, length, deleteAfter, &request);
       const std::unique_ptr<std::uint8_t[]> body(raw);
       RetrievedMessages sorted;
       if (result == 0) {
@@ -228,7 +228,7 @@ std::int32_t Nyra_Pilvo::HandleRetrieveMessages(NyraRequest& request) {
             body.get(), length, kiv::PlatformConfig::Instance().online_trusted_message_senders,
             [selector](const Json::Value& message) { return selector && selector->SelectDataCenter(message); }, sorted);
         // One deletion after another, each answered before the next; the last one's code is the result.
-        if (!delete_after) {
+        if (!deleteAfter) {
           for (const std::string& id : sorted.takenIds) result = pilvo.DeleteMessage(transport, id, token, &request);
         }
       }

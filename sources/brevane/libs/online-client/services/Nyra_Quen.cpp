@@ -56,11 +56,11 @@ bool GetAssetRangeWellFormed(const Json::Value& params) {
          AbsentOrInteger(params, "toOffset");
 }
 bool DownloadToFileWellFormed(const Json::Value& params) {
-  if (!GetAssetWellFormed(params) || !AbsentOrText(params, "file_name") || !AbsentOrText(params, "folder_structure"))
+  if (!GetAssetWellFormed(params) || !AbsentOrText(params, "fileName") || !AbsentOrText(params, "folder_structure"))
     return false;
   const std::string name = params[Nyra_Quen::kAssetNameKey].asString();
   if (name.empty() || !Nyra_Quen::IsSafeCacheName(name)) return false;
-  for (const char* place : {"file_name", "folder_structure"}) {
+  for (const char* place : {"fileName", "folder_structure"}) {
     if (Present(params, place) && !Nyra_Quen::IsSafeCacheName(params[place].asString())) return false;
   }
   return true;
@@ -117,7 +117,7 @@ void HandOut(const Body& body, std::int32_t size, std::uint8_t** data, std::int3
 }
 
 bool EtagKey(std::uint32_t key[4]) {
-  return sdkutils::UuidToWords(kiv::PlatformConfig::Instance().online_asset_etag_key_text, key) == sdkutils::kUuidDone;
+  return sdkutils::UuidToWords(kiv::PlatformConfig::Instance().onlineAssetEtagKeyText, key) == sdkutils::kUuidDone;
 }
 
 // A file written beside its place, synced, and waiting to be renamed over it: the place then holds
@@ -156,10 +156,10 @@ bool CommitFile(const Staged& staged) {
     return false;
   }
   const std::string folder = staged.path.substr(0, staged.path.find_last_of('/') + 1);
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);
-    ::close(folder_fd);
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
   }
   return true;
 }
@@ -176,8 +176,8 @@ void RemoveFile(PlatformFileSystem& files, const PlatformPath& place) {
 
 }  // namespace
 
-Nyra_Quen::Nyra_Quen(std::weak_ptr<NyraContext> client_handle)
-    : NyraServiceFrontEnd(std::move(client_handle), NyraServiceDirectory::kAssetIndex) {}
+Nyra_Quen::Nyra_Quen(std::weak_ptr<NyraContext> clientHandle)
+    : NyraServiceFrontEnd(std::move(clientHandle), NyraServiceDirectory::kAssetIndex) {}
 
 Nyra_Quen::~Nyra_Quen() = default;
 
@@ -297,7 +297,7 @@ std::int32_t Nyra_Quen::HandleDownloadAssetToFile(NyraRequest& request) {
                 [&](NyraContext& held) {
                   const std::shared_ptr<PlatformLayer> platform = held.GetPlatform().lock();
                   if (!platform || !platform->fileSystem) return Finish(request, NyraResult::kNoAssetCache);
-                  std::lock_guard<std::mutex> one_at_a_time(cacheLock_);
+                  std::lock_guard<std::mutex> oneAtATime(cacheLock_);
                   return DownloadToCache(request, *platform->fileSystem);
                 });
 }
@@ -305,34 +305,34 @@ std::int32_t Nyra_Quen::HandleDownloadAssetToFile(NyraRequest& request) {
 std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem& files) {
   const Json::Value params = request.State().params;
   const std::string name = params[Nyra_Quen::kAssetNameKey].asString();
-  const std::string file_name = TextOr(params, "file_name", name);
+  const std::string fileName = TextOr(params, "fileName", name);
   const std::string folder = TextOr(params, "folder_structure", name);
   const std::string root = NyraPlatform::GetCachesPath();
-  const PlatformPath data{root, folder, file_name + kDataSuffix};
-  const PlatformPath etag_file{root, folder, file_name + kEtagSuffix};
+  const PlatformPath data{root, folder, fileName + kDataSuffix};
+  const PlatformPath etagFile{root, folder, fileName + kEtagSuffix};
 
-  const auto first_download = [&]() {
-    std::string answer_etag;
+  const auto firstDownload = [&]() {
+    std::string answerEtag;
     const std::int32_t result = Download(request, name, IntegerOr(params, "from_offset", -1),
-                                         IntegerOr(params, "to_offset", -1), std::string(), &answer_etag);
+                                         IntegerOr(params, "to_offset", -1), std::string(), &answerEtag);
     if (result != 0) return result;
     std::string content;
     request.GetResponseAsString(content);
-    StoreInCache(files, data, etag_file, content, answer_etag, name);
+    StoreInCache(files, data, etagFile, content, answerEtag, name);
     return Finish(request, 0);
   };
 
   std::string cached;
-  if (files.ReadFile(data, cached) != PlatformFileSystem::kFileDone) return first_download();
+  if (files.ReadFile(data, cached) != PlatformFileSystem::kFileDone) return firstDownload();
   std::string etag;
   std::string stored;
   std::string version;
-  if (files.ReadFile(etag_file, stored) != PlatformFileSystem::kFileDone ||
+  if (files.ReadFile(etagFile, stored) != PlatformFileSystem::kFileDone ||
       DecodeCachedAssetEtag(stored, etag, version) != 0) {
     // Bytes without a trusted e-tag: the service's e-tag is taken for them, and the conditional
     // read below replaces them when they are not that asset's.
-    if (QueryEtag(name, etag) != 0) return first_download();
-    ReplaceFile(files, etag_file, EncodeCachedAssetEtag(etag));
+    if (QueryEtag(name, etag) != 0) return firstDownload();
+    ReplaceFile(files, etagFile, EncodeCachedAssetEtag(etag));
   }
   // The conditional read takes the offsets of its own names, checked as its handler would.
   if (!AbsentOrInteger(params, "fromOffset") || !AbsentOrInteger(params, "toOffset")) {
@@ -340,9 +340,9 @@ std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem
     return Finish(request, NyraResult::kBadParameter);
   }
   request.State().params["Etag"] = etag;
-  std::string answer_etag;
+  std::string answerEtag;
   const std::int32_t result = Download(request, name, IntegerOr(params, "fromOffset", -1),
-                                       IntegerOr(params, "toOffset", -1), etag, &answer_etag);
+                                       IntegerOr(params, "toOffset", -1), etag, &answerEtag);
   if (result == NyraResult::kNotModified) {
     NyraUtils::AssignString(request, cached);
     return Finish(request, 0);
@@ -350,7 +350,7 @@ std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem
   if (result != 0) return result;
   std::string content;
   request.GetResponseAsString(content);
-  StoreInCache(files, data, etag_file, content, answer_etag, name);
+  StoreInCache(files, data, etagFile, content, answerEtag, name);
   NyraUtils::AssignString(request, content);
   return Finish(request, 0);
 }
@@ -418,7 +418,7 @@ std::int32_t Nyra_Quen::UploadAsset(std::int32_t accountType, const std::string&
   {
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return NyraResult::kClientGone;
-    if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+    if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   }
   if (assetName.empty() || (!bytes && dataSize > 0)) return NyraResult::kBadParameter;
   if (async) {
@@ -450,14 +450,14 @@ std::int32_t Nyra_Quen::HandleUploadAsset(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kUploadAsset, kInitialized, &UploadWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartQuen(); started != 0) return Finish(request, started);
     std::string token;
-    bool from_store = false;
-    if (const std::int32_t authorised = AuthorizeRequest(request, kUploadScope, token, from_store); authorised != 0)
+    bool fromStore = false;
+    if (const std::int32_t authorised = AuthorizeRequest(request, kUploadScope, token, fromStore); authorised != 0)
       return authorised;
     const Json::Value& params = request.State().params;
     const std::int32_t result = QuenClient()->UploadAsset(token, params[Nyra_Quen::kAssetNameKey].asString(),
                                                           params["data"].asString(), FlagOr(params, "override", false),
                                                           FlagOr(params, "only_this_client", true), &request);
-    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
+    if (fromStore) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     return Finish(request, result);
   });
 }
@@ -468,8 +468,8 @@ std::int32_t Nyra_Quen::HandleGetAssetRule(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetAssetRule, kInitialized, &RuleWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartQuen(); started != 0) return Finish(request, started);
     std::string token;
-    bool from_store = false;
-    if (const std::int32_t authorised = AuthorizeRequest(request, kUploadScope, token, from_store); authorised != 0)
+    bool fromStore = false;
+    if (const std::int32_t authorised = AuthorizeRequest(request, kUploadScope, token, fromStore); authorised != 0)
       return authorised;
     const Json::Value& params = request.State().params;
     std::uint8_t* bytes = nullptr;
@@ -478,7 +478,7 @@ std::int32_t Nyra_Quen::HandleGetAssetRule(NyraRequest& request) {
         QuenClient()->GetAssetRule(token, params[Nyra_Quen::kAssetNameKey].asString(),
                                    FlagOr(params, "override_ip_geolocation", false), bytes, size, &request);
     const Body body(bytes);
-    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
+    if (fromStore) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     std::vector<NyraResponse> records;
     result = ParseRecords(result, body, size, records);
     request.SetResponses(records);
@@ -580,15 +580,15 @@ std::int32_t Nyra_Quen::HandleCreateCoupons(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kCreateCoupons, kInitialized, &CreateCouponsWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartQuen(); started != 0) return Finish(request, started);
     std::string token;
-    bool from_store = false;
-    if (const std::int32_t authorised = AuthorizeRequest(request, kUploadScope, token, from_store); authorised != 0)
+    bool fromStore = false;
+    if (const std::int32_t authorised = AuthorizeRequest(request, kUploadScope, token, fromStore); authorised != 0)
       return authorised;
     const Json::Value& params = request.State().params;
     const std::uint32_t uses = Present(params, "uses") ? params["uses"].asUInt() : 1u;
     std::string answer;
     const std::int32_t result = QuenClient()->CreateCoupons(token, params["data"].asString(), params["length"].asUInt(),
                                                             params["num"].asUInt(), uses, answer, &request);
-    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
+    if (fromStore) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     NyraUtils::AssignString(request, answer);
     return Finish(request, result);
   });
@@ -602,7 +602,7 @@ std::int32_t Nyra_Quen::CreateCoupons(std::int32_t accountType, const std::strin
   {
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return NyraResult::kClientGone;
-    if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+    if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   }
   if (async) {
     return QueueTask(NyraOpCodes::kCreateCoupons,

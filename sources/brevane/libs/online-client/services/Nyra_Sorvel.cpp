@@ -181,15 +181,15 @@ std::shared_ptr<Sorvel> Nyra_Sorvel::SorvelClient() {
 std::int32_t Nyra_Sorvel::Run(NyraRequest& request, std::initializer_list<const char*> scopes, const Work& work) {
   if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
   std::string token;
-  bool from_store = false;
+  bool fromStore = false;
   for (const char* scope : scopes) {
-    if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store); authorised != 0)
+    if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, fromStore); authorised != 0)
       return authorised;
   }
   const std::shared_ptr<Sorvel> sorvel = SorvelClient();
   if (!sorvel || client.expired()) return Finish(request, NyraResult::kClientGone);
   const std::int32_t result = work(*sorvel, token);
-  if (from_store) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
+  if (fromStore) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
   return Finish(request, result);
 }
 
@@ -214,7 +214,7 @@ std::int32_t Nyra_Sorvel::Call(std::int32_t accountType, bool async, std::initia
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) return queue();
   for (const char* scope : scopes) {
     if (const std::int32_t authorised = Authorize(accountType, scope); authorised != 0) return authorised;

@@ -177,8 +177,8 @@ Nyra_Tavik::OriginScope::OriginScope(std::int32_t opCode) : previous_(t_origin) 
 
 Nyra_Tavik::OriginScope::~OriginScope() { t_origin = previous_; }
 
-Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> client_handle)
-    : NyraServiceFrontEnd(std::move(client_handle), NyraServiceDirectory::kStorageIndex) {}
+Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> clientHandle)
+    : NyraServiceFrontEnd(std::move(clientHandle), NyraServiceDirectory::kStorageIndex) {}
 
 Nyra_Tavik::~Nyra_Tavik() = default;
 
@@ -224,13 +224,13 @@ template <typename Send>
 std::int32_t Nyra_Tavik::SendForRequest(NyraRequest& request, const char* scope, Send&& send) {
   if (const std::int32_t started = StartService(); started != 0) return Refuse(request, started);
   std::string token;
-  bool from_store = false;
-  if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store); authorised != 0)
+  bool fromStore = false;
+  if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, fromStore); authorised != 0)
     return authorised;
   const std::shared_ptr<Tavik> tavik = TavikClient();
   if (!tavik) return Refuse(request, NyraResult::kClientGone);
   const std::int32_t result = std::forward<Send>(send)(*tavik, token);
-  if (from_store) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
+  if (fromStore) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
   return Refuse(request, result);
 }
 
@@ -317,7 +317,7 @@ std::int32_t Nyra_Tavik::SetData(const std::string& key, const std::string& data
     return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     return QueueTask(
         NyraOpCodes::kSetData,
@@ -360,7 +360,7 @@ std::int32_t Nyra_Tavik::GetData(const std::string& key, std::uint8_t** data, st
   if (key.empty() || !CredentialUsable(forCredentials, forUsername)) return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     return QueueTask(NyraOpCodes::kGetData,
                      NyraTaskArgs::ToTask(DataArgs{{{accountType}, key}, forCredentials, forUsername}), data, dataSize,
@@ -384,7 +384,7 @@ std::int32_t Nyra_Tavik::DeleteData(const std::string& key, std::int32_t account
   if (key.empty()) return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     return QueueTask(NyraOpCodes::kDeleteData, NyraTaskArgs::ToTask(KeyArgs{{accountType}, key}), nullptr, nullptr,
                      callback, userData);
@@ -403,7 +403,7 @@ std::int32_t Nyra_Tavik::SetDataWithEtag(const std::string& key, const std::stri
     return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     return QueueTask(NyraOpCodes::kSetDataWithEtag,
                      NyraTaskArgs::ToTask(SetEtagDataArgs{
@@ -425,7 +425,7 @@ std::int32_t Nyra_Tavik::GetDataWithEtag(const std::string& key, const std::stri
   if (!CredentialUsable(forCredentials, forUsername)) return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     return QueueTask(NyraOpCodes::kGetDataWithEtag,
                      NyraTaskArgs::ToTask(EtagDataArgs{{{{accountType}, key}, forCredentials, forUsername}, etag}),
@@ -466,8 +466,8 @@ std::int32_t Nyra_Tavik::HandleSetProfile(NyraRequest& request) {
     }
     const char* scope = visibility == 0 ? kStorageRestricted : kStorage;
     std::string token;
-    bool from_store = false;
-    if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store); authorised != 0)
+    bool fromStore = false;
+    if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, fromStore); authorised != 0)
       return authorised;
     const std::shared_ptr<Tavik> tavik = TavikClient();
     if (!tavik) return Refuse(request, NyraResult::kClientGone);
@@ -475,7 +475,7 @@ std::int32_t Nyra_Tavik::HandleSetProfile(NyraRequest& request) {
     const std::int32_t sent =
         tavik->SetProfile(token, object, visibility, Text(params, NyraParameterNames::kCredential), selector,
                           Text(params, "operation"), nullptr);
-    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), sent);
+    if (fromStore) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), sent);
     return Refuse(request, sent);
   });
 }
@@ -516,7 +516,7 @@ std::int32_t Nyra_Tavik::SetProfile(std::int32_t accountType, Json::Value& value
   if (credential.empty() || !Tavik::IsVisibility(visibility)) return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     return QueueTask(
         NyraOpCodes::kSetProfile,
@@ -540,7 +540,7 @@ std::int32_t Nyra_Tavik::GetProfile(std::int32_t accountType, std::vector<NyraRe
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     return QueueTask(NyraOpCodes::kGetProfile,
                      NyraTaskArgs::ToTask(GetProfileArgs{{accountType}, selector, includeFields, credential}), nullptr,
@@ -560,7 +560,7 @@ std::int32_t Nyra_Tavik::DeleteProfile(std::int32_t accountType, bool async, con
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
   if (async) {
     return QueueTask(NyraOpCodes::kDeleteProfile, NyraTaskArgs::ToTask(NyraTaskArgs::AccountArgs{accountType}), nullptr,
                      nullptr, callback, userData);
@@ -720,7 +720,7 @@ std::int32_t Nyra_Tavik::HandlePostProfileStats(NyraRequest& request) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized; \
   const std::shared_ptr<NyraContext> held = client.lock();               \
   if (!held) return NyraResult::kClientGone;                             \
-  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (const std::int32_t loggedIn = held->IsAccountLoggedIn(accountType); loggedIn != 0) return loggedIn;
 
 std::int32_t Nyra_Tavik::CreateMatcher(std::int32_t accountType, const std::string& matcherName,
                                        const std::string& condition, bool async, const NyraCallback& callback,
@@ -744,7 +744,7 @@ std::int32_t Nyra_Tavik::GetMatches(std::int32_t accountType, std::vector<NyraRe
                                     const NyraCallback& callback, void* userData) {
   TAVIK_PUBLIC_OPENING
   // The limit travels as the unsigned 32-bit number it is.
-  const auto unsigned_limit = static_cast<std::uint32_t>(limit);
+  const auto unsignedLimit = static_cast<std::uint32_t>(limit);
   if (async) {
     return QueueTask(NyraOpCodes::kGetMatches,
                      NyraTaskArgs::ToTask(MatchesArgs{{{accountType}, matcherName}, includeFields, limit}), nullptr,
@@ -753,7 +753,7 @@ std::int32_t Nyra_Tavik::GetMatches(std::int32_t accountType, std::vector<NyraRe
   Body body;
   const std::int32_t sent =
       SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
-        return tavik.GetMatches(token, matcherName, body.bytes, body.size, unsigned_limit, includeFields, extraFields,
+        return tavik.GetMatches(token, matcherName, body.bytes, body.size, unsignedLimit, includeFields, extraFields,
                                 origin);
       });
   // The records of what parses; the result is the send's alone.

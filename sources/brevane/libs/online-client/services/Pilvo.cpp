@@ -31,8 +31,8 @@ void AppendFreeParam(std::string& params, const std::string& key, const std::str
 
 }  // namespace
 
-Pilvo::Pilvo(vtwebtools::VtWebTools& http_layer, const std::string& host, const std::string& clientIdText)
-    : BaseServiceManager(http_layer, "pilvo", clientIdText, 3) {
+Pilvo::Pilvo(vtwebtools::VtWebTools& httpLayer, const std::string& host, const std::string& clientIdText)
+    : BaseServiceManager(httpLayer, "pilvo", clientIdText, 3) {
   SetBaseUrl(host);
 }
 
@@ -106,12 +106,12 @@ std::int32_t Pilvo::SendMessage(std::int32_t transport, const std::string& recei
                                 const std::string& replaceLabel, const PilvoMessage* message,
                                 const std::uint8_t* payload, std::int32_t payloadLength, std::int32_t delay, bool alert,
                                 const NyraRequest* origin) {
-  const std::string type_name = NyraUtils::MakeAnonymousName(receiverCredentialType);
-  if (!IsTransport(transport) || type_name.empty()) return NyraResult::kBadParameter;
+  const std::string typeName = NyraUtils::MakeAnonymousName(receiverCredentialType);
+  if (!IsTransport(transport) || typeName.empty()) return NyraResult::kBadParameter;
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kSendMessage, ServiceRequest::kPost, origin);
   request->path = "/messages";
   AppendEncodedParam(request->path, "/", TransportSegment(transport));
-  AppendEncodedParam(request->path, "/", type_name);
+  AppendEncodedParam(request->path, "/", typeName);
   AppendEncodedParam(request->path, ":", receiverUsername);
   std::string& params = request->data;
   AppendEncodedParam(params, "access_token=", token);

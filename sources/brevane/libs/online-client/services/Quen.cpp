@@ -12,15 +12,15 @@ namespace {
 // The answer's "ETag", else its "Etag" (the HTTP layer compares names without regard to case, but
 // the service may send either spelling).
 std::string AnswerEtag(ServiceRequest& request) {
-  std::lock_guard<std::mutex> request_lock(request.requestLock);
+  std::lock_guard<std::mutex> requestLock(request.requestLock);
   const std::string& upper = request.responseHeaders["ETag"];
   return upper.empty() ? request.responseHeaders["Etag"] : upper;
 }
 
 }  // namespace
 
-Quen::Quen(vtwebtools::VtWebTools& http_layer, const std::string& host, const std::string& clientIdText)
-    : BaseServiceManager(http_layer, "quen", clientIdText, 3) {
+Quen::Quen(vtwebtools::VtWebTools& httpLayer, const std::string& host, const std::string& clientIdText)
+    : BaseServiceManager(httpLayer, "quen", clientIdText, 3) {
   SetBaseUrl(host);
 }
 

@@ -4,8 +4,8 @@
 #include "online-client/core/NyraResult.h"
 #include "vtwebtools/Codec.h"
 
-Sorvel::Sorvel(vtwebtools::VtWebTools& http_layer, const std::string& host, const std::string& clientIdText)
-    : BaseServiceManager(http_layer, "sorvel", clientIdText, 3) {
+Sorvel::Sorvel(vtwebtools::VtWebTools& httpLayer, const std::string& host, const std::string& clientIdText)
+    : BaseServiceManager(httpLayer, "sorvel", clientIdText, 3) {
   SetBaseUrl(host);
 }
 

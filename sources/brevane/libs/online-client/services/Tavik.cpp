@@ -42,8 +42,8 @@ constexpr char kVisibilityPath[] = "/profiles/me/myprofile/visibility";
 
 }  // namespace
 
-Tavik::Tavik(vtwebtools::VtWebTools& http_layer, const std::string& host, const std::string& clientIdText)
-    : BaseServiceManager(http_layer, "tavik", clientIdText, 3) {
+Tavik::Tavik(vtwebtools::VtWebTools& httpLayer, const std::string& host, const std::string& clientIdText)
+    : BaseServiceManager(httpLayer, "tavik", clientIdText, 3) {
   SetBaseUrl(host);
 }
 

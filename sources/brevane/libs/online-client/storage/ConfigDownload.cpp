@@ -35,11 +35,11 @@ std::int32_t ConfigStore::DownloadConfig(std::int32_t count, DownloadResultConsu
                      userData);
   }
 
-  std::lock_guard<std::mutex> one_at_a_time(downloadLock);
-  downloadResultConsumer = std::move(consumer);
+  std::lock_guard<std::mutex> oneAtATime(downloadLock_);
+  downloadResultConsumer_ = std::move(consumer);
   downloadFinished.store(false);
   {
-    std::lock_guard<std::mutex> lock(filesLock);
+    std::lock_guard<std::mutex> lock(filesLock_);
     EnsureLoaded();
   }
   std::int32_t code = PurgeExpiredFiles();
@@ -103,7 +103,7 @@ std::int32_t ConfigStore::DownloadConfig(std::int32_t count, DownloadResultConsu
       status.message += "Config not stored";
     }
   }
-  if (downloadResultConsumer) downloadResultConsumer(status);
+  if (downloadResultConsumer_) downloadResultConsumer_(status);
   return code;
 }
 
@@ -128,12 +128,12 @@ std::int32_t ConfigStore::StoreDownloaded(const std::vector<NyraResponse>& answe
   std::vector<std::uint8_t> blob;
   if (const std::int32_t code = EncryptBlob(vtwebtools::JsonWriter::StyledText(record), blob); code != 0) return code;
   if (!saveToFiles) return 0;
-  const std::string expiry_text = expiry.isString() ? expiry.asString() : std::string();
-  const std::int64_t key = expiry_text.empty() ? kNoExpiry : ParseUtcTime(expiry_text);
+  const std::string expiryText = expiry.isString() ? expiry.asString() : std::string();
+  const std::int64_t key = expiryText.empty() ? kNoExpiry : ParseUtcTime(expiryText);
   const std::string name = "config" + std::to_string(key);
   {
-    std::lock_guard<std::mutex> lock(filesLock);
-    if (!storedFiles.emplace(key, StoredConfigFile{name, etag, 0, 0.0}).second) return 0;
+    std::lock_guard<std::mutex> lock(filesLock_);
+    if (!storedFiles_.emplace(key, StoredConfigFile{name, etag, 0, 0.0}).second) return 0;
     SaveLocked();
   }
   return WriteFile(blob, name);

@@ -42,89 +42,89 @@ std::int32_t ConfigStore::Initialize(const ConfigInitParams& params, InitResultC
                                      const NyraCallback& callback, void* userData) {
   if (!consumer || params.defaultConfig.empty()) return NyraResult::kBadParameter;
   {
-    std::lock_guard<std::mutex> lock(settingsLock);
-    initParams = params;
+    std::lock_guard<std::mutex> lock(settingsLock_);
+    initParams_ = params;
   }
   if (async)
     return QueueTask(NyraOpCodes::kConfigStoreInitialize, Json::Value(),
                      std::make_shared<InitResultConsumer>(std::move(consumer)), &NyraTask::slot2, callback, userData);
 
-  std::lock_guard<std::mutex> one_at_a_time(statusLock);
+  std::lock_guard<std::mutex> oneAtATime(statusLock_);
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   language = params.language;
 
   // The built-in default configuration: its store-catalogue section is the fallback.
-  std::string default_text;
+  std::string defaultText;
   if (const std::int32_t code = DecryptBlob(params.defaultConfig.data(),
-                                            params.defaultConfig.data() + params.defaultConfig.size(), default_text);
+                                            params.defaultConfig.data() + params.defaultConfig.size(), defaultText);
       code != 0) {
-    initStatus.message += "Default config failed to decrypt, error: " + Code(code);
+    initStatus_.message += "Default config failed to decrypt, error: " + Code(code);
   } else {
-    Json::Value default_config;
-    if (vtwebtools::JsonReader::Parse(default_config, default_text) == 0 && default_config.isObject() &&
-        default_config.isMember("offline_store"))
-      defaultOfflineStoreSection = OfflineSection(default_config);
+    Json::Value defaultConfig;
+    if (vtwebtools::JsonReader::Parse(defaultConfig, defaultText) == 0 && defaultConfig.isObject() &&
+        defaultConfig.isMember("offline_store"))
+      defaultOfflineStoreSection_ = OfflineSection(defaultConfig);
   }
 
   bool loaded = false;
   {
-    std::lock_guard<std::mutex> lock(filesLock);
+    std::lock_guard<std::mutex> lock(filesLock_);
     loaded = EnsureLoaded();
   }
-  if (!loaded) initStatus.message += "Could not init local data, error: -14\n";
-  initResultConsumer = std::move(consumer);
+  if (!loaded) initStatus_.message += "Could not init local data, error: -14\n";
+  initResultConsumer_ = std::move(consumer);
 
   StartUserProfile(*held, params.accountType);
   SubscribeCrmListener(params.crmListener);
 
-  bool has_config = false;
+  bool hasConfig = false;
   std::string text;
   if (downloadFinished.load() && loaded) {
     {
-      std::lock_guard<std::mutex> lock(filesLock);
-      has_config = !storedFiles.empty();
+      std::lock_guard<std::mutex> lock(filesLock_);
+      hasConfig = !storedFiles_.empty();
     }
-    has_config = has_config && PurgeExpiredFiles() == 0 && ReadCachedConfig(text) == 0;
+    hasConfig = hasConfig && PurgeExpiredFiles() == 0 && ReadCachedConfig(text) == 0;
   }
-  if (has_config) {
+  if (hasConfig) {
     Json::Value configuration;
     if (vtwebtools::JsonReader::Parse(configuration, text) != 0) return NyraResult::kConfigNotJsonAtStart;
     std::int32_t code = InitCatalogue(OfflineSection(configuration));
     if (code == 0) {
-      initStatus.message += "OfflineItems initialized with the cached game config\n";
-      initStatus.offlineItemsReady = true;
+      initStatus_.message += "OfflineItems initialized with the cached game config\n";
+      initStatus_.offlineItemsReady = true;
     } else {
-      initStatus.message += "OfflineItems failed to initialize with the cached game config, error: " + Code(code);
-      code = InitCatalogue(defaultOfflineStoreSection);
+      initStatus_.message += "OfflineItems failed to initialize with the cached game config, error: " + Code(code);
+      code = InitCatalogue(defaultOfflineStoreSection_);
       if (code == 0) {
-        initStatus.message += "OfflineItems initialized with the default game config\n";
-        initStatus.offlineItemsReady = true;
+        initStatus_.message += "OfflineItems initialized with the default game config\n";
+        initStatus_.offlineItemsReady = true;
       } else {
-        initStatus.initError = true;
-        initStatus.message += "Error initializing OfflineItems with the default game config, error: " + Code(code);
+        initStatus_.initError = true;
+        initStatus_.message += "Error initializing OfflineItems with the default game config, error: " + Code(code);
       }
     }
     code = ApplyToCrm(configuration);
     if (code == 0)
-      initStatus.crmReady = true;
+      initStatus_.crmReady = true;
     else
-      initStatus.message += "\nCrmManager failed to initialize, error: " + Code(code);
+      initStatus_.message += "\nCrmManager failed to initialize, error: " + Code(code);
   } else {
-    initStatus.message +=
+    initStatus_.message +=
         "Error getting a stored config, the CrmManager will not be Initialized and Offline Items and IAP will be "
         "using the default game config \n";
-    const std::int32_t code = InitCatalogue(defaultOfflineStoreSection);
+    const std::int32_t code = InitCatalogue(defaultOfflineStoreSection_);
     if (code == 0) {
-      initStatus.offlineItemsReady = true;
+      initStatus_.offlineItemsReady = true;
     } else {
-      initStatus.initError = true;
-      initStatus.message += "Error initializing OfflineItems with the default game config \n" + std::to_string(code);
+      initStatus_.initError = true;
+      initStatus_.message += "Error initializing OfflineItems with the default game config \n" + std::to_string(code);
     }
   }
 
   if (client.expired()) return NyraResult::kClientGone;
-  initResultConsumer(initStatus);
+  initResultConsumer_(initStatus_);
   return 0;
 }
 
@@ -142,15 +142,15 @@ void ConfigStore::StartUserProfile(NyraContext& held, std::int32_t type) {
     UserProfile::Shutdown();
     profile = UserProfile::GetInstance();
     if (const std::int32_t code = profile->Initialize(type, false, NyraCallback(), nullptr); code != 0) {
-      initStatus.message += "UserProfile failed to initialize, error: " + Code(code);
+      initStatus_.message += "UserProfile failed to initialize, error: " + Code(code);
       return;
     }
   } else if (const std::int32_t code = profile->Initialize(type, false, NyraCallback(), nullptr); code != 0) {
-    initStatus.initError = true;
-    initStatus.message += "UserProfile failed to initialize, error: " + Code(code);
+    initStatus_.initError = true;
+    initStatus_.message += "UserProfile failed to initialize, error: " + Code(code);
     return;
   }
-  initStatus.userProfileReady = true;
+  initStatus_.userProfileReady = true;
 
   // The device, in the store's language; the answer changes nothing here.
   Nyra_Keld* auth = held.GetServices().Get<Nyra_Keld>();
@@ -165,18 +165,18 @@ void ConfigStore::StartUserProfile(NyraContext& held, std::int32_t type) {
 
 void ConfigStore::SubscribeCrmListener(const CrmListenerRegistry::CrmListener& listener) {
   if (const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance()) {
-    if (crmListener.callback) manager->DisableListener(crmListener.callback, crmListener.context);
+    if (crmListener_.callback) manager->DisableListener(crmListener_.callback, crmListener_.context);
     for (const std::int32_t notification : kCrmNotifications)
       manager->AddListener(notification, listener.callback, listener.context);
   }
-  crmListener = listener;
+  crmListener_ = listener;
 }
 
 std::int32_t ConfigStore::InitCatalogue(const std::string& section) {
   Consumer consumer;
   {
-    std::lock_guard<std::mutex> lock(settingsLock);
-    consumer = catalogueInitConsumer;
+    std::lock_guard<std::mutex> lock(settingsLock_);
+    consumer = catalogueInitConsumer_;
   }
   return consumer ? consumer(section) : NyraResult::kNoConsumer;
 }
@@ -184,8 +184,8 @@ std::int32_t ConfigStore::InitCatalogue(const std::string& section) {
 std::int32_t ConfigStore::RefreshCatalogue(const std::string& section) {
   Consumer consumer;
   {
-    std::lock_guard<std::mutex> lock(settingsLock);
-    consumer = catalogueRefreshConsumer;
+    std::lock_guard<std::mutex> lock(settingsLock_);
+    consumer = catalogueRefreshConsumer_;
   }
   return consumer ? consumer(section) : NyraResult::kNoConsumer;
 }
@@ -203,56 +203,56 @@ std::int32_t ConfigStore::RefreshFromCachedConfig(RefreshResultConsumer consumer
     return QueueTask(NyraOpCodes::kRefreshFromCachedConfig, Json::Value(),
                      std::make_shared<RefreshResultConsumer>(std::move(consumer)), &NyraTask::slot2, callback,
                      userData);
-  std::lock_guard<std::mutex> one_at_a_time(statusLock);
-  refreshResultConsumer = std::move(consumer);
+  std::lock_guard<std::mutex> oneAtATime(statusLock_);
+  refreshResultConsumer_ = std::move(consumer);
   if (!downloadFinished.load()) {
-    refreshStatus.refreshError = true;
-    refreshStatus.message += "DOWNLOAD_DID_NOT_FINISH";
+    refreshStatus_.refreshError = true;
+    refreshStatus_.message += "DOWNLOAD_DID_NOT_FINISH";
     ReportRefresh();
     return NyraResult::kConfigDownloadRunning;
   }
-  bool has_config = false;
+  bool hasConfig = false;
   {
-    std::lock_guard<std::mutex> lock(filesLock);
-    has_config = EnsureLoaded() && !storedFiles.empty();
+    std::lock_guard<std::mutex> lock(filesLock_);
+    hasConfig = EnsureLoaded() && !storedFiles_.empty();
   }
-  if (!has_config) {
-    refreshStatus.refreshError = true;
-    refreshStatus.offlineItemsRefreshed = false;
-    refreshStatus.crmRefreshed = false;
-    refreshStatus.message += "No cached config available";
+  if (!hasConfig) {
+    refreshStatus_.refreshError = true;
+    refreshStatus_.offlineItemsRefreshed = false;
+    refreshStatus_.crmRefreshed = false;
+    refreshStatus_.message += "No cached config available";
     ReportRefresh();
     return NyraResult::kNoStoredConfig;
   }
   std::string text;
   if (const std::int32_t code = ReadCachedConfig(text); code != 0) {
-    refreshStatus.refreshError = true;
-    refreshStatus.message += "Could not GetCurrentConfig";
+    refreshStatus_.refreshError = true;
+    refreshStatus_.message += "Could not GetCurrentConfig";
     ReportRefresh();
     return code;
   }
   Json::Value configuration;
   if (vtwebtools::JsonReader::Parse(configuration, text) != 0) {
-    refreshStatus.refreshError = true;
-    refreshStatus.message += "Failed to parse current config, error: 0 \n";
+    refreshStatus_.refreshError = true;
+    refreshStatus_.message += "Failed to parse current config, error: 0 \n";
     ReportRefresh();
     return NyraResult::kConfigNotJson;
   }
   if (const std::int32_t code = RefreshCatalogue(OfflineSection(configuration)); code == 0) {
-    refreshStatus.offlineItemsRefreshed = true;
+    refreshStatus_.offlineItemsRefreshed = true;
   } else {
-    refreshStatus.refreshError = true;
-    refreshStatus.message += "Failed to refresh offline items with cached config, error: " + Code(code);
-    refreshStatus.offlineItemsRefreshed = false;
+    refreshStatus_.refreshError = true;
+    refreshStatus_.message += "Failed to refresh offline items with cached config, error: " + Code(code);
+    refreshStatus_.offlineItemsRefreshed = false;
   }
   const std::int32_t crm = ApplyToCrm(configuration);
   if (crm == 0) {
-    refreshStatus.crmRefreshed = true;
+    refreshStatus_.crmRefreshed = true;
   } else {
-    char text_code[16];
-    std::snprintf(text_code, sizeof(text_code), "%" PRId32 " \n", crm);
-    refreshStatus.message += std::string("Failed to refresh crm manager with cached config, error: ") + text_code;
-    refreshStatus.crmRefreshed = false;
+    char textCode[16];
+    std::snprintf(textCode, sizeof(textCode), "%" PRId32 " \n", crm);
+    refreshStatus_.message += std::string("Failed to refresh crm manager with cached config, error: ") + textCode;
+    refreshStatus_.crmRefreshed = false;
   }
   if (client.expired()) return NyraResult::kClientGone;
   ReportRefresh();
@@ -265,14 +265,14 @@ std::int32_t ConfigStore::RefreshOfflineItemsFromCache(RefreshResultConsumer con
     return QueueTask(NyraOpCodes::kRefreshOfflineItemsFromCache, Json::Value(),
                      std::make_shared<RefreshResultConsumer>(std::move(consumer)), &NyraTask::slot2, callback,
                      userData);
-  std::lock_guard<std::mutex> one_at_a_time(statusLock);
-  refreshResultConsumer = std::move(consumer);
-  const std::int32_t code = RefreshCatalogue(defaultOfflineStoreSection);
+  std::lock_guard<std::mutex> oneAtATime(statusLock_);
+  refreshResultConsumer_ = std::move(consumer);
+  const std::int32_t code = RefreshCatalogue(defaultOfflineStoreSection_);
   if (code == 0) {
-    refreshStatus.offlineItemsRefreshed = true;
+    refreshStatus_.offlineItemsRefreshed = true;
   } else {
-    refreshStatus.refreshError = true;
-    refreshStatus.message += "Failed to refresh offline items with cached config, error: " + Code(code);
+    refreshStatus_.refreshError = true;
+    refreshStatus_.message += "Failed to refresh offline items with cached config, error: " + Code(code);
   }
   if (const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance()) manager->Reset();
   if (client.expired()) return NyraResult::kClientGone;
@@ -281,11 +281,11 @@ std::int32_t ConfigStore::RefreshOfflineItemsFromCache(RefreshResultConsumer con
 }
 
 void ConfigStore::ReportRefresh() {
-  if (refreshResultConsumer) refreshResultConsumer(refreshStatus);
-  refreshStatus = RefreshStatus();
+  if (refreshResultConsumer_) refreshResultConsumer_(refreshStatus_);
+  refreshStatus_ = RefreshStatus();
 }
 
 ConfigInitParams ConfigStore::GetInitParams() {
-  std::lock_guard<std::mutex> lock(settingsLock);
-  return initParams;
+  std::lock_guard<std::mutex> lock(settingsLock_);
+  return initParams_;
 }

@@ -45,15 +45,15 @@ bool WriteAll(std::FILE* file, const std::vector<std::uint8_t>& bytes) {
 // Writes the bytes under a temporary name and renames it over the name, so a reader never sees a
 // half-written file and a failed write leaves the old one. 0, or the given failure codes.
 std::int32_t ReplaceFile(PlatformFileSystem& files, const std::string& name, const std::vector<std::uint8_t>& bytes,
-                         std::int32_t open_failed, std::int32_t write_failed) {
+                         std::int32_t openFailed, std::int32_t writeFailed) {
   const std::string temporary = name + kTemporarySuffix;
   std::FILE* file = files.Open(temporary, "wb");
-  if (!file) return open_failed;
+  if (!file) return openFailed;
   const bool written = WriteAll(file, bytes) && std::fflush(file) == 0;
   const bool closed = files.Close(file) == 0;
   if (!written || !closed || files.Rename(temporary, name) != 0) {
     files.Remove(temporary);
-    return write_failed;
+    return writeFailed;
   }
   return 0;
 }
@@ -61,22 +61,22 @@ std::int32_t ReplaceFile(PlatformFileSystem& files, const std::string& name, con
 // Reads the whole named file: 0; open_failed when it cannot be opened or sized; short_read when it
 // is empty or shorter than its size.
 std::int32_t ReadWhole(PlatformFileSystem& files, const std::string& name, std::vector<std::uint8_t>& out,
-                       std::int32_t open_failed, std::int32_t short_read) {
+                       std::int32_t openFailed, std::int32_t shortRead) {
   std::FILE* file = files.Open(name, "rb");
-  if (!file) return open_failed;
+  if (!file) return openFailed;
   std::int64_t size = 0;
   if (files.GetFileSize(name, size) != 0) {
     files.Close(file);
-    return open_failed;
+    return openFailed;
   }
   if (size <= 0) {
     files.Close(file);
-    return short_read;
+    return shortRead;
   }
   out.assign(static_cast<std::size_t>(size), 0);
   const std::size_t read = std::fread(out.data(), 1, out.size(), file);
   files.Close(file);
-  return read == out.size() ? 0 : short_read;
+  return read == out.size() ? 0 : shortRead;
 }
 
 bool AllDigits(std::string_view text) {
@@ -121,15 +121,15 @@ bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 std::int64_t DaysFromEpoch(int year, int month, int day) {
   year -= month <= 2;
   const std::int64_t era = year / 400;
-  const std::int64_t year_of_era = year - era * 400;
-  const std::int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
 }
 
 }  // namespace
 
-ConfigStore::ConfigStore(std::weak_ptr<NyraContext> client_handle) : Nyra_Domra(std::move(client_handle)) {}
+ConfigStore::ConfigStore(std::weak_ptr<NyraContext> clientHandle) : Nyra_Domra(std::move(clientHandle)) {}
 
 ConfigStore::~ConfigStore() = default;
 
@@ -189,8 +189,8 @@ std::int64_t ConfigStore::ParseUtcTime(std::string_view text) {
     return kNoExpiry;
   static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (year < 1970 || year > 2038 || month < 1 || month > 12 || day < 1) return kNoExpiry;
-  const int month_days = kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-  if (day > month_days || hour >= 24 || minute >= 60 || second >= 60) return kNoExpiry;
+  const int monthDays = kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+  if (day > monthDays || hour >= 24 || minute >= 60 || second >= 60) return kNoExpiry;
   return DaysFromEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
@@ -212,14 +212,14 @@ std::int32_t ConfigStore::WriteFile(const std::vector<std::uint8_t>& bytes, cons
 }
 
 std::int32_t ConfigStore::SaveFilesConfig() {
-  std::lock_guard<std::mutex> lock(filesLock);
+  std::lock_guard<std::mutex> lock(filesLock_);
   return SaveLocked();
 }
 
 std::int32_t ConfigStore::SaveLocked() {
-  if (storedFiles.empty()) return NyraResult::kNoStoredConfig;
+  if (storedFiles_.empty()) return NyraResult::kNoStoredConfig;
   Json::Value root(Json::arrayValue);
-  for (const auto& [key, entry] : storedFiles) {
+  for (const auto& [key, entry] : storedFiles_) {
     Json::Value item(Json::objectValue);
     item["key"] = std::to_string(static_cast<std::uint64_t>(key));
     item["fileName"] = entry.fileName;
@@ -239,7 +239,7 @@ std::int32_t ConfigStore::SaveLocked() {
 }
 
 std::int32_t ConfigStore::LoadFilesConfig() {
-  std::lock_guard<std::mutex> lock(filesLock);
+  std::lock_guard<std::mutex> lock(filesLock_);
   return LoadLocked();
 }
 
@@ -254,7 +254,7 @@ std::int32_t ConfigStore::LoadLocked() {
     return code;
   std::string text;
   if (DecryptBlob(bytes.data(), bytes.data() + bytes.size(), text) != 0) return NyraResult::kConfigListNotDeciphered;
-  return ParseFilesConfig(text, storedFiles);
+  return ParseFilesConfig(text, storedFiles_);
 }
 
 std::int32_t ConfigStore::ParseFilesConfig(std::string_view text, std::map<std::int64_t, StoredConfigFile>& into) {
@@ -284,29 +284,29 @@ std::int32_t ConfigStore::ParseFilesConfig(std::string_view text, std::map<std::
 }
 
 std::int32_t ConfigStore::PurgeExpiredFiles() {
-  std::lock_guard<std::mutex> lock(filesLock);
+  std::lock_guard<std::mutex> lock(filesLock_);
   FileAccess access;
   if (!Reach(client, access)) return NyraResult::kClientGone;
   if (!access.files) return NyraResult::kConfigNoFiles;
   const std::int64_t now = Now();
-  for (auto it = storedFiles.begin(); it != storedFiles.end() && storedFiles.size() > 1;) {
+  for (auto it = storedFiles_.begin(); it != storedFiles_.end() && storedFiles_.size() > 1;) {
     if (it->first >= now) break;  // keys ascend: the rest are in force later
     access.files->Remove(it->second.fileName);
-    it = storedFiles.erase(it);
+    it = storedFiles_.erase(it);
   }
   SaveLocked();
   return 0;
 }
 
 std::int32_t ConfigStore::TrimStoredFiles(std::size_t position) {
-  std::lock_guard<std::mutex> lock(filesLock);
+  std::lock_guard<std::mutex> lock(filesLock_);
   FileAccess access;
   Reach(client, access);
-  if (position < storedFiles.size()) {
-    auto it = std::next(storedFiles.begin(), static_cast<std::ptrdiff_t>(position));
-    while (it != storedFiles.end()) {
+  if (position < storedFiles_.size()) {
+    auto it = std::next(storedFiles_.begin(), static_cast<std::ptrdiff_t>(position));
+    while (it != storedFiles_.end()) {
       if (access.files) access.files->Remove(it->second.fileName);
-      it = storedFiles.erase(it);
+      it = storedFiles_.erase(it);
     }
   }
   return SaveLocked();
@@ -318,9 +318,9 @@ std::int32_t ConfigStore::ReadCachedConfig(std::string& out) {
   if (!access.files) return NyraResult::kConfigNoFiles;
   std::string name;
   {
-    std::lock_guard<std::mutex> lock(filesLock);
-    if (storedFiles.empty()) return NyraResult::kNoStoredConfig;
-    name = storedFiles.begin()->second.fileName;
+    std::lock_guard<std::mutex> lock(filesLock_);
+    if (storedFiles_.empty()) return NyraResult::kNoStoredConfig;
+    name = storedFiles_.begin()->second.fileName;
   }
   std::vector<std::uint8_t> bytes;
   if (const std::int32_t code =
@@ -331,26 +331,26 @@ std::int32_t ConfigStore::ReadCachedConfig(std::string& out) {
 }
 
 bool ConfigStore::EnsureLoaded() {
-  if (filesLoaded) return true;
+  if (filesLoaded_) return true;
   if (LoadLocked() != 0) return false;
-  filesLoaded = true;
+  filesLoaded_ = true;
   return true;
 }
 
 std::int32_t ConfigStore::GetStoredConfigCount() {
   if (!downloadFinished.load()) return NyraResult::kConfigDownloadRunning;
-  std::lock_guard<std::mutex> lock(filesLock);
+  std::lock_guard<std::mutex> lock(filesLock_);
   if (!EnsureLoaded()) return 0;
-  return static_cast<std::int32_t>(storedFiles.size());
+  return static_cast<std::int32_t>(storedFiles_.size());
 }
 
 std::int32_t ConfigStore::GetConfigTime(std::string& out) {
   if (!downloadFinished.load()) return NyraResult::kConfigDownloadRunning;
   std::int64_t key = 0;
   {
-    std::lock_guard<std::mutex> lock(filesLock);
-    if (!EnsureLoaded() || storedFiles.empty()) return NyraResult::kNoStoredConfig;
-    key = storedFiles.begin()->first;
+    std::lock_guard<std::mutex> lock(filesLock_);
+    if (!EnsureLoaded() || storedFiles_.empty()) return NyraResult::kNoStoredConfig;
+    key = storedFiles_.begin()->first;
   }
   std::string text;
   NyraUtils::FormatUtcTime(key, text);
@@ -360,13 +360,13 @@ std::int32_t ConfigStore::GetConfigTime(std::string& out) {
 }
 
 void ConfigStore::SetOfflineStoreCallback(Consumer consumer) {
-  std::lock_guard<std::mutex> lock(settingsLock);
-  catalogueInitConsumer = std::move(consumer);
+  std::lock_guard<std::mutex> lock(settingsLock_);
+  catalogueInitConsumer_ = std::move(consumer);
 }
 
 void ConfigStore::SetIapCallback(Consumer consumer) {
-  std::lock_guard<std::mutex> lock(settingsLock);
-  catalogueRefreshConsumer = std::move(consumer);
+  std::lock_guard<std::mutex> lock(settingsLock_);
+  catalogueRefreshConsumer_ = std::move(consumer);
 }
 
 void ConfigStore::RemoveAllStoredFiles() {
@@ -378,18 +378,18 @@ void ConfigStore::RemoveAllStoredFiles() {
 }
 
 void ConfigStore::PutStoredFile(std::int64_t key, const StoredConfigFile& entry) {
-  std::lock_guard<std::mutex> lock(filesLock);
-  storedFiles[key] = entry;
+  std::lock_guard<std::mutex> lock(filesLock_);
+  storedFiles_[key] = entry;
 }
 
 std::map<std::int64_t, StoredConfigFile> ConfigStore::GetStoredFiles() {
-  std::lock_guard<std::mutex> lock(filesLock);
-  return storedFiles;
+  std::lock_guard<std::mutex> lock(filesLock_);
+  return storedFiles_;
 }
 
-void ConfigStore::SetTimeSource(std::function<std::int64_t()> now) { timeSource = std::move(now); }
+void ConfigStore::SetTimeSource(std::function<std::int64_t()> now) { timeSource_ = std::move(now); }
 
 std::int64_t ConfigStore::Now() {
-  if (timeSource) return timeSource();
+  if (timeSource_) return timeSource_();
   return static_cast<std::int64_t>(std::time(nullptr));
 }

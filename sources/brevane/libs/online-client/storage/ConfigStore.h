@@ -202,25 +202,25 @@ class ConfigStore : public Nyra_Domra {
   std::int64_t Now();
 
   // Guards the list and its loading: every access to storedFiles takes it.
-  std::mutex filesLock;
-  std::map<std::int64_t, StoredConfigFile> storedFiles;
-  bool filesLoaded = false;
+  std::mutex filesLock_;
+  std::map<std::int64_t, StoredConfigFile> storedFiles_;
+  bool filesLoaded_ = false;
   // Held for the whole of a download, so two never run at once.
-  std::mutex downloadLock;
-  DownloadResultConsumer downloadResultConsumer;
-  InitResultConsumer initResultConsumer;
-  RefreshResultConsumer refreshResultConsumer;
+  std::mutex downloadLock_;
+  DownloadResultConsumer downloadResultConsumer_;
+  InitResultConsumer initResultConsumer_;
+  RefreshResultConsumer refreshResultConsumer_;
   // Held for the whole of a start-up or a refresh, so their reports never mix; a download does
   // not take it, and a refresh during a download is refused at once.
-  std::mutex statusLock;
+  std::mutex statusLock_;
   // Guards what the game sets while operations run: the catalogue consumers and initParams.
-  std::mutex settingsLock;
-  Consumer catalogueRefreshConsumer;
-  Consumer catalogueInitConsumer;
-  ConfigInitParams initParams;
-  CrmListenerRegistry::CrmListener crmListener{nullptr, nullptr, false};
-  std::string defaultOfflineStoreSection;
-  InitStatus initStatus;
-  RefreshStatus refreshStatus;
-  std::function<std::int64_t()> timeSource;
+  std::mutex settingsLock_;
+  Consumer catalogueRefreshConsumer_;
+  Consumer catalogueInitConsumer_;
+  ConfigInitParams initParams_;
+  CrmListenerRegistry::CrmListener crmListener_{nullptr, nullptr, false};
+  std::string defaultOfflineStoreSection_;
+  InitStatus initStatus_;
+  RefreshStatus refreshStatus_;
+  std::function<std::int64_t()> timeSource_;
 };

@@ -216,18 +216,18 @@ std::int32_t UserProfile::Queue(std::int32_t opCode, Json::Value params, const N
 }
 
 std::string UserProfile::ProfileText() {
-  std::lock_guard<std::mutex> hold(dataLock);
-  return profileText;
+  std::lock_guard<std::mutex> hold(dataLock_);
+  return profileText_;
 }
 
 std::string UserProfile::TemplateText() {
-  std::lock_guard<std::mutex> hold(dataLock);
-  return templateText;
+  std::lock_guard<std::mutex> hold(dataLock_);
+  return templateText_;
 }
 
 void UserProfile::SetProfileText(std::string text) {
-  std::lock_guard<std::mutex> hold(dataLock);
-  profileText = std::move(text);
+  std::lock_guard<std::mutex> hold(dataLock_);
+  profileText_ = std::move(text);
 }
 
 std::int32_t UserProfile::EncryptToText(const Json::Value& value, std::string& out) {
@@ -256,7 +256,7 @@ std::int32_t UserProfile::DecryptFromText(std::string_view text, Json::Value& ou
 }
 
 void UserProfile::ClearFile(const std::string& name) {
-  std::lock_guard<std::mutex> hold(ageFileLock);
+  std::lock_guard<std::mutex> hold(ageFileLock_);
   if (std::FILE* file = CreateDocument(name)) std::fclose(file);
 }
 
@@ -283,8 +283,8 @@ std::int32_t UserProfile::Initialize(std::int32_t type, bool async, const NyraCa
   std::string tmpl;
   const std::int32_t encoded = EncryptToText(BuildTemplate(), tmpl);
   {
-    std::lock_guard<std::mutex> hold(dataLock);
-    templateText = tmpl;
+    std::lock_guard<std::mutex> hold(dataLock_);
+    templateText_ = tmpl;
   }
   if (encoded != 0) return encoded;
   const std::int32_t refreshed = Refresh(false, NyraCallback(), nullptr);
@@ -613,7 +613,7 @@ std::int32_t UserProfile::ReadAgeText(std::string_view word, std::uint32_t& age)
 std::int32_t UserProfile::LoadAgeFile(std::uint32_t& age) {
   std::string word;
   {
-    std::lock_guard<std::mutex> hold(ageFileLock);
+    std::lock_guard<std::mutex> hold(ageFileLock_);
     std::FILE* file = OpenDocument(kAgeFileName, "r");
     if (!file) return NyraResult::kAgeFileNotOpened;
     word = FirstWord(file);
@@ -629,7 +629,7 @@ std::int32_t UserProfile::SaveAgeFile(std::uint32_t age) {
   const std::int32_t encoded = EncryptToText(record, text);
   // Written under the lock, so two writers cannot interleave their bytes and a reader never sees
   // a file another thread is in the middle of writing.
-  std::lock_guard<std::mutex> hold(ageFileLock);
+  std::lock_guard<std::mutex> hold(ageFileLock_);
   if (!WriteFileText(kAgeFileName, encoded == 0 ? text : std::string())) return NyraResult::kAgeFileNotWritten;
   return encoded;
 }

@@ -139,9 +139,9 @@ class UserProfile {
   static bool WriteFileText(const std::string& name, const std::string& text);
 
   // Guards profileText and templateText; held only to copy or replace them.
-  std::mutex dataLock;
-  std::string profileText;
-  std::string templateText;
+  std::mutex dataLock_;
+  std::string profileText_;
+  std::string templateText_;
   // Guards reads and writes of the age file.
-  std::mutex ageFileLock;
+  std::mutex ageFileLock_;
 };

@@ -70,15 +70,6 @@ std::int16_t ReadI16(const std::uint8_t* p) {
 
 }  // namespace
 
-std::int16_t ImaAdpcmExpandNibble(ImaAdpcmChannel& channel, std::uint8_t nibble) {
-  std::int32_t predictor = channel.predictor;
-  std::int32_t index = std::min<std::int32_t>(channel.stepIndex, 88);
-  ExpandIma(predictor, index, nibble & 15u);
-  channel.predictor = static_cast<std::int16_t>(predictor);
-  channel.stepIndex = static_cast<std::uint8_t>(index);
-  return channel.predictor;
-}
-
 std::int32_t ImaAdpcmDecodeBlock(const std::uint8_t* block, std::int32_t bytes, std::int32_t channels,
                                  std::int16_t* out) {
   if (channels <= 0 || channels > 8 || bytes < 4 * channels) return 0;
@@ -103,13 +94,13 @@ std::int32_t ImaAdpcmDecodeBlock(const std::uint8_t* block, std::int32_t bytes, 
 }
 
 std::int16_t MsAdpcmExpandNibble(MsAdpcmChannel& channel, std::uint8_t nibble) {
-  const std::int32_t signed_nibble = (nibble & 8) ? static_cast<std::int32_t>(nibble) - 16 : nibble;
+  const std::int32_t signedNibble = (nibble & 8) ? static_cast<std::int32_t>(nibble) - 16 : nibble;
   // Products are taken in 64 bits: two full-scale samples times full-scale coefficients, and a
   // delta that a damaged block can grow without end, do not fit 32.
   const std::int64_t prediction = ((static_cast<std::int64_t>(channel.sample1) * channel.coefficient.c1 +
                                     static_cast<std::int64_t>(channel.sample2) * channel.coefficient.c2) >>
                                    8) +
-                                  static_cast<std::int64_t>(signed_nibble) * channel.delta;
+                                  static_cast<std::int64_t>(signedNibble) * channel.delta;
   const std::int16_t sample = Clamp16(prediction);
   const std::int64_t delta = (static_cast<std::int64_t>(kMsAdaptation[nibble & 15]) * channel.delta) >> 8;
   channel.delta =
@@ -120,14 +111,14 @@ std::int16_t MsAdpcmExpandNibble(MsAdpcmChannel& channel, std::uint8_t nibble) {
 }
 
 std::int32_t MsAdpcmDecodeBlock(const std::uint8_t* block, std::int32_t bytes, std::int32_t channels,
-                                const MsAdpcmCoefficient* coefficients, std::int32_t coefficient_count,
+                                const MsAdpcmCoefficient* coefficients, std::int32_t coefficientCount,
                                 std::int16_t* out) {
   if (channels <= 0 || channels > 8 || bytes < 7 * channels) return 0;
   MsAdpcmChannel state[8];
   for (std::int32_t c = 0; c < channels; ++c) {
     const std::int32_t predictor = block[c];
     // The index comes from the file: one naming no pair makes the block unusable.
-    if (!coefficients || predictor >= coefficient_count) return 0;
+    if (!coefficients || predictor >= coefficientCount) return 0;
     state[c].coefficient = coefficients[predictor];
     state[c].delta = ReadI16(block + channels + 2 * c);
     state[c].sample1 = ReadI16(block + 3 * channels + 2 * c);
@@ -135,8 +126,8 @@ std::int32_t MsAdpcmDecodeBlock(const std::uint8_t* block, std::int32_t bytes, s
     out[c] = static_cast<std::int16_t>(state[c].sample2);
     out[channels + c] = static_cast<std::int16_t>(state[c].sample1);
   }
-  const std::int32_t data_bytes = bytes - 7 * channels;
-  const std::int32_t frames = data_bytes * 2 / channels + 2;
+  const std::int32_t dataBytes = bytes - 7 * channels;
+  const std::int32_t frames = dataBytes * 2 / channels + 2;
   const std::int32_t nibbles = (frames - 2) * channels;
   const std::uint8_t* data = block + 7 * channels;
   std::int16_t* samples = out + 2 * channels;

@@ -9,16 +9,13 @@ namespace pell {
 
 // The most samples one block of `block_bytes` bytes can give (all channels together), so that a
 // buffer of this many int16 always holds a decoded block: 2 per byte at most.
-inline std::int64_t AdpcmMaxSamples(std::int32_t block_bytes) { return 2 * static_cast<std::int64_t>(block_bytes); }
+inline std::int64_t AdpcmMaxSamples(std::int32_t blockBytes) { return 2 * static_cast<std::int64_t>(blockBytes); }
 
 // One IMA ADPCM channel while a block is decoded.
 struct ImaAdpcmChannel {
   std::int16_t predictor = 0;
   std::uint8_t stepIndex = 0;  // 0..88
 };
-
-// The sample one 4-bit code gives, moving the channel's state on.
-std::int16_t ImaAdpcmExpandNibble(ImaAdpcmChannel& channel, std::uint8_t nibble);
 
 // Decodes an IMA ADPCM block of `bytes` bytes: per channel an i16 predictor, the step index and
 // one unused byte (indices above 88 count as 88); the predictors are the first frame; then, for
@@ -51,7 +48,7 @@ std::int16_t MsAdpcmExpandNibble(MsAdpcmChannel& channel, std::uint8_t nibble);
 // ((bytes - 7 x channels) x 2 / channels + 2), 0 when the block is shorter than its header, the
 // channels are not 1 to 8, or a predictor index names no pair of `coefficients` (a damaged block).
 std::int32_t MsAdpcmDecodeBlock(const std::uint8_t* block, std::int32_t bytes, std::int32_t channels,
-                                const MsAdpcmCoefficient* coefficients, std::int32_t coefficient_count,
+                                const MsAdpcmCoefficient* coefficients, std::int32_t coefficientCount,
                                 std::int16_t* out);
 
 }  // namespace pell

@@ -34,10 +34,10 @@ bool ReadExactly(FileInterface* file, void* destination, std::int64_t n) {
 // Where an entry's bytes lie in the container. The entry is first cut at the archive's real end,
 // then placed inside the archive's own segment (an archive may lie inside a larger file): an entry
 // beyond the segment gives an empty window at the segment's end, one running past it is cut.
-bool PlaceEntry(const FileSegment& own, std::int64_t length, std::uint32_t entry_offset, std::uint32_t entry_size,
+bool PlaceEntry(const FileSegment& own, std::int64_t length, std::uint32_t entryOffset, std::uint32_t entrySize,
                 std::int32_t* offset, std::int32_t* size) {
-  std::int64_t o = entry_offset;
-  std::int64_t s = entry_size;
+  std::int64_t o = entryOffset;
+  std::int64_t s = entrySize;
   if (o > length) {
     o = length;
     s = 0;
@@ -64,8 +64,8 @@ bool PlaceEntry(const FileSegment& own, std::int64_t length, std::uint32_t entry
 
 // ---- IndexedArchive ----
 
-IndexedArchive::IndexedArchive(FileInterface* file, const FileSegment& segment, bool use_full_paths, const char* name)
-    : useFullPaths_(use_full_paths), segment_(segment) {
+IndexedArchive::IndexedArchive(FileInterface* file, const FileSegment& segment, bool useFullPaths, const char* name)
+    : useFullPaths_(useFullPaths), segment_(segment) {
   if (file) Load(file, name);
 }
 
@@ -74,16 +74,16 @@ void IndexedArchive::Load(FileInterface* file, const char* name) {
   std::uint8_t header[128];
   if (length_ < 128 || !ReadExactly(file, header, sizeof(header)) || std::memcmp(header, "Pelarch1", 8) != 0) return;
   const std::uint32_t count = Le32(header + 16);
-  const std::uint32_t table_offset = Le32(header + (useFullPaths_ ? 28 : 24));
-  if (table_offset == 0) return;
+  const std::uint32_t tableOffset = Le32(header + (useFullPaths_ ? 28 : 24));
+  if (tableOffset == 0) return;
   // The table must lie inside the archive before anything is reserved for it.
-  const std::int64_t table_bytes = static_cast<std::int64_t>(count) * 16;
-  if (static_cast<std::int64_t>(table_offset) + table_bytes > length_) return;
-  tables_.Reserve(static_cast<std::int32_t>(table_bytes), 16);
+  const std::int64_t tableBytes = static_cast<std::int64_t>(count) * 16;
+  if (static_cast<std::int64_t>(tableOffset) + tableBytes > length_) return;
+  tables_.Reserve(static_cast<std::int32_t>(tableBytes), 16);
   if (!tables_.Allocate()) return;
-  auto* table = static_cast<std::uint8_t*>(tables_.Carve(static_cast<std::int32_t>(table_bytes), 16));
+  auto* table = static_cast<std::uint8_t*>(tables_.Carve(static_cast<std::int32_t>(tableBytes), 16));
   if (!table) return;
-  if (file->Seek(static_cast<std::int32_t>(table_offset), 0) != 0 || !ReadExactly(file, table, table_bytes)) return;
+  if (file->Seek(static_cast<std::int32_t>(tableOffset), 0) != 0 || !ReadExactly(file, table, tableBytes)) return;
   if (!containerPath_.Assign(file->GetName()) || !name_.Assign(name)) return;
   entries_ = table;
   entryCount_ = static_cast<std::int32_t>(count);
@@ -91,8 +91,8 @@ void IndexedArchive::Load(FileInterface* file, const char* name) {
   seed2_ = Le32(header + 48);
   valid_ = true;
 
-  const std::uint32_t info_offset = Le32(header + 60);
-  if (info_offset == 0) return;
+  const std::uint32_t infoOffset = Le32(header + 60);
+  if (infoOffset == 0) return;
   hasInfo_ = true;
   infoA_ = static_cast<std::int32_t>(Le32(header + 96));
   infoB_ = static_cast<std::int32_t>(Le32(header + 100));
@@ -100,8 +100,8 @@ void IndexedArchive::Load(FileInterface* file, const char* name) {
   infoFlag0_ = (flags & 1) != 0;
   infoFlag1_ = (flags & 2) != 0;
   // The text runs to its 0 byte, and never past the archive's end.
-  if (info_offset >= length_ || file->Seek(static_cast<std::int32_t>(info_offset), 0) != 0) return;
-  const std::int64_t room = length_ - info_offset;
+  if (infoOffset >= length_ || file->Seek(static_cast<std::int32_t>(infoOffset), 0) != 0) return;
+  const std::int64_t room = length_ - infoOffset;
   PellArray<char> text;
   char chunk[256];
   for (std::int64_t done = 0; done < room;) {
@@ -142,9 +142,9 @@ bool IndexedArchive::GetInfo(ArchiveInfo* info) {
 
 // ---- ZipArchive ----
 
-ZipArchive::ZipArchive(FileInterface* file, const FileSegment& segment, bool lowercase, bool strip_directories,
+ZipArchive::ZipArchive(FileInterface* file, const FileSegment& segment, bool lowercase, bool stripDirectories,
                        const char* name)
-    : segment_(segment), lowercase_(lowercase), stripDirectories_(strip_directories) {
+    : segment_(segment), lowercase_(lowercase), stripDirectories_(stripDirectories) {
   if (!file || !name_.Assign(name)) return;
   length_ = ArchiveLength(file);
   if (length_ < 0) return;
@@ -163,16 +163,16 @@ ZipArchive::ZipArchive(FileInterface* file, const FileSegment& segment, bool low
 
 ZipArchive::~ZipArchive() = default;
 
-bool ZipArchive::Keep(ZipEntry entry, const char* raw_name, std::uint32_t length) {
-  if (!entry.name.Assign(raw_name, length)) return false;
+bool ZipArchive::Keep(ZipEntry entry, const char* rawName, std::uint32_t length) {
+  if (!entry.name.Assign(rawName, length)) return false;
   char* name = entry.name.MutableData();
   if (name && lowercase_) {
     for (std::uint32_t i = 0; i < length; ++i) name[i] = Fold(name[i]);
   }
-  entry.file_name_start = 0;
+  entry.fileNameStart = 0;
   for (std::uint32_t i = length; i > 1; --i) {
     if (name[i - 1] == '/') {
-      entry.file_name_start = i;
+      entry.fileNameStart = i;
       break;
     }
   }
@@ -181,14 +181,14 @@ bool ZipArchive::Keep(ZipEntry entry, const char* raw_name, std::uint32_t length
 
 void ZipArchive::ReadEndIndex(FileInterface* file, std::uint32_t total) {
   // The index occupies the total less 8 bytes before the tag; the total must lie in the file.
-  const std::int64_t index_bytes = static_cast<std::int64_t>(total) - 8;
-  if (index_bytes <= 0 || total > length_) return;
+  const std::int64_t indexBytes = static_cast<std::int64_t>(total) - 8;
+  if (indexBytes <= 0 || total > length_) return;
   if (file->Seek(-static_cast<std::int32_t>(total), 2) != 0) return;
   endIndex_ = true;
   valid_ = containerPath_.Assign(file->GetName());
   if (!valid_) return;
   // Every read stays inside the index; the first short one ends it with the entries read so far.
-  std::int64_t left = index_bytes;
+  std::int64_t left = indexBytes;
   auto take = [&](void* destination, std::int64_t n) {
     if (n > left || !ReadExactly(file, destination, n)) return false;
     left -= n;
@@ -210,13 +210,13 @@ void ZipArchive::ReadEndIndex(FileInterface* file, std::uint32_t total) {
       entry.time = 0xFFFF;
       entry.date = 0xFFFF;
       entry.crc = 0xFFFFFFFF;
-      entry.data_offset = Le32(fields);
+      entry.dataOffset = Le32(fields);
       entry.flags = Le16(fields + 4);
       entry.method = Le16(fields + 6);
-      entry.compressed_size = Le32(fields + 8);
-      entry.uncompressed_size = Le32(fields + 12);
-      entry.name_length = static_cast<std::uint16_t>(length);
-      entry.extra_length = Le16(fields + 16);
+      entry.compressedSize = Le32(fields + 8);
+      entry.uncompressedSize = Le32(fields + 12);
+      entry.nameLength = static_cast<std::uint16_t>(length);
+      entry.extraLength = Le16(fields + 16);
       if (!Keep(std::move(entry), name, length)) break;
     }
   }
@@ -241,35 +241,35 @@ void ZipArchive::WalkLocalHeaders(FileInterface* file) {
     entry.time = Le16(h + 10);
     entry.date = Le16(h + 12);
     entry.crc = Le32(h + 14);
-    entry.compressed_size = Le32(h + 18);
-    entry.uncompressed_size = Le32(h + 22);
-    entry.name_length = Le16(h + 26);
-    entry.extra_length = Le16(h + 28);
+    entry.compressedSize = Le32(h + 18);
+    entry.uncompressedSize = Le32(h + 22);
+    entry.nameLength = Le16(h + 26);
+    entry.extraLength = Le16(h + 28);
     position += 30;
-    if (!name.Reserve(entry.name_length)) break;
-    if (position + entry.name_length > length_ || !ReadExactly(file, name.Data(), entry.name_length)) break;
-    position += entry.name_length + entry.extra_length;
+    if (!name.Reserve(entry.nameLength)) break;
+    if (position + entry.nameLength > length_ || !ReadExactly(file, name.Data(), entry.nameLength)) break;
+    position += entry.nameLength + entry.extraLength;
     if (position > length_ || file->Seek(static_cast<std::int32_t>(position), 0) != 0) break;
     // The engine's own archives put CRC and sizes right after the extra field when bit 3 is set.
     if (entry.flags & 0x0008) {
       std::uint8_t sizes[12];
       if (position + 12 > length_ || !ReadExactly(file, sizes, 12)) break;
       entry.crc = Le32(sizes);
-      entry.compressed_size = Le32(sizes + 4);
-      entry.uncompressed_size = Le32(sizes + 8);
+      entry.compressedSize = Le32(sizes + 4);
+      entry.uncompressedSize = Le32(sizes + 8);
       position += 12;
     }
-    entry.data_offset = static_cast<std::uint32_t>(position);
-    const std::uint32_t compressed = entry.compressed_size;
-    const std::uint32_t name_length = entry.name_length;
-    if (!Keep(std::move(entry), name.Data(), name_length)) break;
+    entry.dataOffset = static_cast<std::uint32_t>(position);
+    const std::uint32_t compressed = entry.compressedSize;
+    const std::uint32_t nameLength = entry.nameLength;
+    if (!Keep(std::move(entry), name.Data(), nameLength)) break;
     position += compressed;
     if (position > length_ || file->Seek(static_cast<std::int32_t>(position), 0) != 0) break;
   }
 }
 
 const char* ZipArchive::KeyOf(const ZipEntry& entry) const {
-  return stripDirectories_ ? entry.name.CStr() + entry.file_name_start : entry.name.CStr();
+  return stripDirectories_ ? entry.name.CStr() + entry.fileNameStart : entry.name.CStr();
 }
 
 void ZipArchive::SortAndMerge() {
@@ -332,33 +332,33 @@ bool ZipArchive::GetFileSegment(const char* name, std::int32_t* offset, std::int
   const ZipEntry& entry = entries_[static_cast<std::size_t>(i)];
   // Compressed entries cannot be opened; the search goes on in the next archive.
   if (entry.method != 0) return false;
-  return PlaceEntry(segment_, length_, entry.data_offset, entry.uncompressed_size, offset, size);
+  return PlaceEntry(segment_, length_, entry.dataOffset, entry.uncompressedSize, offset, size);
 }
 
 // ---- FolderArchive ----
 
-FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const char* const* names, bool use_full_paths,
+FolderArchive::FolderArchive(const char* folderPath, std::int32_t count, const char* const* names, bool useFullPaths,
                              const char* name)
-    : useFullPaths_(use_full_paths) {
-  outOfMemory_ = !folderPath_.Assign(folder_path) || !name_.Assign(name);
-  if (outOfMemory_ || count <= 0 || !names || !folder_path) return;
-  const std::size_t folder_length = std::strlen(folder_path);
-  const bool has_separator =
-      folder_length > 0 && (folder_path[folder_length - 1] == '/' || folder_path[folder_length - 1] == '\\');
+    : useFullPaths_(useFullPaths) {
+  outOfMemory_ = !folderPath_.Assign(folderPath) || !name_.Assign(name);
+  if (outOfMemory_ || count <= 0 || !names || !folderPath) return;
+  const std::size_t folderLength = std::strlen(folderPath);
+  const bool hasSeparator =
+      folderLength > 0 && (folderPath[folderLength - 1] == '/' || folderPath[folderLength - 1] == '\\');
   for (std::int32_t i = 0; i < count; ++i) {
     const char* file = names[i];
     if (!file) continue;
-    const std::size_t file_length = std::strlen(file);
+    const std::size_t fileLength = std::strlen(file);
     const std::size_t start = paths_.Size();
-    const std::size_t needed = start + folder_length + 1 + file_length + 1;
+    const std::size_t needed = start + folderLength + 1 + fileLength + 1;
     if (needed > UINT32_MAX || !paths_.Reserve(std::max(needed, paths_.Size() * 2)) ||
         !table_.Reserve(table_.Size() + 1)) {
       outOfMemory_ = true;
       break;
     }
-    for (std::size_t k = 0; k < folder_length; ++k) paths_.PushBack(folder_path[k]);
-    if (!has_separator) paths_.PushBack('/');
-    for (std::size_t k = 0; k < file_length; ++k) paths_.PushBack(file[k]);
+    for (std::size_t k = 0; k < folderLength; ++k) paths_.PushBack(folderPath[k]);
+    if (!hasSeparator) paths_.PushBack('/');
+    for (std::size_t k = 0; k < fileLength; ++k) paths_.PushBack(file[k]);
     paths_.PushBack('\0');
     const NameHash hash =
         PellHashName(useFullPaths_ ? file : PellStripDirectories(file), kFolderArchiveSeed1, kFolderArchiveSeed2);
@@ -368,7 +368,7 @@ FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const 
             [](const Entry& a, const Entry& b) { return a.h1 < b.h1 || (a.h1 == b.h1 && a.h2 < b.h2); });
 }
 
-bool FolderArchive::Find(const char* name, const char** container_path, FileSegment* segment) {
+bool FolderArchive::Find(const char* name, const char** containerPath, FileSegment* segment) {
   if (!name) return false;
   const NameHash hash =
       PellHashName(useFullPaths_ ? name : PellStripDirectories(name), kFolderArchiveSeed1, kFolderArchiveSeed2);
@@ -376,7 +376,7 @@ bool FolderArchive::Find(const char* name, const char** container_path, FileSegm
     return NameHash{table_[static_cast<std::size_t>(i)].h1, table_[static_cast<std::size_t>(i)].h2};
   });
   if (found < 0 || paths_.Empty()) return false;
-  if (container_path) *container_path = paths_.Data() + table_[static_cast<std::size_t>(found)].offset;
+  if (containerPath) *containerPath = paths_.Data() + table_[static_cast<std::size_t>(found)].offset;
   if (segment) *segment = FileSegment{};
   return true;
 }

@@ -21,7 +21,7 @@ class IndexedArchive final : public ArchiveInterface {
  public:
   // Reads the header and the table of contents (full paths or file names) from the file, which
   // lies at `segment` of its container.
-  IndexedArchive(FileInterface* file, const FileSegment& segment, bool use_full_paths, const char* name);
+  IndexedArchive(FileInterface* file, const FileSegment& segment, bool useFullPaths, const char* name);
 
   bool GetFileSegment(const char* name, std::int32_t* offset, std::int32_t* size) override;
   const char* GetContainerPath() override { return valid_ ? containerPath_.CStr() : ""; }
@@ -55,9 +55,9 @@ class IndexedArchive final : public ArchiveInterface {
 
 // One entry of a zip-style archive, stored as a local header.
 struct ZipEntry {
-  PellText name;                      // the whole name (folded to lower case when the archive folds)
-  std::uint32_t file_name_start = 0;  // where the file-name part begins; the directory part precedes it
-  std::uint32_t data_offset = 0;      // from the archive's start
+  PellText name;                    // the whole name (folded to lower case when the archive folds)
+  std::uint32_t fileNameStart = 0;  // where the file-name part begins; the directory part precedes it
+  std::uint32_t dataOffset = 0;     // from the archive's start
   std::uint32_t signature = 0;
   std::uint16_t version = 0;
   std::uint16_t flags = 0;
@@ -65,15 +65,15 @@ struct ZipEntry {
   std::uint16_t time = 0;
   std::uint16_t date = 0;
   std::uint32_t crc = 0;
-  std::uint32_t compressed_size = 0;
-  std::uint32_t uncompressed_size = 0;
-  std::uint16_t name_length = 0;
-  std::uint16_t extra_length = 0;
+  std::uint32_t compressedSize = 0;
+  std::uint32_t uncompressedSize = 0;
+  std::uint16_t nameLength = 0;
+  std::uint16_t extraLength = 0;
 };
 
 class ZipArchive final : public ArchiveInterface {
  public:
-  ZipArchive(FileInterface* file, const FileSegment& segment, bool lowercase, bool strip_directories, const char* name);
+  ZipArchive(FileInterface* file, const FileSegment& segment, bool lowercase, bool stripDirectories, const char* name);
   ~ZipArchive() override;
 
   // Only stored entries (method 0) can be opened.
@@ -93,7 +93,7 @@ class ZipArchive final : public ArchiveInterface {
   void ReadEndIndex(FileInterface* file, std::uint32_t total);
   void WalkLocalHeaders(FileInterface* file);
   // Normalises the name and keeps the entry; false without memory.
-  bool Keep(ZipEntry entry, const char* raw_name, std::uint32_t length);
+  bool Keep(ZipEntry entry, const char* rawName, std::uint32_t length);
   void SortAndMerge();
   const char* KeyOf(const ZipEntry& entry) const;
   std::int32_t Search(const char* name, bool fold) const;
@@ -111,12 +111,12 @@ class ZipArchive final : public ArchiveInterface {
 
 class FolderArchive final : public ArchiveInterface {
  public:
-  FolderArchive(const char* folder_path, std::int32_t count, const char* const* names, bool use_full_paths,
+  FolderArchive(const char* folderPath, std::int32_t count, const char* const* names, bool useFullPaths,
                 const char* name);
 
   bool GetFileSegment(const char*, std::int32_t*, std::int32_t*) override { return false; }
   // The loose file's full path; the segment stays inactive (the file is opened directly).
-  bool Find(const char* name, const char** container_path, FileSegment* segment) override;
+  bool Find(const char* name, const char** containerPath, FileSegment* segment) override;
   const char* GetContainerPath() override { return folderPath_.CStr(); }
   const char* GetName() override { return name_.CStr(); }
   bool IsValid() override { return true; }

@@ -123,19 +123,14 @@ std::int32_t AudioCaptureBackend::PullSeconds(double seconds, std::int32_t callb
   return rendered;
 }
 
-void AudioCaptureBackend::ClearRecording() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  recorded_.Clear();
-}
-
 bool AudioCaptureBackend::WriteWav(const char* path) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!path) return false;
-  const std::uint64_t data_bytes = static_cast<std::uint64_t>(recorded_.Size()) * 2;
-  if (data_bytes > 0xFFFFFFFFull - 36) return false;
+  const std::uint64_t dataBytes = static_cast<std::uint64_t>(recorded_.Size()) * 2;
+  if (dataBytes > 0xFFFFFFFFull - 36) return false;
   std::uint8_t header[44];
   std::memcpy(header, "RIFF", 4);
-  Put32(header + 4, static_cast<std::uint32_t>(36 + data_bytes));
+  Put32(header + 4, static_cast<std::uint32_t>(36 + dataBytes));
   std::memcpy(header + 8, "WAVEfmt ", 8);
   Put32(header + 16, 16);
   Put16(header + 20, 1);  // PCM
@@ -145,7 +140,7 @@ bool AudioCaptureBackend::WriteWav(const char* path) {
   Put16(header + 32, 4);
   Put16(header + 34, 16);
   std::memcpy(header + 36, "data", 4);
-  Put32(header + 40, static_cast<std::uint32_t>(data_bytes));
+  Put32(header + 40, static_cast<std::uint32_t>(dataBytes));
   std::FILE* file = std::fopen(path, "wb");
   if (!file) return false;
   bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
@@ -171,16 +166,6 @@ void AudioCaptureBackend::SetOtherAudioPlaying(bool playing) {
   settings_.otherAudioPlaying = playing;
 }
 
-void AudioCaptureBackend::SetIOBufferDuration(float seconds) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  settings_.ioBufferDuration = seconds;
-}
-
-bool AudioCaptureBackend::IsSetUp() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return setUp_;
-}
-
 bool AudioCaptureBackend::IsRunning() {
   std::lock_guard<std::mutex> lock(mutex_);
   return running_;
@@ -194,11 +179,6 @@ std::int32_t AudioCaptureBackend::Setups() {
 std::int32_t AudioCaptureBackend::StartAttempts() {
   std::lock_guard<std::mutex> lock(mutex_);
   return startAttempts_;
-}
-
-std::int32_t AudioCaptureBackend::Stops() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return stops_;
 }
 
 std::int32_t AudioCaptureBackend::Disposes() {

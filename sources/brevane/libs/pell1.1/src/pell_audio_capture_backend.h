@@ -65,19 +65,15 @@ class AudioCaptureBackend final : public AudioOutputBackend {
   // Everything rendered while recording, interleaved stereo.
   const std::int16_t* Recorded() const { return recorded_.Data(); }
   std::int64_t RecordedFrames() const { return static_cast<std::int64_t>(recorded_.Size() / 2); }
-  void ClearRecording();
   // Writes what was recorded as a 44 100 Hz 16-bit stereo WAV file; false when it cannot.
   bool WriteWav(const char* path);
 
   void FailStarts(std::int32_t count);
   void SetOtherAudioPlaying(bool playing);
-  void SetIOBufferDuration(float seconds);
 
-  bool IsSetUp();
   bool IsRunning();
   std::int32_t Setups();
   std::int32_t StartAttempts();
-  std::int32_t Stops();
   std::int32_t Disposes();
 
  private:

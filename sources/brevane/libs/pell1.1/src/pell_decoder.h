@@ -85,7 +85,6 @@ class DecoderCursorInterface : public PellAllocated {
 
   const TrackParams& GetTrackParams() const { return track_; }
   DecoderInterface* GetDecoder() const { return decoder_; }
-  bool IsLooping() const { return loop_; }
   bool IsEnded() const { return end_; }
 
  protected:

@@ -136,7 +136,7 @@ void DecoderMPC8Cursor::WalkPackets() {
     // Each packet starts with a two-letter key and its size (key and size field included), 7 bits
     // a byte, most significant first. The walk ends at the end packet ("SE"), at a packet that
     // cannot be read, or at the end of the data.
-    bool audio_seen = false;
+    bool audioSeen = false;
     for (std::int64_t at = start + 4; at + 3 <= size;) {
       std::uint8_t head[11];
       const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(11, size - at));
@@ -152,8 +152,8 @@ void DecoderMPC8Cursor::WalkPackets() {
       if (head[0] == 'S' && head[1] == 'E') break;
       if (head[0] == 'A' && head[1] == 'P') {
         ++audioPackets_;
-        audio_seen = true;
-      } else if (head[0] == 'S' && head[1] == 'O' && !audio_seen) {
+        audioSeen = true;
+      } else if (head[0] == 'S' && head[1] == 'O' && !audioSeen) {
         // The library reads the seek table that a seek-offset packet of the header points to (its
         // first value, counted from the packet's start). One that points past the end of the data
         // marks a stream cut short, which the library refuses; so does the cursor.
@@ -317,8 +317,8 @@ std::int32_t DecoderMPC8Cursor::Seek(std::int32_t sample) {
   blockFrames_ = 0;
   blockDelivered_ = 0;
   // The end is where the data ends only when the frame before it decodes.
-  const bool to_end = sample == count;
-  if (!DecodeBlockAt(to_end ? count - 1 : sample)) {
+  const bool toEnd = sample == count;
+  if (!DecodeBlockAt(toEnd ? count - 1 : sample)) {
     KIV_LOG(kiv::kLogWarning,
             "Musepack: no data at frame %d of %d (the stream's data ends before it, or is damaged there); the "
             "track stands at its end",
@@ -327,7 +327,7 @@ std::int32_t DecoderMPC8Cursor::Seek(std::int32_t sample) {
     position_ = count;
     return -1;
   }
-  if (to_end) blockFrames_ = 0;
+  if (toEnd) blockFrames_ = 0;
   position_ = sample;
   return 0;
 }

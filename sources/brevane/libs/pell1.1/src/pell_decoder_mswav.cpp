@@ -25,9 +25,9 @@ bool DecoderMSWav::ParseFile(StreamCursorInterface* stream) {
   header_.Clear();
   const std::int32_t remembered = stream->Tell();
   if (stream->Seek(0, 0) != 0) return false;
-  const std::int64_t file_size = stream->GetSize();
+  const std::int64_t fileSize = stream->GetSize();
   std::int64_t limit = 12;
-  bool riff_seen = false;
+  bool riffSeen = false;
   for (;;) {
     if (stream->IsEnd()) break;
     std::int64_t position = stream->Tell();
@@ -46,13 +46,13 @@ bool DecoderMSWav::ParseFile(StreamCursorInterface* stream) {
       if (!ReadExactly(stream, header_.formType, 4)) return false;
       // The RIFF body holds the other chunks: the walk goes on inside it.
       limit = static_cast<std::int64_t>(size) + 8;
-      if (file_size < limit) return false;
-      riff_seen = true;
+      if (fileSize < limit) return false;
+      riffSeen = true;
       continue;
     }
     const std::int64_t body = position + 8;
     const std::int64_t end = body + size;
-    if (end > limit || end > file_size) return false;
+    if (end > limit || end > fileSize) return false;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       std::memcpy(header_.fmtId, chunk, 4);
       header_.fmtSize = size;
@@ -78,7 +78,7 @@ bool DecoderMSWav::ParseFile(StreamCursorInterface* stream) {
     }
     if (stream->Seek(static_cast<std::int32_t>(end), 0) != 0) return false;
     // Without a RIFF header there is nothing to walk beyond the first chunk.
-    if (!riff_seen) break;
+    if (!riffSeen) break;
   }
   if (!header_.dataNodes) return false;
   stream->Seek(remembered, 0);

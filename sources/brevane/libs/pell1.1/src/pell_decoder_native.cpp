@@ -77,7 +77,7 @@ struct Table {
 };
 
 // False unless the body is a table whose entries are between `min_size` and `max_size` bytes.
-bool ReadTable(const std::uint8_t* body, std::uint32_t length, std::uint32_t min_size, std::uint32_t max_size,
+bool ReadTable(const std::uint8_t* body, std::uint32_t length, std::uint32_t minSize, std::uint32_t maxSize,
                Table& table) {
   if (length < 4) return false;
   table.count = U32(body);
@@ -85,7 +85,7 @@ bool ReadTable(const std::uint8_t* body, std::uint32_t length, std::uint32_t min
   const std::uint32_t rest = length - 4;
   if (table.count == 0) return rest == 0;
   table.entrySize = rest / table.count;
-  return table.entrySize >= min_size && table.entrySize <= max_size &&
+  return table.entrySize >= minSize && table.entrySize <= maxSize &&
          static_cast<std::uint64_t>(table.entrySize) * table.count == rest;
 }
 
@@ -319,21 +319,21 @@ bool DecoderNative::ParseFile(StreamCursorInterface* stream) {
       static_cast<std::int32_t>(sizeof(parsed.header.body))) {
     return false;
   }
-  const std::uint32_t data_offset = U32(parsed.header.body + 12);
-  const std::int64_t chunk_bytes = static_cast<std::int64_t>(data_offset) - 16 - parsed.header.headerLength;
+  const std::uint32_t dataOffset = U32(parsed.header.body + 12);
+  const std::int64_t chunkBytes = static_cast<std::int64_t>(dataOffset) - 16 - parsed.header.headerLength;
   // A data offset inside the header, or a chunk area larger than the file, is refused.
-  if (data_offset > INT32_MAX || chunk_bytes < 0 || chunk_bytes > stream->GetSize()) return false;
-  parsed.dataOffset = static_cast<std::int32_t>(data_offset);
+  if (dataOffset > INT32_MAX || chunkBytes < 0 || chunkBytes > stream->GetSize()) return false;
+  parsed.dataOffset = static_cast<std::int32_t>(dataOffset);
   auto* area = static_cast<std::uint8_t*>(
-      PellAlloc(static_cast<std::size_t>(std::max<std::int64_t>(chunk_bytes, 1)), 0, kFile, "ParseFile", __LINE__));
+      PellAlloc(static_cast<std::size_t>(std::max<std::int64_t>(chunkBytes, 1)), 0, kFile, "ParseFile", __LINE__));
   if (!area) return false;
   PellUnique<NativePlaylistsManager> playlists = PellMakeUnique<NativePlaylistsManager>(PELL_SITE(kFile, "ParseFile"));
-  bool ok = playlists && stream->Read(area, static_cast<std::int32_t>(chunk_bytes)) == chunk_bytes;
-  if (chunk_bytes == 0) ok = playlists != nullptr;
+  bool ok = playlists && stream->Read(area, static_cast<std::int32_t>(chunkBytes)) == chunkBytes;
+  if (chunkBytes == 0) ok = playlists != nullptr;
   if (ok) {
     Parser parser{parsed, *playlists};
     std::uint32_t pos = 0;
-    const auto size = static_cast<std::uint32_t>(chunk_bytes);
+    const auto size = static_cast<std::uint32_t>(chunkBytes);
     while (ok && pos < size) {
       if (size - pos < 8) {
         ok = false;

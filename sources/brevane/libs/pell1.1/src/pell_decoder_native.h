@@ -62,7 +62,6 @@ class DecoderNativeCursor final : public DecoderCursorInterface, public Interact
   void RequestState(const char* name) override;
 
   NativeSubDecoder* GetSubDecoder() const { return sub_.get(); }
-  std::int32_t GetSnapshotInterval() const { return snapshotInterval_; }
 
  private:
   // A sub-decoder exists and the track is valid.

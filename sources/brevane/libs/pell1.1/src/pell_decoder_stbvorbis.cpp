@@ -121,28 +121,28 @@ bool DecoderStbVorbisCursor::Restart() {
 }
 
 std::int32_t DecoderStbVorbisCursor::ReadFrames(std::uint8_t* out, std::int32_t frames) {
-  const std::int32_t frame_bytes = 2 * track_.channels;
-  const std::int64_t wanted = static_cast<std::int64_t>(frames) * frame_bytes;
+  const std::int32_t frameBytes = 2 * track_.channels;
+  const std::int64_t wanted = static_cast<std::int64_t>(frames) * frameBytes;
   constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
   // The library stores whole 16-bit samples: a buffer at an odd address is filled through an
   // aligned block and copied.
   const bool aligned = reinterpret_cast<std::uintptr_t>(out) % alignof(std::int16_t) == 0;
   alignas(std::int16_t) char scratch[4096];
-  const std::int64_t scratch_bytes = sizeof(scratch) / frame_bytes * frame_bytes;
+  const std::int64_t scratchBytes = sizeof(scratch) / frameBytes * frameBytes;
   std::int64_t done = 0;
   while (done < wanted) {
-    const std::int64_t ask = std::min<std::int64_t>(wanted - done, aligned ? INT_MAX : scratch_bytes);
+    const std::int64_t ask = std::min<std::int64_t>(wanted - done, aligned ? INT_MAX : scratchBytes);
     char* target = aligned ? reinterpret_cast<char*>(out + done) : scratch;
     int link = 0;
     const long n = ov_read(vorbis_, target, static_cast<int>(ask), kBigEndian, 2, 1, &link);
     // A gap in the data: the next call goes on after it.
     if (n == OV_HOLE) continue;
     if (n < 0) failed_ = true;
-    if (n <= 0 || n % frame_bytes != 0) break;
+    if (n <= 0 || n % frameBytes != 0) break;
     if (!aligned) std::memcpy(out + done, scratch, static_cast<std::size_t>(n));
     done += n;
   }
-  return static_cast<std::int32_t>(done / frame_bytes);
+  return static_cast<std::int32_t>(done / frameBytes);
 }
 
 std::int32_t DecoderStbVorbisCursor::Decode(void* buffer, std::int32_t bytes) {

@@ -65,20 +65,20 @@ bool DescriptorLookup::Build(const PellArray<DescriptorPack*>& packs) {
     if (const DescriptorNameTable* table = pack->SoundsTable()) names += table->count;
     items += static_cast<std::size_t>(sheet->GetItemCount());
   }
-  const std::size_t name_slots = TableSize(names);
-  const std::size_t uid_slots = TableSize(items);
-  if (!names_.Reserve(name_slots) || !uids_.Reserve(uid_slots) || !seeds_.Reserve(packs.Size() + 1)) {
+  const std::size_t nameSlots = TableSize(names);
+  const std::size_t uidSlots = TableSize(items);
+  if (!names_.Reserve(nameSlots) || !uids_.Reserve(uidSlots) || !seeds_.Reserve(packs.Size() + 1)) {
     Clear();
     return false;
   }
-  for (std::size_t i = 0; i < name_slots; ++i) names_.PushBack(NameSlot{});
-  for (std::size_t i = 0; i < uid_slots; ++i) uids_.PushBack(UidSlot{});
+  for (std::size_t i = 0; i < nameSlots; ++i) names_.PushBack(NameSlot{});
+  for (std::size_t i = 0; i < uidSlots; ++i) uids_.PushBack(UidSlot{});
 
   for (std::size_t index = 0; index < packs.Size(); ++index) {
     const DescriptorPack* pack = packs[index];
     const DescriptorSheet* sheet = pack->Sheet();
     if (!sheet) continue;  // a pack without a sheet answers nothing
-    const auto pack_index = static_cast<std::int32_t>(index);
+    const auto packIndex = static_cast<std::int32_t>(index);
 
     // Names: each key of the table with the position the table's own search gives it; a key
     // without a position is left to the packs after this one.
@@ -101,21 +101,21 @@ bool DescriptorLookup::Build(const PellArray<DescriptorPack*>& packs) {
         // A sound's rules were read at load and do not change: its answer is known now.
         const PlayRules* rules = pack->SoundRules(position);
         const std::int32_t uid = !rules ? -2 : rules->hidden ? -1 : sheet->GetUid(position);
-        AddName(seeds, h1, h2, Place{pack_index, position}, uid);
+        AddName(seeds, h1, h2, Place{packIndex, position}, uid);
       }
     }
 
     // UIDs: the sounds first, then the other types in the sheet's order, each by position.
     const DescriptorType* sound = pack->SoundType();
-    const auto add_type = [&](const DescriptorType& type) {
+    const auto addType = [&](const DescriptorType& type) {
       for (std::int32_t i = 0; i < type.itemCount; ++i) {
         const std::int32_t position = type.firstPosition + i;
-        AddUid(sheet->GetUid(position), Place{pack_index, position});
+        AddUid(sheet->GetUid(position), Place{packIndex, position});
       }
     };
-    if (sheet->GetTypeIndex(sound) >= 0) add_type(*sound);
+    if (sheet->GetTypeIndex(sound) >= 0) addType(*sound);
     for (std::size_t t = 0; t < sheet->GetTypeCount(); ++t) {
-      if (&sheet->GetTypeAt(t) != sound) add_type(sheet->GetTypeAt(t));
+      if (&sheet->GetTypeAt(t) != sound) addType(sheet->GetTypeAt(t));
     }
   }
   built_ = true;
@@ -124,7 +124,7 @@ bool DescriptorLookup::Build(const PellArray<DescriptorPack*>& packs) {
 
 DescriptorLookup::Place DescriptorLookup::FindName(const char* name, std::int32_t* uid) const {
   Place found;
-  std::int32_t found_uid = -2;
+  std::int32_t foundUid = -2;
   if (!built_ || !name || names_.Empty()) return found;
   const std::size_t length = std::strlen(name);
   const std::size_t mask = names_.Size() - 1;
@@ -137,13 +137,13 @@ DescriptorLookup::Place DescriptorLookup::FindName(const char* name, std::int32_
       if (slot.seeds == seeds && slot.h1 == key.h1 && slot.h2 == key.h2) {
         if (found.pack < 0 || slot.place.pack < found.pack) {
           found = slot.place;
-          found_uid = slot.uid;
+          foundUid = slot.uid;
         }
         break;
       }
     }
   }
-  if (uid) *uid = found_uid;
+  if (uid) *uid = foundUid;
   return found;
 }
 

@@ -120,7 +120,7 @@ std::int32_t DescriptorManager::OpenPack(const DescriptorLoadParams& params, std
       (folder.CStr()[folder.Length() - 1] == '/' || folder.CStr()[folder.Length() - 1] == '\\')) {
     if (!folder.Assign(params.name, folder.Length() - 1)) return kDescriptorNoMemory;
   }
-  const auto try_folder = [&](const char* path, std::int32_t* result) {
+  const auto tryFolder = [&](const char* path, std::int32_t* result) {
     PellText packinfo;
     if (!Concat(packinfo, path, "/tags.packinfo")) {
       *result = kDescriptorNoMemory;
@@ -132,7 +132,7 @@ std::int32_t DescriptorManager::OpenPack(const DescriptorLoadParams& params, std
     return true;
   };
   std::int32_t result = kDescriptorNotFound;
-  if (try_folder(folder.CStr(), &result)) return result;
+  if (tryFolder(folder.CStr(), &result)) return result;
   const char* text = folder.CStr();
   const char* slash = std::strrchr(text, '/');
   const char* backslash = std::strrchr(text, '\\');
@@ -141,7 +141,7 @@ std::int32_t DescriptorManager::OpenPack(const DescriptorLoadParams& params, std
   if (dot) {
     PellText cut;
     if (!cut.Assign(text, static_cast<std::size_t>(dot - text))) return kDescriptorNoMemory;
-    if (try_folder(cut.CStr(), &result)) return result;
+    if (tryFolder(cut.CStr(), &result)) return result;
   }
   return kDescriptorNotFound;
 }
@@ -307,15 +307,15 @@ DescriptorPack* DescriptorManager::FindByName(const char* name, std::int32_t* po
   return nullptr;
 }
 
-std::int32_t DescriptorManager::GetUid(const char* sound_name) {
-  if (const DescriptorLookup* lookup = sound_name ? Lookup() : nullptr) {
+std::int32_t DescriptorManager::GetUid(const char* soundName) {
+  if (const DescriptorLookup* lookup = soundName ? Lookup() : nullptr) {
     std::int32_t uid = -2;
-    const DescriptorLookup::Place place = lookup->FindName(sound_name, &uid);
+    const DescriptorLookup::Place place = lookup->FindName(soundName, &uid);
     if (place.pack < 0) return -1;
     if (uid != -2) return uid;
   }
   std::int32_t position = -1;
-  DescriptorPack* pack = FindByName(sound_name, &position);
+  DescriptorPack* pack = FindByName(soundName, &position);
   if (!pack || !pack->IsVisible(position)) return -1;
   return pack->GetUid(position);
 }
@@ -338,47 +338,47 @@ DescriptorPack* DescriptorManager::FindByUid(std::int32_t uid, std::int32_t* pos
   return nullptr;
 }
 
-std::int32_t DescriptorManager::ResolveSound(std::int32_t uid, std::int32_t* wave_uid, std::int32_t* holder_uid) {
+std::int32_t DescriptorManager::ResolveSound(std::int32_t uid, std::int32_t* waveUid, std::int32_t* holderUid) {
   if (!registry_) return kDescriptorNotInitialised;
   std::int32_t position = -1;
   DescriptorPack* pack = FindByUid(uid, &position);
-  return pack ? pack->Resolve(position, wave_uid, holder_uid) : kDescriptorNoItem;
+  return pack ? pack->Resolve(position, waveUid, holderUid) : kDescriptorNoItem;
 }
 
-std::int32_t DescriptorManager::ResolveSound(const char* name, std::int32_t* wave_uid, std::int32_t* holder_uid) {
+std::int32_t DescriptorManager::ResolveSound(const char* name, std::int32_t* waveUid, std::int32_t* holderUid) {
   if (!registry_) return kDescriptorNotInitialised;
   std::int32_t position = -1;
   DescriptorPack* pack = FindByName(name, &position);
-  return pack ? pack->Resolve(position, wave_uid, holder_uid) : kDescriptorNoItem;
+  return pack ? pack->Resolve(position, waveUid, holderUid) : kDescriptorNoItem;
 }
 
-std::int32_t DescriptorManager::GetDataSourceInfo(std::int32_t wave_uid, DataSourceParams& params) {
+std::int32_t DescriptorManager::GetDataSourceInfo(std::int32_t waveUid, DataSourceParams& params) {
   if (!registry_) return kDescriptorNotInitialised;
   for (DescriptorPack* pack : registry_->packs) {
-    const std::int32_t position = pack->GetWavePosition(wave_uid);
+    const std::int32_t position = pack->GetWavePosition(waveUid);
     if (position >= 0) return pack->GetDataSourceInfo(position, params);
   }
   return kDescriptorNoItem;
 }
 
-std::int32_t DescriptorManager::GetEmitterInfo(std::int32_t sound_uid, EmitterParams& params) {
+std::int32_t DescriptorManager::GetEmitterInfo(std::int32_t soundUid, EmitterParams& params) {
   if (!registry_) return kDescriptorNotInitialised;
   std::int32_t position = -1;
-  DescriptorPack* pack = FindByUid(sound_uid, &position);
+  DescriptorPack* pack = FindByUid(soundUid, &position);
   return pack ? pack->GetEmitterInfo(position, params) : kDescriptorNoItem;
 }
 
-std::int32_t DescriptorManager::GetPlayRules(const char* sound_name, PlayRules& rules) {
+std::int32_t DescriptorManager::GetPlayRules(const char* soundName, PlayRules& rules) {
   if (!registry_) return kDescriptorNotInitialised;
   std::int32_t position = -1;
-  DescriptorPack* pack = FindByName(sound_name, &position);
+  DescriptorPack* pack = FindByName(soundName, &position);
   return pack ? pack->GetPlayRules(position, rules) : kDescriptorNoItem;
 }
 
-std::int32_t DescriptorManager::GetChildren(const char* sound_name, std::int32_t* uids, std::int32_t capacity) {
+std::int32_t DescriptorManager::GetChildren(const char* soundName, std::int32_t* uids, std::int32_t capacity) {
   if (!registry_) return kDescriptorNotInitialised;
   std::int32_t position = -1;
-  DescriptorPack* pack = FindByName(sound_name, &position);
+  DescriptorPack* pack = FindByName(soundName, &position);
   if (!pack) return kDescriptorNoItem;
   PlayRules rules;
   const std::int32_t result = pack->GetPlayRules(position, rules);

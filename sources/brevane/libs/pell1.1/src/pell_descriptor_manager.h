@@ -35,13 +35,13 @@ class DescriptorManager {
   std::int32_t UnloadPack(const char* name);
 
   const char* GetPackName(std::int32_t id);
-  std::int32_t GetUid(const char* sound_name);
-  std::int32_t ResolveSound(std::int32_t uid, std::int32_t* wave_uid, std::int32_t* holder_uid);
-  std::int32_t ResolveSound(const char* name, std::int32_t* wave_uid, std::int32_t* holder_uid);
-  std::int32_t GetDataSourceInfo(std::int32_t wave_uid, DataSourceParams& params);
-  std::int32_t GetEmitterInfo(std::int32_t sound_uid, EmitterParams& params);
-  std::int32_t GetPlayRules(const char* sound_name, PlayRules& rules);
-  std::int32_t GetChildren(const char* sound_name, std::int32_t* uids, std::int32_t capacity);
+  std::int32_t GetUid(const char* soundName);
+  std::int32_t ResolveSound(std::int32_t uid, std::int32_t* waveUid, std::int32_t* holderUid);
+  std::int32_t ResolveSound(const char* name, std::int32_t* waveUid, std::int32_t* holderUid);
+  std::int32_t GetDataSourceInfo(std::int32_t waveUid, DataSourceParams& params);
+  std::int32_t GetEmitterInfo(std::int32_t soundUid, EmitterParams& params);
+  std::int32_t GetPlayRules(const char* soundName, PlayRules& rules);
+  std::int32_t GetChildren(const char* soundName, std::int32_t* uids, std::int32_t capacity);
   DescriptorPack* GetSetupPack();
 
   bool IsInitialized() const { return registry_ != nullptr; }

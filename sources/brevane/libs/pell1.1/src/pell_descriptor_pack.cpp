@@ -71,14 +71,14 @@ bool DescriptorPack::IsFolder(std::int32_t position) {
   return folder != 0;
 }
 
-std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_level) {
+std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t deviceLevel) {
   if (!path) {
     lastError_ = kDescriptorNoPath;
     return lastError_;
   }
   Drop();
   sounds_ = visibleSounds_ = waves_ = playableWaves_ = groups_ = banks_ = 0;
-  deviceLevel_ = device_level;
+  deviceLevel_ = deviceLevel;
   sheet_ = PellMakeUnique<DescriptorSheet>(PELL_SITE(kFile, "LoadPack"), DescriptorTargets());
   if (!sheet_) {
     lastError_ = kDescriptorNoMemory;
@@ -105,8 +105,8 @@ std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_leve
   }
 
   // First pass: what the runtime memory must hold.
-  const std::size_t path_length = std::strlen(path) + 1;
-  memory_.Reserve(Align4(path_length), 4);
+  const std::size_t pathLength = std::strlen(path) + 1;
+  memory_.Reserve(Align4(pathLength), 4);
   const std::int32_t count = sheet.GetItemCount();
   for (std::int32_t p = 0; p < count; ++p) {
     const DescriptorType* type = sheet.GetItemType(p);
@@ -131,20 +131,20 @@ std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_leve
       memory_.Reserve(4, 8);
     }
   }
-  const std::int32_t sound_items = soundType_->itemCount;
-  memory_.Reserve(static_cast<std::int32_t>(sizeof(InheritedRules)) * sound_items,
+  const std::int32_t soundItems = soundType_->itemCount;
+  memory_.Reserve(static_cast<std::int32_t>(sizeof(InheritedRules)) * soundItems,
                   static_cast<std::int32_t>(alignof(InheritedRules)));
   if (!memory_.Allocate()) return fail(kDescriptorNoMemory);
-  auto* name = static_cast<char*>(memory_.Carve(Align4(path_length), 4));
+  auto* name = static_cast<char*>(memory_.Carve(Align4(pathLength), 4));
   if (!name) return fail(kDescriptorNoMemory);
-  std::memcpy(name, path, path_length);
+  std::memcpy(name, path, pathLength);
   name_ = name;
-  auto* sound_rules =
-      static_cast<InheritedRules*>(memory_.Carve(static_cast<std::int32_t>(sizeof(InheritedRules)) * sound_items,
+  auto* soundRules =
+      static_cast<InheritedRules*>(memory_.Carve(static_cast<std::int32_t>(sizeof(InheritedRules)) * soundItems,
                                                  static_cast<std::int32_t>(alignof(InheritedRules))));
-  if (!sound_rules && sound_items > 0) return fail(kDescriptorNoMemory);
-  for (std::int32_t i = 0; i < sound_items; ++i) {
-    InheritedRules* entry = ::new (&sound_rules[i]) InheritedRules();
+  if (!soundRules && soundItems > 0) return fail(kDescriptorNoMemory);
+  for (std::int32_t i = 0; i < soundItems; ++i) {
+    InheritedRules* entry = ::new (&soundRules[i]) InheritedRules();
     // A read that fails (no memory for the target's mapping) is tried again when asked.
     entry->read = ReadInherited(soundType_->firstPosition + i, &entry->rules, kTargetPlayRules) == 0;
     std::int32_t first = -1;
@@ -152,10 +152,10 @@ std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_leve
     entry->firstWaveUid = sheet.GetUid(first);
     entry->uid = sheet.GetUid(soundType_->firstPosition + i);
   }
-  soundRules_ = sound_rules;
+  soundRules_ = soundRules;
 
   // Second pass: ids, sets and sound records.
-  const std::int32_t pack_uid = GetExportedPackUid();
+  const std::int32_t packUid = GetExportedPackUid();
   for (std::int32_t p = 0; p < count; ++p) {
     const DescriptorType* type = sheet.GetItemType(p);
     if (type == groupType_ || type == bankType_) {
@@ -167,7 +167,7 @@ std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_leve
       if (IsFolder(p)) continue;
       SetDescription set;
       sheet.ReadItem(p, &set, kTargetSet);
-      AddSet(*sets_, set, pack_uid);
+      AddSet(*sets_, set, packUid);
       ReleaseSetDescription(set);
     } else if (type == soundType_ && !IsFolder(p)) {
       PlayRules rules;
@@ -454,13 +454,13 @@ bool Unavailable(std::int32_t code) {
 
 }  // namespace
 
-std::int32_t DescriptorPack::Resolve(std::int32_t position, std::int32_t* wave_uid, std::int32_t* holder_uid) {
+std::int32_t DescriptorPack::Resolve(std::int32_t position, std::int32_t* waveUid, std::int32_t* holderUid) {
   std::int32_t wave = -1;
   std::int32_t holder = -1;
   const std::int32_t result = ResolveAt(position, true, false, &wave, &holder, 0);
   if (result == 0 || result == kDescriptorNotNow || result == kDescriptorNoMembers) {
-    if (wave_uid) *wave_uid = wave;
-    if (holder_uid) *holder_uid = holder;
+    if (waveUid) *waveUid = wave;
+    if (holderUid) *holderUid = holder;
   }
   return result;
 }

@@ -39,7 +39,7 @@ class DescriptorPack {
   DescriptorPack(const DescriptorPack&) = delete;
   DescriptorPack& operator=(const DescriptorPack&) = delete;
 
-  std::int32_t LoadPack(const char* path, std::int32_t device_level);
+  std::int32_t LoadPack(const char* path, std::int32_t deviceLevel);
 
   // A wave whose file name would lead out of the pack's folder gives kDescriptorNotFound and no
   // stream parameters.
@@ -66,7 +66,7 @@ class DescriptorPack {
   // Which wave a trigger of the sound plays: 0 with the wave's UID and the UID of the sound that
   // holds it; kDescriptorNotNow (both -1) when it does not play this time; another code otherwise
   // (the outputs untouched).
-  std::int32_t Resolve(std::int32_t position, std::int32_t* wave_uid, std::int32_t* holder_uid);
+  std::int32_t Resolve(std::int32_t position, std::int32_t* waveUid, std::int32_t* holderUid);
 
   std::int32_t ApplyConfig();
   std::int32_t CreateGroups();
@@ -79,7 +79,6 @@ class DescriptorPack {
   std::int32_t GetPatchLevel() const { return patchLevel_; }
   void SetPatchLevel(std::int32_t level) { patchLevel_ = level; }
   bool IsVersioned() const { return versioned_; }
-  std::int32_t GetDeviceLevel() const { return deviceLevel_; }
   std::int32_t GetLastError() const { return lastError_; }
   // The pack's name: the path it was loaded from.
   const char* GetName() const { return name_ ? name_ : ""; }

@@ -210,7 +210,7 @@ bool DescriptorCursor::Advance(std::size_t n) {
 
 bool DescriptorCursor::Skip(const DescriptorField& field) { return Skip(field.kind, field.setMembers); }
 
-bool DescriptorCursor::Skip(std::uint32_t kind, bool set_members) {
+bool DescriptorCursor::Skip(std::uint32_t kind, bool setMembers) {
   const auto repeat = [this](std::size_t each) {
     const std::uint64_t n = ReadVarint();
     if (n * each > static_cast<std::uint64_t>(end_ - at_)) {
@@ -228,7 +228,7 @@ bool DescriptorCursor::Skip(std::uint32_t kind, bool set_members) {
       ReadVarint();
       return !failed_;
     case kKindVarints: {
-      if (set_members) return repeat(4);
+      if (setMembers) return repeat(4);
       const std::uint32_t n = ReadVarint();
       for (std::uint32_t i = 0; i < n && !failed_; ++i) ReadVarint();
       return !failed_;
@@ -353,29 +353,29 @@ std::int32_t DescriptorSheet::LoadBytes(const std::uint8_t* file, std::size_t si
     Clear();
     return code;
   };
-  const std::uint32_t names_at = U32(file + 64);
-  const std::uint32_t index_at = U32(file + 68);
-  const std::uint32_t schema_at = U32(file + 72);
-  const std::uint32_t items_at = U32(file + 76);
-  for (std::uint32_t at : {names_at, index_at, schema_at, items_at}) {
+  const std::uint32_t namesAt = U32(file + 64);
+  const std::uint32_t indexAt = U32(file + 68);
+  const std::uint32_t schemaAt = U32(file + 72);
+  const std::uint32_t itemsAt = U32(file + 76);
+  for (std::uint32_t at : {namesAt, indexAt, schemaAt, itemsAt}) {
     if (!Range(size, at, 32)) return fail(kDescriptorDamaged);
   }
 
   // Name tables: names, counts and seeds in the name block; keys and values in the key block.
   {
-    const std::uint8_t* h = file + names_at;
-    const std::uint32_t name_size = U32(h), key_size = U32(h + 4), count = U32(h + 8);
-    const std::uint32_t name_off = U32(h + 16), key_off = U32(h + 20);
-    if (!Range(size, name_off, name_size) || !Range(size, key_off, key_size) ||
-        static_cast<std::uint64_t>(count) * 13 > name_size) {
+    const std::uint8_t* h = file + namesAt;
+    const std::uint32_t nameSize = U32(h), keySize = U32(h + 4), count = U32(h + 8);
+    const std::uint32_t nameOff = U32(h + 16), keyOff = U32(h + 20);
+    if (!Range(size, nameOff, nameSize) || !Range(size, keyOff, keySize) ||
+        static_cast<std::uint64_t>(count) * 13 > nameSize) {
       return fail(kDescriptorDamaged);
     }
-    if (!nameBlock_.Append(file + name_off, name_size) || !keyBlock_.Append(file + key_off, key_size) ||
+    if (!nameBlock_.Append(file + nameOff, nameSize) || !keyBlock_.Append(file + keyOff, keySize) ||
         !nameBlock_.PushBack(0) || !tables_.Reserve(count)) {
       return fail(kDescriptorNoMemory);
     }
-    DescriptorCursor names(nameBlock_.Data(), nameBlock_.Data() + name_size);
-    std::uint64_t key_used = 0;
+    DescriptorCursor names(nameBlock_.Data(), nameBlock_.Data() + nameSize);
+    std::uint64_t keyUsed = 0;
     for (std::uint32_t t = 0; t < count; ++t) {
       DescriptorNameTable table;
       table.name = names.ReadString();
@@ -383,49 +383,49 @@ std::int32_t DescriptorSheet::LoadBytes(const std::uint8_t* file, std::size_t si
       table.seed1 = names.ReadU32();
       table.seed2 = names.ReadU32();
       const std::uint64_t need = static_cast<std::uint64_t>(table.count) * 12;
-      if (names.Failed() || need > key_size - key_used) return fail(kDescriptorDamaged);
-      table.keys = reinterpret_cast<const std::uint32_t*>(keyBlock_.Data() + key_used);
-      table.values = reinterpret_cast<std::int32_t*>(keyBlock_.Data() + key_used + 8ull * table.count);
-      key_used += need;
+      if (names.Failed() || need > keySize - keyUsed) return fail(kDescriptorDamaged);
+      table.keys = reinterpret_cast<const std::uint32_t*>(keyBlock_.Data() + keyUsed);
+      table.values = reinterpret_cast<std::int32_t*>(keyBlock_.Data() + keyUsed + 8ull * table.count);
+      keyUsed += need;
       tables_.PushBack(table);
     }
   }
 
   // The UID index: n UIDs sorted ascending (signed), then n values.
-  PellArray<std::int32_t> index_uids;
-  PellArray<std::int32_t> index_positions;
+  PellArray<std::int32_t> indexUids;
+  PellArray<std::int32_t> indexPositions;
   {
-    const std::uint8_t* h = file + index_at;
+    const std::uint8_t* h = file + indexAt;
     const std::uint32_t n = U32(h), off = U32(h + 16);
     if (!Range(size, off, 8ull * n)) return fail(kDescriptorDamaged);
-    if (!index_uids.Reserve(n) || !index_positions.Reserve(n)) return fail(kDescriptorNoMemory);
+    if (!indexUids.Reserve(n) || !indexPositions.Reserve(n)) return fail(kDescriptorNoMemory);
     for (std::uint32_t i = 0; i < n; ++i) {
       const auto uid = static_cast<std::int32_t>(U32(file + off + 4ull * i));
-      if (i > 0 && uid <= index_uids.Back()) return fail(kDescriptorDamaged);  // sorted, each once
-      index_uids.PushBack(uid);
-      index_positions.PushBack(-1);
+      if (i > 0 && uid <= indexUids.Back()) return fail(kDescriptorDamaged);  // sorted, each once
+      indexUids.PushBack(uid);
+      indexPositions.PushBack(-1);
     }
   }
-  const auto find_uid = [&](std::int32_t uid) -> std::int32_t {
-    const std::int32_t* begin = index_uids.Data();
-    const std::int32_t* end = begin + index_uids.Size();
+  const auto findUid = [&](std::int32_t uid) -> std::int32_t {
+    const std::int32_t* begin = indexUids.Data();
+    const std::int32_t* end = begin + indexUids.Size();
     const std::int32_t* at = std::lower_bound(begin, end, uid);
     return at != end && *at == uid ? static_cast<std::int32_t>(at - begin) : -1;
   };
 
   // The schema: types one after another, each with its fields.
   {
-    const std::uint8_t* h = file + schema_at;
-    const std::uint32_t block = U32(h), type_count = U32(h + 4), total = U32(h + 8), off = U32(h + 16);
-    if (!Range(size, off, block) || static_cast<std::uint64_t>(type_count) * 5 > block ||
+    const std::uint8_t* h = file + schemaAt;
+    const std::uint32_t block = U32(h), typeCount = U32(h + 4), total = U32(h + 8), off = U32(h + 16);
+    if (!Range(size, off, block) || static_cast<std::uint64_t>(typeCount) * 5 > block ||
         static_cast<std::uint64_t>(total) * 10 > block) {
       return fail(kDescriptorDamaged);
     }
-    if (!schemaBlock_.Append(file + off, block) || !types_.Reserve(type_count) || !fields_.Reserve(total)) {
+    if (!schemaBlock_.Append(file + off, block) || !types_.Reserve(typeCount) || !fields_.Reserve(total)) {
       return fail(kDescriptorNoMemory);
     }
     DescriptorCursor c(schemaBlock_.Data(), schemaBlock_.Data() + block);
-    for (std::uint32_t t = 0; t < type_count; ++t) {
+    for (std::uint32_t t = 0; t < typeCount; ++t) {
       DescriptorType type;
       type.name = c.ReadString();
       type.fieldCount = c.ReadU32();
@@ -463,9 +463,9 @@ std::int32_t DescriptorSheet::LoadBytes(const std::uint8_t* file, std::size_t si
   }
 
   // The items: walk them in file order, noting where each starts and ends.
-  const std::uint8_t* h = file + items_at;
+  const std::uint8_t* h = file + itemsAt;
   const std::uint32_t block = U32(h), count = U32(h + 4), off = U32(h + 16);
-  if (!Range(size, off, block) || count != index_uids.Size() || static_cast<std::uint64_t>(count) * 9 > block) {
+  if (!Range(size, off, block) || count != indexUids.Size() || static_cast<std::uint64_t>(count) * 9 > block) {
     return fail(kDescriptorDamaged);
   }
   struct Walked {
@@ -514,22 +514,22 @@ std::int32_t DescriptorSheet::LoadBytes(const std::uint8_t* file, std::size_t si
   }
   for (std::uint32_t p = 0; p < count; ++p) {
     const Walked& w = walked[order[p]];
-    const std::int32_t at = find_uid(w.uid);
+    const std::int32_t at = findUid(w.uid);
     // Every item is listed in the index, and no two items share a UID.
-    if (at < 0 || index_positions[static_cast<std::size_t>(at)] >= 0) return fail(kDescriptorDamaged);
-    index_positions[static_cast<std::size_t>(at)] = static_cast<std::int32_t>(p);
+    if (at < 0 || indexPositions[static_cast<std::size_t>(at)] >= 0) return fail(kDescriptorDamaged);
+    indexPositions[static_cast<std::size_t>(at)] = static_cast<std::int32_t>(p);
     uids_.PushBack(w.uid);
     slots_.PushBack(0);
   }
-  const auto position_of = [&](std::int32_t uid) -> std::uint32_t {
-    const std::int32_t at = find_uid(uid);
-    return at < 0 ? kNone : static_cast<std::uint32_t>(index_positions[static_cast<std::size_t>(at)]);
+  const auto positionOf = [&](std::int32_t uid) -> std::uint32_t {
+    const std::int32_t at = findUid(uid);
+    return at < 0 ? kNone : static_cast<std::uint32_t>(indexPositions[static_cast<std::size_t>(at)]);
   };
   for (DescriptorNameTable& table : tables_) {
     for (std::uint32_t i = 0; i < table.count; ++i) {
       std::int32_t uid;
       std::memcpy(&uid, &table.values[i], 4);
-      const auto position = static_cast<std::int32_t>(position_of(uid));
+      const auto position = static_cast<std::int32_t>(positionOf(uid));
       std::memcpy(&table.values[i], &position, 4);
     }
   }
@@ -540,19 +540,19 @@ std::int32_t DescriptorSheet::LoadBytes(const std::uint8_t* file, std::size_t si
     const Walked& w = walked[order[p]];
     const DescriptorType& type = types_[w.type];
     ok = offsets_.PushBack(static_cast<std::uint32_t>(items_.Size())) && ok;
-    PutVarint(items_, position_of(w.parent), ok);
+    PutVarint(items_, positionOf(w.parent), ok);
     PutVarint(items_, w.type, ok);
     const std::uint8_t* base = file + off;
-    const std::uint32_t bitmap_bytes = (type.fieldCount + 7) / 8;
+    const std::uint32_t bitmapBytes = (type.fieldCount + 7) / 8;
     const std::uint8_t* bitmap = base + w.start;
-    ok = items_.Append(bitmap, bitmap_bytes) && ok;
-    DescriptorCursor c(bitmap + bitmap_bytes, base + w.end);
+    ok = items_.Append(bitmap, bitmapBytes) && ok;
+    DescriptorCursor c(bitmap + bitmapBytes, base + w.end);
     for (std::uint32_t f = 0; f < type.fieldCount && ok; ++f) {
       if (!((bitmap[f / 8] >> (f % 8)) & 1)) continue;
       const DescriptorField& field = type.fields[f];
       const std::uint8_t* from = c.Position();
       if (IsLink(field)) {
-        PutVarint(items_, position_of(static_cast<std::int32_t>(c.ReadU32())), ok);
+        PutVarint(items_, positionOf(static_cast<std::int32_t>(c.ReadU32())), ok);
       } else if (IsArrayLink(field)) {
         const std::uint32_t n = c.ReadVarint();
         PutVarint(items_, n, ok);
@@ -564,7 +564,7 @@ std::int32_t DescriptorSheet::LoadBytes(const std::uint8_t* file, std::size_t si
                                          static_cast<std::uint8_t>(uid >> 16), static_cast<std::uint8_t>(uid >> 24)};
             ok = items_.Append(raw, 4) && ok;
           } else {
-            PutVarint(items_, position_of(static_cast<std::int32_t>(uid)), ok);
+            PutVarint(items_, positionOf(static_cast<std::int32_t>(uid)), ok);
           }
         }
       } else {
@@ -699,17 +699,17 @@ const DescriptorType* DescriptorSheet::FindType(const char* name) const {
 
 // ---- targets ----
 
-std::int32_t DescriptorSheet::BuildMapping(std::size_t target, std::size_t type_index, DescriptorMapping** out) {
+std::int32_t DescriptorSheet::BuildMapping(std::size_t target, std::size_t typeIndex, DescriptorMapping** out) {
   const DescriptorTarget& t = targets_[target];
-  const DescriptorType& type = types_[type_index];
-  std::size_t value_count = 0;
+  const DescriptorType& type = types_[typeIndex];
+  std::size_t valueCount = 0;
   for (std::uint32_t f = 0; f < type.fieldCount; ++f) {
     if (IsEnum(type.fields[f])) {
-      value_count += U32(type.fields[f].extra);
+      valueCount += U32(type.fields[f].extra);
     }
   }
   auto* mapping = PellNew<DescriptorMapping>(PELL_SITE(kFile, "GetTargetData"));
-  if (!mapping || !mapping->entries.Reserve(type.fieldCount) || !mapping->values.Reserve(value_count)) {
+  if (!mapping || !mapping->entries.Reserve(type.fieldCount) || !mapping->values.Reserve(valueCount)) {
     PellDelete(mapping);
     return kDescriptorNoMemory;
   }

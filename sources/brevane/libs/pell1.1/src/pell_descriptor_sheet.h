@@ -121,7 +121,7 @@ class DescriptorCursor {
   std::int32_t ReadLink(const DescriptorFieldMapping& entry);
   // Steps over one value of the kind; false when it does not fit (or the kind is unknown).
   bool Skip(const DescriptorField& field);
-  bool Skip(std::uint32_t kind, bool set_members = false);
+  bool Skip(std::uint32_t kind, bool setMembers = false);
   // Steps over n bytes; false when they do not fit.
   bool Advance(std::size_t n);
 

@@ -396,11 +396,11 @@ void ReadCustomText(DescriptorCursor& c, void* destination, const DescriptorFiel
   }
 }
 void ReadCustomNumber(DescriptorCursor& c, void* destination, const DescriptorField& field,
-                      const DescriptorFieldMapping& e, bool as_float) {
+                      const DescriptorFieldMapping& e, bool asFloat) {
   auto* custom = static_cast<CustomField*>(destination);
   if (!Wanted(custom, field)) return;
   if (PellEqualsIgnoreCase(field.kindName, "num")) {
-    if (as_float) {
+    if (asFloat) {
       custom->number = c.ReadFloat();
     } else {
       custom->integer = c.ReadInteger();

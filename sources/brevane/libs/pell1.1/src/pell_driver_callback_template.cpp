@@ -210,7 +210,7 @@ void AddResampledConstant(std::int32_t* acc, std::int32_t n, const ResampledFram
   if (gl >= 0 && gl <= kUnit && gr >= 0 && gr <= kUnit) {
     const __m128i gains = _mm_set1_epi32(
         static_cast<std::int32_t>(static_cast<std::uint32_t>(gr) << 16 | static_cast<std::uint32_t>(gl)));
-    const __m128i fraction_mask = _mm_set1_epi32(16383);
+    const __m128i fractionMask = _mm_set1_epi32(16383);
     const __m128i unit = _mm_set1_epi32(kUnit);
     // The low 32 bits of the four positions: enough for their fractions.
     const auto low = [&frame](std::int32_t k) {
@@ -221,7 +221,7 @@ void AddResampledConstant(std::int32_t* acc, std::int32_t n, const ResampledFram
     const __m128i advance = _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.step) * 4u));
     std::int64_t p = frame.f0;
     for (; j + 4 <= n; j += 4) {
-      const __m128i fractions = _mm_and_si128(positions, fraction_mask);
+      const __m128i fractions = _mm_and_si128(positions, fractionMask);
       // Per frame the 16-bit pair (16384 - f, f).
       const __m128i weights = _mm_or_si128(_mm_slli_epi32(fractions, 16), _mm_sub_epi32(unit, fractions));
       positions = _mm_add_epi32(positions, advance);
@@ -259,10 +259,10 @@ void AddResampledConstant(std::int32_t* acc, std::int32_t n, const ResampledFram
         const __m128i v23 = _mm_srai_epi32(_mm_madd_epi16(two(at2, at3), _mm_unpackhi_epi32(weights, weights)), 14);
         both = _mm_packs_epi32(v01, v23);  // l0 r0 l1 r1 l2 r2 l3 r3
       }
-      const __m128i low_products = _mm_mullo_epi16(both, gains);
-      const __m128i high_products = _mm_mulhi_epi16(both, gains);
-      const __m128i lo = _mm_unpacklo_epi16(low_products, high_products);
-      const __m128i hi = _mm_unpackhi_epi16(low_products, high_products);
+      const __m128i lowProducts = _mm_mullo_epi16(both, gains);
+      const __m128i highProducts = _mm_mulhi_epi16(both, gains);
+      const __m128i lo = _mm_unpacklo_epi16(lowProducts, highProducts);
+      const __m128i hi = _mm_unpackhi_epi16(lowProducts, highProducts);
       auto* out = reinterpret_cast<__m128i*>(acc + 2 * j);
       _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_srai_epi32(lo, 14)));
       _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_srai_epi32(hi, 14)));
@@ -287,15 +287,15 @@ void AddResampled(std::int32_t* acc, std::int32_t count, DriverBlockGains& g, co
     AddResampledConstant(acc, count, frame, g.left, g.right);
     return;
   }
-  const std::int32_t ramp_end = std::min(g.rampFrames, count);
-  const std::int32_t fade_start = std::max(ramp_end, std::min(g.fadeStart, count));
-  AddFrames(acc, ramp_end, 0, g, frame);
-  const ResampledFrame<Channels> middle{frame.x, frame.f0 + static_cast<std::int64_t>(ramp_end) * frame.step,
+  const std::int32_t rampEnd = std::min(g.rampFrames, count);
+  const std::int32_t fadeStart = std::max(rampEnd, std::min(g.fadeStart, count));
+  AddFrames(acc, rampEnd, 0, g, frame);
+  const ResampledFrame<Channels> middle{frame.x, frame.f0 + static_cast<std::int64_t>(rampEnd) * frame.step,
                                         frame.step};
-  AddResampledConstant(acc + 2 * ramp_end, fade_start - ramp_end, middle, g.left, g.right);
-  const ResampledFrame<Channels> fade{frame.x, frame.f0 + static_cast<std::int64_t>(fade_start) * frame.step,
+  AddResampledConstant(acc + 2 * rampEnd, fadeStart - rampEnd, middle, g.left, g.right);
+  const ResampledFrame<Channels> fade{frame.x, frame.f0 + static_cast<std::int64_t>(fadeStart) * frame.step,
                                       frame.step};
-  AddFrames(acc + 2 * fade_start, count - fade_start, fade_start, g, fade);
+  AddFrames(acc + 2 * fadeStart, count - fadeStart, fadeStart, g, fade);
 }
 
 }  // namespace
@@ -320,8 +320,8 @@ void DriverCallbackSource::Init(const TrackParams& format, const VoiceSettings& 
     state_ = kSourceFailed;
     return;
   }
-  const std::int32_t mix_rate = g_mix.mixRate.load(std::memory_order_relaxed);
-  rateRatio_ = static_cast<float>(format.sampleRate) / static_cast<float>(mix_rate);
+  const std::int32_t mixRate = g_mix.mixRate.load(std::memory_order_relaxed);
+  rateRatio_ = static_cast<float>(format.sampleRate) / static_cast<float>(mixRate);
   if (rateRatio_ != 0.0f) {
     const float period = static_cast<float>(g_mix.outputPeriod.load(std::memory_order_relaxed));
     const float t = 1.02f * period / static_cast<float>(kUnit);
@@ -619,9 +619,9 @@ void DriverCallbackSource::Pan(std::int32_t* left, std::int32_t* right) const {
     const float side[3] = {look[1] * up[2] - look[2] * up[1], look[2] * up[0] - look[0] * up[2],
                            look[0] * up[1] - look[1] * up[0]};
     const float to[3] = {position_[0] - p.listener[0], position_[1] - p.listener[1], position_[2] - p.listener[2]};
-    const float to_length = Length(to);
-    const float side_length = Length(side);
-    if (to_length > 0.0f && side_length > 0.0f) c = Dot(to, side) / (to_length * side_length);
+    const float toLength = Length(to);
+    const float sideLength = Length(side);
+    if (toLength > 0.0f && sideLength > 0.0f) c = Dot(to, side) / (toLength * sideLength);
   }
   if (!(c >= -1.0f)) c = -1.0f;  // NaN too
   if (c > 1.0f) c = 1.0f;
@@ -710,20 +710,20 @@ void DriverCallbackSource::Mix(std::int32_t* accumulator, std::int32_t frames) {
   effectiveStep_ = s;
   if (format_.bitsPerSample != 16 || (format_.channels != 1 && format_.channels != 2)) return;
 
-  std::int32_t target_left = gain_;
-  std::int32_t target_right = gain_;
+  std::int32_t targetLeft = gain_;
+  std::int32_t targetRight = gain_;
   if (mono) {
     const std::int32_t a = ((((gain_ * DistanceGain()) >> 14) * ConeGain()) >> 14);
-    std::int32_t pan_left;
-    std::int32_t pan_right;
-    Pan(&pan_left, &pan_right);
-    target_left = (a * pan_left) >> 14;
-    target_right = (a * pan_right) >> 14;
+    std::int32_t panLeft;
+    std::int32_t panRight;
+    Pan(&panLeft, &panRight);
+    targetLeft = (a * panLeft) >> 14;
+    targetRight = (a * panRight) >> 14;
   }
   if (s == kUnit) {
-    MixUnitStep(accumulator, frames, target_left, target_right);
+    MixUnitStep(accumulator, frames, targetLeft, targetRight);
   } else {
-    MixResampled(accumulator, frames, s, target_left, target_right);
+    MixResampled(accumulator, frames, s, targetLeft, targetRight);
   }
   gainsStarted_ = true;
 }
@@ -873,37 +873,37 @@ void DriverCallbackSource::DiscardQueued(std::int32_t bytes, std::int32_t* freed
   if (bytes > 0 && !queue_.Empty() && !queue_[readIndex_].free) {
     // What the next mixing needs stays: a period's worth of frames at the current step, and some.
     const std::int64_t period = g_mix.outputPeriod.load(std::memory_order_relaxed);
-    const std::int64_t mix_rate = g_mix.mixRate.load(std::memory_order_relaxed);
-    const std::int64_t frames_needed = ((mix_rate * (period + 1)) >> 14) + 1;
-    const std::int64_t keep = (frames_needed * effectiveStep_ / kUnit + 1) * 2 * bytesPerFrame_;
+    const std::int64_t mixRate = g_mix.mixRate.load(std::memory_order_relaxed);
+    const std::int64_t framesNeeded = ((mixRate * (period + 1)) >> 14) + 1;
+    const std::int64_t keep = (framesNeeded * effectiveStep_ / kUnit + 1) * 2 * bytesPerFrame_;
     // Where the kept data ends: entry `kept_entry` at byte offset `kept_offset`.
-    std::int32_t kept_entry = -1;
-    std::int64_t kept_offset = 0;
-    std::int64_t to_keep = keep;
+    std::int32_t keptEntry = -1;
+    std::int64_t keptOffset = 0;
+    std::int64_t toKeep = keep;
     std::int32_t newest = readIndex_;
     for (std::int32_t k = 0, index = readIndex_; k < bufferCount_; ++k, index = Next(index)) {
       const Entry& entry = queue_[index];
       if (entry.free) break;
       newest = index;
-      if (kept_entry >= 0) continue;
+      if (keptEntry >= 0) continue;
       const std::int64_t start = static_cast<std::int64_t>(entry.consumed) * bytesPerFrame_;
       const std::int64_t unconsumed = std::max<std::int64_t>(0, entry.size - start);
-      if (to_keep <= unconsumed) {
-        kept_entry = index;
-        kept_offset = start + to_keep;
+      if (toKeep <= unconsumed) {
+        keptEntry = index;
+        keptOffset = start + toKeep;
       } else {
-        to_keep -= unconsumed;
+        toKeep -= unconsumed;
       }
     }
-    if (kept_entry >= 0) {
+    if (keptEntry >= 0) {
       std::int64_t remaining = bytes;
       std::int32_t index = newest;
       for (;;) {
         Entry& entry = queue_[index];
         const std::int64_t start = static_cast<std::int64_t>(entry.consumed) * bytesPerFrame_;
-        const std::int64_t floor = index == kept_entry ? kept_offset : start;
+        const std::int64_t floor = index == keptEntry ? keptOffset : start;
         const std::int64_t droppable = std::max<std::int64_t>(0, entry.size - floor);
-        if (index != kept_entry && droppable <= remaining) {
+        if (index != keptEntry && droppable <= remaining) {
           // A whole newer buffer goes.
           dropped += droppable;
           remaining -= droppable;

@@ -210,11 +210,6 @@ void EmitterObj::PrepareNativePlay() {
   loopRequested_ = false;
 }
 
-bool EmitterObj::IsPlayingOrRequested() {
-  ScopedLock lock(mutex_);
-  return state_ == kSourcePlaying || requested_ == kSourcePlaying;
-}
-
 void EmitterObj::StartAdmitted(float fade) {
   ScopedLock lock(mutex_);
   if (state_ == kSourcePlaying || requested_ == kSourcePlaying) restart_ = true;
@@ -363,21 +358,6 @@ Placement EmitterObj::GetPlacement() {
 std::int32_t EmitterObj::GetState() {
   ScopedLock lock(mutex_);
   return state_;
-}
-
-std::int32_t EmitterObj::GetRequestedState() {
-  ScopedLock lock(mutex_);
-  return requested_;
-}
-
-float EmitterObj::GetGainNow() {
-  ScopedLock lock(mutex_);
-  return groupVolume_ * playFade_.Value() * gainFade_.Value();
-}
-
-float EmitterObj::GetPitchNow() {
-  ScopedLock lock(mutex_);
-  return groupPitch_ * pitchFade_.Value();
 }
 
 // ---- the step ----

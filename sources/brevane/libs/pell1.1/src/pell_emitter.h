@@ -66,7 +66,6 @@ class EmitterObj final : public EngineObject {
   // Commands (each under the emitter's mutex).
   // Before a bank is asked: a native source rewinds (unless paused) and takes its start state.
   void PrepareNativePlay();
-  bool IsPlayingOrRequested();
   // Admitted: starts (restarting a playing emitter) with the fade-in and the current loop flag.
   void StartAdmitted(float fade);
   // Refused by its bank: stopped at once, with a stop event for the caller.
@@ -98,12 +97,7 @@ class EmitterObj final : public EngineObject {
 
   // For checks.
   std::int32_t GetState();
-  std::int32_t GetRequestedState();
-  float GetGainNow();
-  float GetPitchNow();
-  DecoderCursorInterface* GetCursor() const { return cursor_; }
   DriverSourceInterface* GetVoice() const { return voice_; }
-  std::int32_t GetBytesPerBuffer() const { return bytesPerBuffer_; }
 
  private:
   struct Buffer {

@@ -12,8 +12,8 @@ struct Fade {
 
   // The finished fade: its value is 1.
   Fade() = default;
-  Fade(float from_value, float to_value, float duration_seconds)
-      : from(from_value), to(to_value), elapsed(0.0f), duration(duration_seconds), done(false) {}
+  Fade(float fromValue, float toValue, float durationSeconds)
+      : from(fromValue), to(toValue), elapsed(0.0f), duration(durationSeconds), done(false) {}
 
   // Follows the ramp; `to` once elapsed reaches the duration (at once for a duration of 0 or less).
   float Value() const { return elapsed < duration ? from + (to - from) * elapsed / duration : to; }
@@ -28,7 +28,7 @@ struct Fade {
   }
   float Remaining() const { return duration - elapsed; }
   // A new ramp from the current value, so an interrupted change continues from where it was.
-  void Retarget(float to_value, float duration_seconds) { *this = Fade(Value(), to_value, duration_seconds); }
+  void Retarget(float toValue, float durationSeconds) { *this = Fade(Value(), toValue, durationSeconds); }
 };
 
 }  // namespace pell

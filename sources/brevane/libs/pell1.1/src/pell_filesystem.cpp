@@ -17,7 +17,7 @@ struct AtomicFileOps {
   std::atomic<decltype(PellFileOps::PellFileTell)> tell{nullptr};
   std::atomic<decltype(PellFileOps::PellFileOpen)> open{nullptr};
   std::atomic<decltype(PellFileOps::PellFileClose)> close{nullptr};
-  std::atomic<decltype(PellFileOps::PellFileIsDirectory)> is_directory{nullptr};
+  std::atomic<decltype(PellFileOps::PellFileIsDirectory)> isDirectory{nullptr};
 };
 AtomicFileOps g_ops;
 
@@ -36,7 +36,7 @@ PellFileOps PellGetFileOps() {
   ops.PellFileTell = g_ops.tell.load();
   ops.PellFileOpen = g_ops.open.load();
   ops.PellFileClose = g_ops.close.load();
-  ops.PellFileIsDirectory = g_ops.is_directory.load();
+  ops.PellFileIsDirectory = g_ops.isDirectory.load();
   return ops;
 }
 
@@ -47,7 +47,7 @@ void PellSetFileOps(const PellFileOps& ops) {
   g_ops.tell.store(ops.PellFileTell);
   g_ops.open.store(ops.PellFileOpen);
   g_ops.close.store(ops.PellFileClose);
-  g_ops.is_directory.store(ops.PellFileIsDirectory);
+  g_ops.isDirectory.store(ops.PellFileIsDirectory);
 }
 
 // ---- files ----
@@ -61,10 +61,10 @@ FileInterface* FileInterface::Create(void* handle, const char* name, const PellS
   return file;
 }
 
-std::int32_t FileInterface::Read(void* destination, std::int32_t element_size, std::int32_t count) {
+std::int32_t FileInterface::Read(void* destination, std::int32_t elementSize, std::int32_t count) {
   const auto read = g_ops.read.load();
   if (!handle_ || !destination || !read) return 0;
-  return read(destination, element_size, count, handle_);
+  return read(destination, elementSize, count, handle_);
 }
 
 std::int32_t FileInterface::Seek(std::int32_t offset, std::int32_t origin) {
@@ -79,10 +79,10 @@ std::int32_t FileInterface::Tell() {
   return tell(handle_);
 }
 
-std::int32_t FileInterface::Write(const void* source, std::int32_t element_size, std::int32_t count) {
+std::int32_t FileInterface::Write(const void* source, std::int32_t elementSize, std::int32_t count) {
   const auto write = g_ops.write.load();
   if (!handle_ || !source || !write) return 0;
-  return write(source, element_size, count, handle_);
+  return write(source, elementSize, count, handle_);
 }
 
 SegmentFile* SegmentFile::Create(void* handle, const char* name, std::int32_t start, std::int32_t size,
@@ -97,16 +97,16 @@ SegmentFile* SegmentFile::Create(void* handle, const char* name, std::int32_t st
   return file;
 }
 
-std::int32_t SegmentFile::Read(void* destination, std::int32_t element_size, std::int32_t count) {
+std::int32_t SegmentFile::Read(void* destination, std::int32_t elementSize, std::int32_t count) {
   // After a failed seek the position is unknown to the window: nothing is read until a seek lands.
   if (position_ < 0) return 0;
-  if (static_cast<std::int64_t>(size_) < position_ + static_cast<std::int64_t>(element_size) * count) {
-    count = element_size > 0 ? (size_ - position_) / element_size : 0;
+  if (static_cast<std::int64_t>(size_) < position_ + static_cast<std::int64_t>(elementSize) * count) {
+    count = elementSize > 0 ? (size_ - position_) / elementSize : 0;
     if (count < 1) return 0;
   }
-  const std::int32_t result = FileInterface::Read(destination, element_size, count);
+  const std::int32_t result = FileInterface::Read(destination, elementSize, count);
   // A failed read (0 or less) leaves the position where it was.
-  if (result > 0) position_ += element_size * result;
+  if (result > 0) position_ += elementSize * result;
   return result;
 }
 
@@ -147,11 +147,11 @@ std::int32_t SegmentFile::Seek(std::int32_t offset, std::int32_t origin) {
 
 // ---- archives ----
 
-bool ArchiveInterface::Find(const char* name, const char** container_path, FileSegment* segment) {
+bool ArchiveInterface::Find(const char* name, const char** containerPath, FileSegment* segment) {
   std::int32_t offset = 0;
   std::int32_t size = 0;
   if (!GetFileSegment(name, &offset, &size)) return false;
-  if (container_path) *container_path = GetContainerPath();
+  if (containerPath) *containerPath = GetContainerPath();
   if (segment) *segment = FileSegment{true, offset, size};
   return true;
 }
@@ -227,17 +227,17 @@ FileInterface* FileSystemInterface::OpenArchiveFile(const char* path, const File
   if (!ops.PellFileOpen) return nullptr;
   PellText full;
   if (!ComposePath(path, &full)) return nullptr;
-  const char* opened_as = full.CStr();
-  void* handle = ops.PellFileOpen(opened_as, mode);
+  const char* openedAs = full.CStr();
+  void* handle = ops.PellFileOpen(openedAs, mode);
   if (!handle) {
-    opened_as = path;
-    handle = ops.PellFileOpen(opened_as, mode);
+    openedAs = path;
+    handle = ops.PellFileOpen(openedAs, mode);
   }
   if (!handle) return nullptr;
-  FileInterface* file =
-      segment.active ? SegmentFile::Create(handle, opened_as, segment.start, segment.size,
-                                           PELL_SITE("pell_filesystem", "_OpenArchiveFile"))
-                     : FileInterface::Create(handle, opened_as, PELL_SITE("pell_filesystem", "_OpenArchiveFile"));
+  FileInterface* file = segment.active
+                            ? SegmentFile::Create(handle, openedAs, segment.start, segment.size,
+                                                  PELL_SITE("pell_filesystem", "_OpenArchiveFile"))
+                            : FileInterface::Create(handle, openedAs, PELL_SITE("pell_filesystem", "_OpenArchiveFile"));
   if (!file && ops.PellFileClose) ops.PellFileClose(handle);
   return file;
 }
@@ -266,9 +266,8 @@ std::int32_t FileSystemInterface::RemoveArchiveUnlocked(const char* name) {
   return removed ? 0 : -1;
 }
 
-std::int32_t FileSystemInterface::AddArchiveUnlocked(const char* path, bool lowercase, bool strip_directories,
-                                                     bool archives_first, const FileSegment& segment,
-                                                     const char* name) {
+std::int32_t FileSystemInterface::AddArchiveUnlocked(const char* path, bool lowercase, bool stripDirectories,
+                                                     bool archivesFirst, const FileSegment& segment, const char* name) {
   if (!path || !name) return -1;
   FileInterface* file = OpenArchiveFile(path, segment, kPellOpenRead);
   if (!file) return -1;
@@ -278,12 +277,12 @@ std::int32_t FileSystemInterface::AddArchiveUnlocked(const char* path, bool lowe
   file->Seek(0, 0);
   ArchiveInterface* archive =
       indexed ? static_cast<ArchiveInterface*>(PellNew<IndexedArchive>(PELL_SITE("pell_filesystem", "_AddArchive"),
-                                                                       file, segment, !strip_directories, name))
+                                                                       file, segment, !stripDirectories, name))
               : PellNew<ZipArchive>(PELL_SITE("pell_filesystem", "_AddArchive"), file, segment, lowercase,
-                                    strip_directories, name);
+                                    stripDirectories, name);
   // Archives keep no file open: opening an entry reopens the container by path.
   CloseArchiveFile(file);
-  archivesFirst_ = archives_first;
+  archivesFirst_ = archivesFirst;
   if (!archive) return -1;
   if (!archive->IsValid() || !archives_.PushBack(archive)) {
     PellDelete(archive);
@@ -293,14 +292,14 @@ std::int32_t FileSystemInterface::AddArchiveUnlocked(const char* path, bool lowe
 }
 
 std::int32_t FileSystemInterface::AddFolderArchiveUnlocked(const char* folder, std::int32_t count,
-                                                           const char* const* names, bool strip_directories,
-                                                           bool archives_first, const char* name) {
+                                                           const char* const* names, bool stripDirectories,
+                                                           bool archivesFirst, const char* name) {
   if (!folder || !name) return -1;
   PellText full;
   if (!ComposePath(folder, &full)) return -1;
   FolderArchive* archive = PellNew<FolderArchive>(PELL_SITE("pell_filesystem", "_AddFolderArchive"), full.CStr(), count,
-                                                  names, !strip_directories, name);
-  archivesFirst_ = archives_first;
+                                                  names, !stripDirectories, name);
+  archivesFirst_ = archivesFirst;
   if (!archive) return -1;
   if (archive->OutOfMemory() || !archives_.PushBack(archive)) {
     PellDelete(archive);
@@ -309,35 +308,35 @@ std::int32_t FileSystemInterface::AddFolderArchiveUnlocked(const char* folder, s
   return 0;
 }
 
-std::int32_t FileSystemInterface::SetArchive(const char* path, bool lowercase, bool strip_directories,
-                                             bool archives_first) {
+std::int32_t FileSystemInterface::SetArchive(const char* path, bool lowercase, bool stripDirectories,
+                                             bool archivesFirst) {
   ScopedLock lock(mutex_);
   RemoveAllArchives();
-  return AddArchiveUnlocked(path, lowercase, strip_directories, archives_first, FileSegment{}, path);
+  return AddArchiveUnlocked(path, lowercase, stripDirectories, archivesFirst, FileSegment{}, path);
 }
 
-std::int32_t FileSystemInterface::AddArchive(const char* path, bool lowercase, bool strip_directories,
-                                             bool archives_first) {
+std::int32_t FileSystemInterface::AddArchive(const char* path, bool lowercase, bool stripDirectories,
+                                             bool archivesFirst) {
   ScopedLock lock(mutex_);
   if (path) RemoveArchiveUnlocked(path);
-  return AddArchiveUnlocked(path, lowercase, strip_directories, archives_first, FileSegment{}, path);
+  return AddArchiveUnlocked(path, lowercase, stripDirectories, archivesFirst, FileSegment{}, path);
 }
 
-std::int32_t FileSystemInterface::AddArchiveSegment(const char* container_path, std::int32_t start, std::int32_t size,
-                                                    bool lowercase, bool strip_directories, bool archives_first,
+std::int32_t FileSystemInterface::AddArchiveSegment(const char* containerPath, std::int32_t start, std::int32_t size,
+                                                    bool lowercase, bool stripDirectories, bool archivesFirst,
                                                     const char* name) {
-  if (!container_path || !name) return -1;
+  if (!containerPath || !name) return -1;
   ScopedLock lock(mutex_);
   RemoveArchiveUnlocked(name);
-  return AddArchiveUnlocked(container_path, lowercase, strip_directories, archives_first,
-                            FileSegment{true, start, size}, name);
+  return AddArchiveUnlocked(containerPath, lowercase, stripDirectories, archivesFirst, FileSegment{true, start, size},
+                            name);
 }
 
 std::int32_t FileSystemInterface::AddFolderArchive(const char* folder, std::int32_t count, const char* const* names,
-                                                   bool strip_directories, bool archives_first) {
+                                                   bool stripDirectories, bool archivesFirst) {
   ScopedLock lock(mutex_);
   if (folder) RemoveArchiveUnlocked(folder);
-  return AddFolderArchiveUnlocked(folder, count, names, strip_directories, archives_first, folder);
+  return AddFolderArchiveUnlocked(folder, count, names, stripDirectories, archivesFirst, folder);
 }
 
 std::int32_t FileSystemInterface::RemoveArchive(const char* name) {
@@ -345,17 +344,17 @@ std::int32_t FileSystemInterface::RemoveArchive(const char* name) {
   return RemoveArchiveUnlocked(name);
 }
 
-bool FileSystemInterface::FindInArchives(const char* name, const char** container_path, FileSegment* segment) {
+bool FileSystemInterface::FindInArchives(const char* name, const char** containerPath, FileSegment* segment) {
   for (ArchiveInterface* archive : archives_) {
-    if (archive->Find(name, container_path, segment)) return true;
+    if (archive->Find(name, containerPath, segment)) return true;
   }
   return false;
 }
 
-bool FileSystemInterface::GetArchiveInfo(const char* archive_name, ArchiveInfo* info) {
+bool FileSystemInterface::GetArchiveInfo(const char* archiveName, ArchiveInfo* info) {
   ScopedLock lock(mutex_);
   for (ArchiveInterface* archive : archives_) {
-    if (PellEqualsIgnoreCase(archive->GetName(), archive_name)) return archive->GetInfo(info);
+    if (PellEqualsIgnoreCase(archive->GetName(), archiveName)) return archive->GetInfo(info);
   }
   return false;
 }
@@ -372,9 +371,9 @@ std::int32_t FileSystemInterface::PushDirectory(const char* directory) {
   if (!directory) return -1;
   ScopedLock lock(mutex_);
   const std::size_t length = std::strlen(directory);
-  const bool ends_with_separator = length > 0 && (directory[length - 1] == '/' || directory[length - 1] == '\\');
+  const bool endsWithSeparator = length > 0 && (directory[length - 1] == '/' || directory[length - 1] == '\\');
   PellText text;
-  if (!text.AssignConcat(directory, length, "/", ends_with_separator ? 0 : 1)) return -1;
+  if (!text.AssignConcat(directory, length, "/", endsWithSeparator ? 0 : 1)) return -1;
   return directories_.PushBack(std::move(text)) ? 0 : -1;
 }
 
@@ -385,15 +384,15 @@ std::int32_t FileSystemInterface::PopDirectory() {
   return static_cast<std::int32_t>(directories_.Size());
 }
 
-std::int32_t FileSystemInterface::IsDirectory(const char* name, bool* is_directory) {
-  if (is_directory) *is_directory = false;
-  const auto hook = g_ops.is_directory.load();
+std::int32_t FileSystemInterface::IsDirectory(const char* name, bool* isDirectory) {
+  if (isDirectory) *isDirectory = false;
+  const auto hook = g_ops.isDirectory.load();
   if (!hook || !name) return -1;
   PellText full;
   if (!ComposePath(name, &full)) return -1;
   bool flag = false;
   const std::int32_t result = hook(full.CStr(), &flag);
-  if (is_directory) *is_directory = flag;
+  if (isDirectory) *isDirectory = flag;
   return result;
 }
 

@@ -15,10 +15,9 @@ namespace pell {
 // from the end with the offset added (so it is 0 or negative). Handles are opaque to the engine.
 struct PellFileOps {
   // Elements read; 0 or less on failure.
-  std::int32_t (*PellFileRead)(void* destination, std::int32_t element_size, std::int32_t count,
-                               void* handle) = nullptr;
+  std::int32_t (*PellFileRead)(void* destination, std::int32_t elementSize, std::int32_t count, void* handle) = nullptr;
   // Elements written; the engine never writes.
-  std::int32_t (*PellFileWrite)(const void* source, std::int32_t element_size, std::int32_t count,
+  std::int32_t (*PellFileWrite)(const void* source, std::int32_t elementSize, std::int32_t count,
                                 void* handle) = nullptr;
   // 0 on success, else negative.
   std::int32_t (*PellFileSeek)(void* handle, std::int32_t offset, std::int32_t origin) = nullptr;
@@ -29,7 +28,7 @@ struct PellFileOps {
   // 0 or negative.
   std::int32_t (*PellFileClose)(void* handle) = nullptr;
   // 0 when the path exists (the flag tells whether it is a directory), else negative; may be absent.
-  std::int32_t (*PellFileIsDirectory)(const char* path, bool* is_directory) = nullptr;
+  std::int32_t (*PellFileIsDirectory)(const char* path, bool* isDirectory) = nullptr;
 };
 
 // The process-wide hook table. Replaced before the engine's threads start (or by a test while none
@@ -56,10 +55,10 @@ class FileInterface : public PellAllocated {
   static FileInterface* Create(void* handle, const char* name, const PellSite& site);
   virtual ~FileInterface() = default;
 
-  virtual std::int32_t Read(void* destination, std::int32_t element_size, std::int32_t count);
+  virtual std::int32_t Read(void* destination, std::int32_t elementSize, std::int32_t count);
   virtual std::int32_t Seek(std::int32_t offset, std::int32_t origin);
   virtual std::int32_t Tell();
-  virtual std::int32_t Write(const void* source, std::int32_t element_size, std::int32_t count);
+  virtual std::int32_t Write(const void* source, std::int32_t elementSize, std::int32_t count);
   virtual const char* GetName() const { return name_.CStr(); }
   virtual void* GetHandle() const { return handle_; }
   bool IsSegment() const { return segment_; }
@@ -80,7 +79,7 @@ class SegmentFile final : public FileInterface {
   static SegmentFile* Create(void* handle, const char* name, std::int32_t start, std::int32_t size,
                              const PellSite& site);
 
-  std::int32_t Read(void* destination, std::int32_t element_size, std::int32_t count) override;
+  std::int32_t Read(void* destination, std::int32_t elementSize, std::int32_t count) override;
   std::int32_t Seek(std::int32_t offset, std::int32_t origin) override;
   std::int32_t Tell() override { return position_; }
   std::int32_t Write(const void*, std::int32_t, std::int32_t) override { return 0; }
@@ -117,7 +116,7 @@ class ArchiveInterface : public PellAllocated {
   virtual bool GetFileSegment(const char* name, std::int32_t* offset, std::int32_t* size) = 0;
   // The container to open and the window to read; the base answers the container path and the
   // entry's window (active).
-  virtual bool Find(const char* name, const char** container_path, FileSegment* segment);
+  virtual bool Find(const char* name, const char** containerPath, FileSegment* segment);
   virtual const char* GetContainerPath() = 0;
   virtual const char* GetName() { return GetContainerPath(); }
   virtual bool IsValid() = 0;
@@ -137,22 +136,22 @@ class FileSystemInterface : public PellAllocated {
   // The operations that lock take the file system's mutex.
   virtual FileInterface* OpenFile(const char* path, std::int32_t mode);
   virtual std::int32_t CloseFile(FileInterface* file);
-  virtual std::int32_t SetArchive(const char* path, bool lowercase, bool strip_directories, bool archives_first);
-  virtual std::int32_t AddArchive(const char* path, bool lowercase, bool strip_directories, bool archives_first);
-  virtual std::int32_t AddArchiveSegment(const char* container_path, std::int32_t start, std::int32_t size,
-                                         bool lowercase, bool strip_directories, bool archives_first, const char* name);
+  virtual std::int32_t SetArchive(const char* path, bool lowercase, bool stripDirectories, bool archivesFirst);
+  virtual std::int32_t AddArchive(const char* path, bool lowercase, bool stripDirectories, bool archivesFirst);
+  virtual std::int32_t AddArchiveSegment(const char* containerPath, std::int32_t start, std::int32_t size,
+                                         bool lowercase, bool stripDirectories, bool archivesFirst, const char* name);
   virtual std::int32_t AddFolderArchive(const char* folder, std::int32_t count, const char* const* names,
-                                        bool strip_directories, bool archives_first);
+                                        bool stripDirectories, bool archivesFirst);
   virtual std::int32_t RemoveArchive(const char* name);
   // Does not lock: must not run while another thread changes the archive list.
-  virtual bool FindInArchives(const char* name, const char** container_path, FileSegment* segment);
-  virtual bool GetArchiveInfo(const char* archive_name, ArchiveInfo* info);
+  virtual bool FindInArchives(const char* name, const char** containerPath, FileSegment* segment);
+  virtual bool GetArchiveInfo(const char* archiveName, ArchiveInfo* info);
   virtual bool GetArchiveInfoAt(std::int32_t index, ArchiveInfo* info);
   virtual std::int32_t GetArchiveCount();
   virtual std::int32_t PushDirectory(const char* directory);
   virtual std::int32_t PopDirectory();
   // Does not lock. The hook's answer for top directory + name; -1 and false without the hook.
-  virtual std::int32_t IsDirectory(const char* name, bool* is_directory);
+  virtual std::int32_t IsDirectory(const char* name, bool* isDirectory);
 
   bool ArchivesFirst() const { return archivesFirst_; }
 
@@ -163,10 +162,10 @@ class FileSystemInterface : public PellAllocated {
   virtual std::int32_t CloseFileUnlocked(FileInterface* file);
   virtual std::int32_t CloseArchiveFile(FileInterface* file);
   virtual std::int32_t RemoveArchiveUnlocked(const char* name);
-  virtual std::int32_t AddArchiveUnlocked(const char* path, bool lowercase, bool strip_directories, bool archives_first,
+  virtual std::int32_t AddArchiveUnlocked(const char* path, bool lowercase, bool stripDirectories, bool archivesFirst,
                                           const FileSegment& segment, const char* name);
   virtual std::int32_t AddFolderArchiveUnlocked(const char* folder, std::int32_t count, const char* const* names,
-                                                bool strip_directories, bool archives_first, const char* name);
+                                                bool stripDirectories, bool archivesFirst, const char* name);
 
  private:
   // Top directory + name (the name alone when the stack is empty); false without memory.

@@ -28,8 +28,8 @@ void* OpenPosix(const char* path, std::int32_t mode) {
   if (fd < 0) return nullptr;
   std::int64_t size;
   struct stat st;
-  const bool have_status = ::fstat(fd, &st) == 0;
-  if (have_status) {
+  const bool haveStatus = ::fstat(fd, &st) == 0;
+  if (haveStatus) {
     size = st.st_size;
   } else {
     size = ::lseek(fd, 0, SEEK_END);
@@ -50,7 +50,7 @@ void* OpenPosix(const char* path, std::int32_t mode) {
   handle->position = 0;
   handle->size = static_cast<std::int32_t>(size);
   handle->mapping = nullptr;
-  if (have_status && size > 0) {
+  if (haveStatus && size > 0) {
     void* mapping = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
     if (mapping != MAP_FAILED) {
       ::madvise(mapping, static_cast<std::size_t>(size), MADV_SEQUENTIAL);
@@ -60,10 +60,10 @@ void* OpenPosix(const char* path, std::int32_t mode) {
   return handle;
 }
 
-std::int32_t ReadPosix(void* destination, std::int32_t element_size, std::int32_t count, void* opaque) {
+std::int32_t ReadPosix(void* destination, std::int32_t elementSize, std::int32_t count, void* opaque) {
   auto* handle = static_cast<PosixHandle*>(opaque);
   if (!handle) return -1;
-  std::int64_t n = static_cast<std::int64_t>(element_size) * count;
+  std::int64_t n = static_cast<std::int64_t>(elementSize) * count;
   if (n <= 0 || !destination) return 0;
   std::int64_t bytes;
   if (handle->mapping) {
@@ -78,7 +78,7 @@ std::int32_t ReadPosix(void* destination, std::int32_t element_size, std::int32_
     handle->position += static_cast<std::int32_t>(got);
     bytes = got;
   }
-  return static_cast<std::int32_t>(bytes / element_size);
+  return static_cast<std::int32_t>(bytes / elementSize);
 }
 
 std::int32_t WritePosix(const void*, std::int32_t, std::int32_t, void*) { return -1; }
@@ -124,10 +124,10 @@ std::int32_t ClosePosix(void* opaque) {
   return result;
 }
 
-std::int32_t IsDirectoryPosix(const char* path, bool* is_directory) {
+std::int32_t IsDirectoryPosix(const char* path, bool* isDirectory) {
   struct stat st;
   const int result = path ? ::stat(path, &st) : -1;
-  if (is_directory) *is_directory = result == 0 && S_ISDIR(st.st_mode);
+  if (isDirectory) *isDirectory = result == 0 && S_ISDIR(st.st_mode);
   return result;
 }
 

@@ -40,7 +40,6 @@ class DataSourceObj final : public EngineObject {
   float GetDuration();
   TrackParams GetTrack();
   std::int32_t GetDefaultGroup() const { return defaultGroup_; }
-  std::int32_t GetConversionMode() const { return conversionMode_; }
   std::int32_t GetUserId();
   void SetUserId(std::int32_t userId);
   // The stream and decoder of a ready source; false (and nulls) otherwise. A ready source never
@@ -155,7 +154,7 @@ struct ObjectMaps {
       if (fresh.Size() == 0) return;
     }
     ScopedWriteLock map(mapLock);
-    ScopedWriteLock fresh_lock(newLock);
+    ScopedWriteLock freshLock(newLock);
     fresh.MoveAllInto(active);
   }
   // Takes the object out of whichever map holds it (map lock held exclusively).

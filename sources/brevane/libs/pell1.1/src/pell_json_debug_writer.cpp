@@ -37,7 +37,7 @@ int JsonDebugWriter::Separator(const char** comma) {
   return 0;
 }
 
-int JsonDebugWriter::Open(bool is_array, const char* bracket) {
+int JsonDebugWriter::Open(bool isArray, const char* bracket) {
   if (failed_) return -1;
   const char* comma = "";
   if (!isArray_.Empty() && isArray_.Back() && Separator(&comma) != 0) return -1;
@@ -46,7 +46,7 @@ int JsonDebugWriter::Open(bool is_array, const char* bracket) {
     return Fail();
   }
   firstMember_.PushBack(1);
-  isArray_.PushBack(is_array ? 1 : 0);
+  isArray_.PushBack(isArray ? 1 : 0);
   return 0;
 }
 

@@ -33,7 +33,7 @@ class JsonDebugWriter {
  private:
   // -1 without an open container; else 0 with the comma the next item needs ("" for the first).
   int Separator(const char** comma);
-  int Open(bool is_array, const char* bracket);
+  int Open(bool isArray, const char* bracket);
   int Close(const char* bracket);
   // "name": then open, value and close, as one write.
   int Field(const char* name, const char* open, const char* value, const char* close);

@@ -73,8 +73,8 @@ bool PellText::Assign(const char* text, std::size_t length) { return AssignConca
 
 bool PellText::Assign(const char* text) { return Assign(text, text ? std::strlen(text) : 0); }
 
-bool PellText::AssignConcat(const char* a, std::size_t a_length, const char* b, std::size_t b_length) {
-  const std::size_t length = a_length + b_length;
+bool PellText::AssignConcat(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
+  const std::size_t length = aLength + bLength;
   if (length == 0) {
     PellFree(data_);
     data_ = nullptr;
@@ -83,8 +83,8 @@ bool PellText::AssignConcat(const char* a, std::size_t a_length, const char* b, 
   }
   char* fresh = static_cast<char*>(PellAlloc(length + 1, 0, "pell_memory", "internal_new", __LINE__));
   if (!fresh) return false;
-  if (a_length) std::memcpy(fresh, a, a_length);
-  if (b_length) std::memcpy(fresh + a_length, b, b_length);
+  if (aLength) std::memcpy(fresh, a, aLength);
+  if (bLength) std::memcpy(fresh + aLength, b, bLength);
   fresh[length] = '\0';
   PellFree(data_);
   data_ = fresh;

@@ -209,7 +209,7 @@ class PellText {
   bool Assign(const char* text, std::size_t length);
   bool Assign(const char* text);
   // Replaces the text with a followed by b.
-  bool AssignConcat(const char* a, std::size_t a_length, const char* b, std::size_t b_length);
+  bool AssignConcat(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
 
   const char* CStr() const { return data_ ? data_ : ""; }
   char* MutableData() { return data_; }

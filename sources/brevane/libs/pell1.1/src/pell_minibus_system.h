@@ -24,7 +24,7 @@ class DataGenerator {
  public:
   virtual ~DataGenerator() = default;
   // Adds `frames` stereo pairs of 32-bit samples (left, right) to `buffer`.
-  virtual void Generate(std::int32_t* buffer, std::int32_t frames, std::int32_t sample_rate) = 0;
+  virtual void Generate(std::int32_t* buffer, std::int32_t frames, std::int32_t sampleRate) = 0;
 };
 
 // A change of an auxiliary bus's gains: kind 0 fades the dry gain, kind 1 the wet gain, kind 2

@@ -34,18 +34,17 @@ PellMSWavSubDecoderADPCM::~PellMSWavSubDecoderADPCM() {
   PellFree(raw_);
 }
 
-bool PellMSWavSubDecoderADPCM::OpenBlocks(std::int32_t frames_per_block, const char* site_file,
-                                          const char* site_function) {
+bool PellMSWavSubDecoderADPCM::OpenBlocks(std::int32_t framesPerBlock, const char* siteFile, const char* siteFunction) {
   const WavFormat& format = header_->format;
   if (header_->factSampleCount > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
-  framesPerBlock_ = frames_per_block;
+  framesPerBlock_ = framesPerBlock;
   track_.channels = format.channels;
   track_.sampleRate = static_cast<std::int32_t>(format.sampleRate);
   track_.bitsPerSample = 16;
   track_.sampleCount = static_cast<std::int32_t>(header_->factSampleCount);
   decoded_ = static_cast<std::int16_t*>(
-      PellAlloc(static_cast<std::size_t>(format.blockAlign) * 4, 0, site_file, site_function, __LINE__));
-  raw_ = static_cast<std::uint8_t*>(PellAlloc(format.blockAlign, 0, site_file, site_function, __LINE__));
+      PellAlloc(static_cast<std::size_t>(format.blockAlign) * 4, 0, siteFile, siteFunction, __LINE__));
+  raw_ = static_cast<std::uint8_t*>(PellAlloc(format.blockAlign, 0, siteFile, siteFunction, __LINE__));
   if (!decoded_ || !raw_) return false;
   MoveToNextDataChunk();
   dataOffset_ = node_ ? node_->offset + 8 : 0;

@@ -74,7 +74,7 @@ class PellMSWavSubDecoderADPCM : public PellMSWavSubDecoder {
   // Takes the format's TrackParams (the sample count from "fact"), allocates the two block
   // buffers (tagged with the coding's source file and class) and positions at the first data
   // chunk; false for a sample count beyond 32-bit positions or when memory runs out.
-  bool OpenBlocks(std::int32_t frames_per_block, const char* site_file, const char* site_function);
+  bool OpenBlocks(std::int32_t framesPerBlock, const char* siteFile, const char* siteFunction);
   // Reads and decodes the block that starts at frame `first`, cut at the sample count; the
   // frames it gave (0 at the end of the data or when a read fails).
   std::int32_t DecodeBlock(std::int32_t first);

@@ -7,10 +7,10 @@ namespace pell {
 bool PellMSWavSubDecoderIMAADPCM::Open() {
   const WavFormat& format = header_->format;
   const std::int32_t channels = format.channels;
-  const std::int32_t block_align = format.blockAlign;
+  const std::int32_t blockAlign = format.blockAlign;
   // A block must at least hold every channel's 4-byte header.
-  if (channels == 0 || channels > 8 || block_align < 4 * channels) return false;
-  return OpenBlocks(((block_align - 4 * channels) * 2) / channels + 1, "pell_mswav_subdecoder_imaadpcm",
+  if (channels == 0 || channels > 8 || blockAlign < 4 * channels) return false;
+  return OpenBlocks(((blockAlign - 4 * channels) * 2) / channels + 1, "pell_mswav_subdecoder_imaadpcm",
                     "PellMSWavSubDecoderIMAADPCM");
 }
 

@@ -28,12 +28,12 @@ bool PellMSWavSubDecoderMSADPCM::ReadExtension() {
 bool PellMSWavSubDecoderMSADPCM::Open() {
   const WavFormat& format = header_->format;
   const std::int32_t channels = format.channels;
-  const std::int32_t block_align = format.blockAlign;
+  const std::int32_t blockAlign = format.blockAlign;
   // A block must at least hold every channel's 7-byte header. Seeks find a frame's block by the
   // samples per block, so it must be what a block gives: from the two header samples up to all
   // that a full block holds (blocks are then cut to it), as the native segment reader takes it.
-  if (channels < 1 || channels > 2 || block_align < 7 * channels) return false;
-  const std::int32_t full = 2 + (block_align - 7 * channels) * 2 / channels;
+  if (channels < 1 || channels > 2 || blockAlign < 7 * channels) return false;
+  const std::int32_t full = 2 + (blockAlign - 7 * channels) * 2 / channels;
   if (!ReadExtension() || extension_.samplesPerBlock < 2 || extension_.samplesPerBlock > full) return false;
   return OpenBlocks(extension_.samplesPerBlock, "pell_mswav_subdecoder_msadpcm", "PellMSWavSubDecoderMSADPCM");
 }

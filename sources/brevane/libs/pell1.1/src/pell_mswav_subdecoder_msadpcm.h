@@ -23,7 +23,6 @@ class PellMSWavSubDecoderMSADPCM final : public PellMSWavSubDecoderADPCM {
   using PellMSWavSubDecoderADPCM::PellMSWavSubDecoderADPCM;
 
   bool Open() override;
-  const MSAdpcmFormatExtension& GetExtension() const { return extension_; }
 
  protected:
   std::int32_t DecodeBlockFrames(const std::uint8_t* block, std::int32_t bytes, std::int16_t* out) override;

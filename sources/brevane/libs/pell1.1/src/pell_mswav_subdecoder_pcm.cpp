@@ -23,17 +23,17 @@ bool PellMSWavSubDecoderPCM::Open() {
   return true;
 }
 
-std::int32_t PellMSWavSubDecoderPCM::Read24Bits(std::uint8_t* out, std::int32_t output_bytes) {
-  const std::int32_t input_bytes = output_bytes / 2 * 3;
-  if (input_bytes > scratchCapacity_) {
+std::int32_t PellMSWavSubDecoderPCM::Read24Bits(std::uint8_t* out, std::int32_t outputBytes) {
+  const std::int32_t inputBytes = outputBytes / 2 * 3;
+  if (inputBytes > scratchCapacity_) {
     auto* grown = static_cast<std::uint8_t*>(
-        PellAlloc(static_cast<std::size_t>(input_bytes), 0, "pell_mswav_subdecoder_pcm", "Read24Bits", __LINE__));
+        PellAlloc(static_cast<std::size_t>(inputBytes), 0, "pell_mswav_subdecoder_pcm", "Read24Bits", __LINE__));
     if (!grown) return 0;
     PellFree(scratch_);
     scratch_ = grown;
-    scratchCapacity_ = input_bytes;
+    scratchCapacity_ = inputBytes;
   }
-  const std::int32_t got = stream_->Read(scratch_, input_bytes);
+  const std::int32_t got = stream_->Read(scratch_, inputBytes);
   const std::int32_t samples = std::max(got, 0) / 3;
   for (std::int32_t i = 0; i < samples; ++i) {
     out[2 * i] = scratch_[3 * i + 1];
@@ -43,12 +43,12 @@ std::int32_t PellMSWavSubDecoderPCM::Read24Bits(std::uint8_t* out, std::int32_t 
 }
 
 std::int32_t PellMSWavSubDecoderPCM::ReadFrames(std::uint8_t* out, std::int32_t frames) {
-  const std::int32_t output_frame = track_.channels * 2;
-  const std::int32_t input_frame = InputFrameBytes();
+  const std::int32_t outputFrame = track_.channels * 2;
+  const std::int32_t inputFrame = InputFrameBytes();
   const std::int32_t got =
-      inputBits_ == 16 ? stream_->Read(out, frames * input_frame) : Read24Bits(out, frames * output_frame) / 2 * 3;
-  const std::int32_t whole = std::max(got, 0) / input_frame;
-  consumed_ += whole * input_frame;
+      inputBits_ == 16 ? stream_->Read(out, frames * inputFrame) : Read24Bits(out, frames * outputFrame) / 2 * 3;
+  const std::int32_t whole = std::max(got, 0) / inputFrame;
+  consumed_ += whole * inputFrame;
   // Part of a frame, or less than asked for: the stream is shorter than the file said.
   if (whole < frames) end_ = true;
   return whole;
@@ -56,15 +56,15 @@ std::int32_t PellMSWavSubDecoderPCM::ReadFrames(std::uint8_t* out, std::int32_t 
 
 std::int32_t PellMSWavSubDecoderPCM::Decode(void* buffer, std::int32_t bytes) {
   if (!stream_ || !buffer) return 0;
-  const std::int32_t output_frame = track_.channels * 2;
-  const std::int32_t wanted = bytes / output_frame;
+  const std::int32_t outputFrame = track_.channels * 2;
+  const std::int32_t wanted = bytes / outputFrame;
   auto* out = static_cast<std::uint8_t*>(buffer);
   if (ChunkUsedUp()) MoveToNextDataChunk();
   std::int32_t done = 0;
   while (done < wanted && !end_) {
     const std::int32_t frames = std::min(wanted - done, (chunkSize_ - consumed_) / InputFrameBytes());
     if (frames > 0) {
-      const std::int32_t got = ReadFrames(out + static_cast<std::int64_t>(done) * output_frame, frames);
+      const std::int32_t got = ReadFrames(out + static_cast<std::int64_t>(done) * outputFrame, frames);
       position_ += got;
       done += got;
       if (end_) break;
@@ -82,22 +82,22 @@ std::int32_t PellMSWavSubDecoderPCM::Decode(void* buffer, std::int32_t bytes) {
       if (!loop_ || Seek(0) != 0) break;
     }
   }
-  return done * output_frame;
+  return done * outputFrame;
 }
 
 std::int32_t PellMSWavSubDecoderPCM::Seek(std::int32_t frame) {
   if (!stream_) return -1;
   frame = SeekTarget(frame);
   if (frame < 0) return -1;
-  const std::int32_t input_frame = InputFrameBytes();
+  const std::int32_t inputFrame = InputFrameBytes();
   RestartDataChunks();
   std::int32_t before = 0;
   while (MoveToNextDataChunk()) {
-    const std::int32_t frames = chunkSize_ / input_frame;
+    const std::int32_t frames = chunkSize_ / inputFrame;
     const bool last = node_->next == nullptr;
     // The frame lies in this chunk, or it is the end and this is the last chunk.
     if (frame < before + frames || (last && frame == before + frames)) {
-      const std::int32_t skip = (frame - before) * input_frame;
+      const std::int32_t skip = (frame - before) * inputFrame;
       if (stream_->Seek(skip, 1) != 0) return -1;
       consumed_ = skip;
       position_ = frame;

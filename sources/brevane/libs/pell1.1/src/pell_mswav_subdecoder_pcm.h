@@ -23,7 +23,7 @@ class PellMSWavSubDecoderPCM final : public PellMSWavSubDecoder {
   std::int32_t ReadFrames(std::uint8_t* out, std::int32_t frames);
   // Reads output bytes x 3 / 2 bytes of 24-bit samples and writes each one's upper two bytes;
   // the bytes written (nothing when the scratch buffer cannot grow).
-  std::int32_t Read24Bits(std::uint8_t* out, std::int32_t output_bytes);
+  std::int32_t Read24Bits(std::uint8_t* out, std::int32_t outputBytes);
   bool ChunkUsedUp() const { return chunkSize_ - consumed_ < InputFrameBytes(); }
   std::int32_t InputFrameBytes() const { return track_.channels * (inputBits_ / 8); }
 

@@ -61,6 +61,4 @@ bool PellInitializeThreads() {
   return false;
 }
 
-bool PellThreadsInitialized() { return g_threads_initialized.load(); }
-
 }  // namespace pell

@@ -93,6 +93,5 @@ class ScopedWriteLock {
 // The platform step of the first engine construction: it sets the process-wide flag and, with
 // pthreads, has nothing to do; the answer is always false.
 bool PellInitializeThreads();
-bool PellThreadsInitialized();
 
 }  // namespace pell

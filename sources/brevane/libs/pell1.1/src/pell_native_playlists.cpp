@@ -24,14 +24,14 @@ const PlaylistElement kNoElement{};
 
 // ---- groups ----
 
-PlaylistGroup::PlaylistGroup(std::int32_t kind, std::int32_t loop_count, std::int32_t pick_limit)
+PlaylistGroup::PlaylistGroup(std::int32_t kind, std::int32_t loopCount, std::int32_t pickLimit)
     : kind_(kind),
-      loopCount_(loop_count),
-      pickLimit_(pick_limit),
-      loopsRemaining_(loop_count),
-      picksRemaining_(pick_limit),
-      savedLoops_(loop_count),
-      savedPicks_(pick_limit) {}
+      loopCount_(loopCount),
+      pickLimit_(pickLimit),
+      loopsRemaining_(loopCount),
+      picksRemaining_(pickLimit),
+      savedLoops_(loopCount),
+      savedPicks_(pickLimit) {}
 
 void PlaylistGroup::AssignBase(const PlaylistGroup& other) {
   kind_ = other.kind_;
@@ -60,9 +60,9 @@ std::int32_t SequentialPlaylistGroup::Pick(std::int32_t) {
   return element;
 }
 
-std::int32_t SequentialPlaylistGroup::Peek(bool next_loop) {
+std::int32_t SequentialPlaylistGroup::Peek(bool nextLoop) {
   if (picksRemaining_ == 0 || elements_.Empty()) return -1;
-  if (next_loop) return elements_[0];
+  if (nextLoop) return elements_[0];
   if (loopsRemaining_ == 0) return -1;
   return elements_[static_cast<std::size_t>(position_)];
 }
@@ -127,9 +127,9 @@ PlaylistGroup* SequentialPlaylistGroup::Clone() const {
 
 bool SequentialPlaylistGroup::AddElement(std::int32_t element, std::int32_t) { return elements_.PushBack(element); }
 
-RandomPlaylistGroup::RandomPlaylistGroup(std::int32_t kind, std::int32_t loop_count, std::int32_t pick_limit,
-                                         std::int32_t avoid_repeat)
-    : PlaylistGroup(kind, loop_count, pick_limit), window_(avoid_repeat), avoidRepeat_(avoid_repeat) {}
+RandomPlaylistGroup::RandomPlaylistGroup(std::int32_t kind, std::int32_t loopCount, std::int32_t pickLimit,
+                                         std::int32_t avoidRepeat)
+    : PlaylistGroup(kind, loopCount, pickLimit), window_(avoidRepeat), avoidRepeat_(avoidRepeat) {}
 
 std::int32_t RandomPlaylistGroup::DrawFrom(const PellArray<WeightedElement>& entries, std::int32_t weight,
                                            std::uint32_t value) {
@@ -187,9 +187,9 @@ std::int32_t RandomPlaylistGroup::Pick(std::int32_t) {
   return picked.element;
 }
 
-std::int32_t RandomPlaylistGroup::Peek(bool next_loop) {
+std::int32_t RandomPlaylistGroup::Peek(bool nextLoop) {
   if (picksRemaining_ == 0) return -1;
-  if (next_loop) {
+  if (nextLoop) {
     const std::int32_t i = all_.Empty() ? -1 : DrawFrom(all_, totalWeight_, randomValue_);
     return i < 0 ? -1 : all_[static_cast<std::size_t>(i)].element;
   }
@@ -220,8 +220,8 @@ void RandomPlaylistGroup::UndoPick() {
   cyclePicks_ = savedCyclePicks_;
   if (window_ > 0 && !recent_.Empty()) {
     WeightedElement taken{};
-    const bool had_returned = returned_ && !pool_.Empty();
-    if (had_returned) {
+    const bool hadReturned = returned_ && !pool_.Empty();
+    if (hadReturned) {
       taken = pool_.Back();
       pool_.PopBack();
       poolWeight_ -= taken.weight;
@@ -230,7 +230,7 @@ void RandomPlaylistGroup::UndoPick() {
     recent_.PopBack();
     pool_.PushBack(undone);
     poolWeight_ += undone.weight;
-    if (had_returned) recent_.PushBack(taken);
+    if (hadReturned) recent_.PushBack(taken);
   }
   // A pre-drawn index that no longer names a pool entry draws nothing.
   if (predrawn_ >= 0 && static_cast<std::size_t>(predrawn_) >= pool_.Size()) predrawn_ = -1;

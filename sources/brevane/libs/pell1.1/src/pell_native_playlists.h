@@ -75,14 +75,14 @@ struct PlaylistGroupState {
 
 class PlaylistGroup : public PellAllocated {
  public:
-  PlaylistGroup(std::int32_t kind, std::int32_t loop_count, std::int32_t pick_limit);
+  PlaylistGroup(std::int32_t kind, std::int32_t loopCount, std::int32_t pickLimit);
   virtual ~PlaylistGroup() = default;
 
   // The next element index, or -1; `group` is the group's index in its playlist.
   virtual std::int32_t Pick(std::int32_t group) = 0;
   // The element index the next Pick gives (with `next_loop`: the first pick after the playlist's
   // next pass), or -1.
-  virtual std::int32_t Peek(bool next_loop) = 0;
+  virtual std::int32_t Peek(bool nextLoop) = 0;
   // Back to the start of the group's loops; a full reset also gives back its pick limit.
   virtual void Reset(bool partial) = 0;
   virtual void UndoPick() = 0;
@@ -98,8 +98,6 @@ class PlaylistGroup : public PellAllocated {
 
   std::int32_t Kind() const { return kind_; }
   bool IsRandom() const { return kind_ != 0; }
-  std::int32_t LoopsRemaining() const { return loopsRemaining_; }
-  std::int32_t PicksRemaining() const { return picksRemaining_; }
 
  protected:
   void AssignBase(const PlaylistGroup& other);
@@ -115,11 +113,10 @@ class PlaylistGroup : public PellAllocated {
 
 class SequentialPlaylistGroup final : public PlaylistGroup {
  public:
-  SequentialPlaylistGroup(std::int32_t loop_count, std::int32_t pick_limit)
-      : PlaylistGroup(0, loop_count, pick_limit) {}
+  SequentialPlaylistGroup(std::int32_t loopCount, std::int32_t pickLimit) : PlaylistGroup(0, loopCount, pickLimit) {}
 
   std::int32_t Pick(std::int32_t group) override;
-  std::int32_t Peek(bool next_loop) override;
+  std::int32_t Peek(bool nextLoop) override;
   void Reset(bool partial) override;
   void UndoPick() override;
   bool SaveState(PlaylistGroupState& state) const override;
@@ -136,10 +133,10 @@ class SequentialPlaylistGroup final : public PlaylistGroup {
 
 class RandomPlaylistGroup final : public PlaylistGroup {
  public:
-  RandomPlaylistGroup(std::int32_t kind, std::int32_t loop_count, std::int32_t pick_limit, std::int32_t avoid_repeat);
+  RandomPlaylistGroup(std::int32_t kind, std::int32_t loopCount, std::int32_t pickLimit, std::int32_t avoidRepeat);
 
   std::int32_t Pick(std::int32_t group) override;
-  std::int32_t Peek(bool next_loop) override;
+  std::int32_t Peek(bool nextLoop) override;
   void Reset(bool partial) override;
   void UndoPick() override;
   bool SaveState(PlaylistGroupState& state) const override;
@@ -209,8 +206,6 @@ class NativePlaylist : public PellAllocated {
   std::size_t ElementCount() const { return elements_.Size(); }
   const PlaylistElement& Element(std::size_t i) const { return elements_[i]; }
   PlaylistGroup* Group(std::size_t i) const { return groups_[i]; }
-  std::int32_t LoopsRemaining() const { return loopsRemaining_; }
-  std::int32_t CurrentGroup() const { return currentGroup_; }
 
  private:
   // The position counters (group, element, loops and what UndoPick restores), nothing else.

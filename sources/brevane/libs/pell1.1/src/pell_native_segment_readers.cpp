@@ -45,12 +45,12 @@ void NativeSubDecoderPCM::SetCurrentPosition(std::int32_t position) {
 std::int32_t NativeSubDecoderPCM::ReadFrames(SegmentSlot& slot, std::int16_t* out, std::int32_t frames) {
   const SegmentInfo* segment = Segment(slot.segment);
   if (!segment || slot.position < 0) return 0;
-  const std::int64_t byte_position = static_cast<std::int64_t>(slot.position) * blockAlign_;
-  const std::int64_t available = static_cast<std::int64_t>(segment->dataSize) - byte_position;
+  const std::int64_t bytePosition = static_cast<std::int64_t>(slot.position) * blockAlign_;
+  const std::int64_t available = static_cast<std::int64_t>(segment->dataSize) - bytePosition;
   std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(frames, available / blockAlign_));
   if (n <= 0) return 0;
   if (out) {
-    if (!SeekStream(stream_, DataPosition(*segment, byte_position))) return 0;
+    if (!SeekStream(stream_, DataPosition(*segment, bytePosition))) return 0;
     n = stream_->Read(out, n * blockAlign_) / blockAlign_;
     if (n <= 0) return 0;
   }
@@ -62,10 +62,10 @@ std::int32_t NativeSubDecoderPCM::ReadFrames(SegmentSlot& slot, std::int16_t* ou
 // ---- ADPCM ----
 
 NativeAdpcmSubDecoder::NativeAdpcmSubDecoder(StreamCursorInterface* stream, const NativeContainer& container,
-                                             NativePlaylistsManager* playlists, std::int32_t header_bytes_per_channel)
+                                             NativePlaylistsManager* playlists, std::int32_t headerBytesPerChannel)
     : NativeSubDecoder(stream, container, playlists) {
   // A block must at least hold its header, or nothing could be decoded from it.
-  if (!HasFormat() || blockAlign_ < header_bytes_per_channel * channels_) {
+  if (!HasFormat() || blockAlign_ < headerBytesPerChannel * channels_) {
     ClearFormat();
     return;
   }

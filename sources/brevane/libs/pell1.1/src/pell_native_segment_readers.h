@@ -39,12 +39,9 @@ class NativeAdpcmSubDecoder : public NativeSubDecoder {
   // The same, counting the block's frames without decoding it.
   void ResyncSlotCounting(SegmentSlot& slot);
 
-  std::int32_t SamplesPerBlock() const { return samplesPerBlock_; }
-  bool ContextInUse(std::int32_t index) const { return contexts_[index].inUse; }
-
  protected:
   NativeAdpcmSubDecoder(StreamCursorInterface* stream, const NativeContainer& container,
-                        NativePlaylistsManager* playlists, std::int32_t header_bytes_per_channel);
+                        NativePlaylistsManager* playlists, std::int32_t headerBytesPerChannel);
 
   // Decodes a block of `bytes` bytes into interleaved samples: the frames, 0 for a damaged block.
   virtual std::int32_t DecodeBlock(const std::uint8_t* block, std::int32_t bytes, std::int16_t* out) = 0;
@@ -108,9 +105,6 @@ class PellNativeSubDecoderMPC final : public NativeSubDecoder {
 
   std::int32_t SeekSlot(std::int32_t position, SegmentSlot& slot) override;
   void SetCurrentPosition(std::int32_t position) override;
-
-  // The segment the reader of a slot role reads (-1 without a reader).
-  std::int32_t ReaderSegment(std::int32_t role) const { return readers_[role - 1].segment; }
 
  protected:
   std::int32_t ReadFrames(SegmentSlot& slot, std::int16_t* out, std::int32_t frames) override;

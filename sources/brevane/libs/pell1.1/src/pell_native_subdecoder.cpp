@@ -54,11 +54,11 @@ SegmentSlot IdleSlot(std::int32_t role) {
 
 }  // namespace
 
-NativeSubDecoderState::NativeSubDecoderState(const NativePlaylistsManager& playlists)
-    : playlists_(
-          PellNew<NativePlaylistsManager>(PELL_SITE("pell_native_subdecoder", "NativeSubDecoderState"), playlists)) {}
+NativeSubDecoderState::NativeSubDecoderState(const NativePlaylistsManager& source)
+    : playlists(PellNew<NativePlaylistsManager>(PELL_SITE("pell_native_subdecoder", "NativeSubDecoderState"), source)) {
+}
 
-NativeSubDecoderState::~NativeSubDecoderState() { PellDelete(playlists_); }
+NativeSubDecoderState::~NativeSubDecoderState() { PellDelete(playlists); }
 
 NativeSubDecoder::NativeSubDecoder(StreamCursorInterface* stream, const NativeContainer& container,
                                    NativePlaylistsManager* playlists)
@@ -193,8 +193,8 @@ bool NativeSubDecoder::ChooseByRule(const TransitionRule& rule, PlaylistElement&
 void NativeSubDecoder::AdvanceSegment() {
   NativeMusicState& m = music_;
   const std::int32_t p = m.nextPlaylist;
-  const bool by_rule = m.currentState >= 0 && m.currentState != m.targetState;
-  const TransitionRule* rule = by_rule ? PendingRule() : nullptr;
+  const bool byRule = m.currentState >= 0 && m.currentState != m.targetState;
+  const TransitionRule* rule = byRule ? PendingRule() : nullptr;
   PlaylistElement next;
   next.segment = -1;
   if (rule) {
@@ -346,10 +346,10 @@ void NativeSubDecoder::RetirePrevious(const TransitionRule* rule) {
   CopySlot(previous, current);
   previous.newSegment = 1;
   current.context = -1;
-  bool play_out = true;
+  bool playOut = true;
   if (rule) {
     previous.postExit = static_cast<std::int32_t>(rule->postExit);
-    const bool was_running = previous.fade.length > 0;
+    const bool wasRunning = previous.fade.length > 0;
     std::int64_t length = Frames(rule->fadeOutTime);
     if (length <= 0) {
       ClearFade(previous.fade);
@@ -363,7 +363,7 @@ void NativeSubDecoder::RetirePrevious(const TransitionRule* rule) {
       switch (rule->syncType) {
         case 0:
           delay = offset;
-          if (previous.loopsRemaining != 1) play_out = false;
+          if (previous.loopsRemaining != 1) playOut = false;
           break;
         case 4:
         case 5:
@@ -391,7 +391,7 @@ void NativeSubDecoder::RetirePrevious(const TransitionRule* rule) {
           return;
         }
       }
-      if (play_out) {
+      if (playOut) {
         const std::int64_t end = rule->postExit == 1 ? container_.LastCue(previous.segment) : Cue(previous.segment, 2);
         length = std::min(length, end - sync + 1);
       }
@@ -401,14 +401,14 @@ void NativeSubDecoder::RetirePrevious(const TransitionRule* rule) {
         previous.fade.delay = Clamp32(delay);
         previous.fade.length = Clamp32(length);
         previous.fade.remaining = previous.fade.length;
-        if (!was_running) previous.fade.gain = kNativeUnityGain;
+        if (!wasRunning) previous.fade.gain = kNativeUnityGain;
         previous.fade.step = -previous.fade.gain / previous.fade.length;
       }
     }
   } else {
     ClearFade(previous.fade);
   }
-  if (play_out) {
+  if (playOut) {
     if (previous.state >= kSlotPlaying) previous.state = kSlotPlayingOut;
     previous.loopCount = 1;
     previous.loopsRemaining = 1;
@@ -430,9 +430,9 @@ void NativeSubDecoder::ReleaseEndedSlots() {
 std::int32_t NativeSubDecoder::Decode(std::int16_t* buffer, std::int32_t bytes) {
   NativeMusicState& m = music_;
   if (!HasFormat() || !buffer || bytes <= 0) return 0;
-  const std::int32_t frame_bytes = channels_ * 2;
-  const std::int32_t frames = bytes / frame_bytes;
-  bytes = frames * frame_bytes;
+  const std::int32_t frameBytes = channels_ * 2;
+  const std::int32_t frames = bytes / frameBytes;
+  bytes = frames * frameBytes;
   SegmentSlot& current = Current();
   if (m.trigger >= 0 && current.loopsRemaining == 1 &&
       static_cast<std::int64_t>(frames) + current.position >= m.trigger) {
@@ -452,9 +452,9 @@ std::int32_t NativeSubDecoder::Decode(std::int16_t* buffer, std::int32_t bytes) 
 void NativeSubDecoder::Skip(std::int32_t bytes) {
   NativeMusicState& m = music_;
   if (!HasFormat() || bytes <= 0) return;
-  const std::int32_t frame_bytes = channels_ * 2;
-  const std::int32_t frames = bytes / frame_bytes;
-  bytes = frames * frame_bytes;
+  const std::int32_t frameBytes = channels_ * 2;
+  const std::int32_t frames = bytes / frameBytes;
+  bytes = frames * frameBytes;
   // The same trigger rule as Decode, so that skipping after a restore lands exactly where
   // uninterrupted decoding would have been.
   SegmentSlot& current = Current();
@@ -507,7 +507,7 @@ void NativeSubDecoder::MixSlot(SegmentSlot& slot, const std::int16_t* samples, s
   std::int32_t f = bytes / (channels * 2);
   std::int32_t at = 0;  // first frame not yet mixed
   SegmentFade& fade = slot.fade;
-  const auto add_unity = [&](std::int32_t from, std::int32_t count) {
+  const auto addUnity = [&](std::int32_t from, std::int32_t count) {
     if (!accumulator) return;
     for (std::int32_t i = from * channels; i < (from + count) * channels; ++i) accumulator[i] += samples[i];
   };
@@ -516,7 +516,7 @@ void NativeSubDecoder::MixSlot(SegmentSlot& slot, const std::int16_t* samples, s
   if (d0 > 0) {
     const std::int32_t k = std::min(d0, f);
     // A fade-out that has not begun plays at full gain; a fade-in that has not begun is silent.
-    if (fade.step < 0) add_unity(0, k);
+    if (fade.step < 0) addUnity(0, k);
     at += k;
     f -= k;
   }
@@ -543,28 +543,28 @@ void NativeSubDecoder::MixSlot(SegmentSlot& slot, const std::int16_t* samples, s
     f -= k;
   }
   if (fade.remaining == 0) {
-    const bool fading_out = fade.step < 0;
+    const bool fadingOut = fade.step < 0;
     ClearFade(fade);
-    if (fading_out) {
+    if (fadingOut) {
       slot.state = kSlotFinished;
     } else if (f > 0) {
-      add_unity(at, f);
+      addUnity(at, f);
     }
   }
   if (slot.role == kRoleOldest) slot.state = kSlotFinished;
 }
 
-std::int32_t NativeSubDecoder::RunSlot(std::int16_t* buffer, std::int32_t bytes, SegmentSlot& slot, bool as_current) {
+std::int32_t NativeSubDecoder::RunSlot(std::int16_t* buffer, std::int32_t bytes, SegmentSlot& slot, bool asCurrent) {
   NativeMusicState& m = music_;
   const std::int32_t wanted = bytes / (channels_ * 2);
   std::int32_t produced = 0;
-  if (as_current && m.lateness > 0) {
+  if (asCurrent && m.lateness > 0) {
     const std::int32_t silence = std::min(m.lateness, wanted);
     if (buffer) std::memset(buffer, 0, static_cast<std::size_t>(silence) * static_cast<std::size_t>(channels_) * 2);
     produced = silence;
     m.lateness = 0;
   }
-  int empty_passes = 0;
+  int emptyPasses = 0;
   while (produced < wanted && !error_ && slot.segment >= 0 && slot.state >= kSlotPlaying) {
     const std::int32_t end = ReadEnd(slot);
     if (slot.position <= end) {
@@ -582,20 +582,20 @@ std::int32_t NativeSubDecoder::RunSlot(std::int16_t* buffer, std::int32_t bytes,
         break;
       }
       produced += got;
-      empty_passes = 0;
+      emptyPasses = 0;
       if (slot.position <= ReadEnd(slot)) continue;
-    } else if (++empty_passes > kMaxEmptyPasses) {
+    } else if (++emptyPasses > kMaxEmptyPasses) {
       error_ = true;
       slot.state = kSlotFinished;
       break;
     }
     // The slot has passed its exit.
     if (slot.loopCount > 1 && slot.loopsRemaining == slot.loopCount) slot.start = Cue(slot.segment, 1);
-    const std::int32_t loops_before = slot.loopsRemaining;
+    const std::int32_t loopsBefore = slot.loopsRemaining;
     if (slot.loopsRemaining != INT32_MIN) --slot.loopsRemaining;
-    if (loops_before == 1) {
+    if (loopsBefore == 1) {
       if (slot.postExit) slot.exit = container_.LastCue(slot.segment);
-      if (as_current || slot.role == kRoleCurrent) {
+      if (asCurrent || slot.role == kRoleCurrent) {
         AdvanceSegment();
         if (!m.active) break;
         // The current slot now holds the next segment and decoding goes on into the same buffer,
@@ -623,13 +623,13 @@ std::int32_t NativeSubDecoder::RunSlot(std::int16_t* buffer, std::int32_t bytes,
 namespace pell {
 
 void NativeSubDecoder::SaveState(NativeSubDecoderState& state) const {
-  if (state.playlists_) state.playlists_->CopyFrom(*playlists_);
+  if (state.playlists) state.playlists->CopyFrom(*playlists_);
   state.music = music_;
   SaveCoding(state);
 }
 
 void NativeSubDecoder::RestoreState(const NativeSubDecoderState& state) {
-  if (state.playlists_) playlists_->CopyFrom(*state.playlists_);
+  if (state.playlists) playlists_->CopyFrom(*state.playlists);
   music_ = state.music;
   RestoreCoding(state);
 }

@@ -83,10 +83,10 @@ class NativeSubDecoderState : public PellAllocated {
   NativeSubDecoderState(const NativeSubDecoderState&) = delete;
   NativeSubDecoderState& operator=(const NativeSubDecoderState&) = delete;
 
-  bool IsSound() const { return playlists_ && playlists_->IsSound(); }
+  bool IsSound() const { return playlists && playlists->IsSound(); }
 
   NativeMusicState music;
-  NativePlaylistsManager* playlists_ = nullptr;
+  NativePlaylistsManager* playlists = nullptr;
   bool contextsInUse[kNativeContexts] = {};
 };
 
@@ -179,7 +179,7 @@ class NativeSubDecoder : public PellAllocated {
   // The slot-decoding skeleton: reads (or skips, with a null buffer) up to `bytes` bytes of a
   // slot, looping it and moving on to the next element at its exits. `as_current` consumes the
   // lateness first and always advances at the last exit.
-  std::int32_t RunSlot(std::int16_t* buffer, std::int32_t bytes, SegmentSlot& slot, bool as_current);
+  std::int32_t RunSlot(std::int16_t* buffer, std::int32_t bytes, SegmentSlot& slot, bool asCurrent);
 };
 
 // Makes the sub-decoder of a container's coding (null for an unknown tag or without memory).

@@ -279,11 +279,6 @@ void PriorityBankManager::Purge() {
   }
 }
 
-std::int32_t PriorityBankManager::GetBankCount() {
-  ScopedLock lock(mutex_);
-  return static_cast<std::int32_t>(banks_.Size());
-}
-
 std::uint32_t PriorityBankManager::GetMaxCount(std::int32_t index) {
   ScopedLock lock(mutex_);
   Bank* bank = At(index);

@@ -80,7 +80,6 @@ class PriorityBankManager {
   void Purge();
 
   // For checks: the bank count, a bank's maximum count, parent index (-1 for none) and entries.
-  std::int32_t GetBankCount();
   std::uint32_t GetMaxCount(std::int32_t index);
   std::int32_t GetParentIndex(std::int32_t index);
   std::int32_t GetEntryCount(std::int32_t index);

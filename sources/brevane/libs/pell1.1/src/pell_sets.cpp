@@ -37,7 +37,7 @@ void ReadSetField(DescriptorCursor& cursor, void* destination, const DescriptorF
   set->memberCount = static_cast<std::int32_t>(count);
 }
 
-Set::Set(std::int32_t count, const std::int32_t* members, std::int32_t pack_uid) : count_(0), packUid_(pack_uid) {
+Set::Set(std::int32_t count, const std::int32_t* members, std::int32_t packUid) : count_(0), packUid_(packUid) {
   if (count <= 0 || !members) return;
   members_ = static_cast<std::int32_t*>(
       PellAlloc(static_cast<std::size_t>(count) * sizeof(std::int32_t), 0, kFile, "Set", __LINE__));
@@ -60,9 +60,9 @@ const Set* SetsRegistry::Find(const char* name) const {
   return nullptr;
 }
 
-void AddSet(SetsRegistry& registry, const SetDescription& description, std::int32_t pack_uid) {
+void AddSet(SetsRegistry& registry, const SetDescription& description, std::int32_t packUid) {
   if (!description.name) return;
-  Set* set = PellNew<Set>(PELL_SITE(kFile, "AddSet"), description.memberCount, description.memberUids, pack_uid);
+  Set* set = PellNew<Set>(PELL_SITE(kFile, "AddSet"), description.memberCount, description.memberUids, packUid);
   if (!set) return;
   auto& entries = registry.entries_;
   std::size_t at = 0;

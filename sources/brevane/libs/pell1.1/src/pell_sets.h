@@ -28,7 +28,7 @@ void ReadSetField(DescriptorCursor& cursor, void* destination, const DescriptorF
 class Set : public PellAllocated {
  public:
   // Copies the members (none for a count of 0 or less, or when memory runs out: the count is then 0).
-  Set(std::int32_t count, const std::int32_t* members, std::int32_t pack_uid);
+  Set(std::int32_t count, const std::int32_t* members, std::int32_t packUid);
   virtual ~Set();
   Set(const Set&) = delete;
   Set& operator=(const Set&) = delete;
@@ -55,7 +55,7 @@ class SetsRegistry {
   std::size_t Size() const { return entries_.Size(); }
 
  private:
-  friend void AddSet(SetsRegistry& registry, const SetDescription& description, std::int32_t pack_uid);
+  friend void AddSet(SetsRegistry& registry, const SetDescription& description, std::int32_t packUid);
   struct Entry {
     PellText name;
     Set* set = nullptr;
@@ -64,6 +64,6 @@ class SetsRegistry {
 };
 
 // Registers the set (a description without a name is ignored), replacing one of the same name.
-void AddSet(SetsRegistry& registry, const SetDescription& description, std::int32_t pack_uid);
+void AddSet(SetsRegistry& registry, const SetDescription& description, std::int32_t packUid);
 
 }  // namespace pell

@@ -20,8 +20,8 @@ std::int64_t WholeMs(double seconds) {
 
 }  // namespace
 
-PellThread::PellThread(Callback callback, void* user_data, std::int64_t user_value, const char* name)
-    : callback_(callback), userData_(user_data), userValue_(user_value) {
+PellThread::PellThread(Callback callback, void* userData, std::int64_t userValue, const char* name)
+    : callback_(callback), userData_(userData), userValue_(userValue) {
   std::strcpy(name_, "PellThread");
   if (callback) {
     handle_ = static_cast<pthread_t*>(PellAlloc(sizeof(pthread_t), 0, "pell_thread_pthread", "PellThread", __LINE__));
@@ -56,8 +56,8 @@ void PellThread::Stop() {
   }
 }
 
-int PellThread::SleepAfterPeriod(double period_start, double callback_end, double last_start) {
-  std::int64_t sleep = 66 - WholeMs(period_start - last_start) - WholeMs(callback_end - period_start);
+int PellThread::SleepAfterPeriod(double periodStart, double callbackEnd, double lastStart) {
+  std::int64_t sleep = 66 - WholeMs(periodStart - lastStart) - WholeMs(callbackEnd - periodStart);
   if (sleep < 1) sleep = 1;
   if (sleep > 33) sleep = 33;
   return static_cast<int>(sleep);

@@ -11,11 +11,11 @@ namespace pell {
 
 class PellThread {
  public:
-  using Callback = void (*)(void* user_data, std::int64_t user_value);
+  using Callback = void (*)(void* userData, std::int64_t userValue);
 
   // Starts the thread when a callback is given and its handle can be allocated; otherwise no thread
   // exists and the object reads as not alive. A null name stores "PellThread".
-  PellThread(Callback callback, void* user_data, std::int64_t user_value, const char* name);
+  PellThread(Callback callback, void* userData, std::int64_t userValue, const char* name);
   // Stops and joins the thread.
   ~PellThread();
   PellThread(const PellThread&) = delete;
@@ -27,7 +27,7 @@ class PellThread {
   // The sleep after one period, in milliseconds: 66 less the whole milliseconds since the previous
   // period began and less those the callback took, clamped to 1..33. A late period shortens the
   // next sleep; the first period (last start 0) sleeps 1 ms.
-  static int SleepAfterPeriod(double period_start, double callback_end, double last_start);
+  static int SleepAfterPeriod(double periodStart, double callbackEnd, double lastStart);
 
   const char* Name() const { return name_; }
   bool HasThread() const { return handle_ != nullptr; }

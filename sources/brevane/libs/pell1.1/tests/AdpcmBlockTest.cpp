@@ -26,8 +26,8 @@ TEST(AdpcmBlocks, ImaBlocksDecodeLikeTheFormatCodeByCode) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<std::uint8_t>(seed >> 24);
   };
-  bool reached_top = false;
-  bool reached_bottom = false;
+  bool reachedTop = false;
+  bool reachedBottom = false;
   for (int channels = 1; channels <= 8; ++channels) {
     for (const int rounds : {0, 1, 7, 60}) {
       for (const int extra : {0, 3}) {  // bytes of a partial round, which give nothing
@@ -48,15 +48,15 @@ TEST(AdpcmBlocks, ImaBlocksDecodeLikeTheFormatCodeByCode) {
           ASSERT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + frames * channels), expected);
           EXPECT_EQ(out[static_cast<std::size_t>(frames * channels)], 0x5555) << "nothing written past the frames";
           for (const std::int16_t v : expected) {
-            reached_top = reached_top || v == 32767;
-            reached_bottom = reached_bottom || v == -32768;
+            reachedTop = reachedTop || v == 32767;
+            reachedBottom = reachedBottom || v == -32768;
           }
         }
       }
     }
   }
-  EXPECT_TRUE(reached_top);
-  EXPECT_TRUE(reached_bottom);
+  EXPECT_TRUE(reachedTop);
+  EXPECT_TRUE(reachedBottom);
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ TEST_F(ArchiveTest, FullPathArchivesUseThePathTable) {
   EXPECT_EQ(OpenAndRead(fs, "SOUNDS/A.WAV"), "wave");  // the hash folds case
   EXPECT_EQ(OpenAndRead(fs, "a.wav"), "<none>");
   // Without a path table the archive is invalid in this mode, valid with file names.
-  const std::string names_only =
+  const std::string namesOnly =
       dir_.Write("names.pack", IndexedArchiveWriter().File("sounds/a.wav", "wave").WithoutPathTable().Build()).string();
-  EXPECT_EQ(fs->AddArchive(names_only.c_str(), true, false, true), -1);
-  EXPECT_EQ(fs->AddArchive(names_only.c_str(), true, true, true), 0);
+  EXPECT_EQ(fs->AddArchive(namesOnly.c_str(), true, false, true), -1);
+  EXPECT_EQ(fs->AddArchive(namesOnly.c_str(), true, true, true), 0);
 }
 
 TEST_F(ArchiveTest, ZipStyleKeysAndEntries) {
@@ -75,14 +75,14 @@ TEST_F(ArchiveTest, ZipStyleKeysAndEntries) {
   EXPECT_EQ(OpenAndRead(fs, "dir\\c.wav"), "<none>");
   EXPECT_EQ(OpenAndRead(fs, "c.wav"), "<none>");
   // Two entries with one key: the later wins, in both forms; the count is of keys.
-  for (bool end_index : {true, false}) {
+  for (bool endIndex : {true, false}) {
     testkit::FreshPellFileSystem fresh;
     ZetArchiveWriter writer;
     writer.File("x/same.wav", "early").File("y/SAME.wav", "late").File("z.wav", "z");
     const std::string path =
-        dir_.Write("dup.zip", end_index ? writer.BuildEndIndex() : writer.BuildLocalHeaders()).string();
+        dir_.Write("dup.zip", endIndex ? writer.BuildEndIndex() : writer.BuildLocalHeaders()).string();
     ASSERT_EQ(fresh->AddArchive(path.c_str(), true, true, true), 0);
-    EXPECT_EQ(OpenAndRead(fresh.Get(), "same.wav"), "late") << end_index;
+    EXPECT_EQ(OpenAndRead(fresh.Get(), "same.wav"), "late") << endIndex;
     pell::ArchiveInfo info;
     EXPECT_FALSE(fresh->GetArchiveInfoAt(0, &info));
   }
@@ -113,12 +113,12 @@ TEST_F(ArchiveTest, ZipArchiveKeepsLocalHeaderFields) {
   const pell::ZipEntry* entry = zip.FindEntry("loop.wav");
   ASSERT_NE(entry, nullptr);
   EXPECT_STREQ(entry->name.CStr(), "music/loop.wav");
-  EXPECT_EQ(entry->file_name_start, 6u);
+  EXPECT_EQ(entry->fileNameStart, 6u);
   EXPECT_EQ(entry->flags, 8u);
-  EXPECT_EQ(entry->compressed_size, 70u);
-  EXPECT_EQ(entry->uncompressed_size, 70u);
-  EXPECT_EQ(entry->extra_length, 3u);
-  EXPECT_EQ(entry->data_offset, 30u + 14u + 3u + 12u);
+  EXPECT_EQ(entry->compressedSize, 70u);
+  EXPECT_EQ(entry->uncompressedSize, 70u);
+  EXPECT_EQ(entry->extraLength, 3u);
+  EXPECT_EQ(entry->dataOffset, 30u + 14u + 3u + 12u);
   EXPECT_EQ(OpenAndRead(fs, "loop.wav"), Pattern(70));
 }
 
@@ -186,7 +186,7 @@ TEST_F(ArchiveTest, MalformedArchivesAreRefusedOrCut) {
     damage(bytes, w.LastLayout());
     return bytes;
   };
-  auto end_index = [&](const std::function<void(std::string&)>& damage) {
+  auto endIndex = [&](const std::function<void(std::string&)>& damage) {
     std::string bytes = ZetArchiveWriter().File("a.wav", a).File("b.wav", b).BuildEndIndex();
     damage(bytes);
     return bytes;
@@ -197,16 +197,16 @@ TEST_F(ArchiveTest, MalformedArchivesAreRefusedOrCut) {
     return bytes;
   };
   // Offsets in the end index: count at index start, then per entry length, name, offset...
-  const std::size_t index_start = a.size() + b.size();
-  const std::size_t first_entry = index_start + 4;
-  const std::size_t second_entry = first_entry + 4 + 5 + 18;
-  const std::size_t second_header = 30 + 5 + a.size();
+  const std::size_t indexStart = a.size() + b.size();
+  const std::size_t firstEntry = indexStart + 4;
+  const std::size_t secondEntry = firstEntry + 4 + 5 + 18;
+  const std::size_t secondHeader = 30 + 5 + a.size();
   struct Case {
     const char* what;
     std::string bytes;
     std::int32_t added;
-    std::string a_reads, b_reads;  // "<none>" when not found
-    std::string info;              // the information text, for indexed archives
+    std::string aReads, bReads;  // "<none>" when not found
+    std::string info;            // the information text, for indexed archives
   };
   const Case cases[] = {
       {"indexed, intact", indexed([](std::string&, const auto&) {}), 0, a, b, "info"},
@@ -218,10 +218,10 @@ TEST_F(ArchiveTest, MalformedArchivesAreRefusedOrCut) {
        indexed([](std::string& s, const auto&) { testkit::Set32(s, 16, 0xFFFFFFFF); }), -1, "", "", ""},
       {"indexed, table offset beyond the file",
        indexed([](std::string& s, const auto&) { testkit::Set32(s, 24, 0xFFFFFFF0); }), -1, "", "", ""},
-      {"indexed, truncated table", indexed([](std::string& s, const auto& l) { s.resize(l.name_table + 20); }), -1, "",
+      {"indexed, truncated table", indexed([](std::string& s, const auto& l) { s.resize(l.nameTable + 20); }), -1, "",
        "", ""},
       {"indexed, an entry beyond the file and one running past it", indexed([&](std::string& s, const auto& l) {
-         for (std::uint32_t row = l.name_table; row < l.name_table + 32; row += 16) {
+         for (std::uint32_t row = l.nameTable; row < l.nameTable + 32; row += 16) {
            if (testkit::Get32(s, row + 12) == l.data.at("a.wav")) testkit::Set32(s, row + 12, 0xFFFFFF00);
            if (testkit::Get32(s, row + 12) == l.data.at("b.wav")) testkit::Set32(s, row + 8, 0xFFFFFFFF);
          }
@@ -233,41 +233,41 @@ TEST_F(ArchiveTest, MalformedArchivesAreRefusedOrCut) {
        "info"},
       {"indexed, header shorter than 128 bytes: an empty zip-style archive",
        std::string("Pelarch1") + std::string(100, '\0'), 0, "<none>", "<none>", ""},
-      {"end index, intact", end_index([](std::string&) {}), 0, a, b, ""},
-      {"end index, total of 8", end_index([](std::string& s) { testkit::Set32(s, s.size() - 4, 8); }), -1, "", "", ""},
+      {"end index, intact", endIndex([](std::string&) {}), 0, a, b, ""},
+      {"end index, total of 8", endIndex([](std::string& s) { testkit::Set32(s, s.size() - 4, 8); }), -1, "", "", ""},
       {"end index, total beyond the file",
-       end_index([](std::string& s) { testkit::Set32(s, s.size() - 4, static_cast<std::uint32_t>(s.size() + 1)); }), -1,
+       endIndex([](std::string& s) { testkit::Set32(s, s.size() - 4, static_cast<std::uint32_t>(s.size() + 1)); }), -1,
        "", "", ""},
-      {"end index, total of 2^32 - 1", end_index([](std::string& s) { testkit::Set32(s, s.size() - 4, 0xFFFFFFFF); }),
+      {"end index, total of 2^32 - 1", endIndex([](std::string& s) { testkit::Set32(s, s.size() - 4, 0xFFFFFFFF); }),
        -1, "", "", ""},
       {"end index, count far above the entries",
-       end_index([&](std::string& s) { testkit::Set32(s, index_start, 0x7FFFFFFF); }), 0, a, b, ""},
+       endIndex([&](std::string& s) { testkit::Set32(s, indexStart, 0x7FFFFFFF); }), 0, a, b, ""},
       {"end index, a name of 1024 bytes ends it",
-       end_index([&](std::string& s) { testkit::Set32(s, second_entry, 1024); }), 0, a, "<none>", ""},
+       endIndex([&](std::string& s) { testkit::Set32(s, secondEntry, 1024); }), 0, a, "<none>", ""},
       {"end index, a name running into the tag",
-       end_index([&](std::string& s) { testkit::Set32(s, second_entry, 1000); }), 0, a, "<none>", ""},
+       endIndex([&](std::string& s) { testkit::Set32(s, secondEntry, 1000); }), 0, a, "<none>", ""},
       {"end index, an entry's data beyond the file",
-       end_index([&](std::string& s) { testkit::Set32(s, first_entry + 4 + 5, 0x7FFFFFF0); }), 0, "", b, ""},
+       endIndex([&](std::string& s) { testkit::Set32(s, firstEntry + 4 + 5, 0x7FFFFFF0); }), 0, "", b, ""},
       {"end index, an entry's size beyond the file",
-       end_index([&](std::string& s) { testkit::Set32(s, second_entry + 4 + 5 + 12, 0xFFFFFFFF); }), 0, a, "@b-to-end",
+       endIndex([&](std::string& s) { testkit::Set32(s, secondEntry + 4 + 5 + 12, 0xFFFFFFFF); }), 0, a, "@b-to-end",
        ""},
       {"end index in a file of 6 bytes: an empty header walk", std::string("ZET_\x06\0", 6), 0, "<none>", "<none>", ""},
       {"local headers, intact", headers([](std::string&) {}), 0, a, b, ""},
-      {"local headers, a header cut short", headers([&](std::string& s) { s.resize(second_header + 29); }), 0, a,
+      {"local headers, a header cut short", headers([&](std::string& s) { s.resize(secondHeader + 29); }), 0, a,
        "<none>", ""},
       {"local headers, a name running past the file", headers([&](std::string& s) {
-         s[second_header + 26] = '\xFF';
-         s[second_header + 27] = '\x7F';
+         s[secondHeader + 26] = '\xFF';
+         s[secondHeader + 27] = '\x7F';
        }),
        0, a, "<none>", ""},
       {"local headers, an extra field running past the file", headers([&](std::string& s) {
-         s[second_header + 28] = '\xFF';
-         s[second_header + 29] = '\xFF';
+         s[secondHeader + 28] = '\xFF';
+         s[secondHeader + 29] = '\xFF';
        }),
        0, a, "<none>", ""},
       {"local headers, data running past the file", headers([&](std::string& s) {
-         testkit::Set32(s, second_header + 18, 0xFFFFFFF0);
-         testkit::Set32(s, second_header + 22, 0xFFFFFFF0);
+         testkit::Set32(s, secondHeader + 18, 0xFFFFFFF0);
+         testkit::Set32(s, secondHeader + 22, 0xFFFFFFF0);
        }),
        0, a, b, ""},
       {"local headers, sizes beyond 32-bit positions", headers([&](std::string& s) {
@@ -294,8 +294,8 @@ TEST_F(ArchiveTest, MalformedArchivesAreRefusedOrCut) {
         (void)name;
         return e;
       };
-      EXPECT_EQ(OpenAndRead(fs.Get(), "a.wav"), expected(c.a_reads, "a.wav")) << c.what;
-      EXPECT_EQ(OpenAndRead(fs.Get(), "b.wav"), expected(c.b_reads, "b.wav")) << c.what;
+      EXPECT_EQ(OpenAndRead(fs.Get(), "a.wav"), expected(c.aReads, "a.wav")) << c.what;
+      EXPECT_EQ(OpenAndRead(fs.Get(), "b.wav"), expected(c.bReads, "b.wav")) << c.what;
       pell::ArchiveInfo info;
       if (fs->GetArchiveInfoAt(0, &info)) {
         EXPECT_EQ(std::string(info.text), c.info) << c.what;

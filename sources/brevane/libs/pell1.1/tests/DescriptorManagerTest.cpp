@@ -27,10 +27,10 @@ using pell::DescriptorManager;
 
 // A pack's data file: its own item (label, setup flag), one group "music" under the master, one
 // bank, and sounds playing waves named as given.
-std::string PackData(const std::string& label, bool setup, std::int32_t own_uid,
+std::string PackData(const std::string& label, bool setup, std::int32_t ownUid,
                      const std::vector<std::pair<std::string, std::string>>& sounds) {
   testkit::DescriptorPackWriter w;
-  const std::string no_yes = testkit::DescriptorPackWriter::EnumValues({"no", "yes"});
+  const std::string noYes = testkit::DescriptorPackWriter::EnumValues({"no", "yes"});
   const int sound = w.AddType("sound", {{"waves", 9, "array link", ""}});
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
@@ -40,31 +40,31 @@ std::string PackData(const std::string& label, bool setup, std::int32_t own_uid,
       {{"apiversion", 12, "string", ""},
        {"exportedpackuid", 8, "link", ""},
        {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear", "exponential"})}});
-  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
+  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", noYes}});
   w.AddItem(
-      own_uid, -1, pack,
+      ownUid, -1, pack,
       {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
-  w.AddItem(own_uid + 1, -1, config,
+  w.AddItem(ownUid + 1, -1, config,
             {{0, testkit::DescriptorPackWriter::Text("1.2.0")},
-             {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(own_uid))},
+             {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(ownUid))},
              {2, testkit::DescriptorPackWriter::Varint(2)}});
-  w.AddItem(own_uid + 2, -1, group,
+  w.AddItem(ownUid + 2, -1, group,
             {{0, testkit::DescriptorPackWriter::Text(label + "_master")},
-             {1, testkit::DescriptorPackWriter::Links({own_uid + 3})}});
-  w.AddItem(own_uid + 3, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_music")}});
-  w.AddItem(own_uid + 4, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
-  w.AddItem(own_uid + 5, -1, config, {});
+             {1, testkit::DescriptorPackWriter::Links({ownUid + 3})}});
+  w.AddItem(ownUid + 3, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_music")}});
+  w.AddItem(ownUid + 4, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
+  w.AddItem(ownUid + 5, -1, config, {});
   std::vector<std::pair<std::string, std::int32_t>> names;
-  std::int32_t uid = own_uid + 10;
+  std::int32_t uid = ownUid + 10;
   for (const auto& [name, file] : sounds) {
     w.AddItem(uid + 1, -1, wave, {{0, testkit::DescriptorPackWriter::Text(file)}});
     w.AddItem(uid, -1, sound, {{0, testkit::DescriptorPackWriter::Links({uid + 1})}});
     names.emplace_back(name, uid);
     uid += 2;
   }
-  w.AddNameTable("config", {{"config", own_uid + 1}, {"enhanced3d", own_uid + 5}});
-  w.AddNameTable("default", {{"default", own_uid + 4}});
-  w.AddNameTable("master", {{"master", own_uid + 2}});
+  w.AddNameTable("config", {{"config", ownUid + 1}, {"enhanced3d", ownUid + 5}});
+  w.AddNameTable("default", {{"default", ownUid + 4}});
+  w.AddNameTable("master", {{"master", ownUid + 2}});
   w.AddNameTable("sounds", names);
   return w.Bytes();
 }
@@ -154,29 +154,29 @@ struct LookupSound {
   std::int32_t wave;
   bool hidden = false;
 };
-std::string LookupPack(const std::string& label, bool setup, std::int32_t own_uid,
+std::string LookupPack(const std::string& label, bool setup, std::int32_t ownUid,
                        const std::vector<LookupSound>& sounds,
-                       const std::vector<std::pair<std::string, std::int32_t>>& more_names,
-                       const std::vector<std::int32_t>& more_waves, std::uint32_t seed1 = 0x1234567u,
+                       const std::vector<std::pair<std::string, std::int32_t>>& moreNames,
+                       const std::vector<std::int32_t>& moreWaves, std::uint32_t seed1 = 0x1234567u,
                        std::uint32_t seed2 = 0x89ABCDEu) {
   testkit::DescriptorPackWriter w;
-  const std::string no_yes = testkit::DescriptorPackWriter::EnumValues({"no", "yes"});
-  const int sound = w.AddType("sound", {{"waves", 9, "array link", ""}, {"ishidden", 2, "enum", no_yes}});
+  const std::string noYes = testkit::DescriptorPackWriter::EnumValues({"no", "yes"});
+  const int sound = w.AddType("sound", {{"waves", 9, "array link", ""}, {"ishidden", 2, "enum", noYes}});
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
   const int config = w.AddType("config", {{"apiversion", 12, "string", ""}, {"exportedpackuid", 8, "link", ""}});
-  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
+  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", noYes}});
   w.AddItem(
-      own_uid, -1, pack,
+      ownUid, -1, pack,
       {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
-  w.AddItem(own_uid + 1, -1, config,
+  w.AddItem(ownUid + 1, -1, config,
             {{0, testkit::DescriptorPackWriter::Text("1.2.0")},
-             {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(own_uid))}});
-  w.AddItem(own_uid + 2, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_master")}});
-  w.AddItem(own_uid + 3, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
-  w.AddItem(own_uid + 4, -1, config, {});
-  std::vector<std::pair<std::string, std::int32_t>> names = more_names;
+             {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(ownUid))}});
+  w.AddItem(ownUid + 2, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_master")}});
+  w.AddItem(ownUid + 3, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
+  w.AddItem(ownUid + 4, -1, config, {});
+  std::vector<std::pair<std::string, std::int32_t>> names = moreNames;
   for (const LookupSound& s : sounds) {
     w.AddItem(s.wave, -1, wave, {{0, testkit::DescriptorPackWriter::Text(s.name + ".wav")}});
     w.AddItem(s.uid, -1, sound,
@@ -184,11 +184,11 @@ std::string LookupPack(const std::string& label, bool setup, std::int32_t own_ui
                {1, testkit::DescriptorPackWriter::Varint(s.hidden ? 1 : 0)}});
     names.emplace_back(s.name, s.uid);
   }
-  for (const std::int32_t uid : more_waves)
+  for (const std::int32_t uid : moreWaves)
     w.AddItem(uid, -1, wave, {{0, testkit::DescriptorPackWriter::Text("x.wav")}});
-  w.AddNameTable("config", {{"config", own_uid + 1}, {"enhanced3d", own_uid + 4}});
-  w.AddNameTable("default", {{"default", own_uid + 3}});
-  w.AddNameTable("master", {{"master", own_uid + 2}});
+  w.AddNameTable("config", {{"config", ownUid + 1}, {"enhanced3d", ownUid + 4}});
+  w.AddNameTable("default", {{"default", ownUid + 3}});
+  w.AddNameTable("master", {{"master", ownUid + 2}});
   w.AddNameTable("sounds", names, seed1, seed2);
   return w.Bytes();
 }
@@ -232,7 +232,7 @@ TEST(DescriptorManager, LookupsAnswerLikeThePacksInLoadOrder) {
     std::int32_t uid;   // GetUid
     std::int32_t wave;  // ResolveSound by name (-1: not found)
   };
-  const auto check_names = [&](const std::vector<NameCase>& cases) {
+  const auto checkNames = [&](const std::vector<NameCase>& cases) {
     for (const NameCase& c : cases) {
       SCOPED_TRACE(c.name);
       EXPECT_EQ(manager.GetUid(c.name), c.uid);
@@ -246,17 +246,17 @@ TEST(DescriptorManager, LookupsAnswerLikeThePacksInLoadOrder) {
       }
     }
   };
-  check_names({{"intro", 150, 151},
-               {"shared", 1010, 1011},
-               {"SHARED", 1010, 1011},
-               {"mixed_case", 1030, 1031},
-               {"shy", -1, -1},  // the first pack that has the name hides it
-               {"ghost", 3020, 3021},
-               {"wavy", 1011, -1},  // a wave: its UID, and nothing to resolve
-               {"seeded", 2010, 2011},
-               {"late", 3030, 3031},
-               {"nothing", -1, -1},
-               {"", -1, -1}});
+  checkNames({{"intro", 150, 151},
+              {"shared", 1010, 1011},
+              {"SHARED", 1010, 1011},
+              {"mixed_case", 1030, 1031},
+              {"shy", -1, -1},  // the first pack that has the name hides it
+              {"ghost", 3020, 3021},
+              {"wavy", 1011, -1},  // a wave: its UID, and nothing to resolve
+              {"seeded", 2010, 2011},
+              {"late", 3030, 3031},
+              {"nothing", -1, -1},
+              {"", -1, -1}});
 
   struct UidCase {
     std::int32_t uid;
@@ -264,7 +264,7 @@ TEST(DescriptorManager, LookupsAnswerLikeThePacksInLoadOrder) {
     std::int32_t wave;
     bool held;  // some pack has an item with the UID: emitter settings come from it
   };
-  const auto check_uids = [&](const std::vector<UidCase>& cases) {
+  const auto checkUids = [&](const std::vector<UidCase>& cases) {
     for (const UidCase& c : cases) {
       SCOPED_TRACE(c.uid);
       std::int32_t wave = -1, holder = -1;
@@ -280,37 +280,37 @@ TEST(DescriptorManager, LookupsAnswerLikeThePacksInLoadOrder) {
       }
     }
   };
-  check_uids({{1010, 0, 1011, true},
-              {3010, 0, 3011, true},
-              {2020, 0, 2021, true},
-              {1020, pell::kDescriptorNoItem, -1, true},  // hidden
-              {3050, pell::kDescriptorNoItem, -1, true},  // a wave in "first" answers first
-              {1011, pell::kDescriptorNoItem, -1, true},  // a wave
-              {424242, pell::kDescriptorNoItem, -1, false}});
+  checkUids({{1010, 0, 1011, true},
+             {3010, 0, 3011, true},
+             {2020, 0, 2021, true},
+             {1020, pell::kDescriptorNoItem, -1, true},  // hidden
+             {3050, pell::kDescriptorNoItem, -1, true},  // a wave in "first" answers first
+             {1011, pell::kDescriptorNoItem, -1, true},  // a wave
+             {424242, pell::kDescriptorNoItem, -1, false}});
 
   // Without "first", "third" answers its names; 3050 is its sound.
   ASSERT_EQ(manager.UnloadPack("first"), 0);
-  check_names({{"shared", 3010, 3011}, {"shy", 2020, 2021}, {"wavy", -1, -1}, {"mixed_case", -1, -1}});
-  check_uids({{3050, 0, 3051, true}, {1010, pell::kDescriptorNoItem, -1, false}});
+  checkNames({{"shared", 3010, 3011}, {"shy", 2020, 2021}, {"wavy", -1, -1}, {"mixed_case", -1, -1}});
+  checkUids({{3050, 0, 3051, true}, {1010, pell::kDescriptorNoItem, -1, false}});
   // Loaded again it comes after "third".
   ASSERT_EQ(manager.OpenPack(Params(first), &id), 0);
-  check_names({{"shared", 3010, 3011}, {"mixed_case", 1030, 1031}, {"shy", 2020, 2021}});
-  check_uids({{3050, 0, 3051, true}, {1010, 0, 1011, true}});
+  checkNames({{"shared", 3010, 3011}, {"mixed_case", 1030, 1031}, {"shy", 2020, 2021}});
+  checkUids({{3050, 0, 3051, true}, {1010, 0, 1011, true}});
   // Without memory for the index the packs are asked one by one, with the same answers.
   ASSERT_EQ(manager.UnloadPack("second"), 0);
   testkit::CountingPellMemory memory;
   memory.FailAll(true);
-  check_names({{"shared", 3010, 3011}, {"mixed_case", 1030, 1031}, {"shy", -1, -1}, {"seeded", -1, -1}});
-  check_uids({{3050, 0, 3051, true}, {1010, 0, 1011, true}, {2010, pell::kDescriptorNoItem, -1, false}});
+  checkNames({{"shared", 3010, 3011}, {"mixed_case", 1030, 1031}, {"shy", -1, -1}, {"seeded", -1, -1}});
+  checkUids({{3050, 0, 3051, true}, {1010, 0, 1011, true}, {2010, pell::kDescriptorNoItem, -1, false}});
 }
 
 // Packs are searched by file name in any letter case: a setup pack whose archive has no table of
 // full paths initialises, and a wave named with a folder or in capitals plays from its entry.
 TEST(DescriptorManager, WavesAreFoundByFileNameInAnyCase) {
   const std::string wav = pell_test::ToolSoundBytes("pcm16_mono.wav");
-  for (bool path_table : {true, false}) {
+  for (bool pathTable : {true, false}) {
     for (const char* wave : {"sfx/Tone.WAV", "tone.wav"}) {
-      SCOPED_TRACE(testing::Message() << (path_table ? "with" : "without") << " the path table, wave " << wave);
+      SCOPED_TRACE(testing::Message() << (pathTable ? "with" : "without") << " the path table, wave " << wave);
       testkit::FreshPellEngine harness;
       Disk disk;
       testkit::SoundPackSpec spec;
@@ -321,14 +321,14 @@ TEST(DescriptorManager, WavesAreFoundByFileNameInAnyCase) {
       tone.waves = {wave};
       spec.sounds.push_back(tone);
       spec.files = {{"tone.wav", wav}};
-      spec.pathTable = path_table;
+      spec.pathTable = pathTable;
       const std::string pack = disk.Write("setup.pellpack", testkit::WriteSoundPack(spec));
       DescriptorManager manager;
       ASSERT_EQ(manager.Initialize(Params(pack)), 0);
-      std::int32_t wave_uid = 0, holder = 0;
-      ASSERT_EQ(manager.ResolveSound("tone", &wave_uid, &holder), 0);
+      std::int32_t waveUid = 0, holder = 0;
+      ASSERT_EQ(manager.ResolveSound("tone", &waveUid, &holder), 0);
       pell::DataSourceParams source;
-      ASSERT_EQ(manager.GetDataSourceInfo(wave_uid, source), 0);
+      ASSERT_EQ(manager.GetDataSourceInfo(waveUid, source), 0);
       const char* name = static_cast<const char*>(source.streamParameters);
       ASSERT_STREQ(name, wave);
       EXPECT_TRUE(pell_test::OpenAndRead(harness.FileSystem().Get(), name) == wav);
@@ -390,8 +390,8 @@ TEST(DescriptorManager, FoldersPatchesAndContainerSegments) {
   // A pack archive inside a container file.
   const std::string archive = Archive("boxed", 9, 1, PackData("boxed", false, 500, {{"box", "box.wav"}}));
   const std::string path = disk.Write("container.bin", std::string(100, 'x') + archive + std::string(10, 'y'));
-  const std::string boxed_name = "boxed.pellpack";
-  DescriptorLoadParams boxed = Params(boxed_name);
+  const std::string boxedName = "boxed.pellpack";
+  DescriptorLoadParams boxed = Params(boxedName);
   boxed.inContainer = true;
   boxed.containerPath = path.c_str();
   boxed.offset = 100;

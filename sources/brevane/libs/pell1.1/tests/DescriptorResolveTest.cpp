@@ -88,12 +88,12 @@ std::string Pack(const std::vector<SoundSpec>& sounds, const std::string& api = 
 struct Loaded {
   testkit::TempDir dir;
   DescriptorPack pack;
-  Loaded(const std::string& bytes, std::int32_t device_level = 4) {
+  Loaded(const std::string& bytes, std::int32_t deviceLevel = 4) {
     const std::string path = dir.Str() + "/p.pelldata";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    EXPECT_EQ(pack.LoadPack(path.c_str(), device_level), 0);
+    EXPECT_EQ(pack.LoadPack(path.c_str(), deviceLevel), 0);
   }
   // The wave each of `n` triggers gives (-1 when the sound does not play).
   std::vector<std::int32_t> Trigger(std::int32_t uid, int n) {
@@ -145,9 +145,9 @@ TEST(DescriptorResolve, PlaylistsAndRandomChoice) {
   testkit::FreshPellEngine harness;
   pell::DescriptorRandom::Seed(12345, 678);
   const std::string playlist = testkit::DescriptorPackWriter::Varint(1),
-                    from_random = testkit::DescriptorPackWriter::Varint(2);
+                    fromRandom = testkit::DescriptorPackWriter::Varint(2);
   Loaded l(Pack({{10, {}, {1, 2, 3}, {{kPlaylistType, playlist}}},
-                 {11, {}, {1, 2, 3}, {{kPlaylistType, from_random}}},
+                 {11, {}, {1, 2, 3}, {{kPlaylistType, fromRandom}}},
                  {12, {}, {1, 2, 3}, {{kPenalty, testkit::DescriptorPackWriter::Compact(0, 0)}}},
                  {13, {}, {1, 2, 3}, {}},
                  {14, {}, {1, 2, 3}, {{kPenalty, testkit::DescriptorPackWriter::Compact(2, 0)}}}}));

@@ -34,7 +34,7 @@ std::string Pack(const std::vector<std::tuple<std::int32_t, const char*, std::ve
 }
 
 // Registers every set item of the pack, in position order, as a pack load does.
-void Register(pell::SetsRegistry& registry, const std::string& bytes, std::int32_t pack_uid) {
+void Register(pell::SetsRegistry& registry, const std::string& bytes, std::int32_t packUid) {
   DescriptorSheet sheet(kTargets);
   ASSERT_EQ(sheet.LoadBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
   const pell::DescriptorType* type = sheet.FindType("set");
@@ -42,7 +42,7 @@ void Register(pell::SetsRegistry& registry, const std::string& bytes, std::int32
   for (std::int32_t p = type->firstPosition; p < type->firstPosition + type->itemCount; ++p) {
     SetDescription description;
     ASSERT_EQ(sheet.ReadItem(p, &description, 0), 0);
-    pell::AddSet(registry, description, pack_uid);
+    pell::AddSet(registry, description, packUid);
     pell::ReleaseSetDescription(description);
   }
 }

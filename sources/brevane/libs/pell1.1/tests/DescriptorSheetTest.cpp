@@ -282,9 +282,9 @@ TEST(DescriptorSheet, DamagedFilesAreRefused) {
                     index = header(testkit::DescriptorPackWriter::kIndexHeaderAt);
   const std::size_t schema = header(testkit::DescriptorPackWriter::kSchemaHeaderAt),
                     items = header(testkit::DescriptorPackWriter::kItemsHeaderAt);
-  const std::size_t schema_block = testkit::Get32(good, schema + 16);
-  const std::size_t item_block = testkit::Get32(good, items + 16);
-  const std::size_t index_data = testkit::Get32(good, index + 16);
+  const std::size_t schemaBlock = testkit::Get32(good, schema + 16);
+  const std::size_t itemBlock = testkit::Get32(good, items + 16);
+  const std::size_t indexData = testkit::Get32(good, index + 16);
   struct Case {
     const char* name;
     std::string bytes;
@@ -297,26 +297,26 @@ TEST(DescriptorSheet, DamagedFilesAreRefused) {
       {"keys past the key block", edit(names + 4, 8)},
       {"schema block past the file", edit(schema, static_cast<std::uint32_t>(good.size()))},
       {"types with more fields than the total", edit(schema + 8, 3)},
-      {"a field kind of 0", edit(schema_block + 6 + 4 + 6, 0)},
-      {"a field kind of 17", edit(schema_block + 6 + 4 + 6, 17)},
+      {"a field kind of 0", edit(schemaBlock + 6 + 4 + 6, 0)},
+      {"a field kind of 17", edit(schemaBlock + 6 + 4 + 6, 17)},
       {"enum names beyond the extra bytes",
        [&] {
          std::string s = good;
-         const std::size_t at = s.find("enum", schema_block) + 5 + 4;  // the value count
+         const std::size_t at = s.find("enum", schemaBlock) + 5 + 4;  // the value count
          testkit::Set32(s, at, 50);
          return s;
        }()},
       {"item block past the file", edit(items, static_cast<std::uint32_t>(good.size()))},
-      {"items past the item block", edit(items, static_cast<std::uint32_t>(good.size() - item_block - 5))},
+      {"items past the item block", edit(items, static_cast<std::uint32_t>(good.size() - itemBlock - 5))},
       {"item count other than the index", edit(items + 4, 6)},
       {"type index out of range",
        [&] {
          std::string s = good;
-         s[item_block + 8] = 9;  // the first item's type varint
+         s[itemBlock + 8] = 9;  // the first item's type varint
          return s;
        }()},
-      {"UID index unsorted", edit(index_data, 0x7FFFFFFF)},
-      {"an item missing from the UID index", edit(item_block, 12345)},
+      {"UID index unsorted", edit(indexData, 0x7FFFFFFF)},
+      {"an item missing from the UID index", edit(itemBlock, 12345)},
       {"UID index past the file", edit(index + 16, static_cast<std::uint32_t>(good.size() - 4))},
   };
   for (const Case& c : cases) {

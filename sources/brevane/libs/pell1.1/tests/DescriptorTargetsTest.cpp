@@ -95,15 +95,15 @@ TEST(DescriptorTargets, GroupsBanksConfigAndVersions) {
                           {"gain", 14, "num", ""},
                           {"pitch", 14, "num", ""},
                           {"enable", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"yes", "no"})}});
-  std::vector<testkit::DescriptorFieldSpec> bank_fields = {
+  std::vector<testkit::DescriptorFieldSpec> bankFields = {
       {"label", 12, "string", ""},
       {"threshold", 14, "num", ""},
       {"behaviour", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"donothing", "StealQuietest"})},
       {"setpriority", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})}};
   for (const char* name : {"maxplaybacks", "maxplaybacks2", "maxplaybacks3", "maxplaybacks4", "maxplaybacks5"}) {
-    bank_fields.push_back({name, 14, "num", ""});
+    bankFields.push_back({name, 14, "num", ""});
   }
-  const int bank = w.AddType("bank", bank_fields);
+  const int bank = w.AddType("bank", bankFields);
   const int config =
       w.AddType("config", {{"apiversion", 12, "string", ""},
                            {"nameofgame", 12, "string", ""},

@@ -452,16 +452,16 @@ TEST_F(DriverMixTest, ResampledFramesAreTheQueuedFramesInterpolatedTimesTheirGai
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FedSource s(&driver_, c.channels, 44100);
-    std::int32_t gain_left;
-    std::int32_t gain_right;
+    std::int32_t gainLeft;
+    std::int32_t gainRight;
     if (c.channels == 1) {
       // 45 degrees to the right (see the panning test).
       s.Set3(pell::k3dPosition, 1, 0, -1);
-      gain_left = 6269;
-      gain_right = 15136;
+      gainLeft = 6269;
+      gainRight = 15136;
     } else {
       s.source->SetGain(0.6f);
-      gain_left = gain_right = static_cast<std::int32_t>(s.source->GetGain() * 16384.0f);
+      gainLeft = gainRight = static_cast<std::int32_t>(s.source->GetGain() * 16384.0f);
     }
     const std::int32_t step = static_cast<std::int32_t>(c.pitch * 16384.0f);
     s.source->SetPitch(c.pitch);
@@ -496,8 +496,8 @@ TEST_F(DriverMixTest, ResampledFramesAreTheQueuedFramesInterpolatedTimesTheirGai
       const auto out = driver_.Render(c.block);
       ASSERT_EQ(s.source->GetEffectiveStep(), step);
       for (std::int32_t j = 0; j < c.block; ++j, ++i) {
-        ASSERT_EQ(Left(out, j), (gain_left * model(i, 0)) >> 14) << "frame " << i;
-        ASSERT_EQ(Right(out, j), (gain_right * model(i, 1)) >> 14) << "frame " << i;
+        ASSERT_EQ(Left(out, j), (gainLeft * model(i, 0)) >> 14) << "frame " << i;
+        ASSERT_EQ(Right(out, j), (gainRight * model(i, 1)) >> 14) << "frame " << i;
       }
     }
     EXPECT_GT((i * step) >> 14, 2 * frames / 3) << "most of the data was compared";
@@ -509,8 +509,8 @@ TEST_F(DriverMixTest, ResampledFramesAreTheQueuedFramesInterpolatedTimesTheirGai
     const std::int32_t fade = std::min(132, count);
     for (std::int32_t j = 0; j < c.block; ++j, ++i) {
       if (j < count - fade) {
-        ASSERT_EQ(Left(out, j), (gain_left * model(i, 0)) >> 14) << "frame " << i;
-        ASSERT_EQ(Right(out, j), (gain_right * model(i, 1)) >> 14) << "frame " << i;
+        ASSERT_EQ(Left(out, j), (gainLeft * model(i, 0)) >> 14) << "frame " << i;
+        ASSERT_EQ(Right(out, j), (gainRight * model(i, 1)) >> 14) << "frame " << i;
       } else if (j >= count) {
         ASSERT_EQ(Left(out, j), 0) << "frame " << i;
         ASSERT_EQ(Right(out, j), 0) << "frame " << i;

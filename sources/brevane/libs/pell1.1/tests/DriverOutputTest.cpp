@@ -297,12 +297,12 @@ TEST_F(DriverOutputTest, ASoxMadeWavQueuedIn250MillisecondBuffersPlaysAsSoxDecod
     source->Init(track, settings);
     source->AttachToBus(0, "MASTER");
     source->SetGain(1.0f);
-    const std::int32_t buffer_bytes = track.channels * track.bitsPerSample / 8 * track.sampleRate * 250 / 1000;
-    std::vector<std::vector<std::uint8_t>> buffers(3, std::vector<std::uint8_t>(buffer_bytes));
+    const std::int32_t bufferBytes = track.channels * track.bitsPerSample / 8 * track.sampleRate * 250 / 1000;
+    std::vector<std::vector<std::uint8_t>> buffers(3, std::vector<std::uint8_t>(bufferBytes));
     std::size_t next = 0;
     const auto feed = [&] {
       while (source->CanUpload() && player.cursor->HasData()) {
-        const std::int32_t n = player.cursor->Decode(buffers[next].data(), buffer_bytes);
+        const std::int32_t n = player.cursor->Decode(buffers[next].data(), bufferBytes);
         if (n <= 0) break;
         source->UploadBuffer(buffers[next].data(), n);
         next = (next + 1) % buffers.size();
@@ -310,11 +310,11 @@ TEST_F(DriverOutputTest, ASoxMadeWavQueuedIn250MillisecondBuffersPlaysAsSoxDecod
     };
     feed();
     source->Play();
-    std::int32_t after_end = 0;
-    for (int guard = 0; guard < 10000 && after_end < 8; ++guard) {
+    std::int32_t afterEnd = 0;
+    for (int guard = 0; guard < 10000 && afterEnd < 8; ++guard) {
       feed();
       Backend().Pull(256);
-      if (!player.cursor->HasData() && source->GetState() == pell::kSourceStopped) ++after_end;
+      if (!player.cursor->HasData() && source->GetState() == pell::kSourceStopped) ++afterEnd;
     }
     const std::vector<std::int16_t> played(Backend().Recorded(), Backend().Recorded() + 2 * Backend().RecordedFrames());
 

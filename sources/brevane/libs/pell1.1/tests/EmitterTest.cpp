@@ -40,27 +40,27 @@ class Emitters : public ::testing::Test {
   // The voice the driver gave the emitter.
   FakeVoice* VoiceOf(const EmitterHandle& emitter) {
     pell::DriverSourceInterface* voice = nullptr;
-    recorded.engine.Internal().WithEmitter(emitter, [&voice](pell::EmitterObj& e) { voice = e.GetVoice(); });
-    return recorded.driver->Find(voice);
+    recorded_.engine.Internal().WithEmitter(emitter, [&voice](pell::EmitterObj& e) { voice = e.GetVoice(); });
+    return recorded_.driver->Find(voice);
   }
   void Step(int count = 1, float dt = kDt) {
-    for (int i = 0; i < count; ++i) recorded.engine.StepEmitters(dt);
+    for (int i = 0; i < count; ++i) recorded_.engine.StepEmitters(dt);
   }
   pell::EmitterParams WithEvents(pell::EmitterParams params = {}) {
     params.eventCallback = &Events::Record;
-    params.eventUserData = &events;
+    params.eventUserData = &events_;
     return params;
   }
   EmitterHandle Make(const RawSound& sound, const pell::EmitterParams& params) {
-    sources.push_back(engine.LoadDataSource(sound.Params()));
-    return engine.CreateEmitter(sources.back(), params);
+    sources_.push_back(engine_.LoadDataSource(sound.Params()));
+    return engine_.CreateEmitter(sources_.back(), params);
   }
 
-  RecordedEngine recorded;
-  pell::PellEngine& engine = recorded.engine.Engine();
-  Events events;
-  std::vector<DataSourceHandle> sources;
-  const RawSound second{22050, 1};  // 1 s, four buffers of 250 ms
+  RecordedEngine recorded_;
+  pell::PellEngine& engine_ = recorded_.engine.Engine();
+  Events events_;
+  std::vector<DataSourceHandle> sources_;
+  const RawSound second_{22050, 1};  // 1 s, four buffers of 250 ms
 };
 
 // One step of a scenario: a command, or a number of steps, then what the voice and the emitter
@@ -138,24 +138,24 @@ TEST_F(Emitters, CommandsFadeAndTakeEffectOnTheStepsThatFollow) {
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
-    events.codes.clear();
-    EmitterHandle emitter = Make(second, WithEvents());
-    ASSERT_TRUE(engine.IsValid(emitter));
+    events_.codes.clear();
+    EmitterHandle emitter = Make(second_, WithEvents());
+    ASSERT_TRUE(engine_.IsValid(emitter));
     for (std::size_t i = 0; i < s.acts.size(); ++i) {
       const Act& a = s.acts[i];
       SCOPED_TRACE(testing::Message() << "act " << i << " " << a.op << a.value);
       switch (a.op) {
         case 'P':
-          engine.Play(emitter, a.value);
+          engine_.Play(emitter, a.value);
           break;
         case 'S':
-          engine.Stop(emitter, a.value);
+          engine_.Stop(emitter, a.value);
           break;
         case 'Z':
-          engine.Pause(emitter, a.value);
+          engine_.Pause(emitter, a.value);
           break;
         case 'R':
-          engine.Resume(emitter, a.value);
+          engine_.Resume(emitter, a.value);
           break;
         default:
           Step(static_cast<int>(a.value));
@@ -165,39 +165,39 @@ TEST_F(Emitters, CommandsFadeAndTakeEffectOnTheStepsThatFollow) {
         EXPECT_FLOAT_EQ(VoiceOf(emitter)->gain, a.gain);
       }
       if (a.bits >= 0) {
-        EXPECT_EQ(engine.GetEmitterState(emitter), a.bits);
+        EXPECT_EQ(engine_.GetEmitterState(emitter), a.bits);
       }
     }
-    EXPECT_EQ(events.codes, s.events);
+    EXPECT_EQ(events_.codes, s.events);
     EXPECT_EQ(VoiceOf(emitter)->pauses, s.voicePauses);
     EXPECT_EQ(VoiceOf(emitter)->stops, s.voiceStops);
   }
 }
 
 TEST_F(Emitters, PlayOnAPlayingEmitterRestartsFromTheBeginningWithAFadeIn) {
-  EmitterHandle emitter = Make(second, WithEvents());
-  engine.Play(emitter, 0);
+  EmitterHandle emitter = Make(second_, WithEvents());
+  engine_.Play(emitter, 0);
   Step(2);
   FakeVoice* voice = VoiceOf(emitter);
   voice->Consume(1);
   const std::vector<std::uint8_t> first = voice->played;
   ASSERT_EQ(first.size(), 11024u);  // 250 ms of 22 050 Hz mono
-  ASSERT_EQ(engine.GetEmitterState(emitter), 1);
+  ASSERT_EQ(engine_.GetEmitterState(emitter), 1);
 
-  engine.Play(emitter, 0.25f);
+  engine_.Play(emitter, 0.25f);
   Step();  // the voice is rewound
   EXPECT_EQ(voice->rewinds, 1);
   EXPECT_TRUE(voice->queue.empty());
   Step();  // and starts again from the first buffer, faded in from silence
   EXPECT_FLOAT_EQ(voice->gain, 0.25f);
-  EXPECT_EQ(engine.GetEmitterState(emitter), 17);
+  EXPECT_EQ(engine_.GetEmitterState(emitter), 17);
   voice->played.clear();
   voice->Consume(1);
   EXPECT_EQ(voice->played, first);
   Step(3);
   EXPECT_FLOAT_EQ(voice->gain, 1.0f);
   // No state change was heard: it played throughout.
-  EXPECT_EQ(events.codes, std::vector<std::int32_t>{1});
+  EXPECT_EQ(events_.codes, std::vector<std::int32_t>{1});
 }
 
 TEST_F(Emitters, AStartDelayHoldsTheVoiceUntilItHasAlmostElapsed) {
@@ -211,8 +211,8 @@ TEST_F(Emitters, AStartDelayHoldsTheVoiceUntilItHasAlmostElapsed) {
     SCOPED_TRACE(c.delay);
     pell::EmitterParams params;
     params.startDelay = c.delay;
-    EmitterHandle emitter = Make(second, params);
-    engine.Play(emitter, 0);
+    EmitterHandle emitter = Make(second_, params);
+    engine_.Play(emitter, 0);
     int step = 0;
     while (VoiceOf(emitter)->plays == 0 && step < 20) {
       Step();
@@ -231,8 +231,8 @@ TEST_F(Emitters, AStepAdvancesAtMostATenthOfASecondAndNeverBackwards) {
   const Case cases[] = {{0.05f, 0.05f}, {0.1f, 0.1f}, {0.5f, 0.1f}, {30.0f, 0.1f}, {-1.0f, 0.0f}, {0.0f, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dt);
-    EmitterHandle emitter = Make(second, {});
-    engine.Play(emitter, 1.0f);
+    EmitterHandle emitter = Make(second_, {});
+    engine_.Play(emitter, 1.0f);
     Step(1, c.dt);
     EXPECT_NEAR(VoiceOf(emitter)->gain, c.gain, 1e-6);
     EXPECT_NEAR(VoiceOf(emitter)->periods.back(), c.dt > 0.1f ? 0.1f : std::fmax(c.dt, 0.0f), 1e-6);
@@ -240,64 +240,64 @@ TEST_F(Emitters, AStepAdvancesAtMostATenthOfASecondAndNeverBackwards) {
 }
 
 TEST_F(Emitters, ANaturalEndReportsStoppedOnceAndTheNextPlayStartsFromTheBeginning) {
-  const RawSound short_sound(6615, 1);  // 0.3 s: a full buffer and a short one
-  EmitterHandle emitter = Make(short_sound, WithEvents());
-  engine.Play(emitter, 0);
+  const RawSound shortSound(6615, 1);  // 0.3 s: a full buffer and a short one
+  EmitterHandle emitter = Make(shortSound, WithEvents());
+  engine_.Play(emitter, 0);
   Step(3);  // queues both buffers, starts, then finds the cursor empty
   FakeVoice* voice = VoiceOf(emitter);
   ASSERT_EQ(voice->queue.size(), 2u);
   voice->Consume(2);
   EXPECT_EQ(voice->played.size(), 6615u * 2);
   Step(4);
-  EXPECT_EQ(events.codes, (std::vector<std::int32_t>{1, 4}));
-  EXPECT_EQ(engine.GetEmitterState(emitter), 4);
-  EXPECT_FALSE(engine.IsPlaying(emitter));
-  EXPECT_TRUE(engine.IsValid(emitter));  // the handle keeps it
+  EXPECT_EQ(events_.codes, (std::vector<std::int32_t>{1, 4}));
+  EXPECT_EQ(engine_.GetEmitterState(emitter), 4);
+  EXPECT_FALSE(engine_.IsPlaying(emitter));
+  EXPECT_TRUE(engine_.IsValid(emitter));  // the handle keeps it
 
   voice->played.clear();
-  engine.Play(emitter, 0);
+  engine_.Play(emitter, 0);
   Step(2);
   voice->Consume(1);
-  EXPECT_EQ(std::string(voice->played.begin(), voice->played.end()), short_sound.bytes.substr(0, 11024));
-  EXPECT_EQ(events.codes, (std::vector<std::int32_t>{1, 4, 1}));
+  EXPECT_EQ(std::string(voice->played.begin(), voice->played.end()), shortSound.bytes.substr(0, 11024));
+  EXPECT_EQ(events_.codes, (std::vector<std::int32_t>{1, 4, 1}));
 }
 
 TEST_F(Emitters, AnEmitterWhoseHandleIsReleasedPlaysToItsEndAndIsThenDestroyed) {
-  const RawSound short_sound(6615, 1);
-  EmitterHandle emitter = Make(short_sound, WithEvents());
-  engine.Play(emitter, 0);
+  const RawSound shortSound(6615, 1);
+  EmitterHandle emitter = Make(shortSound, WithEvents());
+  engine_.Play(emitter, 0);
   FakeVoice* voice = VoiceOf(emitter);
   emitter = EmitterHandle();
   Step(3);
-  EXPECT_EQ(recorded.engine.Internal().GetEmitterCount(), 1u);
-  EXPECT_FALSE(recorded.driver->IsDestroyed(voice));
+  EXPECT_EQ(recorded_.engine.Internal().GetEmitterCount(), 1u);
+  EXPECT_FALSE(recorded_.driver->IsDestroyed(voice));
   voice->Consume(2);
   Step();  // ends: the event's own handle keeps it for this step
-  EXPECT_EQ(events.codes, (std::vector<std::int32_t>{1, 4}));
+  EXPECT_EQ(events_.codes, (std::vector<std::int32_t>{1, 4}));
   Step();
-  EXPECT_EQ(recorded.engine.Internal().GetEmitterCount(), 0u);
-  EXPECT_TRUE(recorded.driver->IsDestroyed(voice));
+  EXPECT_EQ(recorded_.engine.Internal().GetEmitterCount(), 0u);
+  EXPECT_TRUE(recorded_.driver->IsDestroyed(voice));
   // The source is free to go once its last emitter went.
-  sources.clear();
-  recorded.engine.StepSources();
-  EXPECT_EQ(recorded.engine.Internal().GetDataSourceCount(), 0u);
+  sources_.clear();
+  recorded_.engine.StepSources();
+  EXPECT_EQ(recorded_.engine.Internal().GetDataSourceCount(), 0u);
 }
 
 TEST_F(Emitters, ACallbackSetLaterHearsThePendingChange) {
-  EmitterHandle emitter = Make(second, {});
-  engine.Play(emitter, 0);
+  EmitterHandle emitter = Make(second_, {});
+  engine_.Play(emitter, 0);
   Step(3);
-  engine.SetEmitterEventCallback(emitter, &Events::Record, &events);
-  EXPECT_TRUE(events.codes.empty());
+  engine_.SetEmitterEventCallback(emitter, &Events::Record, &events_);
+  EXPECT_TRUE(events_.codes.empty());
   Step();
-  EXPECT_EQ(events.codes, std::vector<std::int32_t>{1});
+  EXPECT_EQ(events_.codes, std::vector<std::int32_t>{1});
   // Cleared, the stop waits; set again, it is heard.
-  engine.SetEmitterEventCallback(emitter, nullptr, nullptr);
-  engine.Stop(emitter, 0);
+  engine_.SetEmitterEventCallback(emitter, nullptr, nullptr);
+  engine_.Stop(emitter, 0);
   Step(2);
-  engine.SetEmitterEventCallback(emitter, &Events::Record, &events);
+  engine_.SetEmitterEventCallback(emitter, &Events::Record, &events_);
   Step();
-  EXPECT_EQ(events.codes, (std::vector<std::int32_t>{1, 4}));
+  EXPECT_EQ(events_.codes, (std::vector<std::int32_t>{1, 4}));
 }
 
 TEST_F(Emitters, RandomPitchIsDrawnFromTheEmittersSeedWithinItsBounds) {
@@ -310,17 +310,17 @@ TEST_F(Emitters, RandomPitchIsDrawnFromTheEmittersSeedWithinItsBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.maxCents);
     const std::uint32_t seed = 1000u + static_cast<std::uint32_t>(c.maxCents);
-    recorded.engine.Internal().SetRandomSeeds(seed);
+    recorded_.engine.Internal().SetRandomSeeds(seed);
     pell::EmitterParams params;
     params.pitch = c.pitch;
     params.randomPitch = true;
     params.randomPitchMinimum = c.minCents;
     params.randomPitchMaximum = c.maxCents;
-    EmitterHandle emitter = Make(second, params);
+    EmitterHandle emitter = Make(second_, params);
     pell::EngineRandom random(seed);
     float expected = 0.0f;
     for (int play = 0; play < 8; ++play) {
-      engine.Play(emitter, 0);
+      engine_.Play(emitter, 0);
       Step(2);  // a playing emitter restarts first
       const float cents = c.minCents + random.NextFloat() * (c.maxCents - c.minCents);
       expected = c.pitch * std::exp2(cents / 1200.0f);
@@ -334,12 +334,12 @@ TEST_F(Emitters, RandomPitchIsDrawnFromTheEmittersSeedWithinItsBounds) {
 TEST_F(Emitters, AnEmitterWithoutAGroupTakesItsSourcesAndPlaysAtItsVolume) {
   pell::GroupDesc desc;
   desc.name = "effects";
-  const std::int32_t effects = engine.AddGroup(desc);
+  const std::int32_t effects = engine_.AddGroup(desc);
   desc.name = "steps";
   desc.parent = static_cast<std::uint32_t>(effects);
-  const std::int32_t steps = engine.AddGroup(desc);
-  engine.SetGroupVolume(effects, 0.5f, 0);
-  engine.SetGroupVolume(steps, 0.5f, 0);
+  const std::int32_t steps = engine_.AddGroup(desc);
+  engine_.SetGroupVolume(effects, 0.5f, 0);
+  engine_.SetGroupVolume(steps, 0.5f, 0);
   struct Case {
     std::int32_t sourceGroup;
     std::int32_t emitterGroup;
@@ -353,110 +353,110 @@ TEST_F(Emitters, AnEmitterWithoutAGroupTakesItsSourcesAndPlaysAtItsVolume) {
                         {99, -1, 0, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sourceGroup << "/" << c.emitterGroup);
-    pell::DataSourceParams source = second.Params();
+    pell::DataSourceParams source = second_.Params();
     source.defaultGroup = c.sourceGroup;
-    sources.push_back(engine.LoadDataSource(source));
+    sources_.push_back(engine_.LoadDataSource(source));
     pell::EmitterParams params;
     params.group = c.emitterGroup;
-    EmitterHandle emitter = engine.CreateEmitter(sources.back(), params);
+    EmitterHandle emitter = engine_.CreateEmitter(sources_.back(), params);
     std::int32_t group = -9;
-    recorded.engine.Internal().WithEmitter(emitter, [&group](pell::EmitterObj& e) { group = e.GetGroup(); });
+    recorded_.engine.Internal().WithEmitter(emitter, [&group](pell::EmitterObj& e) { group = e.GetGroup(); });
     EXPECT_EQ(group, c.group);
-    engine.Play(emitter, 0);
+    engine_.Play(emitter, 0);
     Step();
     EXPECT_FLOAT_EQ(VoiceOf(emitter)->gain, c.gain);
   }
   // Pausing a group pauses the emitters below it.
-  EmitterHandle a = engine.CreateEmitter(sources[0], {});
-  EmitterHandle b = engine.CreateEmitter(sources[4], {});  // in the master group
-  engine.Play(a, 0);
-  engine.Play(b, 0);
+  EmitterHandle a = engine_.CreateEmitter(sources_[0], {});
+  EmitterHandle b = engine_.CreateEmitter(sources_[4], {});  // in the master group
+  engine_.Play(a, 0);
+  engine_.Play(b, 0);
   Step();
-  engine.PauseGroup(effects, 0);
+  engine_.PauseGroup(effects, 0);
   Step(2);
-  EXPECT_EQ(engine.GetEmitterState(a), 2);
-  EXPECT_EQ(engine.GetEmitterState(b), 1);
-  engine.ResumeGroup(effects, 0);
+  EXPECT_EQ(engine_.GetEmitterState(a), 2);
+  EXPECT_EQ(engine_.GetEmitterState(b), 1);
+  engine_.ResumeGroup(effects, 0);
   Step();
-  EXPECT_EQ(engine.GetEmitterState(a), 1);
+  EXPECT_EQ(engine_.GetEmitterState(a), 1);
 }
 
 TEST_F(Emitters, OnlyTheLastResumeResumesAndItStopsTheEmittersMarkedForIt) {
   pell::EmitterParams keep = WithEvents();
   keep.stopOnResume = false;
-  EmitterHandle stopped = Make(second, WithEvents());
-  EmitterHandle kept = Make(second, keep);
-  engine.Play(stopped, 0);
-  engine.Play(kept, 0);
+  EmitterHandle stopped = Make(second_, WithEvents());
+  EmitterHandle kept = Make(second_, keep);
+  engine_.Play(stopped, 0);
+  engine_.Play(kept, 0);
   Step();
-  engine.SuspendOutput();
-  engine.SuspendOutput();
+  engine_.SuspendOutput();
+  engine_.SuspendOutput();
   const std::size_t gainsBefore = VoiceOf(stopped)->periods.size();
-  engine.Stop(kept, 0);  // recorded, but nothing happens while suspended
-  engine.Play(kept, 0);
+  engine_.Stop(kept, 0);  // recorded, but nothing happens while suspended
+  engine_.Play(kept, 0);
   Step(3);
   EXPECT_EQ(VoiceOf(stopped)->periods.size(), gainsBefore);
-  engine.ResumeOutput();
-  EXPECT_TRUE(engine.IsOutputSuspended());
-  EXPECT_TRUE(engine.IsPlaying(stopped));
-  engine.ResumeOutput();
-  EXPECT_FALSE(engine.IsOutputSuspended());
-  EXPECT_EQ(recorded.driver->resumes, 1);
-  EXPECT_EQ(engine.GetEmitterState(stopped), 33);  // stopping, with a fade of 0
-  EXPECT_TRUE(engine.IsPlaying(kept));
+  engine_.ResumeOutput();
+  EXPECT_TRUE(engine_.IsOutputSuspended());
+  EXPECT_TRUE(engine_.IsPlaying(stopped));
+  engine_.ResumeOutput();
+  EXPECT_FALSE(engine_.IsOutputSuspended());
+  EXPECT_EQ(recorded_.driver->resumes, 1);
+  EXPECT_EQ(engine_.GetEmitterState(stopped), 33);  // stopping, with a fade of 0
+  EXPECT_TRUE(engine_.IsPlaying(kept));
   Step();
   EXPECT_EQ(VoiceOf(stopped)->stops, 1);
   EXPECT_EQ(VoiceOf(kept)->stops, 0);
-  EXPECT_EQ(events.codes, (std::vector<std::int32_t>{1, 1, 4}));
+  EXPECT_EQ(events_.codes, (std::vector<std::int32_t>{1, 1, 4}));
 }
 
 TEST_F(Emitters, CreationNeedsALoadedSourceAVoiceAndABufferThatFits) {
   // A pending source makes no emitter now, but one that opens it later.
-  DataSourceHandle pending = engine.LoadDataSourceAsync(second.Params());
-  EXPECT_TRUE(engine.CreateEmitter(pending, {}).IsEmpty());
-  EmitterHandle later = engine.CreateEmitterAsync(pending, WithEvents());
-  ASSERT_TRUE(engine.IsValid(later));
+  DataSourceHandle pending = engine_.LoadDataSourceAsync(second_.Params());
+  EXPECT_TRUE(engine_.CreateEmitter(pending, {}).IsEmpty());
+  EmitterHandle later = engine_.CreateEmitterAsync(pending, WithEvents());
+  ASSERT_TRUE(engine_.IsValid(later));
   FakeVoice* voice = VoiceOf(later);
   EXPECT_EQ(voice->inits, 0);
-  engine.Play(later, 0);
+  engine_.Play(later, 0);
   Step();
   EXPECT_EQ(voice->plays, 0);  // the source is not read yet
-  recorded.engine.StepSources();
+  recorded_.engine.StepSources();
   Step();
   EXPECT_EQ(voice->inits, 1);
   EXPECT_EQ(voice->format.channels, 1);
   EXPECT_EQ(voice->plays, 1);
-  EXPECT_EQ(events.codes, std::vector<std::int32_t>{1});
+  EXPECT_EQ(events_.codes, std::vector<std::int32_t>{1});
 
   // Buffer sizes are worked out in 64 bits: 250 ms of this track is more than 32 bits hold.
   RawSound huge(100, 4);
   huge.track.sampleRate = 0x7FFFFFFF;
-  const std::size_t made = recorded.driver->voices.size();
+  const std::size_t made = recorded_.driver->voices.size();
   EXPECT_TRUE(Make(huge, {}).IsEmpty());
-  ASSERT_EQ(recorded.driver->voices.size(), made + 1);
-  EXPECT_TRUE(recorded.driver->IsDestroyed(recorded.driver->voices.back()));
+  ASSERT_EQ(recorded_.driver->voices.size(), made + 1);
+  EXPECT_TRUE(recorded_.driver->IsDestroyed(recorded_.driver->voices.back()));
 
   // Without voices from the driver nothing is made.
-  recorded.driver->givesVoices = false;
-  EXPECT_TRUE(Make(second, {}).IsEmpty());
-  EXPECT_TRUE(engine.CreateEmitterAsync(sources.back(), {}).IsEmpty());
+  recorded_.driver->givesVoices = false;
+  EXPECT_TRUE(Make(second_, {}).IsEmpty());
+  EXPECT_TRUE(engine_.CreateEmitterAsync(sources_.back(), {}).IsEmpty());
 }
 
 TEST_F(Emitters, GetEmittersWritesUpToItsCapacity) {
-  sources.push_back(engine.LoadDataSource(second.Params()));
+  sources_.push_back(engine_.LoadDataSource(second_.Params()));
   std::vector<EmitterHandle> made;
-  for (int i = 0; i < 5; ++i) made.push_back(engine.CreateEmitter(sources.back(), {}));
+  for (int i = 0; i < 5; ++i) made.push_back(engine_.CreateEmitter(sources_.back(), {}));
   Step();  // five active, then two new
-  made.push_back(engine.CreateEmitter(sources.back(), {}));
-  made.push_back(engine.CreateEmitter(sources.back(), {}));
+  made.push_back(engine_.CreateEmitter(sources_.back(), {}));
+  made.push_back(engine_.CreateEmitter(sources_.back(), {}));
   EmitterHandle found[8];
-  EXPECT_EQ(engine.GetEmitters(sources.back(), found, 2), 2);
+  EXPECT_EQ(engine_.GetEmitters(sources_.back(), found, 2), 2);
   EXPECT_EQ(found[0], made[0]);
   EXPECT_EQ(found[1], made[1]);
-  EXPECT_EQ(engine.GetEmitters(sources.back(), found, 8), 7);
+  EXPECT_EQ(engine_.GetEmitters(sources_.back(), found, 8), 7);
   EXPECT_EQ(found[6], made[6]);
-  EXPECT_EQ(engine.GetDataSource(found[3]), sources.back());
-  EXPECT_TRUE(engine.IsDataSourceLoaded(engine.GetDataSource(found[3])));
+  EXPECT_EQ(engine_.GetDataSource(found[3]), sources_.back());
+  EXPECT_TRUE(engine_.IsDataSourceLoaded(engine_.GetDataSource(found[3])));
 }
 
 // An owner that counts the records naming it.
@@ -474,22 +474,22 @@ TEST_F(Emitters, UserRecordsAreCopiedInAndOutAndDestroyedWithTheEmitter) {
     EXPECT_EQ(owner.uses, 1);
     pell::EmitterParams params;
     params.userRecord = &record;
-    EmitterHandle emitter = Make(second, params);
+    EmitterHandle emitter = Make(second_, params);
     EXPECT_EQ(owner.uses, 2);
     {
-      const pell::EmitterUserRecord copy = engine.GetEmitterCallback(emitter);
+      const pell::EmitterUserRecord copy = engine_.GetEmitterCallback(emitter);
       EXPECT_EQ(copy.GetOwner(), &owner);
       EXPECT_EQ(copy.GetUserData(), &data);
       EXPECT_EQ(owner.uses, 3);
     }
     CountingOwner other;
-    engine.SetEmitterCallback(emitter, pell::EmitterUserRecord(&other, nullptr, nullptr));
+    engine_.SetEmitterCallback(emitter, pell::EmitterUserRecord(&other, nullptr, nullptr));
     EXPECT_EQ(owner.uses, 1);
     EXPECT_EQ(other.uses, 1);
     emitter = EmitterHandle();
     Step();  // idle without a handle: destroyed, and its record with it
     EXPECT_EQ(other.uses, 0);
-    EXPECT_EQ(engine.GetEmitterCallback(emitter).GetOwner(), nullptr);
+    EXPECT_EQ(engine_.GetEmitterCallback(emitter).GetOwner(), nullptr);
   }
   EXPECT_EQ(owner.uses, 0);
 }
@@ -503,9 +503,9 @@ TEST_F(Emitters, MonoEmittersGetTheirPlacementAndNonPositionalOnesSitOnTheListen
     std::int32_t sentRelative;  // -9: nothing sent
     float x;                    // the position sent
   };
-  const Case cases[] = {{&second, true, 0, 0, 5.0f},
-                        {&second, true, 3, 1, 5.0f},
-                        {&second, false, 0, 1, 0.0f},
+  const Case cases[] = {{&second_, true, 0, 0, 5.0f},
+                        {&second_, true, 3, 1, 5.0f},
+                        {&second_, false, 0, 1, 0.0f},
                         {&stereo, true, 0, -9, 0.0f}};
   for (const Case& c : cases) {
     pell::EmitterParams params;
@@ -514,7 +514,7 @@ TEST_F(Emitters, MonoEmittersGetTheirPlacementAndNonPositionalOnesSitOnTheListen
     params.position[0] = 5.0f;
     params.referenceDistance = 2.0f;
     EmitterHandle emitter = Make(*c.sound, params);
-    engine.Play(emitter, 0);
+    engine_.Play(emitter, 0);
     Step(2);
     FakeVoice* voice = VoiceOf(emitter);
     if (c.sentRelative == -9) {
@@ -533,13 +533,13 @@ TEST_F(Emitters, MonoEmittersGetTheirPlacementAndNonPositionalOnesSitOnTheListen
 TEST_F(Emitters, TheBusNameReachesTheVoiceOnTheNextStep) {
   pell::EmitterParams params;
   params.busName = "AUX1";
-  EmitterHandle emitter = Make(second, params);
-  EmitterHandle plain = Make(second, {});
+  EmitterHandle emitter = Make(second_, params);
+  EmitterHandle plain = Make(second_, {});
   Step();
-  engine.SetDSPParameter(emitter, "AUX2");
-  engine.SetDSPParameter(plain, "");  // an empty name changes nothing
+  engine_.SetDSPParameter(emitter, "AUX2");
+  engine_.SetDSPParameter(plain, "");  // an empty name changes nothing
   Step();
-  engine.SetDSPParameter(emitter, nullptr);
+  engine_.SetDSPParameter(emitter, nullptr);
   Step(2);
   EXPECT_EQ(VoiceOf(emitter)->buses, (std::vector<std::string>{"AUX1", "AUX2", "master"}));
   EXPECT_EQ(VoiceOf(plain)->buses, std::vector<std::string>{"master"});
@@ -597,7 +597,7 @@ pell::PellUnique<pell::DecoderInterface> FakeMusicFactory(const void*) {
 }
 
 TEST_F(Emitters, NativeMusicGetsItsStartStateOnlyWhenAllowedAndTheFeedGoesOn) {
-  const std::int32_t type = recorded.engine.Internal().RegisterDecoderFactory(&FakeMusicFactory);
+  const std::int32_t type = recorded_.engine.Internal().RegisterDecoderFactory(&FakeMusicFactory);
   ASSERT_GT(type, 0);
   struct Case {
     const char* startState;
@@ -611,19 +611,19 @@ TEST_F(Emitters, NativeMusicGetsItsStartStateOnlyWhenAllowedAndTheFeedGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startState ? c.startState : "none");
-    pell::DataSourceParams source = second.Params();
+    pell::DataSourceParams source = second_.Params();
     source.decoderType = type;
-    sources.push_back(engine.LoadDataSource(source));
+    sources_.push_back(engine_.LoadDataSource(source));
     pell::EmitterParams params;
     params.startStateName = c.startState;
     params.loop = true;
-    EmitterHandle music = engine.CreateEmitter(sources.back(), params);
+    EmitterHandle music = engine_.CreateEmitter(sources_.back(), params);
     // The previous case's emitter is gone once its handle is: this one is the only music.
     Step();
-    ASSERT_EQ(recorded.engine.Internal().GetEmitterCount(), 1u);
+    ASSERT_EQ(recorded_.engine.Internal().GetEmitterCount(), 1u);
     g_musicLog.clear();
-    ASSERT_TRUE(engine.IsValid(music));
-    engine.Play(music, 0);
+    ASSERT_TRUE(engine_.IsValid(music));
+    engine_.Play(music, 0);
     Step();
     EXPECT_EQ(g_musicLog, c.log);
     FakeVoice* voice = VoiceOf(music);
@@ -634,10 +634,10 @@ TEST_F(Emitters, NativeMusicGetsItsStartStateOnlyWhenAllowedAndTheFeedGoesOn) {
     voice->Consume(3);
     Step(2);
     EXPECT_EQ(voice->queue.size(), 2u);
-    EXPECT_TRUE(engine.IsPlaying(music));
+    EXPECT_TRUE(engine_.IsPlaying(music));
     // Stopped, it rewinds without asking the music anything.
     g_musicLog.clear();
-    engine.Stop(music, 0);
+    engine_.Stop(music, 0);
     Step();
     EXPECT_EQ(g_musicLog, std::vector<std::string>{"rewind"});
   }
@@ -652,24 +652,24 @@ TEST_F(Emitters, AFailedSourceTakesItsEmittersOutOfTheEngineWithIt) {
   params.streamType = pell::kStreamTypeCFile;
   params.streamParameters = notWave.c_str();
   params.decoderType = pell::kDecoderTypeMSWav;
-  DataSourceHandle source = engine.LoadDataSourceAsync(params);
-  EmitterHandle stepped = engine.CreateEmitterAsync(source, {});
-  engine.Play(stepped, 0);
-  Step();                         // adopted; it waits for its source
-  recorded.engine.StepSources();  // the source fails
+  DataSourceHandle source = engine_.LoadDataSourceAsync(params);
+  EmitterHandle stepped = engine_.CreateEmitterAsync(source, {});
+  engine_.Play(stepped, 0);
+  Step();                          // adopted; it waits for its source
+  recorded_.engine.StepSources();  // the source fails
   Step();
-  EmitterHandle fresh = engine.CreateEmitterAsync(source, {});  // stays in the new map
-  engine.Play(fresh, 0);
-  recorded.engine.StepSources();  // the source is destroyed with both emitters
-  EXPECT_EQ(recorded.engine.Internal().GetEmitterCount(), 0u);
-  EXPECT_FALSE(engine.IsValid(stepped));
-  EXPECT_FALSE(engine.IsValid(fresh));
-  for (FakeVoice* voice : recorded.driver->voices) EXPECT_TRUE(recorded.driver->IsDestroyed(voice));
+  EmitterHandle fresh = engine_.CreateEmitterAsync(source, {});  // stays in the new map
+  engine_.Play(fresh, 0);
+  recorded_.engine.StepSources();  // the source is destroyed with both emitters
+  EXPECT_EQ(recorded_.engine.Internal().GetEmitterCount(), 0u);
+  EXPECT_FALSE(engine_.IsValid(stepped));
+  EXPECT_FALSE(engine_.IsValid(fresh));
+  for (FakeVoice* voice : recorded_.driver->voices) EXPECT_TRUE(recorded_.driver->IsDestroyed(voice));
   // Later steps and commands find nothing (freed emitters would show under the address checker).
   Step(2);
-  engine.Stop(stepped, 0);
-  engine.SetGain(fresh, 0.5f, 0);
-  EXPECT_EQ(engine.GetEmitterState(stepped), 0);
+  engine_.Stop(stepped, 0);
+  engine_.SetGain(fresh, 0.5f, 0);
+  EXPECT_EQ(engine_.GetEmitterState(stepped), 0);
 }
 
 }  // namespace

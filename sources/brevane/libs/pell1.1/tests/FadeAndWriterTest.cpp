@@ -131,8 +131,8 @@ TEST(JsonDebugWriter, RunningOutOfMemoryFailsAndStops) {
     JsonDebugWriter writer;
     ASSERT_EQ(writer.BeginObject(), 0);
     memory.FailAll(true);
-    const std::string long_key(4096, 'k');
-    EXPECT_EQ(writer.KeyValue(long_key.c_str(), 1), -1);
+    const std::string longKey(4096, 'k');
+    EXPECT_EQ(writer.KeyValue(longKey.c_str(), 1), -1);
     EXPECT_TRUE(writer.Failed());
     memory.FailAll(false);
     EXPECT_EQ(writer.EndObject(), -1);

@@ -71,16 +71,16 @@ TEST_F(FileSystemTest, DirectoryStackComposesNames) {
     const char* push;  // null: pop
     std::int32_t result;
     const char* open;
-    std::string opened_path;
+    std::string openedPath;
     std::string bytes;
   };
   const std::string top = Path("");
   const std::string sfx = Path("sfx");
-  const std::string sfx_backslash = sfx + "\\";
+  const std::string sfxBackslash = sfx + "\\";
   const Step steps[] = {
       {top.c_str(), 0, "a.ogg", Path("a.ogg"), "at top"},
       {sfx.c_str(), 0, "a.ogg", Path("sfx/a.ogg"), "in sfx"},
-      {sfx_backslash.c_str(), 0, "a.ogg", sfx + "\\a.ogg", "<none>"},
+      {sfxBackslash.c_str(), 0, "a.ogg", sfx + "\\a.ogg", "<none>"},
       {nullptr, 2, "a.ogg", Path("sfx/a.ogg"), "in sfx"},
       {nullptr, 1, "a.ogg", Path("a.ogg"), "at top"},
       {nullptr, 0, "a.ogg", "a.ogg", "<none>"},
@@ -90,9 +90,9 @@ TEST_F(FileSystemTest, DirectoryStackComposesNames) {
     const std::int32_t result = s.push ? fs->PushDirectory(s.push) : fs->PopDirectory();
     EXPECT_EQ(result, s.result) << (s.push ? s.push : "pop");
     if (!s.open) continue;
-    const std::size_t before = files.Opens(s.opened_path);
+    const std::size_t before = files.Opens(s.openedPath);
     EXPECT_EQ(OpenAndRead(fs, s.open), s.bytes);
-    EXPECT_EQ(files.Opens(s.opened_path), before + 1) << s.opened_path;
+    EXPECT_EQ(files.Opens(s.openedPath), before + 1) << s.openedPath;
   }
   EXPECT_EQ(fs->PushDirectory(nullptr), -1);
   EXPECT_EQ(files.OpenHandles(), 0u);
@@ -110,7 +110,7 @@ TEST_F(FileSystemTest, ArchiveOrderDecidesWhereANameIsRead) {
   struct Case {
     const char* what;
     std::vector<std::string> archives;  // added in order
-    bool archives_first;
+    bool archivesFirst;
     std::string a, b, c;
   };
   const Case cases[] = {
@@ -122,7 +122,7 @@ TEST_F(FileSystemTest, ArchiveOrderDecidesWhereANameIsRead) {
   for (const Case& c : cases) {
     testkit::FreshPellFileSystem fs;
     for (const std::string& archive : c.archives)
-      ASSERT_EQ(fs->AddArchive(archive.c_str(), true, true, c.archives_first), 0) << c.what;
+      ASSERT_EQ(fs->AddArchive(archive.c_str(), true, true, c.archivesFirst), 0) << c.what;
     EXPECT_EQ(fs->GetArchiveCount(), 2) << c.what;
     EXPECT_EQ(OpenAndRead(fs.Get(), a.c_str()), c.a) << c.what;
     EXPECT_EQ(OpenAndRead(fs.Get(), "b.wav"), c.b) << c.what;
@@ -189,7 +189,7 @@ TEST_F(FileSystemTest, SegmentFilesStayInsideTheirWindow) {
   struct Case {
     std::int32_t offset, origin;
     std::int32_t result, position;
-    std::int32_t read_request, read_result;  // then a read of that many bytes
+    std::int32_t readRequest, readResult;  // then a read of that many bytes
   };
   const Case cases[] = {
       {10, 0, 0, 10, 20, 20}, {0, 1, 0, 30, 100, 70},   // reads stop at the window's end
@@ -203,9 +203,9 @@ TEST_F(FileSystemTest, SegmentFilesStayInsideTheirWindow) {
   for (const Case& c : cases) {
     EXPECT_EQ(file->Seek(c.offset, c.origin), c.result) << c.offset << " from " << c.origin;
     EXPECT_EQ(file->Tell(), c.position) << c.offset << " from " << c.origin;
-    std::string buffer(static_cast<std::size_t>(c.read_request), '\0');
-    const std::int32_t got = file->Read(buffer.data(), 1, c.read_request);
-    EXPECT_EQ(got, c.read_result) << c.offset << " from " << c.origin;
+    std::string buffer(static_cast<std::size_t>(c.readRequest), '\0');
+    const std::int32_t got = file->Read(buffer.data(), 1, c.readRequest);
+    EXPECT_EQ(got, c.readResult) << c.offset << " from " << c.origin;
     if (got > 0) {
       EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(got)),
                 container.substr(static_cast<std::size_t>(300 + c.position), static_cast<std::size_t>(got)));
@@ -269,60 +269,58 @@ TEST_F(FileSystemTest, IsDirectoryAsksTheHook) {
   dir_.Write("sfx/a.ogg", "x");
   auto* fs = fs_.Get();
   ASSERT_EQ(fs->PushDirectory(Path("").c_str()), 0);
-  bool is_directory = false;
-  EXPECT_EQ(fs->IsDirectory("sfx", &is_directory), 0);
-  EXPECT_TRUE(is_directory);
-  EXPECT_EQ(fs->IsDirectory("sfx/a.ogg", &is_directory), 0);
-  EXPECT_FALSE(is_directory);
-  EXPECT_LT(fs->IsDirectory("nothing", &is_directory), 0);
+  bool isDirectory = false;
+  EXPECT_EQ(fs->IsDirectory("sfx", &isDirectory), 0);
+  EXPECT_TRUE(isDirectory);
+  EXPECT_EQ(fs->IsDirectory("sfx/a.ogg", &isDirectory), 0);
+  EXPECT_FALSE(isDirectory);
+  EXPECT_LT(fs->IsDirectory("nothing", &isDirectory), 0);
   const pell::PellFileOps posix = pell::PellGetFileOps();
   pell::PellFileOps without = posix;
   without.PellFileIsDirectory = nullptr;
   pell::PellSetFileOps(without);
-  is_directory = true;
-  EXPECT_EQ(fs->IsDirectory("sfx", &is_directory), -1);
-  EXPECT_FALSE(is_directory);
+  isDirectory = true;
+  EXPECT_EQ(fs->IsDirectory("sfx", &isDirectory), -1);
+  EXPECT_FALSE(isDirectory);
   pell::PellSetFileOps(posix);
 }
 
 TEST_F(FileSystemTest, ArchivesInsideArchivesServeContainerOffsets) {
-  const std::string inner_bytes = Pattern(300, 4);
+  const std::string innerBytes = Pattern(300, 4);
   struct Case {
     const char* what;
     std::string inner;
   };
   const Case cases[] = {
       {"indexed inside indexed",
-       IndexedArchiveWriter().Seeds(5, 6).File("pad.bin", Pattern(17)).File("sfx/inner.wav", inner_bytes).Build()},
+       IndexedArchiveWriter().Seeds(5, 6).File("pad.bin", Pattern(17)).File("sfx/inner.wav", innerBytes).Build()},
       {"end index inside indexed",
-       ZetArchiveWriter().File("pad.bin", Pattern(17)).File("sfx/inner.wav", inner_bytes).BuildEndIndex()},
-      {"local headers inside indexed", ZetArchiveWriter()
-                                           .File("pad.bin", Pattern(17))
-                                           .File("sfx/inner.wav", inner_bytes, 0, 5)
-                                           .BuildLocalHeaders(true)},
+       ZetArchiveWriter().File("pad.bin", Pattern(17)).File("sfx/inner.wav", innerBytes).BuildEndIndex()},
+      {"local headers inside indexed",
+       ZetArchiveWriter().File("pad.bin", Pattern(17)).File("sfx/inner.wav", innerBytes, 0, 5).BuildLocalHeaders(true)},
   };
   for (const Case& c : cases) {
     testkit::FreshPellFileSystem fs;
-    IndexedArchiveWriter outer_writer;
-    const std::string outer = outer_writer.File("lead.bin", Pattern(33)).File("packs/bundle.pab", c.inner).Build();
-    const std::uint32_t inner_at = outer_writer.LastLayout().data.at("packs/bundle.pab");
-    const std::string outer_path = dir_.Write("outer.pack", outer).string();
-    ASSERT_EQ(fs->AddArchive(outer_path.c_str(), true, true, true), 0) << c.what;
+    IndexedArchiveWriter outerWriter;
+    const std::string outer = outerWriter.File("lead.bin", Pattern(33)).File("packs/bundle.pab", c.inner).Build();
+    const std::uint32_t innerAt = outerWriter.LastLayout().data.at("packs/bundle.pab");
+    const std::string outerPath = dir_.Write("outer.pack", outer).string();
+    ASSERT_EQ(fs->AddArchive(outerPath.c_str(), true, true, true), 0) << c.what;
     const char* container = nullptr;
     FileSegment segment;
     ASSERT_TRUE(fs->FindInArchives("bundle.pab", &container, &segment)) << c.what;
-    EXPECT_EQ(std::string(container), outer_path);
+    EXPECT_EQ(std::string(container), outerPath);
     EXPECT_TRUE(segment.active);
-    EXPECT_EQ(segment.start, static_cast<std::int32_t>(inner_at));
+    EXPECT_EQ(segment.start, static_cast<std::int32_t>(innerAt));
     EXPECT_EQ(segment.size, static_cast<std::int32_t>(c.inner.size()));
     ASSERT_EQ(fs->AddArchiveSegment(container, segment.start, segment.size, true, true, true, "bundle"), 0) << c.what;
     FileInterface* file = fs->OpenFile("inner.wav", pell::kPellOpenRead);
     ASSERT_NE(file, nullptr) << c.what;
     auto* window = static_cast<pell::SegmentFile*>(file);
     ASSERT_TRUE(file->IsSegment());
-    EXPECT_EQ(window->Start(), static_cast<std::int32_t>(inner_at + c.inner.find(inner_bytes))) << c.what;
+    EXPECT_EQ(window->Start(), static_cast<std::int32_t>(innerAt + c.inner.find(innerBytes))) << c.what;
     EXPECT_EQ(window->Size(), 300);
-    EXPECT_EQ(pell_test::ReadRest(file), inner_bytes) << c.what;
+    EXPECT_EQ(pell_test::ReadRest(file), innerBytes) << c.what;
     ASSERT_EQ(file->Seek(0, 2), 0);
     EXPECT_EQ(file->Tell(), 300);
     fs->CloseFile(file);
@@ -333,14 +331,14 @@ TEST_F(FileSystemTest, ArchivesInsideArchivesServeContainerOffsets) {
 }
 
 TEST_F(FileSystemTest, AnEntryBeyondItsArchivesWindowIsEmptyAtTheWindowsEnd) {
-  IndexedArchiveWriter inner_writer;
-  std::string inner = inner_writer.File("a.wav", Pattern(40)).File("b.wav", Pattern(40, 1)).Build();
+  IndexedArchiveWriter innerWriter;
+  std::string inner = innerWriter.File("a.wav", Pattern(40)).File("b.wav", Pattern(40, 1)).Build();
   // Move a.wav's bytes far beyond the inner archive, and let b.wav run past its end.
-  const std::uint32_t table = inner_writer.LastLayout().name_table;
+  const std::uint32_t table = innerWriter.LastLayout().nameTable;
   for (std::uint32_t row = table; row < table + 32; row += 16) {
     const std::uint32_t offset = testkit::Get32(inner, row + 12);
-    if (offset == inner_writer.LastLayout().data.at("a.wav")) testkit::Set32(inner, row + 12, 5000);
-    if (offset == inner_writer.LastLayout().data.at("b.wav")) testkit::Set32(inner, row + 8, 100000);
+    if (offset == innerWriter.LastLayout().data.at("a.wav")) testkit::Set32(inner, row + 12, 5000);
+    if (offset == innerWriter.LastLayout().data.at("b.wav")) testkit::Set32(inner, row + 8, 100000);
   }
   const std::string container = Pattern(64) + inner + Pattern(64);
   const std::string path = dir_.Write("c.bin", container).string();
@@ -354,9 +352,9 @@ TEST_F(FileSystemTest, AnEntryBeyondItsArchivesWindowIsEmptyAtTheWindowsEnd) {
   EXPECT_EQ(segment.size, 0);
   EXPECT_EQ(OpenAndRead(fs, "a.wav"), "");
   ASSERT_TRUE(fs->FindInArchives("b.wav", &where, &segment));
-  const std::int32_t b_at = static_cast<std::int32_t>(inner_writer.LastLayout().data.at("b.wav"));
-  EXPECT_EQ(segment.start, 64 + b_at);
-  EXPECT_EQ(segment.size, static_cast<std::int32_t>(inner.size()) - b_at);
+  const std::int32_t bAt = static_cast<std::int32_t>(innerWriter.LastLayout().data.at("b.wav"));
+  EXPECT_EQ(segment.start, 64 + bAt);
+  EXPECT_EQ(segment.size, static_cast<std::int32_t>(inner.size()) - bAt);
 }
 
 TEST_F(FileSystemTest, AddAndRemoveCyclesLeakNothing) {
@@ -369,7 +367,7 @@ TEST_F(FileSystemTest, AddAndRemoveCyclesLeakNothing) {
   auto* fs = fs_.Get();
   testkit::CountingPellMemory memory;
   testkit::CountingPellFiles files;
-  std::size_t after_first_round = 0;
+  std::size_t afterFirstRound = 0;
   for (int round = 0; round < 5; ++round) {
     ASSERT_EQ(fs->PushDirectory(dir_.Str().c_str()), 0);
     ASSERT_EQ(fs->AddArchive(indexed.c_str(), true, true, true), 0);
@@ -385,12 +383,12 @@ TEST_F(FileSystemTest, AddAndRemoveCyclesLeakNothing) {
     ASSERT_EQ(fs->SetArchive(indexed.c_str(), true, true, true), 0);
     EXPECT_EQ(fs->RemoveArchive(indexed.c_str()), 0);
     EXPECT_EQ(fs->PopDirectory(), 0);
-    if (round == 0) after_first_round = memory.LiveBlocks();
+    if (round == 0) afterFirstRound = memory.LiveBlocks();
   }
   EXPECT_EQ(fs->GetArchiveCount(), 0);
   EXPECT_GT(memory.Allocations(), 0u);
   // Only the file system's list storage stays between rounds, and goes with it.
-  EXPECT_EQ(memory.LiveBlocks(), after_first_round) << memory.LiveSites();
+  EXPECT_EQ(memory.LiveBlocks(), afterFirstRound) << memory.LiveSites();
   pell::ResetFileSystem();
   EXPECT_EQ(memory.LiveBlocks(), 0u) << memory.LiveSites();
   EXPECT_EQ(memory.BadFrees(), 0u);

@@ -21,16 +21,16 @@ using pell::MiniBusManager;
 class ConstantGenerator : public pell::DataGenerator {
  public:
   ConstantGenerator(std::int32_t left, std::int32_t right) : left_(left), right_(right) {}
-  void Generate(std::int32_t* buffer, std::int32_t frames, std::int32_t sample_rate) override {
+  void Generate(std::int32_t* buffer, std::int32_t frames, std::int32_t sampleRate) override {
     ++calls;
-    last_rate = sample_rate;
+    lastRate = sampleRate;
     for (std::int32_t i = 0; i < frames; ++i) {
       buffer[2 * i] += left_;
       buffer[2 * i + 1] += right_;
     }
   }
   int calls = 0;
-  std::int32_t last_rate = 0;
+  std::int32_t lastRate = 0;
 
  private:
   std::int32_t left_;
@@ -104,7 +104,7 @@ TEST(MiniBus, DefaultGainsPassTheAuxiliaryBusesUnchanged) {
   }
   EXPECT_EQ(manager.GetBusGain(0, 0), 1.0f);
   EXPECT_EQ(manager.GetBusGain(1, 1), 0.0f);
-  EXPECT_EQ(a.last_rate, 44100);
+  EXPECT_EQ(a.lastRate, 44100);
   // A bus number that names no bus is kept but plays nowhere.
   ConstantGenerator nowhere(5, 5);
   manager.AttachDataGeneratorToBus(7, &nowhere);
@@ -172,13 +172,13 @@ TEST(MiniBus, ADetachedGeneratorIsNeverCalledWhileAnotherThreadMixes) {
   class WatchedGenerator : public pell::DataGenerator {
    public:
     void Generate(std::int32_t*, std::int32_t, std::int32_t) override {
-      if (detached.load()) late_calls.fetch_add(1);
+      if (detached.load()) lateCalls.fetch_add(1);
       std::lock_guard<std::mutex> lock(mutex);
       ++calls;
       called.notify_all();
     }
     std::atomic<bool> detached{false};
-    std::atomic<int> late_calls{0};
+    std::atomic<int> lateCalls{0};
     std::mutex mutex;
     std::condition_variable called;
     int calls = 0;
@@ -198,7 +198,7 @@ TEST(MiniBus, ADetachedGeneratorIsNeverCalledWhileAnotherThreadMixes) {
     // Blocks that start from now on must not reach it; a late call would also touch it after
     // the delete below.
     std::this_thread::yield();
-    late += generator->late_calls.load();
+    late += generator->lateCalls.load();
     delete generator;
   }
   stop.store(true);
@@ -228,7 +228,7 @@ TEST(MiniBus, GainFadesFollowTheMixedAudio) {
   SetGains(manager, "AUX1", 0, 1.0f, 0.0f, 1.0f);
   MixBlock(manager, 11025);
   EXPECT_FLOAT_EQ(manager.GetBusGain(0, 0), 0.5f);
-  EXPECT_EQ(g.last_rate, 22050);
+  EXPECT_EQ(g.lastRate, 22050);
   // An interrupted fade continues from where it was.
   SetGains(manager, "AUX1", 0, 0.0f, 0.0f, 0.5f);
   MixBlock(manager, 5512);
@@ -241,7 +241,7 @@ TEST(MiniBus, GainRequestsByKind) {
   struct Case {
     const char* bus;
     std::int32_t kind;
-    float aux1_dry, aux1_wet, aux2_dry, aux2_wet;  // after half of the 1 s fade
+    float aux1Dry, aux1Wet, aux2Dry, aux2Wet;  // after half of the 1 s fade
   };
   const Case cases[] = {
       {"AUX1", 0, 0.75f, 0.0f, 1.0f, 0.0f}, {"aux1", 1, 1.0f, 0.5f, 1.0f, 0.0f},  {"AUX2", 2, 1.0f, 0.0f, 0.75f, 0.5f},
@@ -253,10 +253,10 @@ TEST(MiniBus, GainRequestsByKind) {
     MiniBusManager manager;
     SetGains(manager, c.bus, c.kind, 0.5f, 1.0f, 1.0f);
     MixBlock(manager, 22050);
-    EXPECT_FLOAT_EQ(manager.GetBusGain(0, 0), c.aux1_dry);
-    EXPECT_FLOAT_EQ(manager.GetBusGain(0, 1), c.aux1_wet);
-    EXPECT_FLOAT_EQ(manager.GetBusGain(1, 0), c.aux2_dry);
-    EXPECT_FLOAT_EQ(manager.GetBusGain(1, 1), c.aux2_wet);
+    EXPECT_FLOAT_EQ(manager.GetBusGain(0, 0), c.aux1Dry);
+    EXPECT_FLOAT_EQ(manager.GetBusGain(0, 1), c.aux1Wet);
+    EXPECT_FLOAT_EQ(manager.GetBusGain(1, 0), c.aux2Dry);
+    EXPECT_FLOAT_EQ(manager.GetBusGain(1, 1), c.aux2Wet);
     EXPECT_EQ(manager.GetBusGain(0, 2), 0.0f);
     EXPECT_EQ(manager.GetBusGain(2, 0), 0.0f);
   }

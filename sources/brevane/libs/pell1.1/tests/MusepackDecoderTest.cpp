@@ -67,7 +67,7 @@ TEST(MusepackDecoder, ConvertsLibrarySamplesByFloorAndClamp) {
     float v;
     std::int16_t pcm;
   };
-  const float below_minus_one = std::nextafter(-1.0f, -2.0f);
+  const float belowMinusOne = std::nextafter(-1.0f, -2.0f);
   const Case cases[] = {
       {0.0f, 0},
       {0.5f, 16384},
@@ -79,7 +79,7 @@ TEST(MusepackDecoder, ConvertsLibrarySamplesByFloorAndClamp) {
       {1.0f, 32767},  // full scale and above clamp to the top
       {3.5f, 32767},
       {-1.0f, -32768},
-      {below_minus_one, -32768},
+      {belowMinusOne, -32768},
       {-7.0f, -32768},
       {std::numeric_limits<float>::infinity(), 32767},
       {-std::numeric_limits<float>::infinity(), -32768},
@@ -148,18 +148,18 @@ TEST(MusepackDecoder, BlocksConvertEachSampleLikeTheSingleConversion) {
 // The first word of the parameter block, when above 0, is the sample rate the cursors report.
 TEST(MusepackDecoder, TheParameterBlockOverridesTheRate) {
   struct Case {
-    bool with_block;
-    std::int32_t first_word;
+    bool withBlock;
+    std::int32_t firstWord;
     std::int32_t rate;
   };
   const Case cases[] = {{true, 22050, 22050}, {false, 0, 44100}, {true, 0, 44100}, {true, -5, 44100}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.first_word);
-    const std::int32_t block[4] = {c.first_word, 2, 16, 0};
+    SCOPED_TRACE(c.firstWord);
+    const std::int32_t block[4] = {c.firstWord, 2, 16, 0};
     DecoderPlayer p;
-    p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"), c.with_block ? block : nullptr);
+    p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"), c.withBlock ? block : nullptr);
     EXPECT_EQ(static_cast<pell::DecoderMPC8*>(p.decoder.get())->GetSampleRateOverride(),
-              c.with_block ? c.first_word : -1);
+              c.withBlock ? c.firstWord : -1);
     EXPECT_EQ(p.cursor->GetTrackParams().sampleRate, c.rate);
     EXPECT_EQ(p.cursor->GetTrackParams().channels, 2);
     EXPECT_EQ(p.decoder->GetDecoderType(), 3);
@@ -229,7 +229,7 @@ std::string Sv8Size(std::uint64_t v) {
 // An mpcenc-made stream whose stream header ("SH" packet) announces `samples` samples, its CRC
 // made right again so the library takes it.
 std::string AnnouncingSamples(const std::string& stream, std::uint64_t samples) {
-  const auto read_size = [&stream](std::size_t at, std::size_t* bytes) {
+  const auto readSize = [&stream](std::size_t at, std::size_t* bytes) {
     std::uint64_t v = 0;
     *bytes = 0;
     for (;;) {
@@ -240,18 +240,18 @@ std::string AnnouncingSamples(const std::string& stream, std::uint64_t samples) 
   };
   if (stream.compare(0, 4, "MPCK") != 0) return {};
   for (std::size_t at = 4; at + 2 < stream.size();) {
-    std::size_t size_bytes = 0;
-    const std::uint64_t size = read_size(at + 2, &size_bytes);
+    std::size_t sizeBytes = 0;
+    const std::uint64_t size = readSize(at + 2, &sizeBytes);
     if (stream.compare(at, 2, "SH") != 0) {
       at += size;
       continue;
     }
     // CRC, version, sample count, beginning silence, then the rest as it is.
-    const std::size_t body = at + 2 + size_bytes;
-    std::size_t count_bytes = 0, silence_bytes = 0;
-    read_size(body + 5, &count_bytes);
-    read_size(body + 5 + count_bytes, &silence_bytes);
-    const std::string tail = stream.substr(body + 5 + count_bytes, at + size - (body + 5 + count_bytes));
+    const std::size_t body = at + 2 + sizeBytes;
+    std::size_t countBytes = 0, silenceBytes = 0;
+    readSize(body + 5, &countBytes);
+    readSize(body + 5 + countBytes, &silenceBytes);
+    const std::string tail = stream.substr(body + 5 + countBytes, at + size - (body + 5 + countBytes));
     std::string checked = stream.substr(body + 4, 1) + Sv8Size(samples) + tail;
     const auto crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(checked.data()), static_cast<uInt>(checked.size())));
@@ -259,9 +259,9 @@ std::string AnnouncingSamples(const std::string& stream, std::uint64_t samples) 
     for (int shift = 24; shift >= 0; shift -= 8) packet.push_back(static_cast<char>((crc >> shift) & 0xFF));
     packet += checked;
     // The size counts the key and itself.
-    std::string size_field = Sv8Size(packet.size() + 3);
-    if (size_field.size() + packet.size() + 2 != packet.size() + 3) size_field = Sv8Size(packet.size() + 4);
-    return stream.substr(0, at) + "SH" + size_field + packet + stream.substr(at + size);
+    std::string sizeField = Sv8Size(packet.size() + 3);
+    if (sizeField.size() + packet.size() + 2 != packet.size() + 3) sizeField = Sv8Size(packet.size() + 4);
+    return stream.substr(0, at) + "SH" + sizeField + packet + stream.substr(at + size);
   }
   return {};
 }
@@ -340,13 +340,13 @@ TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
     const std::string bytes = AnnouncingSamples(original, static_cast<std::uint64_t>(h.announced));
     ASSERT_FALSE(bytes.empty());
     // The frames the damaged stream really gives: the sound and the padding of its last frame.
-    std::int64_t real_end = 0;
+    std::int64_t realEnd = 0;
     {
       DecoderPlayer whole(kCallBudget);
       whole.OpenMemory(DecoderMPC8Factory, bytes);
-      if (whole.Channels() == 2) real_end = static_cast<std::int64_t>(whole.DecodeToEnd(4096, 4 * frames).size() / 2);
+      if (whole.Channels() == 2) realEnd = static_cast<std::int64_t>(whole.DecodeToEnd(4096, 4 * frames).size() / 2);
     }
-    const std::int64_t announced_end = std::min<std::int64_t>(h.announced, std::numeric_limits<std::int32_t>::max());
+    const std::int64_t announcedEnd = std::min<std::int64_t>(h.announced, std::numeric_limits<std::int32_t>::max());
     const std::string name = "damaged_" + std::to_string(&h - headers) + ".mpc";
     const std::string file = dir.Write(name, bytes).string();
     const std::string archive =
@@ -371,7 +371,7 @@ TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
       if (h.announced == 0) {
         // The library decodes nothing of such a stream (mpcdec neither): the track is refused,
         // and a refused track cannot be seeked.
-        EXPECT_EQ(real_end, 0);
+        EXPECT_EQ(realEnd, 0);
         EXPECT_EQ(p.Channels(), 0);
         for (std::int32_t target : {0, 1000, static_cast<std::int32_t>(frames)}) {
           EXPECT_EQ(p.cursor->Seek(target), -1);
@@ -381,15 +381,15 @@ TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
         continue;
       }
       ASSERT_EQ(p.Channels(), 2);
-      ASSERT_GT(real_end, frames);
-      ASSERT_LT(real_end, frames + kFrame);
+      ASSERT_GT(realEnd, frames);
+      ASSERT_LT(realEnd, frames + kFrame);
       const std::int32_t count = p.cursor->GetTrackParams().sampleCount;
-      ASSERT_GT(count, real_end);
+      ASSERT_GT(count, realEnd);
       // Played through first, as a player does before it seeks back.
-      EXPECT_EQ(static_cast<std::int64_t>(p.DecodeToEnd(4096, 4 * frames).size() / 2), real_end);
+      EXPECT_EQ(static_cast<std::int64_t>(p.DecodeToEnd(4096, 4 * frames).size() / 2), realEnd);
       EXPECT_FALSE(p.cursor->HasData());
-      const auto before = static_cast<std::int32_t>(real_end - 5000);
-      const std::int64_t targets[] = {before, real_end, real_end + (announced_end - real_end) / 2, announced_end};
+      const auto before = static_cast<std::int32_t>(realEnd - 5000);
+      const std::int64_t targets[] = {before, realEnd, realEnd + (announcedEnd - realEnd) / 2, announcedEnd};
       for (std::int64_t t : targets) {
         const auto target = static_cast<std::int32_t>(t);
         SCOPED_TRACE(target);
@@ -397,7 +397,7 @@ TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
         p.counting->Restart();
         const std::int32_t result = p.cursor->Seek(target);
         EXPECT_LE(p.counting->Calls(), kSeekCalls);
-        if (target < real_end) {
+        if (target < realEnd) {
           EXPECT_EQ(result, 0);
           EXPECT_EQ(cursor->GetPosition(), target);
           EXPECT_LE(MaxDifference(p.Decode(2000), Slice(reference, static_cast<std::size_t>(target) * 2, 4000)), 1);

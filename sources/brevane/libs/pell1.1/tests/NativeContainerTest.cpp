@@ -138,8 +138,8 @@ std::string Without(const std::string& id) {
 
 TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
   const std::string good = TablesPiece().Bytes();
-  const auto entry = [](std::string& body, std::size_t index, std::size_t entry_size, std::size_t field,
-                        std::uint32_t value) { testkit::Set32(body, 4 + index * entry_size + field * 4, value); };
+  const auto entry = [](std::string& body, std::size_t index, std::size_t entrySize, std::size_t field,
+                        std::uint32_t value) { testkit::Set32(body, 4 + index * entrySize + field * 4, value); };
   const std::vector<Malformed> cases = {
       {"empty", [] { return std::string(); }},
       {"seven bytes", [&] { return good.substr(0, 7); }},
@@ -287,7 +287,7 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
 TEST(NativeContainer, CodingsTheReadersCannotServeGiveZeroTrackParams) {
   struct Case {
     const char* name;
-    std::uint16_t tag, channels, block_align;
+    std::uint16_t tag, channels, blockAlign;
     std::uint32_t rate;
   };
   const Case cases[] = {
@@ -305,7 +305,7 @@ TEST(NativeContainer, CodingsTheReadersCannotServeGiveZeroTrackParams) {
     NativeContainerWriter w = TablesPiece();
     w.formatTag = c.tag;
     w.channels = c.channels;
-    w.blockAlign = c.block_align;
+    w.blockAlign = c.blockAlign;
     w.sampleRate = c.rate;
     if (c.tag == 2) {
       w.msSamplesPerBlock = 2;
@@ -346,14 +346,14 @@ TEST(NativeContainer, SecondCursorParsesNothingAndStartsItsPlaylistsOver) {
   damaged.replace(0, 4, "XXXX");
   pell::StreamMemoryBufferParams params{damaged.data(), static_cast<std::int32_t>(damaged.size()), false, false};
   auto stream = pell::StreamMemoryBufferFactory(&params);
-  pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
-  pell::DecoderCursorInterface* second = player.decoder->CreateNewCursor(stream_cursor);
+  pell::StreamCursorInterface* streamCursor = stream->CreateNewCursor();
+  pell::DecoderCursorInterface* second = player.decoder->CreateNewCursor(streamCursor);
   ASSERT_EQ(second->GetTrackParams().channels, 2);
   std::vector<std::int16_t> out(2 * 130);
   out.resize(static_cast<std::size_t>(second->Decode(out.data(), 130 * 4) / 2));
   EXPECT_EQ(out, first);
   player.decoder->DestroyCursor(second);
-  stream->DestroyCursor(stream_cursor);
+  stream->DestroyCursor(streamCursor);
 }
 
 // "a" plays segment 0 for ever; "b" and "c" segments 1 and 2 for ever. Rules: a->b and b->c cut

@@ -56,17 +56,17 @@ TEST(NativeEngine, StartStateSoundsFromTheFirstBufferAndAgainAfterStopAndPlay) {
   options.capture.record = true;
   FreshPellEngine harness(options);
   pell::PellEngine& engine = harness.Engine();
-  pell::DataSourceParams source_params;
-  source_params.streamType = pell::kStreamTypeCFile;
-  source_params.streamParameters = path.c_str();
-  source_params.decoderType = pell::kDecoderTypeNative;
-  const DataSourceHandle source = engine.LoadDataSource(source_params);
+  pell::DataSourceParams sourceParams;
+  sourceParams.streamType = pell::kStreamTypeCFile;
+  sourceParams.streamParameters = path.c_str();
+  sourceParams.decoderType = pell::kDecoderTypeNative;
+  const DataSourceHandle source = engine.LoadDataSource(sourceParams);
   ASSERT_TRUE(engine.IsDataSourceLoaded(source));
   // A file that is no native container gives no source.
-  pell::DataSourceParams not_native = source_params;
+  pell::DataSourceParams notNative = sourceParams;
   const std::string wav = testkit::ToolSound("pcm16_mono.wav");
-  not_native.streamParameters = wav.c_str();
-  EXPECT_TRUE(engine.LoadDataSource(not_native).IsEmpty());
+  notNative.streamParameters = wav.c_str();
+  EXPECT_TRUE(engine.LoadDataSource(notNative).IsEmpty());
   pell::EmitterParams params;
   params.startStateName = "battle";
   {

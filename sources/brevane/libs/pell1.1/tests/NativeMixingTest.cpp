@@ -69,12 +69,12 @@ TEST(NativeMixing, ElementsPlayFromTheirCuesAndLoopFromTheEntryCue) {
 
 // "a" plays segment 0 (1000 frames, exit cue 699) element after element for ever; "b" and "c"
 // segments 1 and 2 the same way. Rules as given for a->b and b->c.
-NativeContainerWriter ThreeStates(const NativeRuleSpec& ab, const NativeRuleSpec& bc, std::int32_t loops_a = 1) {
+NativeContainerWriter ThreeStates(const NativeRuleSpec& ab, const NativeRuleSpec& bc, std::int32_t loopsA = 1) {
   NativeContainerWriter w = Piece();
   for (int s = 0; s < 3; ++s) {
     w.AddSegment(NativeCodedPcm(s, 1000), 1000);
     const int playlist = w.AddPlaylist(0, -1);
-    w.AddElement(playlist, w.AddGroup(playlist), s, s == 0 ? loops_a : 1);
+    w.AddElement(playlist, w.AddGroup(playlist), s, s == 0 ? loopsA : 1);
   }
   w.AddCue(2, 0, 699);
   w.AddState("a", 0);
@@ -173,14 +173,14 @@ TEST(NativeMixing, ThreeOverlappingSegmentsSilenceTheOldestWithinOneBuffer) {
   EXPECT_EQ(player.Sub()->Music().activeCount, 2);
   player.Native()->RequestState("c");
   const auto out = player.Call(100);
-  const int bc_codes = SegmentCode(1) + SegmentCode(2);
-  EXPECT_GT(Code(out, 0), bc_codes + 900);  // a is still almost at the gain its fade had
+  const int bcCodes = SegmentCode(1) + SegmentCode(2);
+  EXPECT_GT(Code(out, 0), bcCodes + 900);  // a is still almost at the gain its fade had
   for (int f = 1; f < 100; ++f) ASSERT_LE(Code(out, f), Code(out, f - 1)) << f;
-  EXPECT_LE(Code(out, 99), bc_codes + 15);
+  EXPECT_LE(Code(out, 99), bcCodes + 15);
   EXPECT_EQ(player.Sub()->Slot(pell::kRoleOldest).state, pell::kSlotIdle);
   EXPECT_EQ(player.Sub()->Music().activeCount, 2);
   const auto after = player.Call(10);
-  for (int f = 0; f < 10; ++f) EXPECT_EQ(Code(after, f), bc_codes);
+  for (int f = 0; f < 10; ++f) EXPECT_EQ(Code(after, f), bcCodes);
 }
 
 TEST(NativeMixing, OverlappingSegmentsSaturate) {

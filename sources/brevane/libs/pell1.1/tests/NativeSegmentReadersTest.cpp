@@ -76,19 +76,19 @@ TEST(NativeSegmentReaders, ShortLastBlocksAndMidSegmentStarts) {
     const bool ima = wav.tag == 17;
     const std::int32_t header = (ima ? 4 : 7) * wav.channels;
     // A last block cut after its header, three rounds of IMA groups (or 12 MS bytes), and 2 bytes.
-    const std::int32_t tail_bytes = ima ? header + 3 * 4 * wav.channels + 2 : header + 12 + 2;
-    const std::int32_t tail_frames = ima ? 1 + 8 * 3 : (tail_bytes - header) * 2 / wav.channels + 2;
-    const std::string data = wav.data.substr(0, 2 * static_cast<std::size_t>(wav.blockAlign) + tail_bytes);
+    const std::int32_t tailBytes = ima ? header + 3 * 4 * wav.channels + 2 : header + 12 + 2;
+    const std::int32_t tailFrames = ima ? 1 + 8 * 3 : (tailBytes - header) * 2 / wav.channels + 2;
+    const std::string data = wav.data.substr(0, 2 * static_cast<std::size_t>(wav.blockAlign) + tailBytes);
     struct Case {
       std::int32_t frames;  // the segment's sample count
       std::int32_t entry;   // entry cue (-1: none)
     };
     const std::int32_t full = 2 * wav.samplesPerBlock;
     const Case cases[] = {
-        {full + tail_frames, -1},                        // the short block gives what its bytes hold
-        {full + 10, -1},                                 // cut at the sample count
-        {full + tail_frames, wav.samplesPerBlock + 37},  // starts inside the second block
-        {full + tail_frames, full + 3},                  // starts inside the short block
+        {full + tailFrames, -1},                        // the short block gives what its bytes hold
+        {full + 10, -1},                                // cut at the sample count
+        {full + tailFrames, wav.samplesPerBlock + 37},  // starts inside the second block
+        {full + tailFrames, full + 3},                  // starts inside the short block
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.frames * 1000 + c.entry);
@@ -127,10 +127,10 @@ TEST(NativeSegmentReaders, OverlappingAdpcmSegmentsDecodeIndependently) {
   // its own context, and their sum is what the wave decoder gives for each part.
   const AdpcmWav wav = ReadWav("ima_stereo.wav");
   NativeContainerWriter w = AdpcmPiece(wav);
-  const std::int32_t half_blocks = wav.Frames() / wav.samplesPerBlock / 2;
-  const std::int32_t half = half_blocks * wav.samplesPerBlock;
-  w.AddSegment(wav.data.substr(0, static_cast<std::size_t>(half_blocks) * wav.blockAlign), half);
-  w.AddSegment(wav.data.substr(static_cast<std::size_t>(half_blocks) * wav.blockAlign), wav.Frames() - half);
+  const std::int32_t halfBlocks = wav.Frames() / wav.samplesPerBlock / 2;
+  const std::int32_t half = halfBlocks * wav.samplesPerBlock;
+  w.AddSegment(wav.data.substr(0, static_cast<std::size_t>(halfBlocks) * wav.blockAlign), half);
+  w.AddSegment(wav.data.substr(static_cast<std::size_t>(halfBlocks) * wav.blockAlign), wav.Frames() - half);
   const std::int32_t entry = 1000;  // b's entry cue meets a's end
   w.AddCue(1, 1, entry);
   const int playlist = w.AddPlaylist();
@@ -140,13 +140,13 @@ TEST(NativeSegmentReaders, OverlappingAdpcmSegmentsDecodeIndependently) {
   w.AddState("only", playlist);
   NativePlayer player(w.Bytes());
   const auto out = player.DecodeToEnd(512);
-  const std::int32_t b_start = half - 1 - entry;  // output frame of b's frame 0
-  ASSERT_EQ(static_cast<std::int32_t>(out.size() / 2), b_start + wav.Frames() - half);
+  const std::int32_t bStart = half - 1 - entry;  // output frame of b's frame 0
+  ASSERT_EQ(static_cast<std::int32_t>(out.size() / 2), bStart + wav.Frames() - half);
   for (std::int32_t f = 0; f < static_cast<std::int32_t>(out.size() / 2); ++f) {
     for (int c = 0; c < 2; ++c) {
       std::int32_t sum = 0;
       if (f < half) sum += wav.decoded[static_cast<std::size_t>(2 * f + c)];
-      if (f >= b_start) sum += wav.decoded[static_cast<std::size_t>(2 * (half + f - b_start) + c)];
+      if (f >= bStart) sum += wav.decoded[static_cast<std::size_t>(2 * (half + f - bStart) + c)];
       const std::int16_t clipped = static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
       ASSERT_EQ(out[static_cast<std::size_t>(2 * f + c)], clipped) << "frame " << f;
     }

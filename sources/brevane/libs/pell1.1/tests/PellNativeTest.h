@@ -75,7 +75,7 @@ struct Played {
   std::int64_t from = 0;  // output frame of samples[0]
 };
 inline Played PlayScript(const std::string& bytes, int calls, std::int32_t frames,
-                         const std::vector<std::pair<int, const char*>>& requests, int rewind_at) {
+                         const std::vector<std::pair<int, const char*>>& requests, int rewindAt) {
   NativePlayer player(bytes);
   Played played;
   std::int64_t position = 0;
@@ -83,7 +83,7 @@ inline Played PlayScript(const std::string& bytes, int calls, std::int32_t frame
     for (const auto& [at, name] : requests) {
       if (at == i) player.Native()->RequestState(name);
     }
-    if (i == rewind_at) {
+    if (i == rewindAt) {
       const std::int32_t back = player.cursor->GetRewindableBytes() / 2 / 4 * 4;
       EXPECT_GT(back, 0);
       player.cursor->Rewind(back);
@@ -107,9 +107,9 @@ inline void ExpectRewindsReplayExactly(const std::string& bytes, int calls, std:
                                        const std::vector<std::pair<int, const char*>>& requests,
                                        std::initializer_list<int> rewinds) {
   const Played whole = PlayScript(bytes, calls, frames, requests, -1);
-  for (const int rewind_at : rewinds) {
-    SCOPED_TRACE(rewind_at);
-    const Played resumed = PlayScript(bytes, calls, frames, requests, rewind_at);
+  for (const int rewindAt : rewinds) {
+    SCOPED_TRACE(rewindAt);
+    const Played resumed = PlayScript(bytes, calls, frames, requests, rewindAt);
     ASSERT_FALSE(resumed.samples.empty());
     ASSERT_LE(2 * resumed.from + static_cast<std::int64_t>(resumed.samples.size()),
               static_cast<std::int64_t>(whole.samples.size()));

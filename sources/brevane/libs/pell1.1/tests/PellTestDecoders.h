@@ -146,16 +146,16 @@ struct DecoderPlayer {
   pell::StreamMemoryBufferParams memory;
   // The stream a window lies in.
   pell::PellUnique<pell::StreamInterface> parent;
-  pell::StreamCursorInterface* parent_cursor = nullptr;
+  pell::StreamCursorInterface* parentCursor = nullptr;
   pell::PellUnique<pell::StreamInterface> stream;
   pell::PellUnique<pell::DecoderInterface> decoder;
-  pell::StreamCursorInterface* stream_cursor = nullptr;
-  std::int64_t call_budget = 0;
+  pell::StreamCursorInterface* streamCursor = nullptr;
+  std::int64_t callBudget = 0;
   pell::PellUnique<CountingCursor> counting;
   pell::DecoderCursorInterface* cursor = nullptr;
 
   DecoderPlayer() = default;
-  explicit DecoderPlayer(std::int64_t budget) : call_budget(budget) {}
+  explicit DecoderPlayer(std::int64_t budget) : callBudget(budget) {}
   DecoderPlayer(const DecoderPlayer&) = delete;
   DecoderPlayer& operator=(const DecoderPlayer&) = delete;
   ~DecoderPlayer() { Close(); }
@@ -164,10 +164,10 @@ struct DecoderPlayer {
     if (decoder && cursor) decoder->DestroyCursor(cursor);
     cursor = nullptr;
     counting.reset();
-    if (stream && stream_cursor) stream->DestroyCursor(stream_cursor);
-    stream_cursor = nullptr;
-    if (parent && parent_cursor) parent->DestroyCursor(parent_cursor);
-    parent_cursor = nullptr;
+    if (stream && streamCursor) stream->DestroyCursor(streamCursor);
+    streamCursor = nullptr;
+    if (parent && parentCursor) parent->DestroyCursor(parentCursor);
+    parentCursor = nullptr;
   }
   // Over a memory stream of `data`.
   pell::DecoderCursorInterface* OpenMemory(pell::DecoderFactory factory, std::string data,
@@ -184,9 +184,9 @@ struct DecoderPlayer {
     bytes = std::move(data);
     memory = pell::StreamMemoryBufferParams{bytes.data(), static_cast<std::int32_t>(bytes.size()), false, false};
     parent = pell::StreamMemoryBufferFactory(&memory);
-    parent_cursor = parent ? parent->CreateNewCursor() : nullptr;
+    parentCursor = parent ? parent->CreateNewCursor() : nullptr;
     stream = pell::PellMakeUnique<pell::StreamNativeSegment>(PELL_SITE("tests", "DecoderPlayer"),
-                                                             pell::NativeSegment{parent_cursor, offset, size});
+                                                             pell::NativeSegment{parentCursor, offset, size});
     return Start(factory, nullptr);
   }
   // Over a C-file stream of the path (the engine's file system must exist).
@@ -196,24 +196,23 @@ struct DecoderPlayer {
     return Start(factory, parameters);
   }
   pell::DecoderCursorInterface* Start(pell::DecoderFactory factory, const void* parameters) {
-    stream_cursor = stream ? stream->CreateNewCursor() : nullptr;
-    if (stream_cursor && call_budget > 0)
-      counting = pell::PellMakeUnique<CountingCursor>(PELL_SITE("tests", "DecoderPlayer"), stream_cursor, call_budget);
+    streamCursor = stream ? stream->CreateNewCursor() : nullptr;
+    if (streamCursor && callBudget > 0)
+      counting = pell::PellMakeUnique<CountingCursor>(PELL_SITE("tests", "DecoderPlayer"), streamCursor, callBudget);
     decoder = factory(parameters);
-    cursor = decoder ? decoder->CreateNewCursor(counting ? counting.get() : stream_cursor) : nullptr;
+    cursor = decoder ? decoder->CreateNewCursor(counting ? counting.get() : streamCursor) : nullptr;
     return cursor;
   }
   std::int32_t Channels() const { return cursor ? cursor->GetTrackParams().channels : 0; }
 
   // Decodes `frames` frames in requests of `request_frames` (all at once when 0); stops early
   // when a request gives nothing.
-  std::vector<std::int16_t> Decode(std::int64_t frames, std::int32_t request_frames = 0) {
+  std::vector<std::int16_t> Decode(std::int64_t frames, std::int32_t requestFrames = 0) {
     const std::int32_t channels = Channels();
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames * channels));
     std::int64_t done = 0;
     while (done < frames) {
-      const std::int64_t ask =
-          request_frames > 0 ? std::min<std::int64_t>(request_frames, frames - done) : frames - done;
+      const std::int64_t ask = requestFrames > 0 ? std::min<std::int64_t>(requestFrames, frames - done) : frames - done;
       const std::int32_t n =
           cursor->Decode(out.data() + done * channels, static_cast<std::int32_t>(ask * channels * 2));
       if (n <= 0) break;
@@ -223,12 +222,12 @@ struct DecoderPlayer {
     return out;
   }
   // Everything up to the end, as the engine pulls it: while HasData, in requests of the given size.
-  std::vector<std::int16_t> DecodeToEnd(std::int32_t request_frames, std::int64_t limit_frames = 1 << 24) {
+  std::vector<std::int16_t> DecodeToEnd(std::int32_t requestFrames, std::int64_t limitFrames = 1 << 24) {
     const std::int32_t channels = Channels();
     std::vector<std::int16_t> out;
-    std::vector<std::int16_t> buffer(static_cast<std::size_t>(request_frames * channels));
-    while (cursor->HasData() && static_cast<std::int64_t>(out.size()) < limit_frames * channels) {
-      const std::int32_t n = cursor->Decode(buffer.data(), request_frames * channels * 2);
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(requestFrames * channels));
+    while (cursor->HasData() && static_cast<std::int64_t>(out.size()) < limitFrames * channels) {
+      const std::int32_t n = cursor->Decode(buffer.data(), requestFrames * channels * 2);
       if (n <= 0) break;
       out.insert(out.end(), buffer.begin(), buffer.begin() + n / 2);
     }

@@ -96,12 +96,6 @@ class FakeVoice final : public pell::DriverSourceInterface {
       queue.erase(queue.begin());
     }
   }
-  // The played bytes as 16-bit samples.
-  std::vector<std::int16_t> PlayedSamples() const {
-    std::vector<std::int16_t> out(played.size() / 2);
-    std::memcpy(out.data(), played.data(), out.size() * 2);
-    return out;
-  }
 
   struct Queued {
     const std::uint8_t* data;

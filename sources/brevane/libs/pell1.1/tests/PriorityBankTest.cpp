@@ -22,7 +22,7 @@ constexpr float kDt = 0.0625f;
 
 class Banks : public ::testing::Test {
  protected:
-  Banks() { source = engine.LoadDataSource(sound.Params()); }
+  Banks() { source_ = engine_.LoadDataSource(sound_.Params()); }
 
   pell::PriorityBankDesc Bank(const char* name, std::int32_t limit, std::int32_t stealMode, std::int32_t parent = 0) {
     pell::PriorityBankDesc desc;
@@ -39,39 +39,39 @@ class Banks : public ::testing::Test {
     params.position[0] = x;
     params.referenceDistance = 1.0f;
     params.maxDistance = 11.0f;
-    return engine.CreateEmitter(source, params);
+    return engine_.CreateEmitter(source_, params);
   }
   // Created, played and stepped once, so it plays.
   EmitterHandle Playing(std::int32_t bank, std::int32_t priority, float x = 0.0f) {
     EmitterHandle e = Emitter(bank, priority, x);
-    engine.Play(e, 0);
+    engine_.Play(e, 0);
     Step();
     return e;
   }
   void Step(int count = 1) {
-    for (int i = 0; i < count; ++i) recorded.engine.StepEmitters(kDt);
+    for (int i = 0; i < count; ++i) recorded_.engine.StepEmitters(kDt);
   }
-  pell::PriorityBankManager& Manager() { return recorded.engine.Internal().GetPriorityBanks(); }
+  pell::PriorityBankManager& Manager() { return recorded_.engine.Internal().GetPriorityBanks(); }
   bool InBank(std::int32_t bank, const EmitterHandle& e) {
     bool holds = false;
-    recorded.engine.Internal().WithEmitter(e, [&](pell::EmitterObj& o) { holds = Manager().Holds(bank, &o); });
+    recorded_.engine.Internal().WithEmitter(e, [&](pell::EmitterObj& o) { holds = Manager().Holds(bank, &o); });
     return holds;
   }
 
-  RecordedEngine recorded;
-  pell::PellEngine& engine = recorded.engine.Engine();
-  const RawSound sound{22050, 1};
-  pell::DataSourceHandle source;
+  RecordedEngine recorded_;
+  pell::PellEngine& engine_ = recorded_.engine.Engine();
+  const RawSound sound_{22050, 1};
+  pell::DataSourceHandle source_;
 };
 
 TEST_F(Banks, TheDefaultBankAdmits32AndRefusesThe33rdWithAStopEvent) {
-  EXPECT_EQ(engine.GetPriorityBankIndex("DEFAULT"), 0);
-  EXPECT_TRUE(engine.HasPriorityBank("default"));
-  EXPECT_FALSE(engine.HasPriorityBank("music"));
+  EXPECT_EQ(engine_.GetPriorityBankIndex("DEFAULT"), 0);
+  EXPECT_TRUE(engine_.HasPriorityBank("default"));
+  EXPECT_FALSE(engine_.HasPriorityBank("music"));
   std::vector<EmitterHandle> playing;
   for (int i = 0; i < 32; ++i) {
     playing.push_back(Emitter(0, 0));
-    engine.Play(playing.back(), 0);
+    engine_.Play(playing.back(), 0);
   }
   std::vector<std::int32_t> codes;
   pell::EmitterParams params;
@@ -79,18 +79,18 @@ TEST_F(Banks, TheDefaultBankAdmits32AndRefusesThe33rdWithAStopEvent) {
   params.eventCallback = [](EmitterHandle*, void* out, std::int32_t code) {
     static_cast<std::vector<std::int32_t>*>(out)->push_back(code);
   };
-  EmitterHandle refused = engine.CreateEmitter(source, params);
-  engine.Play(refused, 0);
-  EXPECT_FALSE(engine.IsPlaying(refused));
+  EmitterHandle refused = engine_.CreateEmitter(source_, params);
+  engine_.Play(refused, 0);
+  EXPECT_FALSE(engine_.IsPlaying(refused));
   EXPECT_EQ(Manager().GetEntryCount(0), 32);
   Step();
   EXPECT_EQ(codes, std::vector<std::int32_t>{4});
-  for (const EmitterHandle& e : playing) EXPECT_EQ(engine.GetEmitterState(e), 1);
+  for (const EmitterHandle& e : playing) EXPECT_EQ(engine_.GetEmitterState(e), 1);
   // One stops and leaves its entry at once: the next one is admitted.
-  engine.Stop(playing[5], 0.5f);
+  engine_.Stop(playing[5], 0.5f);
   EXPECT_EQ(Manager().GetEntryCount(0), 31);
-  engine.Play(refused, 0);
-  EXPECT_TRUE(engine.IsPlaying(refused));
+  engine_.Play(refused, 0);
+  EXPECT_TRUE(engine_.IsPlaying(refused));
 }
 
 TEST_F(Banks, AFullBankStealsByItsModeAndItsVictimFadesOutOver50Milliseconds) {
@@ -114,31 +114,31 @@ TEST_F(Banks, AFullBankStealsByItsModeAndItsVictimFadesOutOver50Milliseconds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::int32_t bank =
-        engine.AddPriorityBank(Bank(c.name, static_cast<std::int32_t>(c.priorities.size()), c.mode));
+        engine_.AddPriorityBank(Bank(c.name, static_cast<std::int32_t>(c.priorities.size()), c.mode));
     ASSERT_GT(bank, 0);
     std::vector<EmitterHandle> playing;
     for (std::int32_t p : c.priorities) playing.push_back(Playing(bank, p));
     EmitterHandle newcomer = Emitter(bank, c.newcomer);
-    engine.Play(newcomer, 0);
-    EXPECT_EQ(engine.IsPlaying(newcomer), c.victim >= 0);
+    engine_.Play(newcomer, 0);
+    EXPECT_EQ(engine_.IsPlaying(newcomer), c.victim >= 0);
     EXPECT_EQ(InBank(bank, newcomer), c.victim >= 0);
     for (std::size_t i = 0; i < playing.size(); ++i) {
       const bool victim = static_cast<std::int32_t>(i) == c.victim;
       EXPECT_EQ(InBank(bank, playing[i]), !victim) << i;
-      EXPECT_EQ(engine.GetEmitterState(playing[i]), victim ? 33 : 1) << i;
+      EXPECT_EQ(engine_.GetEmitterState(playing[i]), victim ? 33 : 1) << i;
     }
     if (c.victim < 0) continue;
     // 50 ms: silent after one step of 62.5 ms, stopped on the next.
     Step();
-    EXPECT_EQ(engine.GetEmitterState(playing[static_cast<std::size_t>(c.victim)]), 33);
+    EXPECT_EQ(engine_.GetEmitterState(playing[static_cast<std::size_t>(c.victim)]), 33);
     Step();
-    EXPECT_EQ(engine.GetEmitterState(playing[static_cast<std::size_t>(c.victim)]), 4);
+    EXPECT_EQ(engine_.GetEmitterState(playing[static_cast<std::size_t>(c.victim)]), 4);
     EXPECT_EQ(Manager().GetEntryCount(bank), static_cast<std::int32_t>(c.priorities.size()));
   }
 }
 
 TEST_F(Banks, TheLeastAudibleRuleStealsByDistanceGain) {
-  engine.SetParameterInt(2, 2);  // linear: gain 1 - (d - 1) / 10 between 1 and 11
+  engine_.SetParameterInt(2, 2);  // linear: gain 1 - (d - 1) / 10 between 1 and 11
   struct Case {
     const char* name;
     bool parent;
@@ -156,31 +156,31 @@ TEST_F(Banks, TheLeastAudibleRuleStealsByDistanceGain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine.SetListenerPosition(c.listener, 0.0f, 0.0f);
+    engine_.SetListenerPosition(c.listener, 0.0f, 0.0f);
     // The default bank has no parent; a new bank has the default bank as its parent.
     std::int32_t bank = 0;
     if (c.parent) {
-      bank = engine.AddPriorityBank(Bank(c.name, 3, 3));
+      bank = engine_.AddPriorityBank(Bank(c.name, 3, 3));
     } else {
-      ASSERT_TRUE(engine.SetPriorityBank(0, Bank("default", 3, 3)));
+      ASSERT_TRUE(engine_.SetPriorityBank(0, Bank("default", 3, 3)));
     }
     std::vector<EmitterHandle> playing = {Playing(bank, 0, 6.0f), Playing(bank, 0, 9.0f), Playing(bank, 0, 9.0f)};
     EmitterHandle newcomer = Emitter(bank, 0, c.newcomer);
-    engine.Play(newcomer, 0);
-    EXPECT_EQ(engine.IsPlaying(newcomer), c.victim >= 0);
+    engine_.Play(newcomer, 0);
+    EXPECT_EQ(engine_.IsPlaying(newcomer), c.victim >= 0);
     for (std::size_t i = 0; i < playing.size(); ++i) {
       EXPECT_EQ(InBank(bank, playing[i]), static_cast<std::int32_t>(i) != c.victim) << i;
-      engine.Stop(playing[i], 0);
+      engine_.Stop(playing[i], 0);
     }
-    engine.Stop(newcomer, 0);
-    ASSERT_TRUE(engine.SetPriorityBank(0, pell::PriorityBankDesc{"default"}));
+    engine_.Stop(newcomer, 0);
+    ASSERT_TRUE(engine_.SetPriorityBank(0, pell::PriorityBankDesc{"default"}));
   }
 }
 
 TEST_F(Banks, ParentsCapTheirChildrenTogether) {
   // A parent that takes one emitter and refuses the rest.
-  const std::int32_t parent = engine.AddPriorityBank(Bank("parent", 1, 4));
-  const std::int32_t child = engine.AddPriorityBank(Bank("child", 2, 0, parent));
+  const std::int32_t parent = engine_.AddPriorityBank(Bank("parent", 1, 4));
+  const std::int32_t child = engine_.AddPriorityBank(Bank("child", 2, 0, parent));
   EXPECT_EQ(Manager().GetParentIndex(child), parent);
   EXPECT_EQ(Manager().GetParentIndex(parent), 0);
   EXPECT_EQ(Manager().GetParentIndex(0), -1);
@@ -190,71 +190,71 @@ TEST_F(Banks, ParentsCapTheirChildrenTogether) {
   EXPECT_TRUE(InBank(0, first));
   // The child has room, the parent is full and refuses: refused, and the child is unchanged.
   EmitterHandle second = Emitter(child, 0);
-  engine.Play(second, 0);
-  EXPECT_FALSE(engine.IsPlaying(second));
+  engine_.Play(second, 0);
+  EXPECT_FALSE(engine_.IsPlaying(second));
   EXPECT_EQ(Manager().GetEntryCount(child), 1);
-  EXPECT_EQ(engine.GetEmitterState(first), 1);
+  EXPECT_EQ(engine_.GetEmitterState(first), 1);
 
   // A full child steals, then its parent refuses: the victim is already stopped.
   pell::PriorityBankDesc strict = Bank("strict", 2, 4);
   strict.minimumPriority = 0;
-  const std::int32_t top = engine.AddPriorityBank(strict);
-  const std::int32_t below = engine.AddPriorityBank(Bank("below", 1, 0, top));
+  const std::int32_t top = engine_.AddPriorityBank(strict);
+  const std::int32_t below = engine_.AddPriorityBank(Bank("below", 1, 0, top));
   EmitterHandle victim = Playing(below, 5);
   EmitterHandle low = Emitter(below, -1);
-  engine.Play(low, 0);
-  EXPECT_FALSE(engine.IsPlaying(low));
+  engine_.Play(low, 0);
+  EXPECT_FALSE(engine_.IsPlaying(low));
   EXPECT_FALSE(InBank(below, victim));
   EXPECT_FALSE(InBank(top, victim));
-  EXPECT_EQ(engine.GetEmitterState(victim), 33);
+  EXPECT_EQ(engine_.GetEmitterState(victim), 33);
 
   // A fixed parent priority offers every emitter to the parent with that priority.
   strict.minimumPriority = 10;
-  ASSERT_TRUE(engine.SetPriorityBank(top, strict));
+  ASSERT_TRUE(engine_.SetPriorityBank(top, strict));
   pell::PriorityBankDesc fixed = Bank("fixed", 4, 4, top);
   fixed.useFixedParentPriority = true;
   fixed.fixedParentPriority = 10;
-  const std::int32_t lifted = engine.AddPriorityBank(fixed);
+  const std::int32_t lifted = engine_.AddPriorityBank(fixed);
   EmitterHandle lowButLifted = Emitter(lifted, 1);
-  engine.Play(lowButLifted, 0);
-  EXPECT_TRUE(engine.IsPlaying(lowButLifted));
+  engine_.Play(lowButLifted, 0);
+  EXPECT_TRUE(engine_.IsPlaying(lowButLifted));
   EmitterHandle direct = Emitter(below, 1);  // without the fixed priority the parent refuses
-  engine.Play(direct, 0);
-  EXPECT_FALSE(engine.IsPlaying(direct));
+  engine_.Play(direct, 0);
+  EXPECT_FALSE(engine_.IsPlaying(direct));
 }
 
 TEST_F(Banks, EmittersBelowTheMinimumPriorityAreRefusedByAnEmptyBank) {
   pell::PriorityBankDesc desc = Bank("picky", 8, 0);
   desc.minimumPriority = 3;
-  const std::int32_t bank = engine.AddPriorityBank(desc);
+  const std::int32_t bank = engine_.AddPriorityBank(desc);
   EmitterHandle low = Emitter(bank, 2);
   EmitterHandle high = Emitter(bank, 3);
-  engine.Play(low, 0);
-  engine.Play(high, 0);
-  EXPECT_FALSE(engine.IsPlaying(low));
-  EXPECT_TRUE(engine.IsPlaying(high));
+  engine_.Play(low, 0);
+  engine_.Play(high, 0);
+  EXPECT_FALSE(engine_.IsPlaying(low));
+  EXPECT_TRUE(engine_.IsPlaying(high));
 }
 
 TEST_F(Banks, NewBanksCountAgainstTheDefaultBankAndLimitsStopAt32) {
   pell::PriorityBankDesc unnamed;
-  EXPECT_EQ(engine.AddPriorityBank(unnamed), -1);
+  EXPECT_EQ(engine_.AddPriorityBank(unnamed), -1);
   pell::PriorityBankDesc plain;
   plain.name = "effects";
-  const std::int32_t effects = engine.AddPriorityBank(plain);
+  const std::int32_t effects = engine_.AddPriorityBank(plain);
   EXPECT_EQ(effects, 1);
   EXPECT_EQ(Manager().GetMaxCount(effects), 32u);
   EXPECT_EQ(Manager().GetParentIndex(effects), 0);
-  EXPECT_EQ(engine.GetPriorityBankIndex("EFFECTS"), effects);
+  EXPECT_EQ(engine_.GetPriorityBankIndex("EFFECTS"), effects);
 
   std::vector<EmitterHandle> playing;
   for (int i = 0; i < 20; ++i) playing.push_back(Playing(effects, 0));
   for (int i = 0; i < 12; ++i) playing.push_back(Playing(0, 0));
   EmitterHandle overA = Emitter(effects, 0);
   EmitterHandle overB = Emitter(0, 0);
-  engine.Play(overA, 0);
-  engine.Play(overB, 0);
-  EXPECT_FALSE(engine.IsPlaying(overA));
-  EXPECT_FALSE(engine.IsPlaying(overB));
+  engine_.Play(overA, 0);
+  engine_.Play(overB, 0);
+  EXPECT_FALSE(engine_.IsPlaying(overA));
+  EXPECT_FALSE(engine_.IsPlaying(overB));
 
   struct Case {
     std::int32_t limitIndex;
@@ -267,66 +267,66 @@ TEST_F(Banks, NewBanksCountAgainstTheDefaultBankAndLimitsStopAt32) {
     desc.name = "limited";
     desc.limitIndex = c.limitIndex;
     if (c.limitIndex >= 0 && c.limitIndex < 5) desc.limits[c.limitIndex] = c.limit;
-    const std::int32_t added = engine.AddPriorityBank(desc);
+    const std::int32_t added = engine_.AddPriorityBank(desc);
     EXPECT_EQ(Manager().GetMaxCount(added), c.count) << c.limit;
-    ASSERT_TRUE(engine.SetPriorityBank(effects, desc));
+    ASSERT_TRUE(engine_.SetPriorityBank(effects, desc));
     EXPECT_EQ(Manager().GetMaxCount(effects), c.count) << c.limit;
   }
 }
 
 TEST_F(Banks, ChangingABanksParentReHomesItsEmittersUnlessItWouldCloseALoop) {
-  const std::int32_t a = engine.AddPriorityBank(Bank("a", 4, 4));
-  const std::int32_t b = engine.AddPriorityBank(Bank("b", 4, 4, a));
-  const std::int32_t c = engine.AddPriorityBank(Bank("c", 4, 4, b));
+  const std::int32_t a = engine_.AddPriorityBank(Bank("a", 4, 4));
+  const std::int32_t b = engine_.AddPriorityBank(Bank("b", 4, 4, a));
+  const std::int32_t c = engine_.AddPriorityBank(Bank("c", 4, 4, b));
   EmitterHandle inB = Playing(b, 0);
   // Under its own child or grandchild, or under itself: ignored, still true, nothing stopped.
   for (std::int32_t parent : {b, c}) {
     pell::PriorityBankDesc desc = Bank("B", 4, 4, parent);
-    EXPECT_TRUE(engine.SetPriorityBank(b, desc));
+    EXPECT_TRUE(engine_.SetPriorityBank(b, desc));
     EXPECT_EQ(Manager().GetParentIndex(b), a);
   }
   EXPECT_TRUE(InBank(b, inB));
-  EXPECT_EQ(engine.GetPriorityBankIndex("b"), b);  // renamed "B": the same bank
+  EXPECT_EQ(engine_.GetPriorityBankIndex("b"), b);  // renamed "B": the same bank
   // A parent index that names no bank is refused.
-  EXPECT_FALSE(engine.SetPriorityBank(b, Bank("b", 4, 4, 99)));
-  EXPECT_EQ(engine.AddPriorityBank(Bank("x", 4, 4, 99)), -1);
-  EXPECT_EQ(engine.AddPriorityBank(Bank("x", 4, 4, -1)), -1);
-  EXPECT_FALSE(engine.SetPriorityBank(42, Bank("x", 4, 4)));
+  EXPECT_FALSE(engine_.SetPriorityBank(b, Bank("b", 4, 4, 99)));
+  EXPECT_EQ(engine_.AddPriorityBank(Bank("x", 4, 4, 99)), -1);
+  EXPECT_EQ(engine_.AddPriorityBank(Bank("x", 4, 4, -1)), -1);
+  EXPECT_FALSE(engine_.SetPriorityBank(42, Bank("x", 4, 4)));
   // Under another bank: its emitters leave with the short fade.
-  EXPECT_TRUE(engine.SetPriorityBank(b, Bank("b", 4, 4, 0)));
+  EXPECT_TRUE(engine_.SetPriorityBank(b, Bank("b", 4, 4, 0)));
   EXPECT_EQ(Manager().GetParentIndex(b), 0);
   EXPECT_FALSE(InBank(b, inB));
   EXPECT_FALSE(InBank(a, inB));
-  EXPECT_EQ(engine.GetEmitterState(inB), 33);
+  EXPECT_EQ(engine_.GetEmitterState(inB), 33);
   Step(2);
-  EXPECT_EQ(engine.GetEmitterState(inB), 4);
+  EXPECT_EQ(engine_.GetEmitterState(inB), 4);
 }
 
 TEST_F(Banks, PausedEmittersKeepTheirEntriesAndEndedOnesArePurged) {
-  const std::int32_t bank = engine.AddPriorityBank(Bank("two", 2, 4));
+  const std::int32_t bank = engine_.AddPriorityBank(Bank("two", 2, 4));
   EmitterHandle paused = Playing(bank, 0);
-  const RawSound short_sound(3000, 1);  // one buffer
-  const pell::DataSourceHandle shortSource = engine.LoadDataSource(short_sound.Params());
+  const RawSound shortSound(3000, 1);  // one buffer
+  const pell::DataSourceHandle shortSource = engine_.LoadDataSource(shortSound.Params());
   pell::EmitterParams params;
   params.priorityBank = bank;
-  EmitterHandle ending = engine.CreateEmitter(shortSource, params);
-  engine.Play(ending, 0);
+  EmitterHandle ending = engine_.CreateEmitter(shortSource, params);
+  engine_.Play(ending, 0);
   Step();
-  engine.Pause(paused, 0);
+  engine_.Pause(paused, 0);
   Step(2);
-  EXPECT_EQ(engine.GetEmitterState(paused), 2);
+  EXPECT_EQ(engine_.GetEmitterState(paused), 2);
   EXPECT_TRUE(InBank(bank, paused));
   EXPECT_TRUE(InBank(bank, ending));
-  recorded.driver->voices.back()->Consume(1);  // the short sound has played
+  recorded_.driver->voices.back()->Consume(1);  // the short sound has played
   Step();
-  EXPECT_EQ(engine.GetEmitterState(ending), 4);
+  EXPECT_EQ(engine_.GetEmitterState(ending), 4);
   EXPECT_FALSE(InBank(bank, ending));
   EXPECT_TRUE(InBank(bank, paused));
   EmitterHandle third = Emitter(bank, 0);
-  engine.Play(third, 0);
-  EXPECT_TRUE(engine.IsPlaying(third));
+  engine_.Play(third, 0);
+  EXPECT_TRUE(engine_.IsPlaying(third));
   // A stop leaves the bank at once.
-  engine.Stop(paused, 0);
+  engine_.Stop(paused, 0);
   EXPECT_FALSE(InBank(bank, paused));
 }
 

@@ -27,11 +27,11 @@ const TrackParams kStereo16{2, 44100, 16, 250};
 struct RawPlayer {
   PellUnique<StreamInterface> stream;
   PellUnique<pell::DecoderInterface> decoder;
-  StreamCursorInterface* stream_cursor = nullptr;
+  StreamCursorInterface* streamCursor = nullptr;
   DecoderCursorInterface* cursor = nullptr;
   ~RawPlayer() {
     if (decoder) decoder->DestroyCursor(cursor);
-    if (stream) stream->DestroyCursor(stream_cursor);
+    if (stream) stream->DestroyCursor(streamCursor);
   }
 };
 
@@ -42,12 +42,12 @@ class RawDecoderTest : public testkit::TempDirTest {
     path_ = dir_.Write("tone.raw", data_).string();
     memoryParams_ = pell::StreamMemoryBufferParams{data_.data(), 1000, false, false};
   }
-  void Open(RawPlayer& p, bool in_memory, const TrackParams* params = &kStereo16) {
-    p.stream = in_memory ? pell::StreamMemoryBufferFactory(&memoryParams_) : pell::StreamCFileFactory(path_.c_str());
-    p.stream_cursor = p.stream->CreateNewCursor();
-    ASSERT_NE(p.stream_cursor, nullptr);
+  void Open(RawPlayer& p, bool inMemory, const TrackParams* params = &kStereo16) {
+    p.stream = inMemory ? pell::StreamMemoryBufferFactory(&memoryParams_) : pell::StreamCFileFactory(path_.c_str());
+    p.streamCursor = p.stream->CreateNewCursor();
+    ASSERT_NE(p.streamCursor, nullptr);
     p.decoder = pell::DecoderRawFactory(params);
-    p.cursor = p.decoder->CreateNewCursor(p.stream_cursor);
+    p.cursor = p.decoder->CreateNewCursor(p.streamCursor);
     ASSERT_NE(p.cursor, nullptr);
   }
   testkit::FreshPellFileSystem fs_;
@@ -57,12 +57,12 @@ class RawDecoderTest : public testkit::TempDirTest {
 };
 
 TEST_F(RawDecoderTest, LoopsAndEndsOverMemoryAndFiles) {
-  for (bool in_memory : {true, false}) {
-    SCOPED_TRACE(in_memory ? "memory" : "file");
+  for (bool inMemory : {true, false}) {
+    SCOPED_TRACE(inMemory ? "memory" : "file");
     {
       // Looping: 1500 bytes from 1000, the second part from the start again.
       RawPlayer p;
-      Open(p, in_memory);
+      Open(p, inMemory);
       p.cursor->SetLoop(true);
       std::string out(1500, '\0');
       ASSERT_EQ(p.cursor->Decode(out.data(), 1500), 1500);
@@ -74,7 +74,7 @@ TEST_F(RawDecoderTest, LoopsAndEndsOverMemoryAndFiles) {
     {
       // Not looping: short at the end; the first empty DecodeInto ends it for good.
       RawPlayer p;
-      Open(p, in_memory);
+      Open(p, inMemory);
       std::string out(600, '\0');
       void* where = out.data();
       ASSERT_EQ(p.cursor->DecodeInto(&where, 600), 600);
@@ -105,7 +105,7 @@ TEST_F(RawDecoderTest, DecodeIntoOverMemoryPointsIntoTheStream) {
   EXPECT_EQ(where, memory->Data());
   ASSERT_EQ(p.cursor->DecodeInto(&where, 800), 600);  // up to the end, then back to the start
   EXPECT_EQ(where, memory->Data() + 400);
-  EXPECT_EQ(p.stream_cursor->Tell(), 0);
+  EXPECT_EQ(p.streamCursor->Tell(), 0);
   ASSERT_EQ(p.cursor->DecodeInto(&where, 100), 100);
   EXPECT_EQ(where, memory->Data());
 
@@ -128,17 +128,17 @@ TEST_F(RawDecoderTest, SeeksBySampleWithinTheSound) {
   };
   for (const Case& c : {Case{10, 0, 40}, Case{250, 0, 1000}, Case{251, -1, 1000}, Case{0, 0, 0}, Case{-1, -1, 0}}) {
     EXPECT_EQ(p.cursor->Seek(c.sample), c.result) << c.sample;
-    EXPECT_EQ(p.stream_cursor->Tell(), c.byte) << c.sample;
+    EXPECT_EQ(p.streamCursor->Tell(), c.byte) << c.sample;
   }
   p.cursor->Seek(100);
   p.cursor->Reset();
-  EXPECT_EQ(p.stream_cursor->Tell(), 0);
+  EXPECT_EQ(p.streamCursor->Tell(), 0);
   EXPECT_EQ(p.cursor->GetRewindableBytes(), 0);
 
   // Without a sample count the cursor is not seekable; without parameters it is invalid.
-  const TrackParams unknown_length{2, 44100, 16, 0};
+  const TrackParams unknownLength{2, 44100, 16, 0};
   RawPlayer q;
-  Open(q, true, &unknown_length);
+  Open(q, true, &unknownLength);
   EXPECT_FALSE(q.cursor->IsSeekable());
   RawPlayer invalid;
   Open(invalid, true, nullptr);

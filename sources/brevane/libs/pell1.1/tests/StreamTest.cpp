@@ -28,14 +28,14 @@ using pell_test::Pattern;
 
 // A stream and one cursor on it, destroyed in the right order.
 struct Opened {
-  PellUnique<StreamInterface> parent_stream;
-  StreamCursorInterface* parent_cursor = nullptr;
+  PellUnique<StreamInterface> parentStream;
+  StreamCursorInterface* parentCursor = nullptr;
   PellUnique<StreamInterface> stream;
   StreamCursorInterface* cursor = nullptr;
   ~Opened() {
     if (stream) stream->DestroyCursor(cursor);
     stream.reset();
-    if (parent_stream) parent_stream->DestroyCursor(parent_cursor);
+    if (parentStream) parentStream->DestroyCursor(parentCursor);
   }
 };
 
@@ -48,10 +48,10 @@ TEST_F(StreamTest, EveryCursorKindSeeksReadsAndEndsAlike) {
   const std::string data = Pattern(100, 3);
   const std::string framed = Pattern(1000, 9) + data + Pattern(50, 5);
   const std::string file = dir_.Write("sound.raw", data).string();
-  const std::string framed_file = dir_.Write("framed.raw", framed).string();
+  const std::string framedFile = dir_.Write("framed.raw", framed).string();
   const pell::StreamMemoryBufferParams memory{data.data(), 100, false, false};
-  const pell::StreamMemoryBufferParams framed_memory{framed.data(), static_cast<std::int32_t>(framed.size()), false,
-                                                     false};
+  const pell::StreamMemoryBufferParams framedMemory{framed.data(), static_cast<std::int32_t>(framed.size()), false,
+                                                    false};
 
   struct Kind {
     const char* name;
@@ -63,17 +63,17 @@ TEST_F(StreamTest, EveryCursorKindSeeksReadsAndEndsAlike) {
       {"C file", false, [&](Opened& o) { o.stream = pell::StreamCFileFactory(file.c_str()); }},
       {"window of a memory cursor", false,
        [&](Opened& o) {
-         o.parent_stream = pell::StreamMemoryBufferFactory(&framed_memory);
-         o.parent_cursor = o.parent_stream->CreateNewCursor();
+         o.parentStream = pell::StreamMemoryBufferFactory(&framedMemory);
+         o.parentCursor = o.parentStream->CreateNewCursor();
          o.stream = pell::PellMakeUnique<pell::StreamNativeSegment>(PELL_SITE("test", "segment"),
-                                                                    NativeSegment{o.parent_cursor, 1000, 100});
+                                                                    NativeSegment{o.parentCursor, 1000, 100});
        }},
       {"window of a C-file cursor", false,
        [&](Opened& o) {
-         o.parent_stream = pell::StreamCFileFactory(framed_file.c_str());
-         o.parent_cursor = o.parent_stream->CreateNewCursor();
+         o.parentStream = pell::StreamCFileFactory(framedFile.c_str());
+         o.parentCursor = o.parentStream->CreateNewCursor();
          o.stream = pell::PellMakeUnique<pell::StreamNativeSegment>(PELL_SITE("test", "segment"),
-                                                                    NativeSegment{o.parent_cursor, 1000, 100});
+                                                                    NativeSegment{o.parentCursor, 1000, 100});
        }},
   };
   for (const Kind& kind : kinds) {
@@ -212,7 +212,7 @@ TEST(StreamMemoryBuffer, OwnershipFreesTheCallersBufferOnce) {
   struct Case {
     const char* what;
     bool copy, take;
-    bool uses_callers, frees_callers;
+    bool usesCallers, freesCallers;
   };
   const Case cases[] = {
       {"borrowed", false, false, true, false},
@@ -233,8 +233,8 @@ TEST(StreamMemoryBuffer, OwnershipFreesTheCallersBufferOnce) {
         auto stream = pell::StreamMemoryBufferFactory(&params);
         ASSERT_EQ(stream == nullptr, starved);
         if (stream) {
-          auto* memory_stream = static_cast<pell::StreamMemoryBuffer*>(stream.get());
-          EXPECT_EQ(memory_stream->Data() == reinterpret_cast<std::uint8_t*>(buffer), c.uses_callers);
+          auto* memoryStream = static_cast<pell::StreamMemoryBuffer*>(stream.get());
+          EXPECT_EQ(memoryStream->Data() == reinterpret_cast<std::uint8_t*>(buffer), c.usesCallers);
           StreamCursorInterface* cursor = stream->CreateNewCursor();
           char bytes[40];
           ASSERT_EQ(cursor->Read(bytes, 40), 40);
@@ -242,9 +242,9 @@ TEST(StreamMemoryBuffer, OwnershipFreesTheCallersBufferOnce) {
           stream->DestroyCursor(cursor);
         }
       }
-      EXPECT_EQ(memory.FreesOf(buffer), c.frees_callers ? 1u : 0u);
+      EXPECT_EQ(memory.FreesOf(buffer), c.freesCallers ? 1u : 0u);
       EXPECT_EQ(memory.BadFrees(), 0u);
-      if (!c.frees_callers) pell::PellFree(buffer);
+      if (!c.freesCallers) pell::PellFree(buffer);
       EXPECT_EQ(memory.LiveBlocks(), 0u) << memory.LiveSites();
     }
   }
@@ -341,26 +341,26 @@ TEST_F(StreamTest, CursorsDescribeThemselves) {
 }
 
 TEST(StreamNativeSegment, StaysInsideItsWindow) {
-  const std::string parent_bytes = Pattern(2000, 1);
-  const pell::StreamMemoryBufferParams params{parent_bytes.data(), 2000, false, false};
+  const std::string parentBytes = Pattern(2000, 1);
+  const pell::StreamMemoryBufferParams params{parentBytes.data(), 2000, false, false};
   auto parent = pell::StreamMemoryBufferFactory(&params);
-  StreamCursorInterface* parent_cursor = parent->CreateNewCursor();
-  pell::StreamNativeSegment window(NativeSegment{parent_cursor, 1000, 200});
+  StreamCursorInterface* parentCursor = parent->CreateNewCursor();
+  pell::StreamNativeSegment window(NativeSegment{parentCursor, 1000, 200});
   StreamCursorInterface* c = window.CreateNewCursor();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(window.GetType(), -1);
   char buffer[300];
   EXPECT_EQ(c->Read(buffer, 300), 200);
-  EXPECT_EQ(std::string(buffer, 200), parent_bytes.substr(1000, 200));
+  EXPECT_EQ(std::string(buffer, 200), parentBytes.substr(1000, 200));
   ASSERT_EQ(c->Seek(150, 0), 0);
   EXPECT_EQ(c->Read(buffer, 100), 50);
-  EXPECT_EQ(std::string(buffer, 50), parent_bytes.substr(1150, 50));
+  EXPECT_EQ(std::string(buffer, 50), parentBytes.substr(1150, 50));
   EXPECT_TRUE(c->IsEnd());
   EXPECT_EQ(c->WriteDebugInfo(nullptr, 0), -1);
   window.DestroyCursor(c);
 
   // No window, no parent.
-  pell::StreamNativeSegment empty(NativeSegment{parent_cursor, 0, 0});
+  pell::StreamNativeSegment empty(NativeSegment{parentCursor, 0, 0});
   EXPECT_EQ(empty.CreateNewCursor(), nullptr);
   pell::StreamNativeSegment orphan(NativeSegment{nullptr, 0, 10});
   StreamCursorInterface* o = orphan.CreateNewCursor();
@@ -370,7 +370,7 @@ TEST(StreamNativeSegment, StaysInsideItsWindow) {
   EXPECT_EQ(o->Tell(), -1);
   EXPECT_TRUE(o->IsEnd());
   orphan.DestroyCursor(o);
-  parent->DestroyCursor(parent_cursor);
+  parent->DestroyCursor(parentCursor);
 }
 
 }  // namespace

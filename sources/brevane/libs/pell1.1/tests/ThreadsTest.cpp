@@ -24,7 +24,7 @@ using pell::RWLock;
 TEST(PellThreadSleep, FollowsTheCadenceAndClamps) {
   struct Case {
     const char* what;
-    double last_start, period_start, callback_end;
+    double lastStart, periodStart, callbackEnd;
     int sleep;
   };
   const Case cases[] = {
@@ -36,24 +36,24 @@ TEST(PellThreadSleep, FollowsTheCadenceAndClamps) {
       {"a clock far past 32-bit milliseconds", 0.0, 3.0e6, 3.0e6, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PellThread::SleepAfterPeriod(c.period_start, c.callback_end, c.last_start), c.sleep) << c.what;
+    EXPECT_EQ(PellThread::SleepAfterPeriod(c.periodStart, c.callbackEnd, c.lastStart), c.sleep) << c.what;
   }
 }
 
 struct Periods {
   testkit::FakePellTime* time;
-  std::vector<double> callback_ms;  // how long each call takes
+  std::vector<double> callbackMs;  // how long each call takes
   std::atomic<int> calls{0};
-  void* seen_data = nullptr;
-  std::int64_t seen_value = 0;
+  void* seenData = nullptr;
+  std::int64_t seenValue = 0;
 };
 
-void TimedCallback(void* user_data, std::int64_t user_value) {
-  auto* p = static_cast<Periods*>(user_data);
-  p->seen_data = user_data;
-  p->seen_value = user_value;
+void TimedCallback(void* userData, std::int64_t userValue) {
+  auto* p = static_cast<Periods*>(userData);
+  p->seenData = userData;
+  p->seenValue = userValue;
   const int i = p->calls++;
-  p->time->Advance((i < static_cast<int>(p->callback_ms.size()) ? p->callback_ms[static_cast<std::size_t>(i)] : 0.5) /
+  p->time->Advance((i < static_cast<int>(p->callbackMs.size()) ? p->callbackMs[static_cast<std::size_t>(i)] : 0.5) /
                    1000.0);
 }
 
@@ -71,20 +71,20 @@ TEST(PellThread, SleepsWhatTheCadenceLeavesAndStops) {
   const std::vector<int> sleeps = time.Sleeps();
   ASSERT_GE(sleeps.size(), 4u);
   EXPECT_EQ(std::vector<int>(sleeps.begin(), sleeps.begin() + 4), (std::vector<int>{1, 25, 33, 33}));
-  EXPECT_EQ(periods.seen_data, &periods);
-  EXPECT_EQ(periods.seen_value, 77);
+  EXPECT_EQ(periods.seenData, &periods);
+  EXPECT_EQ(periods.seenValue, 77);
   EXPECT_STREQ(thread.Name(), "PellEngine::UpdateEmitters");
 }
 
 TEST(PellThread, NamesAndMissingThreads) {
-  const std::string long_name(100, 'n');
+  const std::string longName(100, 'n');
   {
     testkit::FakePellTime time;
-    Periods named_periods{&time, {}};
-    Periods unnamed_periods{&time, {}};
-    PellThread named(&TimedCallback, &named_periods, 0, long_name.c_str());
-    PellThread unnamed(&TimedCallback, &unnamed_periods, 0, nullptr);
-    EXPECT_EQ(std::string(named.Name()), long_name.substr(0, 63));
+    Periods namedPeriods{&time, {}};
+    Periods unnamedPeriods{&time, {}};
+    PellThread named(&TimedCallback, &namedPeriods, 0, longName.c_str());
+    PellThread unnamed(&TimedCallback, &unnamedPeriods, 0, nullptr);
+    EXPECT_EQ(std::string(named.Name()), longName.substr(0, 63));
     EXPECT_STREQ(unnamed.Name(), "PellThread");
   }
   // No callback: no thread, not alive; stopping only tidies up.
@@ -144,13 +144,13 @@ TEST(RWLock, ReadersTogetherAndAWriterAlone) {
 
   // Three readers hold the lock at the same moment: none could pass the latch otherwise.
   {
-    std::latch all_in(3);
+    std::latch allIn(3);
     std::atomic<int> most{0};
     std::vector<std::thread> readers;
     for (int i = 0; i < 3; ++i) {
       readers.emplace_back([&] {
         lock.LockShared();
-        all_in.arrive_and_wait();
+        allIn.arrive_and_wait();
         most = std::max(most.load(), lock.Readers());
         lock.UnlockShared();
       });
@@ -162,35 +162,35 @@ TEST(RWLock, ReadersTogetherAndAWriterAlone) {
 
   // A writer waits for the reader that holds the lock.
   lock.LockShared();
-  std::atomic<bool> writer_in{false};
-  std::atomic<bool> release_writer{false};
+  std::atomic<bool> writerIn{false};
+  std::atomic<bool> releaseWriter{false};
   std::thread writer([&] {
     lock.LockExclusive();
-    writer_in = true;
-    while (!release_writer) std::this_thread::yield();
+    writerIn = true;
+    while (!releaseWriter) std::this_thread::yield();
     lock.UnlockExclusive();
   });
   ASSERT_TRUE(time.WaitForSleeps(1));  // the writer found the reader and polled
-  EXPECT_FALSE(writer_in.load());
+  EXPECT_FALSE(writerIn.load());
   lock.UnlockShared();
-  while (!writer_in) std::this_thread::yield();
+  while (!writerIn) std::this_thread::yield();
   EXPECT_EQ(lock.Writers(), 1);
   EXPECT_EQ(lock.Readers(), 0);
 
   // While the writer holds it, a reader waits.
   const std::size_t polls = time.Sleeps().size();
-  std::atomic<bool> reader_in{false};
+  std::atomic<bool> readerIn{false};
   std::thread reader([&] {
     lock.LockShared();
-    reader_in = true;
+    readerIn = true;
     lock.UnlockShared();
   });
   ASSERT_TRUE(time.WaitForSleeps(polls + 1));
-  EXPECT_FALSE(reader_in.load());
-  release_writer = true;
+  EXPECT_FALSE(readerIn.load());
+  releaseWriter = true;
   writer.join();
   reader.join();
-  EXPECT_TRUE(reader_in.load());
+  EXPECT_TRUE(readerIn.load());
   EXPECT_EQ(lock.Writers(), 0);
   EXPECT_EQ(lock.Readers(), 0);
 }
@@ -224,16 +224,16 @@ TEST(LinearAllocator, ReservesOnceAndCarvesAlignedPieces) {
       EXPECT_EQ(memory.LiveBytes(), static_cast<std::size_t>(c.block)) << c.what;
       EXPECT_EQ(memory.SiteCount("pell_linear_allocator", "Allocate"), 1u) << c.what;
       const auto base = reinterpret_cast<std::uintptr_t>(allocator.Base());
-      std::uintptr_t previous_end = base;
+      std::uintptr_t previousEnd = base;
       for (const Piece& p : c.pieces) {
         void* piece = allocator.Carve(p.size, p.alignment);
         ASSERT_NE(piece, nullptr) << c.what;
         const auto at = reinterpret_cast<std::uintptr_t>(piece);
         EXPECT_EQ(at % static_cast<std::uintptr_t>(p.alignment), 0u) << c.what;
-        EXPECT_GE(at, previous_end) << c.what;
+        EXPECT_GE(at, previousEnd) << c.what;
         EXPECT_LE(at + static_cast<std::uintptr_t>(p.size), base + static_cast<std::uintptr_t>(c.block)) << c.what;
         std::memset(piece, 0x5A, static_cast<std::size_t>(p.size));  // the piece is really ours
-        previous_end = at + static_cast<std::uintptr_t>(p.size);
+        previousEnd = at + static_cast<std::uintptr_t>(p.size);
       }
       // Past the block: this and every later request fail.
       EXPECT_EQ(allocator.Carve(c.block + 1, 1), nullptr) << c.what;

@@ -169,20 +169,20 @@ TEST(VorbisDecoder, HeaderLengthsBeyondThePacketAreRefused) {
   const std::string tone = pell_test::ToolSoundBytes("tone_mono.ogg");
   const std::size_t comment = tone.find("\x03vorbis");
   ASSERT_NE(comment, std::string::npos);
-  const std::size_t vendor_length = comment + 7;
+  const std::size_t vendorLength = comment + 7;
   const std::size_t vendor =
-      static_cast<std::uint8_t>(tone[vendor_length]) | static_cast<std::uint8_t>(tone[vendor_length + 1]) << 8;
-  const std::size_t comment_count = vendor_length + 4 + vendor;
-  ASSERT_LT(comment_count + 4, tone.size());
+      static_cast<std::uint8_t>(tone[vendorLength]) | static_cast<std::uint8_t>(tone[vendorLength + 1]) << 8;
+  const std::size_t commentCount = vendorLength + 4 + vendor;
+  ASSERT_LT(commentCount + 4, tone.size());
   struct Case {
     const char* what;
     std::size_t at;
     char value;
   };
   const Case cases[] = {
-      {"vendor length of 3 GB", vendor_length + 3, static_cast<char>(0xB6)},
-      {"46 592 comments", comment_count + 1, static_cast<char>(0xB6)},
-      {"2 GB comments", comment_count + 3, static_cast<char>(0x7F)},
+      {"vendor length of 3 GB", vendorLength + 3, static_cast<char>(0xB6)},
+      {"46 592 comments", commentCount + 1, static_cast<char>(0xB6)},
+      {"2 GB comments", commentCount + 3, static_cast<char>(0x7F)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -339,7 +339,7 @@ TEST(VorbisDecoder, TheStreamCallbacksFollowCOrigins) {
   DecoderPlayer p;
   const std::string bytes = pell_test::Pattern(5000);
   p.OpenMemory(DecoderStbVorbisFactory, bytes);
-  void* s = p.stream_cursor;
+  void* s = p.streamCursor;
   char got[16];
   EXPECT_EQ(pell::VorbisStreamSeek(s, -10, SEEK_END), 0);
   EXPECT_EQ(pell::VorbisStreamTell(s), 4990);

@@ -37,25 +37,25 @@ WavFormatFields Pcm(std::uint16_t channels, std::uint16_t bits, std::uint32_t ra
   return f;
 }
 
-WavFormatFields Ima(std::uint16_t channels, std::uint16_t block_align) {
+WavFormatFields Ima(std::uint16_t channels, std::uint16_t blockAlign) {
   WavFormatFields f;
   f.formatTag = 17;
   f.channels = channels;
   f.sampleRate = 8000;
-  f.blockAlign = block_align;
+  f.blockAlign = blockAlign;
   f.bitsPerSample = 4;
   f.extension = Bytes({2, 0, 0xF9, 0x01});
   return f;
 }
 
-WavFormatFields Ms(std::uint16_t channels, std::uint16_t block_align, std::uint16_t samples_per_block) {
+WavFormatFields Ms(std::uint16_t channels, std::uint16_t blockAlign, std::uint16_t samplesPerBlock) {
   WavFormatFields f;
   f.formatTag = 2;
   f.channels = channels;
   f.sampleRate = 8000;
-  f.blockAlign = block_align;
+  f.blockAlign = blockAlign;
   f.bitsPerSample = 4;
-  f.extension = testkit::MsAdpcmExtension(samples_per_block, testkit::StandardMsAdpcmCoefficients());
+  f.extension = testkit::MsAdpcmExtension(samplesPerBlock, testkit::StandardMsAdpcmCoefficients());
   return f;
 }
 
@@ -380,28 +380,28 @@ TEST(WaveDecoderBuilt, FramesPerAdpcmBlock) {
 TEST(WaveDecoderBuilt, RefusesMalformedAndUnsupportedFiles) {
   const std::string pcm = testkit::Pcm16Bytes({1, 2, 3, 4});
   const std::string good = WavBuilder().Format(Pcm(1, 16)).Data(pcm).Bytes();
-  WavFormatFields stereo_pcm = Pcm(3, 16);
+  WavFormatFields stereoPcm = Pcm(3, 16);
   WavFormatFields rate0 = Pcm(1, 16, 0);
   WavFormatFields float32 = Pcm(1, 32);
   float32.formatTag = 3;
-  WavFormatFields ms_big = Ms(1, 64, 100);
-  ms_big.extension += std::string(1031 - ms_big.extension.size(), '\0');
-  WavFormatFields ms_many = Ms(1, 64, 100);
-  ms_many.extension = testkit::MsAdpcmExtension(100, testkit::StandardMsAdpcmCoefficients(), 257);
-  WavFormatFields ms_count_past = Ms(1, 64, 100);
-  ms_count_past.extension = testkit::MsAdpcmExtension(100, testkit::StandardMsAdpcmCoefficients(), 8);
-  WavFormatFields ms_short = Ms(1, 64, 100);
-  ms_short.extension = Bytes({4, 0, 100, 0});
-  WavFormatFields ms_none = Ms(1, 64, 100);
-  ms_none.extension.clear();
+  WavFormatFields msBig = Ms(1, 64, 100);
+  msBig.extension += std::string(1031 - msBig.extension.size(), '\0');
+  WavFormatFields msMany = Ms(1, 64, 100);
+  msMany.extension = testkit::MsAdpcmExtension(100, testkit::StandardMsAdpcmCoefficients(), 257);
+  WavFormatFields msCountPast = Ms(1, 64, 100);
+  msCountPast.extension = testkit::MsAdpcmExtension(100, testkit::StandardMsAdpcmCoefficients(), 8);
+  WavFormatFields msShort = Ms(1, 64, 100);
+  msShort.extension = Bytes({4, 0, 100, 0});
+  WavFormatFields msNone = Ms(1, 64, 100);
+  msNone.extension.clear();
   const std::string block(64, '\0');
   std::string fmt15 = WavBuilder().Chunk("fmt ", std::string(15, '\x01')).Data(pcm).Bytes();
   std::string fact3 = WavBuilder().Format(Ima(1, 64)).Chunk("fact", "abc").Data(block).Bytes();
-  std::string huge_chunk = good;
-  testkit::Set32(huge_chunk, 40, 0x80000000u);  // the data size, negative as a signed value
-  std::string past_riff = WavBuilder().Format(Pcm(1, 16)).Data(pcm).Bytes(4 + 24 + 8 + 4);
-  std::string past_file = good;
-  testkit::Set32(past_file, 40, 10);
+  std::string hugeChunk = good;
+  testkit::Set32(hugeChunk, 40, 0x80000000u);  // the data size, negative as a signed value
+  std::string pastRiff = WavBuilder().Format(Pcm(1, 16)).Data(pcm).Bytes(4 + 24 + 8 + 4);
+  std::string pastFile = good;
+  testkit::Set32(pastFile, 40, 10);
 
   struct Case {
     const char* what;
@@ -416,9 +416,9 @@ TEST(WaveDecoderBuilt, RefusesMalformedAndUnsupportedFiles) {
       {"RIFF size beyond the file",
        WavBuilder().Format(Pcm(1, 16)).Data(pcm).Bytes(static_cast<std::uint32_t>(good.size()))},
       {"truncated inside the data", good.substr(0, good.size() - 1)},
-      {"a chunk past the RIFF size", past_riff},
-      {"a chunk past the end of the file", past_file},
-      {"a chunk size negative as a signed value", huge_chunk},
+      {"a chunk past the RIFF size", pastRiff},
+      {"a chunk past the end of the file", pastFile},
+      {"a chunk size negative as a signed value", hugeChunk},
       {"no data chunk", WavBuilder().Format(Pcm(1, 16)).Chunk("LIST", "abcd").Bytes()},
       {"an empty data chunk", WavBuilder().Format(Pcm(1, 16)).Data("").Bytes()},
       {"a format of 15 bytes", fmt15},
@@ -427,7 +427,7 @@ TEST(WaveDecoderBuilt, RefusesMalformedAndUnsupportedFiles) {
       {"float samples", WavBuilder().Format(float32).Data(pcm).Bytes()},
       {"8-bit PCM", WavBuilder().Format(Pcm(1, 8)).Data(pcm).Bytes()},
       {"32-bit PCM", WavBuilder().Format(Pcm(1, 32)).Data(pcm).Bytes()},
-      {"three channels", WavBuilder().Format(stereo_pcm).Data(pcm + pcm + pcm).Bytes()},
+      {"three channels", WavBuilder().Format(stereoPcm).Data(pcm + pcm + pcm).Bytes()},
       {"no channels", WavBuilder().Format(Pcm(0, 16)).Data(pcm).Bytes()},
       {"sample rate 0", WavBuilder().Format(rate0).Data(pcm).Bytes()},
       {"IMA ADPCM without fact", WavBuilder().Format(Ima(1, 64)).Data(block).Bytes()},
@@ -440,11 +440,11 @@ TEST(WaveDecoderBuilt, RefusesMalformedAndUnsupportedFiles) {
        WavBuilder().Format(Ms(2, 13, 2)).Fact(10).Data(block).Bytes()},
       {"MS ADPCM, three channels", WavBuilder().Format(Ms(3, 64, 10)).Fact(10).Data(block).Bytes()},
       {"MS ADPCM, 0 samples per block", WavBuilder().Format(Ms(1, 64, 0)).Fact(10).Data(block).Bytes()},
-      {"MS ADPCM, extension beyond 1030 bytes", WavBuilder().Format(ms_big).Fact(10).Data(block).Bytes()},
-      {"MS ADPCM, 257 coefficient pairs counted", WavBuilder().Format(ms_many).Fact(10).Data(block).Bytes()},
-      {"MS ADPCM, more pairs counted than written", WavBuilder().Format(ms_count_past).Fact(10).Data(block).Bytes()},
-      {"MS ADPCM, extension without a pair count", WavBuilder().Format(ms_short).Fact(10).Data(block).Bytes()},
-      {"MS ADPCM, no extension", WavBuilder().Format(ms_none).Fact(10).Data(block).Bytes()},
+      {"MS ADPCM, extension beyond 1030 bytes", WavBuilder().Format(msBig).Fact(10).Data(block).Bytes()},
+      {"MS ADPCM, 257 coefficient pairs counted", WavBuilder().Format(msMany).Fact(10).Data(block).Bytes()},
+      {"MS ADPCM, more pairs counted than written", WavBuilder().Format(msCountPast).Fact(10).Data(block).Bytes()},
+      {"MS ADPCM, extension without a pair count", WavBuilder().Format(msShort).Fact(10).Data(block).Bytes()},
+      {"MS ADPCM, no extension", WavBuilder().Format(msNone).Fact(10).Data(block).Bytes()},
       {"ADPCM, fact count beyond 32-bit positions",
        WavBuilder().Format(Ima(1, 64)).Fact(0x80000000u).Data(block).Bytes()},
   };
@@ -473,8 +473,8 @@ TEST(WaveDecoderBuilt, AFailedParseIsRetriedAndASuccessfulOneShared) {
   const std::string file = WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({1, 2, 3})).Bytes();
   pell::StreamMemoryBufferParams params{file.data(), static_cast<std::int32_t>(file.size()), false, false};
   auto stream = pell::StreamMemoryBufferFactory(&params);
-  auto decoder_object = DecoderMSWavFactory(nullptr);
-  auto* decoder = static_cast<pell::DecoderMSWav*>(decoder_object.get());
+  auto decoderObject = DecoderMSWavFactory(nullptr);
+  auto* decoder = static_cast<pell::DecoderMSWav*>(decoderObject.get());
   EXPECT_EQ(decoder->GetDecoderType(), 1);
   EXPECT_EQ(decoder->GetParameters(), nullptr);
   // The first cursor comes without a stream (the engine could not open one): refused, unparsed.
@@ -483,11 +483,11 @@ TEST(WaveDecoderBuilt, AFailedParseIsRetriedAndASuccessfulOneShared) {
   EXPECT_TRUE(decoder->NeedsParse());
   decoder->DestroyCursor(none);
 
-  pell::StreamCursorInterface* first_stream = stream->CreateNewCursor();
-  pell::StreamCursorInterface* second_stream = stream->CreateNewCursor();
-  pell::DecoderCursorInterface* first = decoder->CreateNewCursor(first_stream);
+  pell::StreamCursorInterface* firstStream = stream->CreateNewCursor();
+  pell::StreamCursorInterface* secondStream = stream->CreateNewCursor();
+  pell::DecoderCursorInterface* first = decoder->CreateNewCursor(firstStream);
   EXPECT_FALSE(decoder->NeedsParse());
-  pell::DecoderCursorInterface* second = decoder->CreateNewCursor(second_stream);
+  pell::DecoderCursorInterface* second = decoder->CreateNewCursor(secondStream);
   EXPECT_EQ(memory.SiteCount("pell_decoder_mswav", "ParseFile"), 1u);  // one data node, parsed once
   std::int16_t a[3] = {};
   std::int16_t b[2] = {};
@@ -498,21 +498,21 @@ TEST(WaveDecoderBuilt, AFailedParseIsRetriedAndASuccessfulOneShared) {
   EXPECT_TRUE(kiv::IsKindOf<pell::DecoderMSWavCursor>(first));
   decoder->DestroyCursor(first);
   decoder->DestroyCursor(second);
-  stream->DestroyCursor(first_stream);
-  stream->DestroyCursor(second_stream);
+  stream->DestroyCursor(firstStream);
+  stream->DestroyCursor(secondStream);
 }
 
 // A read that gives less than the file promised ends the cursor (the end flag), for each coding.
 TEST(WaveDecoderBuilt, AStreamThatStopsDeliveringEndsTheCursor) {
-  std::string pcm_data;
-  for (int i = 0; i < 400; ++i) pcm_data += testkit::Pcm16Bytes({static_cast<std::int16_t>(i)});
+  std::string pcmData;
+  for (int i = 0; i < 400; ++i) pcmData += testkit::Pcm16Bytes({static_cast<std::int16_t>(i)});
   struct Case {
     const char* what;
     std::string file;
   };
   const Case cases[] = {
-      {"PCM", WavBuilder().Format(Pcm(1, 16)).Data(pcm_data).Bytes()},
-      {"24-bit PCM", WavBuilder().Format(Pcm(1, 24)).Data(pcm_data.substr(0, 600)).Bytes()},
+      {"PCM", WavBuilder().Format(Pcm(1, 16)).Data(pcmData).Bytes()},
+      {"24-bit PCM", WavBuilder().Format(Pcm(1, 24)).Data(pcmData.substr(0, 600)).Bytes()},
       {"IMA ADPCM", WavBuilder().Format(Ima(1, 64)).Fact(121 * 6).Data(std::string(64 * 6, '\x11')).Bytes()},
       {"MS ADPCM", WavBuilder().Format(Ms(1, 64, 116)).Fact(116 * 6).Data(std::string(64 * 6, '\0')).Bytes()},
   };
@@ -539,8 +539,8 @@ TEST(WaveDecoderBuilt, AllocationFailuresRefuseWithoutLeaking) {
   struct Case {
     const char* what;
     std::string file;
-    const char* site_file;
-    const char* site_function;
+    const char* siteFile;
+    const char* siteFunction;
     bool refused;
   };
   const Case cases[] = {
@@ -561,7 +561,7 @@ TEST(WaveDecoderBuilt, AllocationFailuresRefuseWithoutLeaking) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::CountingPellMemory memory;
-    memory.FailSite(c.site_file, c.site_function);
+    memory.FailSite(c.siteFile, c.siteFunction);
     {
       DecoderPlayer p;
       p.OpenMemory(DecoderMSWavFactory, c.file);

@@ -59,9 +59,9 @@ std::string WordsToBytes(const std::vector<std::uint32_t>& words) {
 const std::uint32_t kKey[4] = {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u};
 
 TEST(Xxtea, KnownAnswerForZeroKeyAndZeroBlock) {
-  const std::uint32_t zero_key[4] = {0, 0, 0, 0};
+  const std::uint32_t zeroKey[4] = {0, 0, 0, 0};
   std::string out;
-  ASSERT_EQ(sdkutils::XxteaEncrypt(std::string(8, '\0'), out, zero_key), sdkutils::kXxteaDone);
+  ASSERT_EQ(sdkutils::XxteaEncrypt(std::string(8, '\0'), out, zeroKey), sdkutils::kXxteaDone);
   EXPECT_EQ(out, WordsToBytes({0x053704abu, 0x575d8c80u}));
 }
 

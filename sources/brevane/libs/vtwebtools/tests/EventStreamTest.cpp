@@ -36,17 +36,17 @@ TEST(EventStream, SplitStreamReadByLibcurlGivesItsEventsInOrder) {
       "data: four\r"
       "\r";
   // Cut in the middle of a line, between CR and LF, and between a CR and the empty line after it.
-  const std::size_t mid_line = stream.find("greeting") + 4;
-  const std::size_t mid_crlf = stream.find("two\r\n") + 4;
-  const std::size_t before_empty = stream.find("four\r") + 5;
-  ASSERT_EQ(stream[mid_crlf - 1], '\r');
-  ASSERT_EQ(stream[mid_crlf], '\n');
+  const std::size_t midLine = stream.find("greeting") + 4;
+  const std::size_t midCrlf = stream.find("two\r\n") + 4;
+  const std::size_t beforeEmpty = stream.find("four\r") + 5;
+  ASSERT_EQ(stream[midCrlf - 1], '\r');
+  ASSERT_EQ(stream[midCrlf], '\n');
 
   testkit::LoopbackHttpServer server;
   ASSERT_TRUE(server.Ok());
   testkit::HttpReply reply = testkit::HttpReply::Text(200, stream, "text/event-stream");
   reply.chunked = true;
-  reply.split_at = {mid_line, mid_crlf, before_empty};
+  reply.splitAt = {midLine, midCrlf, beforeEmpty};
   reply.pause = 20ms;
   server.On("/events", reply);
 

@@ -144,8 +144,8 @@ TEST(Format, AppendersHonourWidthAndFill) {
   EXPECT_EQ(run(FormatAppendUnsigned, std::uint64_t{1234567}, zeros), "1234567");
   EXPECT_EQ(run(FormatAppendText, "abc", zeros), "abc");
   // Long texts grow the output as needed.
-  const std::string long_text(1000, 'z');
-  EXPECT_EQ(FormatArgs_CStr("<{}>", long_text.c_str()), "<" + long_text + ">");
+  const std::string longText(1000, 'z');
+  EXPECT_EQ(FormatArgs_CStr("<{}>", longText.c_str()), "<" + longText + ">");
 }
 
 }  // namespace

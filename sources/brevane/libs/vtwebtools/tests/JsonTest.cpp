@@ -22,8 +22,8 @@ TEST(JsonHelpers, ParsesWithCommentsAndRefusesBadText) {
   JsonValue value;
   EXPECT_EQ(JsonReader::Parse(value, "// note\n{\"a\": 1 /* one */}"), vtwebtools::kSuccess);
   EXPECT_EQ(value["a"].asInt(), 1);
-  const std::vector<std::string> bad_texts = {"{", "{\"a\":}", "[1,,2]", "tru", "\"open", std::string(5000, '[')};
-  for (const std::string& bad : bad_texts) {
+  const std::vector<std::string> badTexts = {"{", "{\"a\":}", "[1,,2]", "tru", "\"open", std::string(5000, '[')};
+  for (const std::string& bad : badTexts) {
     JsonValue kept;
     kept["x"] = 7;
     EXPECT_EQ(JsonReader::Parse(kept, bad), vtwebtools::kErrorInvalidArgument) << bad.substr(0, 10);
@@ -88,7 +88,7 @@ TEST(JsonHelpers, TypedGetters) {
       R"({"i": -5, "big": 4294967295, "r": 1.5, "b": true, "s": "text", "n": null, "o": {}, "a": [], "huge": 5000000000})");
   const struct {
     const char* member;
-    int int_result, bool_result, string_result;
+    int intResult, boolResult, stringResult;
   } cases[] = {
       {"i", 0, -100002, -100002},       {"big", 0, -100002, -100002},     {"r", -100002, -100002, -100002},
       {"b", -100002, 0, -100002},       {"s", -100002, -100002, 0},       {"n", -100003, -100003, -100003},
@@ -98,13 +98,13 @@ TEST(JsonHelpers, TypedGetters) {
     std::int32_t i = 99;
     bool b = false;
     std::string s = "unchanged";
-    EXPECT_EQ(JsonValue::GetInt(doc[c.member], i), c.int_result) << c.member;
-    EXPECT_EQ(JsonValue::GetBool(doc[c.member], b), c.bool_result) << c.member;
-    EXPECT_EQ(JsonValue::GetString(doc[c.member], s), c.string_result) << c.member;
-    if (c.int_result != 0) {
+    EXPECT_EQ(JsonValue::GetInt(doc[c.member], i), c.intResult) << c.member;
+    EXPECT_EQ(JsonValue::GetBool(doc[c.member], b), c.boolResult) << c.member;
+    EXPECT_EQ(JsonValue::GetString(doc[c.member], s), c.stringResult) << c.member;
+    if (c.intResult != 0) {
       EXPECT_EQ(i, 99) << c.member;
     }
-    if (c.string_result != 0) {
+    if (c.stringResult != 0) {
       EXPECT_EQ(s, "unchanged") << c.member;
     }
   }

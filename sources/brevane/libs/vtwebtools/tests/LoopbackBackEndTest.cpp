@@ -34,7 +34,7 @@ struct Fetched {
   std::vector<std::string> headers;  // header lines as received
   std::string body;
   std::vector<std::string> pieces;  // the body as the write callback saw it
-  long local_port = 0;
+  long localPort = 0;
 
   std::string Header(const std::string& name) const {
     for (const std::string& line : headers) {
@@ -51,19 +51,19 @@ struct Fetched {
 };
 
 struct FetchOptions {
-  std::string ca_file;
+  std::string caFile;
   bool decode = false;  // ask for and decode any content coding
   bool follow = false;
   std::string method;
   std::string body;
   std::vector<std::string> headers;
-  std::function<void(const char*, std::size_t)> on_piece;
+  std::function<void(const char*, std::size_t)> onPiece;
 };
 
-FetchOptions Decoding(std::string ca_file = {}) {
+FetchOptions Decoding(std::string caFile = {}) {
   FetchOptions options;
   options.decode = true;
-  options.ca_file = std::move(ca_file);
+  options.caFile = std::move(caFile);
   return options;
 }
 
@@ -99,7 +99,7 @@ class Client {
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &context);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Client::OnHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &context);
-    if (!options.ca_file.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, options.ca_file.c_str());
+    if (!options.caFile.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, options.caFile.c_str());
     if (options.decode) curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
     if (options.follow) curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
     if (!options.method.empty()) curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, options.method.c_str());
@@ -113,7 +113,7 @@ class Client {
     fetched.code = curl_easy_perform(easy_);
     curl_slist_free_all(list);
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &fetched.status);
-    curl_easy_getinfo(easy_, CURLINFO_LOCAL_PORT, &fetched.local_port);
+    curl_easy_getinfo(easy_, CURLINFO_LOCAL_PORT, &fetched.localPort);
     return fetched;
   }
 
@@ -126,7 +126,7 @@ class Client {
     auto* context = static_cast<Context*>(user);
     context->fetched->body.append(data, size * count);
     context->fetched->pieces.emplace_back(data, size * count);
-    if (context->options->on_piece) context->options->on_piece(data, size * count);
+    if (context->options->onPiece) context->options->onPiece(data, size * count);
     return size * count;
   }
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -151,28 +151,28 @@ TEST_F(LoopbackBackEnd, TheCurlToolGetsAnswersOverHttpAndVerifiedHttps) {
   LoopbackHttpServer plain;
   ASSERT_TRUE(plain.Ok());
   plain.On("/hello", HttpReply::Text(200, "plain hello"));
-  const testkit::ToolResult over_http = Curl({plain.BaseUrl() + "/hello"});
-  EXPECT_EQ(over_http.exit_code, 0) << over_http.errors;
-  EXPECT_EQ(over_http.output, "plain hello");
+  const testkit::ToolResult overHttp = Curl({plain.BaseUrl() + "/hello"});
+  EXPECT_EQ(overHttp.exitCode, 0) << overHttp.errors;
+  EXPECT_EQ(overHttp.output, "plain hello");
 
   TestCertificates certificates(dir_.Path());
   ASSERT_TRUE(certificates.Ok());
   LoopbackHttpServer secure(certificates, TestCertificates::Leaf::kLoopback);
-  LoopbackHttpServer wrong_name(certificates, TestCertificates::Leaf::kWrongName);
+  LoopbackHttpServer wrongName(certificates, TestCertificates::Leaf::kWrongName);
   ASSERT_TRUE(secure.Ok());
-  ASSERT_TRUE(wrong_name.Ok());
+  ASSERT_TRUE(wrongName.Ok());
   secure.On("/hello", HttpReply::Text(200, "secure hello"));
-  wrong_name.On("/hello", HttpReply::Text(200, "never read"));
+  wrongName.On("/hello", HttpReply::Text(200, "never read"));
   EXPECT_EQ(secure.BaseUrl().rfind("https://127.0.0.1:", 0), 0u);
 
   const testkit::ToolResult trusted = Curl({"--cacert", certificates.CaFile(), secure.BaseUrl() + "/hello"});
-  EXPECT_EQ(trusted.exit_code, 0) << trusted.errors;
+  EXPECT_EQ(trusted.exitCode, 0) << trusted.errors;
   EXPECT_EQ(trusted.output, "secure hello");
   // The same leaf answers for the name localhost (pinned to the loopback address).
-  const std::string by_name = "https://localhost:" + std::to_string(secure.Port()) + "/hello";
+  const std::string byName = "https://localhost:" + std::to_string(secure.Port()) + "/hello";
   const testkit::ToolResult named = Curl({"--cacert", certificates.CaFile(), "--resolve",
-                                          "localhost:" + std::to_string(secure.Port()) + ":127.0.0.1", by_name});
-  EXPECT_EQ(named.exit_code, 0) << named.errors;
+                                          "localhost:" + std::to_string(secure.Port()) + ":127.0.0.1", byName});
+  EXPECT_EQ(named.exitCode, 0) << named.errors;
 
   const struct {
     const char* label;
@@ -180,16 +180,16 @@ TEST_F(LoopbackBackEnd, TheCurlToolGetsAnswersOverHttpAndVerifiedHttps) {
   } refused[] = {
       {"system store only", {secure.BaseUrl() + "/hello"}},
       {"unrelated CA", {"--cacert", certificates.OtherCaFile(), secure.BaseUrl() + "/hello"}},
-      {"wrong-name leaf", {"--cacert", certificates.CaFile(), wrong_name.BaseUrl() + "/hello"}},
+      {"wrong-name leaf", {"--cacert", certificates.CaFile(), wrongName.BaseUrl() + "/hello"}},
   };
   for (const auto& r : refused) {
     const testkit::ToolResult result = Curl(r.arguments);
-    EXPECT_EQ(result.exit_code, kCurlPeerFailedVerification) << r.label << ": " << result.errors;
+    EXPECT_EQ(result.exitCode, kCurlPeerFailedVerification) << r.label << ": " << result.errors;
     EXPECT_EQ(result.output, "") << r.label;
   }
   // Only the trusted requests reached a handler.
   EXPECT_EQ(secure.Requests().size(), 2u);
-  EXPECT_TRUE(wrong_name.Requests().empty());
+  EXPECT_TRUE(wrongName.Requests().empty());
 }
 
 TEST_F(LoopbackBackEnd, OpensslVerifiesTheChain) {
@@ -203,14 +203,13 @@ TEST_F(LoopbackBackEnd, OpensslVerifiesTheChain) {
   };
   const testkit::ToolResult good =
       verify({"-verify_ip", "127.0.0.1"}, certificates.CaFile(), TestCertificates::Leaf::kLoopback);
-  EXPECT_EQ(good.exit_code, 0) << good.errors;
+  EXPECT_EQ(good.exitCode, 0) << good.errors;
   EXPECT_NE(good.output.find(": OK"), std::string::npos) << good.output;
   EXPECT_EQ(
-      verify({"-verify_hostname", "localhost"}, certificates.CaFile(), TestCertificates::Leaf::kLoopback).exit_code, 0);
-  EXPECT_NE(verify({}, certificates.OtherCaFile(), TestCertificates::Leaf::kLoopback).exit_code, 0);
+      verify({"-verify_hostname", "localhost"}, certificates.CaFile(), TestCertificates::Leaf::kLoopback).exitCode, 0);
+  EXPECT_NE(verify({}, certificates.OtherCaFile(), TestCertificates::Leaf::kLoopback).exitCode, 0);
   EXPECT_NE(
-      verify({"-verify_hostname", "localhost"}, certificates.CaFile(), TestCertificates::Leaf::kWrongName).exit_code,
-      0);
+      verify({"-verify_hostname", "localhost"}, certificates.CaFile(), TestCertificates::Leaf::kWrongName).exitCode, 0);
 }
 
 TEST_F(LoopbackBackEnd, RepliesArriveAsSet) {
@@ -226,7 +225,7 @@ TEST_F(LoopbackBackEnd, RepliesArriveAsSet) {
   server.On("/gzip", gzip);
   HttpReply chunked = HttpReply::Text(200, text, "application/octet-stream");
   chunked.chunked = true;
-  chunked.split_at = {5, 20};
+  chunked.splitAt = {5, 20};
   chunked.pause = 5ms;
   server.On("/chunked", chunked);
   server.On("/moved", HttpReply::Redirect("/plain"));
@@ -292,10 +291,10 @@ TEST_F(LoopbackBackEnd, RecordsRequestsAndKeepAliveReuse) {
   EXPECT_EQ(records[1].query, "");
   EXPECT_FALSE(records[1].HasHeader("X-Token"));
   // The first client's two requests shared a connection; the second client had its own.
-  EXPECT_EQ(records[0].peer_port, records[1].peer_port);
-  EXPECT_EQ(records[1].peer_port, again.local_port);
-  EXPECT_NE(records[2].peer_port, records[0].peer_port);
-  EXPECT_EQ(records[2].peer_port, other.local_port);
+  EXPECT_EQ(records[0].peerPort, records[1].peerPort);
+  EXPECT_EQ(records[1].peerPort, again.localPort);
+  EXPECT_NE(records[2].peerPort, records[0].peerPort);
+  EXPECT_EQ(records[2].peerPort, other.localPort);
 }
 
 TEST_F(LoopbackBackEnd, HoldsKeepRepliesBackUntilReleased) {
@@ -305,23 +304,23 @@ TEST_F(LoopbackBackEnd, HoldsKeepRepliesBackUntilReleased) {
   held.hold = "gate";
   server.On("/held", held);
   HttpReply mid = HttpReply::Text(200, "first half|second half");
-  mid.hold_body = "middle";
-  mid.hold_body_at = 11;
+  mid.holdBody = "middle";
+  mid.holdBodyAt = 11;
   server.On("/mid", mid);
 
   // Three requests wait before their headers at once.
-  std::atomic<int> header_lines{0};
+  std::atomic<int> headerLines{0};
   std::vector<std::thread> clients;
   std::vector<Fetched> results(3);
   for (int i = 0; i < 3; ++i) {
     clients.emplace_back([&, i] {
       Client client;
       results[static_cast<std::size_t>(i)] = client.Fetch(server.BaseUrl() + "/held");
-      header_lines += static_cast<int>(results[static_cast<std::size_t>(i)].headers.size());
+      headerLines += static_cast<int>(results[static_cast<std::size_t>(i)].headers.size());
     });
   }
   ASSERT_TRUE(server.WaitForRequests(3, 30s));
-  EXPECT_EQ(header_lines.load(), 0);  // nothing answered yet
+  EXPECT_EQ(headerLines.load(), 0);  // nothing answered yet
   server.Release("gate");
   for (auto& t : clients) t.join();
   for (const Fetched& f : results) EXPECT_EQ(f.body, "after release");
@@ -332,7 +331,7 @@ TEST_F(LoopbackBackEnd, HoldsKeepRepliesBackUntilReleased) {
   std::condition_variable arrived;
   std::string seen;
   FetchOptions watch;
-  watch.on_piece = [&](const char* data, std::size_t n) {
+  watch.onPiece = [&](const char* data, std::size_t n) {
     std::lock_guard<std::mutex> lock(mutex);
     seen.append(data, n);
     arrived.notify_all();
@@ -360,7 +359,7 @@ TEST_F(LoopbackBackEnd, HttpsRepliesThroughLibcurl) {
   ASSERT_TRUE(server.Ok());
   HttpReply reply = HttpReply::Text(200, "secure chunks");
   reply.chunked = true;
-  reply.split_at = {3, 7};
+  reply.splitAt = {3, 7};
   reply.gzip = true;
   server.On("/s", reply);
   Client client;

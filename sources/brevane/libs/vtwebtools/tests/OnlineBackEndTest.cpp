@@ -243,9 +243,9 @@ TEST_F(OnlineBackEndTest, ServiceRoutesRunBehindTheTokenCheck) {
   now_ += 1;
   EXPECT_EQ(Storage(storage).status, 401);
   backend_.SetTokenLifetime(60);
-  const Answer short_lived = Grant("facebook:ann", "pw-ann", "storage");
-  EXPECT_EQ(short_lived.json["expires_in"].asInt64(), 60);
-  const std::string fresh = short_lived.json["access_token"].asString();
+  const Answer shortLived = Grant("facebook:ann", "pw-ann", "storage");
+  EXPECT_EQ(shortLived.json["expires_in"].asInt64(), 60);
+  const std::string fresh = shortLived.json["access_token"].asString();
   EXPECT_EQ(Storage(fresh).status, 200);
   backend_.ExpireToken(fresh);
   EXPECT_EQ(Storage(fresh).status, 401);

@@ -169,7 +169,7 @@ TEST(WorkerPool, WorkerThatCannotStartIsNotAdded) {
   WorkerPool pool;
   ASSERT_EQ(pool.ApplySettings({0, 3, 2, 0, 1000}), vtwebtools::kSuccess);
   // A stack larger than the address space: the system refuses the thread.
-  std::size_t& stack = kiv::PlatformConfig::Instance().online_thread_stack_size;
+  std::size_t& stack = kiv::PlatformConfig::Instance().onlineThreadStackSize;
   const std::size_t previous = stack;
   stack = std::size_t{1} << 60;
   const std::int32_t refused = pool.AddWorker();

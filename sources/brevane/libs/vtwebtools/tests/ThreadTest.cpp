@@ -103,7 +103,7 @@ TEST(Thread, EntryMayDestroyItsOwnThread) {
 }
 
 TEST(Thread, RunsOnTheConfiguredStack) {
-  std::size_t& stack = kiv::PlatformConfig::Instance().online_thread_stack_size;
+  std::size_t& stack = kiv::PlatformConfig::Instance().onlineThreadStackSize;
   const std::size_t previous = stack;
   stack = 512 * 1024;
   std::size_t seen = 0;
@@ -125,20 +125,20 @@ TEST(Thread, RunsOnTheConfiguredStack) {
 
 TEST(Thread, PriorityClassesUseThePlatformRange) {
   const struct {
-    int priority_class, minimum, current, maximum, expected;
+    int priorityClass, minimum, current, maximum, expected;
   } cases[] = {
       {0, 1, 50, 99, 1},  {1, 1, 50, 99, 25}, {2, 1, 50, 99, 50},  {3, 1, 50, 99, 74},
       {4, 1, 50, 99, 99}, {7, 1, 50, 99, 50}, {-1, 1, 50, 99, 50}, {1, -20, -3, 19, -12},  // halves round down
       {4, 0, 0, 0, 0},  // SCHED_OTHER: nothing changes
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(vtwebtools::PriorityForClass(c.priority_class, c.minimum, c.current, c.maximum), c.expected)
-        << c.priority_class << " in " << c.minimum << ".." << c.maximum;
+    EXPECT_EQ(vtwebtools::PriorityForClass(c.priorityClass, c.minimum, c.current, c.maximum), c.expected)
+        << c.priorityClass << " in " << c.minimum << ".." << c.maximum;
   }
   // Every class starts on the platform; under SCHED_OTHER the priority stays where it was.
-  for (int priority_class = 0; priority_class <= 5; ++priority_class) {
+  for (int priorityClass = 0; priorityClass <= 5; ++priorityClass) {
     Thread thread(nullptr, nullptr, nullptr, nullptr);
-    thread.Start(priority_class);
+    thread.Start(priorityClass);
     EXPECT_NE(thread.GetState(), Thread::kStateStartFailed);
   }
 }

@@ -79,9 +79,9 @@ TEST(DataBuffer, RefusesSizesBeyondSixtyFourBitsAndStaysUnchanged) {
 
 TEST(TransferHandler, KeepsTrimmedHeaderLinesOfTheLastAnswerOnly) {
   testkit::ManualClock clock;
-  for (const bool event_stream : {false, true}) {
+  for (const bool eventStream : {false, true}) {
     std::unique_ptr<TransferHandler> handler;
-    if (event_stream) {
+    if (eventStream) {
       handler = std::make_unique<EventStreamTransferHandler>(&clock);
     } else {
       handler = std::make_unique<TransferHandler>(&clock);
@@ -91,7 +91,7 @@ TEST(TransferHandler, KeepsTrimmedHeaderLinesOfTheLastAnswerOnly) {
       EXPECT_EQ(Header(*handler, line), std::string(line).size());
     }
     const std::vector<std::string> expected = {"HTTP/1.1 200 OK", "A: b", "C:", ""};
-    EXPECT_EQ(handler->HeaderLines(), expected) << event_stream;
+    EXPECT_EQ(handler->HeaderLines(), expected) << eventStream;
     EXPECT_EQ(handler->OnHeader(nullptr, 3), 0u);
     handler->Cancel();
     EXPECT_EQ(Header(*handler, "D: e\r\n"), 0u) << "a cancelled transfer refuses its header lines";
@@ -135,9 +135,9 @@ TEST(TransferHandler, BodyGoesToTheTargetOrTheChunkQueueAndNowhereWithoutOne) {
 // for longer than the stall time-out is.
 TEST(TransferHandler, StallsAreMeasuredOnTheClockFromTheLastReceivedBytes) {
   const struct {
-    bool event_stream;
-    std::uint64_t stall_ms;
-    std::vector<std::uint64_t> quiet_ms;  // clock advances, with a block of bytes after each but the last
+    bool eventStream;
+    std::uint64_t stallMs;
+    std::vector<std::uint64_t> quietMs;  // clock advances, with a block of bytes after each but the last
     bool aborted;
   } cases[] = {
       {false, 1000, {700, 700, 700}, false}, {true, 1000, {700, 700, 700}, false},
@@ -147,7 +147,7 @@ TEST(TransferHandler, StallsAreMeasuredOnTheClockFromTheLastReceivedBytes) {
   for (const auto& c : cases) {
     testkit::ManualClock clock;
     std::unique_ptr<TransferHandler> handler;
-    if (c.event_stream) {
+    if (c.eventStream) {
       handler = std::make_unique<EventStreamTransferHandler>(&clock);
     } else {
       handler = std::make_unique<TransferHandler>(&clock);
@@ -155,18 +155,18 @@ TEST(TransferHandler, StallsAreMeasuredOnTheClockFromTheLastReceivedBytes) {
     DataBuffer body(16);
     handler->Reset();
     handler->SetBodyTarget(&body);
-    handler->SetStallTimeout(c.stall_ms);
+    handler->SetStallTimeout(c.stallMs);
     Header(*handler, "HTTP/1.1 200 OK\r\n");
     int aborted = 0;
-    for (std::size_t i = 0; i < c.quiet_ms.size(); ++i) {
-      clock.Advance(c.quiet_ms[i]);
+    for (std::size_t i = 0; i < c.quietMs.size(); ++i) {
+      clock.Advance(c.quietMs[i]);
       aborted = handler->OnProgress(0, 0, 0, 0);
       if (aborted) break;
-      if (i + 1 < c.quiet_ms.size()) {
+      if (i + 1 < c.quietMs.size()) {
         ASSERT_EQ(Data(*handler, "bytes"), 5u);
       }
     }
-    EXPECT_EQ(aborted != 0, c.aborted) << "event stream " << c.event_stream << " stall " << c.stall_ms;
+    EXPECT_EQ(aborted != 0, c.aborted) << "event stream " << c.eventStream << " stall " << c.stallMs;
   }
 }
 
@@ -205,20 +205,20 @@ TEST(EventStreamTransferHandler, ContentTypeNamesAnyLetterCaseAndOnlyItsFirstTok
       EXPECT_EQ(Bytes(body), stream) << first;
     }
   }
-  EventStreamTransferHandler without_target(&clock);
-  Header(without_target, "Content-Type: text/event-stream\r\n");
-  EXPECT_EQ(Data(without_target, "data: a\n\n"), 0u) << "chunk mode is not supported for event streams";
+  EventStreamTransferHandler withoutTarget(&clock);
+  Header(withoutTarget, "Content-Type: text/event-stream\r\n");
+  EXPECT_EQ(Data(withoutTarget, "data: a\n\n"), 0u) << "chunk mode is not supported for event streams";
 }
 
 TEST(HeaderSplitting, TokensForTheStreamHandlerAndPairsForTheResponse) {
   const struct {
     const char* line;
-    bool token_ok;
-    const char* token_name;
-    const char* token_value;
-    bool pair_ok;
-    const char* pair_name;
-    const char* pair_value;
+    bool tokenOk;
+    const char* tokenName;
+    const char* tokenValue;
+    bool pairOk;
+    const char* pairName;
+    const char* pairValue;
   } cases[] = {
       {"Content-Type: text/html; charset=x", true, "Content-Type", "text/html", true, "Content-Type",
        "text/html; charset=x"},
@@ -233,14 +233,14 @@ TEST(HeaderSplitting, TokensForTheStreamHandlerAndPairsForTheResponse) {
   };
   for (const auto& c : cases) {
     std::string name = "old", value = "old";
-    EXPECT_EQ(vtwebtools::SplitHeaderToken(c.line, name, value), c.token_ok) << c.line;
-    EXPECT_EQ(name, c.token_name) << c.line;
-    EXPECT_EQ(value, c.token_value) << c.line;
+    EXPECT_EQ(vtwebtools::SplitHeaderToken(c.line, name, value), c.tokenOk) << c.line;
+    EXPECT_EQ(name, c.tokenName) << c.line;
+    EXPECT_EQ(value, c.tokenValue) << c.line;
     name = value = "";
-    EXPECT_EQ(vtwebtools::SplitHeaderLine(c.line, name, value), c.pair_ok) << c.line;
-    if (c.pair_ok) {
-      EXPECT_EQ(name, c.pair_name) << c.line;
-      EXPECT_EQ(value, c.pair_value) << c.line;
+    EXPECT_EQ(vtwebtools::SplitHeaderLine(c.line, name, value), c.pairOk) << c.line;
+    if (c.pairOk) {
+      EXPECT_EQ(name, c.pairName) << c.line;
+      EXPECT_EQ(value, c.pairValue) << c.line;
     }
   }
 }
@@ -299,16 +299,16 @@ TEST(DebugRecord, UrlMembers) {
     Json::Value object(Json::objectValue);
     vtwebtools::AddUrlMembers(c.url, object);
     EXPECT_EQ(object["protocol"].asString(), c.protocol) << c.url;
-    const auto text_member = [&](const char* name, const char* expected) {
+    const auto textMember = [&](const char* name, const char* expected) {
       if (expected) {
         EXPECT_EQ(object[name].asString(), expected) << c.url << " " << name;
       } else {
         EXPECT_FALSE(object.isMember(name)) << c.url << " " << name;
       }
     };
-    text_member("path", c.path);
-    text_member("authority", c.authority);
-    text_member("host", c.host);
+    textMember("path", c.path);
+    textMember("authority", c.authority);
+    textMember("host", c.host);
     if (c.port >= 0) {
       EXPECT_EQ(object["port"].asInt64(), c.port) << c.url;
     } else {

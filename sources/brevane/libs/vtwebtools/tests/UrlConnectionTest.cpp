@@ -156,7 +156,7 @@ TEST_F(Transfers, MethodsCarryTheirDataInTheQueryOrTheBody) {
     std::int32_t method;
     std::vector<std::pair<std::string, std::string>> parameters;
     std::string data;
-    const char* sent_method;
+    const char* sentMethod;
     const char* target;
     const char* body;
   } cases[] = {
@@ -176,10 +176,10 @@ TEST_F(Transfers, MethodsCarryTheirDataInTheQueryOrTheBody) {
     UrlRequest request = Request(Url("/m"), c.method, c.data);
     for (const auto& [name, value] : c.parameters) ASSERT_EQ(request.AddParameter(name, value), vtwebtools::kSuccess);
     Run(connection, request);
-    ASSERT_EQ(connection.GetLastError(), vtwebtools::kSuccess) << c.sent_method;
+    ASSERT_EQ(connection.GetLastError(), vtwebtools::kSuccess) << c.sentMethod;
     const std::vector<HttpRecord> records = server_.Requests();
     ASSERT_EQ(records.size(), i + 1);
-    EXPECT_EQ(records[i].method, c.sent_method) << i;
+    EXPECT_EQ(records[i].method, c.sentMethod) << i;
     EXPECT_EQ(records[i].target, c.target) << i;
     EXPECT_EQ(records[i].body, c.body) << i;
   }
@@ -250,9 +250,9 @@ TEST_F(Transfers, StatusesGiveStatesCodesAndGetters) {
   const struct {
     int status;
     const char* body;
-    std::uint32_t request_state;
-    std::int32_t data_result;
-    bool http_error;
+    std::uint32_t requestState;
+    std::int32_t dataResult;
+    bool httpError;
   } cases[] = {
       {200, "hello", UrlRequestCore::kStateReady, vtwebtools::kSuccess, false},
       {204, "", UrlRequestCore::kStateReady, vtwebtools::kErrorMissingPart, false},
@@ -270,15 +270,15 @@ TEST_F(Transfers, StatusesGiveStatesCodesAndGetters) {
     EXPECT_FALSE(connection.IsCompleted());
     EXPECT_EQ(connection.GetLastError(), vtwebtools::kSuccess);
     EXPECT_EQ(response.GetResponseCode(), c.status);
-    EXPECT_EQ(response.IsHTTPError(), c.http_error);
+    EXPECT_EQ(response.IsHTTPError(), c.httpError);
     std::string text = "kept:";
-    EXPECT_EQ(response.GetData(text), c.data_result);
-    EXPECT_EQ(text, c.data_result == vtwebtools::kSuccess ? std::string("kept:") + c.body : "kept:");
+    EXPECT_EQ(response.GetData(text), c.dataResult);
+    EXPECT_EQ(text, c.dataResult == vtwebtools::kSuccess ? std::string("kept:") + c.body : "kept:");
     if (c.status != 204) {
       EXPECT_STREQ(response.GetHeaderField("content-type"), "text/plain");
     }
     EXPECT_EQ(response.GetHeaderField(nullptr), nullptr);
-    EXPECT_EQ(RequestCore(request)->GetState(), c.request_state);
+    EXPECT_EQ(RequestCore(request)->GetState(), c.requestState);
   }
 
   // A transfer that fails leaves no response.
@@ -293,13 +293,13 @@ TEST_F(Transfers, StatusesGiveStatesCodesAndGetters) {
   EXPECT_EQ(RequestCore(refused)->GetState(), UrlRequestCore::kStateDone);
 
   // A request without a URL cannot start; both end completed, and the start's code is the last error.
-  UrlRequest no_url = layer_.CreateUrlRequest();
-  EXPECT_EQ(connection.StartRequest(no_url), vtwebtools::kErrorMissingPart);
+  UrlRequest noUrl = layer_.CreateUrlRequest();
+  EXPECT_EQ(connection.StartRequest(noUrl), vtwebtools::kErrorMissingPart);
   EXPECT_TRUE(connection.IsCompleted());
   EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorMissingPart);
-  EXPECT_EQ(RequestCore(no_url)->GetState(), UrlRequestCore::kStateDone);
+  EXPECT_EQ(RequestCore(noUrl)->GetState(), UrlRequestCore::kStateDone);
   EXPECT_EQ(connection.StartRequest(UrlRequest()), vtwebtools::kErrorInvalidArgument);
-  EXPECT_EQ(UrlConnection().StartRequest(no_url), vtwebtools::kErrorInvalidHandle);
+  EXPECT_EQ(UrlConnection().StartRequest(noUrl), vtwebtools::kErrorInvalidHandle);
   EXPECT_EQ(UrlResponse().GetData(text), vtwebtools::kErrorInvalidHandle);
 }
 
@@ -371,38 +371,38 @@ TEST_F(Transfers, TlsVerifiesPeerAndNameAgainstTheConnectionsOrTheLayersAuthorit
   TestCertificates certificates(dir_.Path());
   ASSERT_TRUE(certificates.Ok());
   LoopbackHttpServer good(certificates, TestCertificates::Leaf::kLoopback);
-  LoopbackHttpServer wrong_name(certificates, TestCertificates::Leaf::kWrongName);
-  ASSERT_TRUE(good.Ok() && wrong_name.Ok());
+  LoopbackHttpServer wrongName(certificates, TestCertificates::Leaf::kWrongName);
+  ASSERT_TRUE(good.Ok() && wrongName.Ok());
   good.On("/s", HttpReply::Text(200, "secure"));
-  wrong_name.On("/s", HttpReply::Text(200, "secure"));
+  wrongName.On("/s", HttpReply::Text(200, "secure"));
 
   const std::string ca = certificates.CaFile(), other = certificates.OtherCaFile();
   const struct {
     const LoopbackHttpServer* server;
-    std::string connection_ca;
-    std::string layer_ca;
+    std::string connectionCa;
+    std::string layerCa;
     std::int32_t result;
   } cases[] = {
       {&good, "", "", vtwebtools::kErrorTlsConnect},  // the system's store does not know the test CA
       {&good, ca, "", vtwebtools::kSuccess},
       {&good, "", ca, vtwebtools::kSuccess},
       {&good, other, ca, vtwebtools::kErrorTlsConnect},  // the connection's own file wins
-      {&wrong_name, ca, "", vtwebtools::kErrorTlsConnect},
-      {&wrong_name, "", ca, vtwebtools::kErrorTlsConnect},
+      {&wrongName, ca, "", vtwebtools::kErrorTlsConnect},
+      {&wrongName, "", ca, vtwebtools::kErrorTlsConnect},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.server == &good ? "good" : "wrong name") << " connection '" << c.connection_ca
-                                    << "' layer '" << c.layer_ca << "'");
+    SCOPED_TRACE(testing::Message() << (c.server == &good ? "good" : "wrong name") << " connection '" << c.connectionCa
+                                    << "' layer '" << c.layerCa << "'");
     VtWebToolsSettings settings = Settings();
-    settings.caCertificatePath = c.layer_ca;
+    settings.caCertificatePath = c.layerCa;
     VtWebTools layer;
     ASSERT_EQ(layer.Initialize(settings), vtwebtools::kSuccess);
     UrlConnection::CreationSettings asked;
-    asked.caCertificatePath = c.connection_ca;
+    asked.caCertificatePath = c.connectionCa;
     UrlConnection connection = layer.CreateUrlConnectionWithSettings(asked);
     UrlConnection::CreationSettings got;
     ASSERT_EQ(connection.GetCreationSettings(&got), vtwebtools::kSuccess);
-    EXPECT_EQ(got.caCertificatePath, c.connection_ca.empty() ? c.layer_ca : c.connection_ca);
+    EXPECT_EQ(got.caCertificatePath, c.connectionCa.empty() ? c.layerCa : c.connectionCa);
     UrlRequest request = layer.CreateUrlRequest();
     ASSERT_EQ(request.SetUrl((c.server->BaseUrl() + "/s").c_str(), 0), vtwebtools::kSuccess);
     Run(connection, request, &layer);
@@ -415,18 +415,18 @@ TEST_F(Transfers, TlsVerifiesPeerAndNameAgainstTheConnectionsOrTheLayersAuthorit
 
 TEST_F(Transfers, LibcurlFailuresThatLoopbackCanProvokeMapToTheirCodes) {
   server_.On("/loop", HttpReply::Redirect(Url("/loop")));
-  const std::string plain_port = std::to_string(server_.Port());
+  const std::string plainPort = std::to_string(server_.Port());
   const struct {
     std::string url;
     std::int32_t result;
   } cases[] = {
       {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", vtwebtools::kErrorConnectFailed},
-      {"gopher://127.0.0.1:" + plain_port + "/", vtwebtools::kErrorUnsupportedProtocol},
+      {"gopher://127.0.0.1:" + plainPort + "/", vtwebtools::kErrorUnsupportedProtocol},
       {"foo://127.0.0.1/", vtwebtools::kErrorUnsupportedProtocol},
       {"http://", vtwebtools::kErrorMalformedUrl},
       {"http://[::1", vtwebtools::kErrorMalformedUrl},
       {Url("/loop"), vtwebtools::kErrorTooManyRedirects},
-      {"https://127.0.0.1:" + plain_port + "/", vtwebtools::kErrorTlsConnect},  // TLS spoken to a plain server
+      {"https://127.0.0.1:" + plainPort + "/", vtwebtools::kErrorTlsConnect},  // TLS spoken to a plain server
   };
   UrlConnection connection = layer_.CreateUrlConnection();
   for (const auto& c : cases) {
@@ -466,8 +466,8 @@ TEST_F(Transfers, CancellingAQueuedTransferCompletesItAtOnce) {
 // the stall time-out, both end with -100012. Chunked delivery shows when the first bytes are in.
 TEST_F(Transfers, CancellingMidBodyAndStallingBothAbort) {
   HttpReply slow = HttpReply::Text(200, std::string(64 * 1024, 's'));
-  slow.hold_body = "rest";
-  slow.hold_body_at = 1000;
+  slow.holdBody = "rest";
+  slow.holdBodyAt = 1000;
   server_.On("/slow", slow);
   for (const bool stall : {false, true}) {
     SCOPED_TRACE(stall ? "stall" : "cancel");
@@ -497,8 +497,8 @@ TEST_F(Transfers, CancellingMidBodyAndStallingBothAbort) {
 
 TEST_F(Transfers, TheLowSpeedLimitAndTheDeadlineRunOnTheLayersClock) {
   HttpReply slow = HttpReply::Text(200, std::string(64 * 1024, 's'));
-  slow.hold_body = "rest";
-  slow.hold_body_at = 30;
+  slow.holdBody = "rest";
+  slow.holdBodyAt = 30;
   server_.On("/slow", slow);
   struct Case {
     const char* name;
@@ -570,7 +570,7 @@ TEST_F(Transfers, QueuedTransfersTimeOutOnlyWhileTheirGroupHasNoLiveWorker) {
   UrlRequest request = Request(Url("/q"));
   layer_.Update();  // the first tick of a layer measures no time
   {
-    std::size_t& stack = kiv::PlatformConfig::Instance().online_thread_stack_size;
+    std::size_t& stack = kiv::PlatformConfig::Instance().onlineThreadStackSize;
     const std::size_t previous = stack;
     stack = std::size_t{1} << 60;
     ASSERT_EQ(connection.StartRequest(request), vtwebtools::kSuccess);
@@ -597,13 +597,13 @@ TEST_F(Transfers, QueuedTransfersTimeOutOnlyWhileTheirGroupHasNoLiveWorker) {
   server_.On("/held", held);
   UrlConnection first = single.CreateUrlConnection();
   UrlConnection second = single.CreateUrlConnection();
-  UrlRequest first_request = single.CreateUrlRequest();
-  UrlRequest second_request = single.CreateUrlRequest();
-  ASSERT_EQ(first_request.SetUrl(Url("/held").c_str(), 0), vtwebtools::kSuccess);
-  ASSERT_EQ(second_request.SetUrl(Url("/q").c_str(), 0), vtwebtools::kSuccess);
-  ASSERT_EQ(first.StartRequest(first_request), vtwebtools::kSuccess);
+  UrlRequest firstRequest = single.CreateUrlRequest();
+  UrlRequest secondRequest = single.CreateUrlRequest();
+  ASSERT_EQ(firstRequest.SetUrl(Url("/held").c_str(), 0), vtwebtools::kSuccess);
+  ASSERT_EQ(secondRequest.SetUrl(Url("/q").c_str(), 0), vtwebtools::kSuccess);
+  ASSERT_EQ(first.StartRequest(firstRequest), vtwebtools::kSuccess);
   ASSERT_TRUE(TickUntil(single, [&] { return server_.Requests().size() == 1; }));
-  ASSERT_EQ(second.StartRequest(second_request), vtwebtools::kSuccess);
+  ASSERT_EQ(second.StartRequest(secondRequest), vtwebtools::kSuccess);
   for (int tick = 0; tick < 5; ++tick) {
     clock_.Advance(1000);
     single.Update();
@@ -629,8 +629,8 @@ TEST_F(Transfers, EventStreamReadsBackInOrderAndOutlivesAShortStallLimit) {
   HttpReply stream = HttpReply::Text(200, first + rest, "");
   stream.headers.emplace_back("content-type", "text/event-stream; charset=utf-8");
   stream.hold = "start";
-  stream.hold_body = "rest";
-  stream.hold_body_at = first.size();
+  stream.holdBody = "rest";
+  stream.holdBodyAt = first.size();
   server.On("/events", stream);
 
   UrlConnection::CreationSettings settings;
@@ -678,7 +678,7 @@ TEST_F(Transfers, EventStreamReadsBackInOrderAndOutlivesAShortStallLimit) {
 TEST_F(Transfers, DownloadsWriteExactBytesAndChunksKeepTheirOrder) {
   const std::string bytes = RandomBytes(200 * 1024 + 3, 7);
   HttpReply split = HttpReply::Text(200, bytes, "application/octet-stream");
-  for (std::size_t at = 7000; at < bytes.size(); at += 7000) split.split_at.push_back(at);
+  for (std::size_t at = 7000; at < bytes.size(); at += 7000) split.splitAt.push_back(at);
   server_.On("/bytes", split);
   HttpReply chunked = split;
   chunked.chunked = true;
@@ -687,9 +687,9 @@ TEST_F(Transfers, DownloadsWriteExactBytesAndChunksKeepTheirOrder) {
   // A file longer than the download is cut to it.
   const std::filesystem::path file = dir_.Write("download.bin", std::string(300 * 1024, 'o'));
   UrlConnection connection = layer_.CreateUrlConnection();
-  UrlRequest::CreationSettings to_file;
-  to_file.downloadPath = file.string();
-  UrlRequest download = layer_.GetCore()->CreateUrlRequest(to_file);
+  UrlRequest::CreationSettings toFile;
+  toFile.downloadPath = file.string();
+  UrlRequest download = layer_.GetCore()->CreateUrlRequest(toFile);
   ASSERT_EQ(download.SetUrl(Url("/bytes").c_str(), 0), vtwebtools::kSuccess);
   Run(connection, download);
   EXPECT_EQ(connection.GetLastError(), vtwebtools::kSuccess);
@@ -698,8 +698,8 @@ TEST_F(Transfers, DownloadsWriteExactBytesAndChunksKeepTheirOrder) {
   EXPECT_EQ(connection.GetUrlResponse().GetData(body), vtwebtools::kErrorMissingPart);
 
   // A path that cannot be opened for writing fails the start.
-  to_file.downloadPath = dir_.Str();
-  UrlRequest unwritable = layer_.GetCore()->CreateUrlRequest(to_file);
+  toFile.downloadPath = dir_.Str();
+  UrlRequest unwritable = layer_.GetCore()->CreateUrlRequest(toFile);
   ASSERT_EQ(unwritable.SetUrl(Url("/bytes").c_str(), 0), vtwebtools::kSuccess);
   EXPECT_EQ(connection.StartRequest(unwritable), vtwebtools::kErrorFailure);
   EXPECT_TRUE(connection.IsCompleted());
@@ -707,15 +707,15 @@ TEST_F(Transfers, DownloadsWriteExactBytesAndChunksKeepTheirOrder) {
 
   UrlConnection::CreationSettings settings;
   settings.chunkedDelivery = true;
-  UrlConnection chunks_connection = layer_.CreateUrlConnectionWithSettings(settings);
+  UrlConnection chunksConnection = layer_.CreateUrlConnectionWithSettings(settings);
   for (const char* path : {"/bytes", "/chunked"}) {
-    Run(chunks_connection, Request(Url(path)));
-    EXPECT_EQ(chunks_connection.GetLastError(), vtwebtools::kSuccess);
+    Run(chunksConnection, Request(Url(path)));
+    EXPECT_EQ(chunksConnection.GetLastError(), vtwebtools::kSuccess);
     std::vector<std::unique_ptr<DataBuffer>> chunks;
-    EXPECT_EQ(chunks_connection.TakeChunks(chunks), vtwebtools::kSuccess);
+    EXPECT_EQ(chunksConnection.TakeChunks(chunks), vtwebtools::kSuccess);
     EXPECT_GT(chunks.size(), 1u) << path;
     EXPECT_TRUE(Joined(chunks) == bytes) << path;
-    EXPECT_EQ(chunks_connection.GetUrlResponse().GetData(body), vtwebtools::kErrorMissingPart)
+    EXPECT_EQ(chunksConnection.GetUrlResponse().GetData(body), vtwebtools::kErrorMissingPart)
         << "chunks are not a body";
   }
 }
@@ -736,9 +736,9 @@ TEST_F(Transfers, DebugRecordsDescribeRequestTimingAndResponse) {
   settings.instanceName = "debug-instance";
   VtWebTools layer;
   ASSERT_EQ(layer.Initialize(settings), vtwebtools::kSuccess);
-  UrlConnection::CreationSettings with_record;
-  with_record.debugRecord = true;
-  UrlConnection connection = layer.CreateUrlConnectionWithSettings(with_record);
+  UrlConnection::CreationSettings withRecord;
+  withRecord.debugRecord = true;
+  UrlConnection connection = layer.CreateUrlConnectionWithSettings(withRecord);
   const auto run = [&](const std::string& url, std::int32_t method = UrlRequest::kMethodGet) {
     UrlRequest request = layer.CreateUrlRequest();
     EXPECT_EQ(request.SetUrl(url.c_str(), 0), vtwebtools::kSuccess);
@@ -816,9 +816,9 @@ TEST_F(Transfers, ARecordSinkReceivesTheRecordsOfEveryConnection) {
   vtwebtools::SetDebugRecordSink(&records);
   UrlConnection quiet = layer_.CreateUrlConnection();
   Run(quiet, Request(Url("/page"), UrlRequest::kMethodPost, "transfer_code=CODE-F&n=1"));
-  UrlConnection::CreationSettings with_record;
-  with_record.debugRecord = true;
-  UrlConnection recording = layer_.CreateUrlConnectionWithSettings(with_record);
+  UrlConnection::CreationSettings withRecord;
+  withRecord.debugRecord = true;
+  UrlConnection recording = layer_.CreateUrlConnectionWithSettings(withRecord);
   Run(recording,
       Request("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", UrlRequest::kMethodGet, "nonce=NONCE-Q"));
   vtwebtools::SetDebugRecordSink(nullptr);
@@ -848,9 +848,9 @@ TEST_F(Transfers, SecretsReachNoLogEntryAndNoDebugRecord) {
     return reply;
   });
   vtwebtools_test::CapturedLog log;
-  UrlConnection::CreationSettings with_record;
-  with_record.debugRecord = true;
-  UrlConnection connection = layer_.CreateUrlConnectionWithSettings(with_record);
+  UrlConnection::CreationSettings withRecord;
+  withRecord.debugRecord = true;
+  UrlConnection connection = layer_.CreateUrlConnectionWithSettings(withRecord);
   std::vector<std::string> records;
 
   UrlRequest login = Request(Url("/login?access_token=TOKEN-Q"), UrlRequest::kMethodPost, "user=u&password=PASS-F");
@@ -875,10 +875,10 @@ TEST_F(Transfers, SecretsReachNoLogEntryAndNoDebugRecord) {
 
   const std::vector<std::string> entries = log.Entries();
   ASSERT_FALSE(entries.empty());
-  bool url_logged = false;
+  bool urlLogged = false;
   for (const std::string& entry : entries)
-    url_logged = url_logged || entry.find("/login?access_token=") != std::string::npos;
-  EXPECT_TRUE(url_logged) << "the redacted URL is logged";
+    urlLogged = urlLogged || entry.find("/login?access_token=") != std::string::npos;
+  EXPECT_TRUE(urlLogged) << "the redacted URL is logged";
   std::vector<std::string> texts = entries;
   texts.insert(texts.end(), records.begin(), records.end());
   for (const std::string& text : texts) {
@@ -929,9 +929,9 @@ TEST_F(Transfers, TerminateEndsRunningTransfersAndStartsWhileCancellingAreRefuse
     }
 
     auto terminated = std::async(std::launch::async, [&layer] { return layer.TerminateWithTimeout(500); });
-    const bool in_time = terminated.wait_for(10s) == std::future_status::ready;
+    const bool inTime = terminated.wait_for(10s) == std::future_status::ready;
     server_.Release(hold);  // lets a transfer that was left running end, so a failing row ends too
-    EXPECT_TRUE(in_time) << "Terminate waited for a transfer it should have ended";
+    EXPECT_TRUE(inTime) << "Terminate waited for a transfer it should have ended";
     EXPECT_EQ(terminated.get(), vtwebtools::kSuccess);
   }
 }
@@ -947,9 +947,9 @@ TEST_F(Transfers, DownloadThatCannotBeWrittenFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     server_.On(c.path, HttpReply::Text(200, std::string(c.size, 'd'), "application/octet-stream"));
-    UrlRequest::CreationSettings to_full;
-    to_full.downloadPath = "/dev/full";
-    UrlRequest request = layer_.GetCore()->CreateUrlRequest(to_full);
+    UrlRequest::CreationSettings toFull;
+    toFull.downloadPath = "/dev/full";
+    UrlRequest request = layer_.GetCore()->CreateUrlRequest(toFull);
     ASSERT_EQ(request.SetUrl(Url(c.path).c_str(), 0), vtwebtools::kSuccess);
     Run(connection, request);
     EXPECT_TRUE(connection.IsCompleted());
@@ -1015,7 +1015,7 @@ TEST_F(Transfers, HttpsTransfersFollowRedirectsToHttpsOnly) {
   secure.On("/landing", HttpReply::Text(200, "secure"));
   const struct {
     int status;
-    bool to_https;
+    bool toHttps;
     std::int32_t result;
   } cases[] = {
       {302, false, vtwebtools::kErrorUnsupportedProtocol},
@@ -1027,9 +1027,9 @@ TEST_F(Transfers, HttpsTransfersFollowRedirectsToHttpsOnly) {
   settings.caCertificatePath = certificates.CaFile();
   UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.status << (c.to_https ? " to https" : " to http"));
-    const std::string path = "/r" + std::to_string(c.status) + (c.to_https ? "s" : "");
-    secure.On(path, HttpReply::Redirect(c.to_https ? secure.BaseUrl() + "/landing" : Url("/plain"), c.status));
+    SCOPED_TRACE(testing::Message() << c.status << (c.toHttps ? " to https" : " to http"));
+    const std::string path = "/r" + std::to_string(c.status) + (c.toHttps ? "s" : "");
+    secure.On(path, HttpReply::Redirect(c.toHttps ? secure.BaseUrl() + "/landing" : Url("/plain"), c.status));
     UrlRequest request = layer_.CreateUrlRequest();
     ASSERT_EQ(request.SetUrl((secure.BaseUrl() + path).c_str(), 0), vtwebtools::kSuccess);
     ASSERT_EQ(request.SetMethod(UrlRequest::kMethodPost), vtwebtools::kSuccess);
@@ -1100,16 +1100,16 @@ TEST_F(ProxyVariables, EmptySettingMeansNoProxyAndANamedOneIsUsed) {
 // What a server can make a transfer hold is capped by the connection's settings: each limit holds
 // at its value and ends the transfer with -100005 one past it. Download files are not capped.
 TEST_F(Transfers, ServersCannotMakeATransferHoldMoreThanItsLimits) {
-  const auto events = [](std::size_t count, std::size_t line_bytes) {
+  const auto events = [](std::size_t count, std::size_t lineBytes) {
     std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += "data: " + std::string(line_bytes - 6, 'e') + "\r\n\r\n";
+    for (std::size_t i = 0; i < count; ++i) text += "data: " + std::string(lineBytes - 6, 'e') + "\r\n\r\n";
     return text;
   };
   const struct {
     const char* name;
     void (*limit)(UrlConnection::CreationSettings&);
     std::string body;
-    bool event_stream;
+    bool eventStream;
     bool download;
     std::int32_t result;
   } cases[] = {
@@ -1147,14 +1147,14 @@ TEST_F(Transfers, ServersCannotMakeATransferHoldMoreThanItsLimits) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.name);
     const std::string path = "/limit" + std::to_string(i);
-    server_.On(path, HttpReply::Text(200, c.body, c.event_stream ? "text/event-stream" : "application/octet-stream"));
+    server_.On(path, HttpReply::Text(200, c.body, c.eventStream ? "text/event-stream" : "application/octet-stream"));
     UrlConnection::CreationSettings settings;
-    settings.eventStream = c.event_stream;
+    settings.eventStream = c.eventStream;
     c.limit(settings);
     UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
-    UrlRequest::CreationSettings request_settings;
-    if (c.download) request_settings.downloadPath = dir_.Str() + "/limit.bin";
-    UrlRequest request = layer_.GetCore()->CreateUrlRequest(request_settings);
+    UrlRequest::CreationSettings requestSettings;
+    if (c.download) requestSettings.downloadPath = dir_.Str() + "/limit.bin";
+    UrlRequest request = layer_.GetCore()->CreateUrlRequest(requestSettings);
     ASSERT_EQ(request.SetUrl(Url(path).c_str(), 0), vtwebtools::kSuccess);
     Run(connection, request);
     EXPECT_EQ(connection.GetLastError(), c.result);
@@ -1170,7 +1170,7 @@ TEST_F(Transfers, ServersCannotMakeATransferHoldMoreThanItsLimits) {
     } else if (settings.chunkedDelivery) {
       EXPECT_EQ(connection.TakeChunks(chunks), vtwebtools::kSuccess);
       EXPECT_TRUE(Joined(chunks) == c.body);
-    } else if (c.event_stream) {
+    } else if (c.eventStream) {
       EXPECT_EQ(connection.TakeEvents(taken), vtwebtools::kSuccess);
       EXPECT_EQ(taken.size(), c.name == std::string("events at") ? 3u : 2u);
     } else {

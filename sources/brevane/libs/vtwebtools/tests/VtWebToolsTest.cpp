@@ -52,8 +52,8 @@ struct Gate {
   int started = 0;
   bool held = true;
 
-  static void Run(void* user_data, void*) {
-    auto& gate = *static_cast<Gate*>(user_data);
+  static void Run(void* userData, void*) {
+    auto& gate = *static_cast<Gate*>(userData);
     std::unique_lock<std::mutex> lock(gate.mutex);
     ++gate.started;
     gate.changed.notify_all();
@@ -62,7 +62,7 @@ struct Gate {
   vtwebtools::Job MakeJob() {
     vtwebtools::Job job;
     job.function = &Gate::Run;
-    job.user_data = this;
+    job.userData = this;
     return job;
   }
   int Started() {
@@ -89,11 +89,11 @@ TEST(VtWebTools, LifecycleCodesOfFacadesAndSharedCores) {
   EXPECT_EQ(fresh.CancelAll(), vtwebtools::kErrorInvalidHandle);
   EXPECT_EQ(fresh.Shutdown(), vtwebtools::kErrorInvalidHandle);
   EXPECT_EQ(fresh.Terminate(), vtwebtools::kSuccess);
-  UrlConnection no_connection = fresh.CreateUrlConnection();
-  UrlRequest no_request = fresh.CreateUrlRequest();
-  EXPECT_FALSE(no_connection.IsHandleValid());
-  EXPECT_EQ(no_connection.Release(), vtwebtools::kErrorInvalidHandle);
-  EXPECT_EQ(no_request.Release(), vtwebtools::kErrorInvalidHandle);
+  UrlConnection noConnection = fresh.CreateUrlConnection();
+  UrlRequest noRequest = fresh.CreateUrlRequest();
+  EXPECT_FALSE(noConnection.IsHandleValid());
+  EXPECT_EQ(noConnection.Release(), vtwebtools::kErrorInvalidHandle);
+  EXPECT_EQ(noRequest.Release(), vtwebtools::kErrorInvalidHandle);
 
   VtWebTools layer;
   ASSERT_EQ(layer.Initialize(DrivenSettings(clock)), vtwebtools::kSuccess);
@@ -147,30 +147,30 @@ TEST(VtWebTools, AfterCancelAllCreationGivesEmptyHandlesUntilTheLayerStartsAgain
 
 TEST(VtWebTools, TerminationWaitsOnItsClockThenInvalidatesHeldHandles) {
   const struct {
-    std::uint32_t timeout_ms;
-    bool hold_handles;
-    std::uint64_t min_wait, max_wait;  // on the driven clock
+    std::uint32_t timeoutMs;
+    bool holdHandles;
+    std::uint64_t minWait, maxWait;  // on the driven clock
   } cases[] = {
       {0, true, 0, 0},        // tears down at once
       {500, true, 500, 509},  // polls in 10 ms steps until the time-out
       {500, false, 10, 10},   // one poll: its tick destroys the released objects
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.timeout_ms << (c.hold_handles ? " holding" : ""));
+    SCOPED_TRACE(testing::Message() << c.timeoutMs << (c.holdHandles ? " holding" : ""));
     testkit::ManualClock clock;
     VtWebTools layer;
     ASSERT_EQ(layer.Initialize(DrivenSettings(clock)), vtwebtools::kSuccess);
     UrlConnection connection = layer.CreateUrlConnection();
     UrlRequest request = layer.CreateUrlRequest();
     UrlConnection copy = connection;
-    if (!c.hold_handles) {
+    if (!c.holdHandles) {
       connection.Release();
       copy.Release();
       request.Release();
     }
-    EXPECT_EQ(layer.TerminateWithTimeout(c.timeout_ms), vtwebtools::kSuccess);
-    EXPECT_GE(clock.Slept(), c.min_wait);
-    EXPECT_LE(clock.Slept(), c.max_wait);
+    EXPECT_EQ(layer.TerminateWithTimeout(c.timeoutMs), vtwebtools::kSuccess);
+    EXPECT_GE(clock.Slept(), c.minWait);
+    EXPECT_LE(clock.Slept(), c.maxWait);
     EXPECT_FALSE(layer.IsInitialized());
     EXPECT_FALSE(connection.IsHandleValid());
     EXPECT_FALSE(copy.IsHandleValid());
@@ -209,28 +209,28 @@ TEST(VtWebTools, ObjectsGoAtTheTickAfterTheirLastReleaseAndOnlyWhenIdle) {
   // handles are gone.
   UrlConnection busy = layer.CreateUrlConnection();
   UrlRequest request = layer.CreateUrlRequest();
-  const std::uint32_t busy_handle = busy.GetHandle(), request_handle = request.GetHandle();
-  auto* busy_core = static_cast<UrlConnectionCore*>(HandleManager::Instance().Lookup(busy_handle));
-  auto* request_core = static_cast<UrlRequestCore*>(HandleManager::Instance().Lookup(request_handle));
-  ASSERT_NE(busy_core, nullptr);
-  ASSERT_NE(request_core, nullptr);
-  ASSERT_EQ(busy_core->AttachRequest(request_core), vtwebtools::kSuccess);
-  EXPECT_EQ(busy_core->AttachRequest(request_core), vtwebtools::kErrorWrongState);
+  const std::uint32_t busyHandle = busy.GetHandle(), requestHandle = request.GetHandle();
+  auto* busyCore = static_cast<UrlConnectionCore*>(HandleManager::Instance().Lookup(busyHandle));
+  auto* requestCore = static_cast<UrlRequestCore*>(HandleManager::Instance().Lookup(requestHandle));
+  ASSERT_NE(busyCore, nullptr);
+  ASSERT_NE(requestCore, nullptr);
+  ASSERT_EQ(busyCore->AttachRequest(requestCore), vtwebtools::kSuccess);
+  EXPECT_EQ(busyCore->AttachRequest(requestCore), vtwebtools::kErrorWrongState);
   busy.Release();
   request.Release();
   for (int tick = 0; tick < 3; ++tick) {
     clock.Advance(100);
     layer.Update();
   }
-  EXPECT_TRUE(Resolves(busy_handle));
-  EXPECT_TRUE(Resolves(request_handle));
-  EXPECT_EQ(request_core->ReferenceCount(), 1);
+  EXPECT_TRUE(Resolves(busyHandle));
+  EXPECT_TRUE(Resolves(requestHandle));
+  EXPECT_EQ(requestCore->ReferenceCount(), 1);
   // The teardown takes them with it: no job can touch them any more.
   layer.TerminateWithTimeout(0);
-  EXPECT_FALSE(Resolves(busy_handle));
-  EXPECT_FALSE(Resolves(request_handle));
-  EXPECT_EQ(HandleManager::Instance().LookupHeld(busy_handle), nullptr);
-  EXPECT_EQ(HandleManager::Instance().LookupHeld(request_handle), nullptr);
+  EXPECT_FALSE(Resolves(busyHandle));
+  EXPECT_FALSE(Resolves(requestHandle));
+  EXPECT_EQ(HandleManager::Instance().LookupHeld(busyHandle), nullptr);
+  EXPECT_EQ(HandleManager::Instance().LookupHeld(requestHandle), nullptr);
 }
 
 TEST(VtWebTools, ConnectionsRunInANamedGroupOrTheEventStreamGroupAndCarryTheUserAgent) {
@@ -239,8 +239,8 @@ TEST(VtWebTools, ConnectionsRunInANamedGroupOrTheEventStreamGroupAndCarryTheUser
   ASSERT_EQ(layer.Initialize(DrivenSettings(clock)), vtwebtools::kSuccess);
   const struct {
     const char* group;
-    bool event_stream;
-    const char* user_agent;
+    bool eventStream;
+    const char* userAgent;
     bool made;
   } cases[] = {
       {vtwebtools::kDefaultTaskGroupName, false, "", true},
@@ -251,23 +251,23 @@ TEST(VtWebTools, ConnectionsRunInANamedGroupOrTheEventStreamGroupAndCarryTheUser
   for (const auto& c : cases) {
     UrlConnection::CreationSettings asked;
     asked.taskGroupName = c.group;
-    asked.eventStream = c.event_stream;
-    asked.userAgent = c.user_agent;
+    asked.eventStream = c.eventStream;
+    asked.userAgent = c.userAgent;
     UrlConnection connection = layer.CreateUrlConnectionWithSettings(asked);
-    ASSERT_EQ(connection.IsHandleValid(), c.made) << c.group << " " << c.event_stream;
+    ASSERT_EQ(connection.IsHandleValid(), c.made) << c.group << " " << c.eventStream;
     if (!c.made) continue;
     UrlConnection::CreationSettings got;
     ASSERT_EQ(connection.GetCreationSettings(&got), vtwebtools::kSuccess);
-    EXPECT_EQ(got.userAgent, *c.user_agent ? std::string(c.user_agent) : layer.GetCore()->GetUserAgent());
+    EXPECT_EQ(got.userAgent, *c.userAgent ? std::string(c.userAgent) : layer.GetCore()->GetUserAgent());
     auto* core = static_cast<UrlConnectionCore*>(HandleManager::Instance().Lookup(connection.GetHandle()));
-    EXPECT_EQ(core->GetTaskGroup(), layer.GetCore()->FindTaskGroup(c.group, c.event_stream));
+    EXPECT_EQ(core->GetTaskGroup(), layer.GetCore()->FindTaskGroup(c.group, c.eventStream));
   }
   EXPECT_EQ(layer.GetCore()->CreateTaskGroup(vtwebtools::kDefaultTaskGroupName, {0, 1, 2, 0, 1000}),
             vtwebtools::kErrorInvalidArgument);
 }
 
 TEST(VtWebTools, FailedDefaultTaskGroupLeavesNoUpdateThreadBehind) {
-  const std::size_t threads_before = ThreadsInProcess();
+  const std::size_t threadsBefore = ThreadsInProcess();
   VtWebToolsSettings settings;
   settings.useUpdateThread = true;
   settings.defaultTaskGroup = TaskGroup::Settings{0, 0, 1, 0, 1000};
@@ -275,7 +275,7 @@ TEST(VtWebTools, FailedDefaultTaskGroupLeavesNoUpdateThreadBehind) {
   EXPECT_EQ(layer.Initialize(settings), vtwebtools::kErrorBadSettings);
   EXPECT_FALSE(layer.IsInitialized());
   EXPECT_EQ(layer.GetCore(), nullptr);
-  EXPECT_EQ(ThreadsInProcess(), threads_before);
+  EXPECT_EQ(ThreadsInProcess(), threadsBefore);
   // A later Initialize starts over.
   settings.useUpdateThread = false;
   settings.defaultTaskGroup = TaskGroup::Settings{0, 100, 1, 0, 1000};
@@ -298,9 +298,9 @@ TEST(VtWebTools, UpdateThreadTicksTheTaskGroups) {
 
 TEST(VtWebTools, IdleWorkersAreTrimmedOnTheDrivenClock) {
   const struct {
-    std::uint32_t trim_ms, min_workers;
-    std::uint64_t step_ms;
-    std::vector<std::uint32_t> live_after_tick;
+    std::uint32_t trimMs, minWorkers;
+    std::uint64_t stepMs;
+    std::vector<std::uint32_t> liveAfterTick;
   } cases[] = {
       // The first tick with an empty queue starts the trim timer, the second removes every idle
       // worker above the minimum.
@@ -311,10 +311,10 @@ TEST(VtWebTools, IdleWorkersAreTrimmedOnTheDrivenClock) {
       {5000, 2, 2500, {3, 3, 2, 2, 2}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "trim " << c.trim_ms << " min " << c.min_workers);
+    SCOPED_TRACE(testing::Message() << "trim " << c.trimMs << " min " << c.minWorkers);
     testkit::ManualClock clock;
     VtWebToolsSettings settings = DrivenSettings(clock);
-    settings.defaultTaskGroup = TaskGroup::Settings{c.min_workers, 3, 2, c.trim_ms, 1000};
+    settings.defaultTaskGroup = TaskGroup::Settings{c.minWorkers, 3, 2, c.trimMs, 1000};
     VtWebTools layer;
     ASSERT_EQ(layer.Initialize(settings), vtwebtools::kSuccess);
     TaskGroup* group = layer.GetCore()->FindTaskGroup(vtwebtools::kDefaultTaskGroupName, false);
@@ -330,12 +330,12 @@ TEST(VtWebTools, IdleWorkersAreTrimmedOnTheDrivenClock) {
     ASSERT_EQ(group->CountIdleWorkers(), 3u);
 
     std::vector<std::uint32_t> live;
-    for (std::size_t tick = 0; tick < c.live_after_tick.size(); ++tick) {
-      clock.Advance(c.step_ms);
+    for (std::size_t tick = 0; tick < c.liveAfterTick.size(); ++tick) {
+      clock.Advance(c.stepMs);
       layer.Update();
       live.push_back(group->CountLiveWorkers());
     }
-    EXPECT_EQ(live, c.live_after_tick);
+    EXPECT_EQ(live, c.liveAfterTick);
   }
 }
 
@@ -351,7 +351,7 @@ TEST_F(PlatformTexts, ProductAndVersionComeFromTheApplicationAndTheSystemFromLin
     const char* name;
     const char* version;
     const char* product;
-    const char* product_version;
+    const char* productVersion;
   } cases[] = {
       {"com.maker.Runner", "2.5", ".maker.Runner", "2.5"},  // from the first '.' on
       {"Runner", "", "iOSApp", "0.0"},
@@ -360,17 +360,17 @@ TEST_F(PlatformTexts, ProductAndVersionComeFromTheApplicationAndTheSystemFromLin
   };
   utsname names{};
   ASSERT_EQ(uname(&names), 0);
-  const std::string os_text = ios::GetOsVersionText();
+  const std::string osText = ios::GetOsVersionText();
   for (const auto& c : cases) {
-    kiv::PlatformConfig::Instance().application_name = c.name;
-    kiv::PlatformConfig::Instance().application_version = c.version;
-    std::string product, version, os_name, os_version, machine;
-    EXPECT_TRUE(vtwebtools::GetPlatformInfo(product, version, os_name, os_version, machine));
+    kiv::PlatformConfig::Instance().applicationName = c.name;
+    kiv::PlatformConfig::Instance().applicationVersion = c.version;
+    std::string product, version, osName, osVersion, machine;
+    EXPECT_TRUE(vtwebtools::GetPlatformInfo(product, version, osName, osVersion, machine));
     EXPECT_EQ(product, c.product) << c.name;
-    EXPECT_EQ(version, c.product_version) << c.name;
-    EXPECT_EQ(os_name, "iOS");
-    EXPECT_FALSE(os_version.empty());
-    EXPECT_EQ(os_text.substr(0, os_text.find(' ')), os_version) << "the system version without the kernel's";
+    EXPECT_EQ(version, c.productVersion) << c.name;
+    EXPECT_EQ(osName, "iOS");
+    EXPECT_FALSE(osVersion.empty());
+    EXPECT_EQ(osText.substr(0, osText.find(' ')), osVersion) << "the system version without the kernel's";
     EXPECT_EQ(machine, names.machine);
   }
 }
@@ -395,8 +395,8 @@ TEST_F(PlatformTexts, UserAgentPutsTheProductFirstOnlyWhenThereIsOne) {
       {"Runner", "iOSApp/3 VtWebTools/2.0 iOS/"},
   };
   for (const auto& c : cases) {
-    kiv::PlatformConfig::Instance().application_name = c.name;
-    kiv::PlatformConfig::Instance().application_version = "3";
+    kiv::PlatformConfig::Instance().applicationName = c.name;
+    kiv::PlatformConfig::Instance().applicationVersion = "3";
     testkit::ManualClock clock;
     VtWebTools layer;
     ASSERT_EQ(layer.Initialize(DrivenSettings(clock)), vtwebtools::kSuccess);
@@ -416,16 +416,16 @@ struct CurlCalls {
   static std::mutex mutex;
   static std::string sequence;
   static bool up;
-  static bool fail_init;
-  static std::atomic<int> in_call;
+  static bool failInit;
+  static std::atomic<int> inCall;
   static std::atomic<bool> overlapped;
 
   static void Enter() {
-    if (in_call.fetch_add(1) != 0) overlapped.store(true);
+    if (inCall.fetch_add(1) != 0) overlapped.store(true);
   }
   static void Leave() {
     for (int i = 0; i < 20; ++i) std::this_thread::yield();
-    in_call.fetch_sub(1);
+    inCall.fetch_sub(1);
   }
   static int Init(long) {
     Enter();
@@ -434,7 +434,7 @@ struct CurlCalls {
       std::lock_guard<std::mutex> lock(mutex);
       sequence += 'i';
       if (up) overlapped.store(true);
-      failed = fail_init;
+      failed = failInit;
       up = !failed;
     }
     Leave();
@@ -451,7 +451,7 @@ struct CurlCalls {
   }
   static void Install() {
     sequence.clear();
-    up = fail_init = false;
+    up = failInit = false;
     overlapped.store(false);
     vtwebtools::SetCurlGlobalFunctions({&CurlCalls::Init, &CurlCalls::Cleanup});
   }
@@ -460,13 +460,13 @@ struct CurlCalls {
 std::mutex CurlCalls::mutex;
 std::string CurlCalls::sequence;
 bool CurlCalls::up = false;
-bool CurlCalls::fail_init = false;
-std::atomic<int> CurlCalls::in_call{0};
+bool CurlCalls::failInit = false;
+std::atomic<int> CurlCalls::inCall{0};
 std::atomic<bool> CurlCalls::overlapped{false};
 
 TEST(CurlGlobalUse, FailedInitialisationIsCleanedUpAndStillCounted) {
   CurlCalls::Install();
-  CurlCalls::fail_init = true;
+  CurlCalls::failInit = true;
   {
     auto first = std::make_unique<vtwebtools::VtWebToolsCore>();
     EXPECT_EQ(CurlCalls::sequence, "ic");
@@ -475,7 +475,7 @@ TEST(CurlGlobalUse, FailedInitialisationIsCleanedUpAndStillCounted) {
     EXPECT_EQ(CurlCalls::sequence, "ic") << "a use is still held";
   }
   EXPECT_EQ(CurlCalls::sequence, "icc");
-  CurlCalls::fail_init = false;
+  CurlCalls::failInit = false;
   { vtwebtools::VtWebToolsCore again; }
   EXPECT_EQ(CurlCalls::sequence, "iccic");
   CurlCalls::Remove();
@@ -515,8 +515,8 @@ TEST(VtWebToolsConcurrency, TwoFacadesWithJobsInFlight) {
       gate.held = false;
       struct Busy {
         std::atomic<int>* ran;
-        static void Run(void* user_data, void*) {
-          auto& busy = *static_cast<Busy*>(user_data);
+        static void Run(void* userData, void*) {
+          auto& busy = *static_cast<Busy*>(userData);
           for (int i = 0; i < 100; ++i) std::this_thread::yield();
           ++*busy.ran;
         }
@@ -534,7 +534,7 @@ TEST(VtWebToolsConcurrency, TwoFacadesWithJobsInFlight) {
         for (int i = 0; i < 6; ++i) {
           vtwebtools::Job job;
           job.function = &Busy::Run;
-          job.user_data = &busy;
+          job.userData = &busy;
           ASSERT_EQ(group->PushJob(&id, job, 0), vtwebtools::kSuccess);
         }
         UrlConnection connection = layer.CreateUrlConnection();

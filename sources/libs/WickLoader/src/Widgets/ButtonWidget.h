@@ -52,8 +52,6 @@ class ButtonWidget : public LabelWidget {
   bool IsToggled() const { return toggled_; }
   bool IsToggleable() const { return toggleable_; }
   const SpriteDesc& GetStateBackground(std::uint32_t state) const { return backgrounds_[state % kStateCount]; }
-  const SpriteDesc& GetStateIcon(std::uint32_t state) const { return icons_[state % kStateCount]; }
-  const TextStyle& GetStateTextStyle(std::uint32_t state) const { return textStyles_[state % kStateCount]; }
 
   const std::shared_ptr<Event> OnPressed = std::make_shared<Event>();
   const std::shared_ptr<Event> OnClicked = std::make_shared<Event>();

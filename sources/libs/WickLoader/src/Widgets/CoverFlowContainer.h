@@ -58,7 +58,6 @@ class CoverFlowContainer : public WidgetContainer {
   // The offset at which item i is centred.
   Vec2 Slot(std::uint32_t i) const;
   bool IsCentring() const { return centring_.active; }
-  bool IsMoving() const { return moving_; }
   bool IsDragging() const { return touch_.dragging; }
 
   void HandlePointerEvent(PointerEvent& event) override;

@@ -30,13 +30,7 @@ class FixedSizeContainer : public WidgetContainer {
   void SetWidthMode(std::uint32_t mode);
   void SetHeightMode(std::uint32_t mode);
 
-  bool IsFixedWidthEnabled() const { return fixedWidthEnabled_; }
-  bool IsFixedHeightEnabled() const { return fixedHeightEnabled_; }
-  bool IsAspectRatioEnabled() const { return aspectRatioEnabled_; }
-  float GetAspectRatio() const { return aspectRatio_; }
   float GetWidthFactor() const { return widthFactor_; }
-  float GetHeightFactor() const { return heightFactor_; }
-  std::uint32_t GetWidthMode() const { return widthMode_; }
   std::uint32_t GetHeightMode() const { return heightMode_; }
 
   // Whether the width (height) is set from the screen: by its own factor, or by the other's and

@@ -115,14 +115,9 @@ class LabelWidget : public Widget {
   const Margins& GetMargins() const { return margins_; }
   std::uint32_t GetAlignment() const { return alignment_; }
   const TextStyle& GetTextStyle() const { return textStyle_; }
-  const kiv::video::Material& GetTextMaterial() const { return textMaterial_; }
   std::uint32_t GetTextPolicy() const { return textPolicy_; }
-  std::uint32_t GetVerticalTextPolicy() const { return verticalTextPolicy_; }
   std::uint32_t GetIconLocation() const { return iconLocation_; }
   float GetScrollSpeed() const { return scrollSpeed_; }
-  std::int32_t GetScrollDelay() const { return scrollDelay_; }
-  float GetHeightFactor() const { return heightFactor_; }
-  float GetIconSizeFactor() const { return iconSizeFactor_; }
   // The measured text (before the text scale) and the icon's drawn size, layout units.
   Vec2 GetTextSize() const { return {textWidth_, textHeight_}; }
   Vec2 GetIconSize() const { return {iconWidth_, iconHeight_}; }

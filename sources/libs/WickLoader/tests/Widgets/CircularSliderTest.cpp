@@ -30,14 +30,14 @@ constexpr auto D = PointerPhase::Down, M = PointerPhase::Move, U = PointerPhase:
 class DialTest : public testkit::GuiFixture {
  protected:
   DialTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
-    dial->SetName(kiv::String("dial"));
-    dial->SetPosition({20, 20});
-    dial->SetSize({40, 40});
-    dial->OnValueChanged->Connect([this](std::shared_ptr<CircularSliderWidget>) { ++changes; });
-    screen->AddChild(dial);
+    dial_->SetName(kiv::String("dial"));
+    dial_->SetPosition({20, 20});
+    dial_->SetSize({40, 40});
+    dial_->OnValueChanged->Connect([this](std::shared_ptr<CircularSliderWidget>) { ++changes_; });
+    screen_->AddChild(dial_);
     gui.Update(0);
   }
   void Touch(PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(1, phase, at)); }
@@ -47,9 +47,9 @@ class DialTest : public testkit::GuiFixture {
     return {40 + 15 * std::sin(a), 40 - 15 * std::cos(a)};
   }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
-  std::shared_ptr<CircularSliderWidget> dial = std::make_shared<CircularSliderWidget>();
-  int changes = 0;
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
+  std::shared_ptr<CircularSliderWidget> dial_ = std::make_shared<CircularSliderWidget>();
+  int changes_ = 0;
 };
 
 TEST_F(DialTest, TheValueGrowsClockwiseFromTwelveOClock) {
@@ -61,15 +61,15 @@ TEST_F(DialTest, TheValueGrowsClockwiseFromTwelveOClock) {
       {{50, 30}, 0.125f}, {{30, 50}, 0.625f}, {{30, 30}, 0.875f}, {{50, 50}, 0.375f},
   };
   for (const Row& r : rows) {
-    EXPECT_NEAR(dial->ValueAt(r.at), r.value, 1e-6) << r.at.x << "," << r.at.y;
+    EXPECT_NEAR(dial_->ValueAt(r.at), r.value, 1e-6) << r.at.x << "," << r.at.y;
   }
   // Near the centre the value stays.
   Touch(D, {55, 40});
   Touch(M, {41, 41});
-  EXPECT_EQ(dial->GetValue(), 0.25f);
+  EXPECT_EQ(dial_->GetValue(), 0.25f);
   Touch(U, {41, 41});
-  EXPECT_EQ(changes, 1);
-  EXPECT_FALSE(dial->IsPressed());
+  EXPECT_EQ(changes_, 1);
+  EXPECT_FALSE(dial_->IsPressed());
 }
 
 TEST_F(DialTest, ADragStopsAtTheEndItCameFrom) {
@@ -84,17 +84,17 @@ TEST_F(DialTest, ADragStopsAtTheEndItCameFrom) {
   for (const Row& r : rows) {
     Touch(D, At(r.path[0]));
     for (std::size_t i = 1; i < r.path.size(); ++i) Touch(M, At(r.path[i]));
-    EXPECT_NEAR(dial->GetValue(), r.value, 1e-5) << r.path[0];
+    EXPECT_NEAR(dial_->GetValue(), r.value, 1e-5) << r.path[0];
     Touch(U, At(r.path.back()));
   }
 }
 
 TEST_F(DialTest, ADisabledDialIsAGaugeThatIgnoresTouches) {
-  dial->SetEnabled(false);
+  dial_->SetEnabled(false);
   Touch(D, {55, 40});
   Touch(U, {55, 40});
-  EXPECT_EQ(changes, 0);
-  EXPECT_EQ(dial->GetValue(), 0.0f);
+  EXPECT_EQ(changes_, 0);
+  EXPECT_EQ(dial_->GetValue(), 0.0f);
 }
 
 TEST_F(DialTest, SectorAndKnobAsRecorded) {
@@ -115,8 +115,8 @@ TEST_F(DialTest, SectorAndKnobAsRecorded) {
       Touch(D, At(r.value));
       Touch(U, At(r.value));
     }
-    ASSERT_EQ(dial->GetValue(), r.value);
-    dial->knobFactor = r.knobFactor;
+    ASSERT_EQ(dial_->GetValue(), r.value);
+    dial_->knobFactor = r.knobFactor;
     kiv::video::Painter painter(5000, 100, 100);
     gui.Render(painter, 0);
     const testkit::PainterRecord record(painter);
@@ -145,8 +145,8 @@ TEST_F(DialTest, SectorAndKnobAsRecorded) {
     }
   }
   // A dial twice as wide as tall keeps half its width as the radius.
-  dial->SetSize({80, 40});
-  dial->knobFactor = 0;
+  dial_->SetSize({80, 40});
+  dial_->knobFactor = 0;
   kiv::video::Painter painter(5000, 100, 100);
   gui.Render(painter, 0);
   const testkit::PainterRecord record(painter);

@@ -40,8 +40,8 @@ class Item : public Probe {
 class CoverFlowTest : public testkit::GuiFixture {
  protected:
   CoverFlowTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
     gui.Update(0);
   }
@@ -53,13 +53,13 @@ class CoverFlowTest : public testkit::GuiFixture {
     flow->SetColumnCount(1);
     flow->SetItemHeightRatio(1);
     for (int i = 0; i < items; ++i) {
-      auto item = std::make_shared<Item>(("i" + std::to_string(i)).c_str(), &drawn);
+      auto item = std::make_shared<Item>(("i" + std::to_string(i)).c_str(), &drawn_);
       flow->AddChild(item);
-      this->items.push_back(item);
+      this->items_.push_back(item);
     }
-    flow->OnScroll->Connect([this](std::shared_ptr<CoverFlowContainer>) { ++scrolls; });
-    flow->OnSettled->Connect([this](std::shared_ptr<CoverFlowContainer>) { ++settles; });
-    screen->AddChild(flow);
+    flow->OnScroll->Connect([this](std::shared_ptr<CoverFlowContainer>) { ++scrolls_; });
+    flow->OnSettled->Connect([this](std::shared_ptr<CoverFlowContainer>) { ++settles_; });
+    screen_->AddChild(flow);
     gui.Update(0);
     return flow;
   }
@@ -68,21 +68,21 @@ class CoverFlowTest : public testkit::GuiFixture {
     for (std::uint32_t t = 0; t < total; t += ms) gui.Update(ms);
   }
   void Draw() {
-    drawn.clear();
+    drawn_.clear();
     kiv::video::Painter painter(5000, 100, 100);
     gui.Render(painter, 0);
     EXPECT_EQ(painter.colourMultiplier, -1);  // set back after the items
   }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
-  std::vector<std::shared_ptr<Item>> items;
-  std::vector<std::string> drawn;
-  int scrolls = 0, settles = 0;
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
+  std::vector<std::shared_ptr<Item>> items_;
+  std::vector<std::string> drawn_;
+  int scrolls_ = 0, settles_ = 0;
 };
 
 TEST_F(CoverFlowTest, TheNearestSlotIsCentredAndTheReleasedFlowIsPulledToIt) {
   EXPECT_EQ(MakeFlow(0)->GetCenteredItem(), -1);
-  screen->RemoveAllChildren();
+  screen_->RemoveAllChildren();
   const auto flow = MakeFlow(3);
   EXPECT_EQ(flow->GetItemSize(), Vec2(20, 20));
   EXPECT_EQ(flow->Slot(1), Vec2(20, 0));
@@ -127,20 +127,20 @@ TEST_F(CoverFlowTest, PastTheFirstItemTheDragIsHalvedAndTheOffsetPullsBack) {
 TEST_F(CoverFlowTest, SettledIsRaisedOnceEachTimeTheFlowComesToRest) {
   const auto flow = MakeFlow(3);
   Run(1000);
-  EXPECT_EQ(settles, 0);  // never moved
+  EXPECT_EQ(settles_, 0);  // never moved
   Touch(D, {60, 20});
   Touch(M, {55, 20});
   Touch(M, {40, 20});
   gui.Update(11);
   Touch(U, {40, 20});
   Run(3000);
-  EXPECT_EQ(settles, 1);
-  EXPECT_GT(scrolls, 0);
+  EXPECT_EQ(settles_, 1);
+  EXPECT_GT(scrolls_, 0);
   Run(3000);
-  EXPECT_EQ(settles, 1);
+  EXPECT_EQ(settles_, 1);
   flow->SetCenteredItem(0, 400);
   Run(1000);
-  EXPECT_EQ(settles, 2);
+  EXPECT_EQ(settles_, 2);
 }
 
 TEST_F(CoverFlowTest, TheCentredItemIsScaledUpAndDrawnOnTop) {
@@ -150,15 +150,15 @@ TEST_F(CoverFlowTest, TheCentredItemIsScaledUpAndDrawnOnTop) {
   Run(1000);
   ASSERT_NEAR(flow->GetOffset().x, 20, 1e-3);
   Draw();
-  EXPECT_EQ(items[1]->GetSize(), Vec2(30, 30));
-  EXPECT_EQ(items[0]->GetSize(), Vec2(20, 20));
-  EXPECT_EQ(items[2]->GetSize(), Vec2(20, 20));
+  EXPECT_EQ(items_[1]->GetSize(), Vec2(30, 30));
+  EXPECT_EQ(items_[0]->GetSize(), Vec2(20, 20));
+  EXPECT_EQ(items_[2]->GetSize(), Vec2(20, 20));
   // Still centred on the container's centre (110 from the left, 10 from the top).
-  const Vec2 centred = items[1]->GetGlobalPosition() + items[1]->GetSize() * 0.5f;
+  const Vec2 centred = items_[1]->GetGlobalPosition() + items_[1]->GetSize() * 0.5f;
   EXPECT_NEAR(centred.x, 110, 1e-3);
   EXPECT_NEAR(centred.y, 20, 1e-3);
-  ASSERT_EQ(drawn.size(), 3u);
-  EXPECT_EQ(drawn.back(), "i1");
+  ASSERT_EQ(drawn_.size(), 3u);
+  EXPECT_EQ(drawn_.back(), "i1");
   // Half-way between two slots both neighbours grow by half the main scale.
   flow->SetCenteredItem(2, 0);
   Run(1000);
@@ -168,10 +168,10 @@ TEST_F(CoverFlowTest, TheCentredItemIsScaledUpAndDrawnOnTop) {
   gui.Update(11);
   ASSERT_NEAR(flow->GetOffset().x, 30, 1e-3);
   Draw();
-  EXPECT_EQ(items[1]->GetSize(), Vec2(25, 25));
-  EXPECT_EQ(items[2]->GetSize(), Vec2(25, 25));
-  EXPECT_EQ(items[0]->GetSize(), Vec2(20, 20));
-  EXPECT_EQ(drawn.front(), "i0");
+  EXPECT_EQ(items_[1]->GetSize(), Vec2(25, 25));
+  EXPECT_EQ(items_[2]->GetSize(), Vec2(25, 25));
+  EXPECT_EQ(items_[0]->GetSize(), Vec2(20, 20));
+  EXPECT_EQ(drawn_.front(), "i0");
   Touch(U, {125, 20});
 }
 
@@ -192,8 +192,8 @@ TEST_F(CoverFlowTest, ItemsFadeWithTheirDistanceFromTheCentre) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    screen->RemoveAllChildren();
-    items.clear();
+    screen_->RemoveAllChildren();
+    items_.clear();
     // Container 200 wide (h = 100); item 0 centred on slot 0, item 1 at the given distance.
     const auto flow = MakeFlow(2, {200, 20});
     flow->SetItemMainScale(0);
@@ -203,8 +203,8 @@ TEST_F(CoverFlowTest, ItemsFadeWithTheirDistanceFromTheCentre) {
     flow->fadeFloor = r.floor;
     gui.Update(0);
     Draw();
-    EXPECT_EQ(items[0]->multiplier, 0xFFFFFFFFu);
-    EXPECT_EQ(items[1]->multiplier, (r.alpha << 24) | 0x00FFFFFFu);
+    EXPECT_EQ(items_[0]->multiplier, 0xFFFFFFFFu);
+    EXPECT_EQ(items_[1]->multiplier, (r.alpha << 24) | 0x00FFFFFFu);
   }
 }
 
@@ -241,8 +241,8 @@ TEST_F(CoverFlowTest, ZeroDivisorsGiveFiniteLayouts) {
   EXPECT_EQ(single->GetOffset().x, 0.0f);
   EXPECT_EQ(single->GetScrollFraction().x, 0.0f);
   // A column count of 0 counts as 1; a height ratio of 0 gives items of no width.
-  screen->RemoveAllChildren();
-  items.clear();
+  screen_->RemoveAllChildren();
+  items_.clear();
   const auto flow = MakeFlow(3);
   flow->SetColumnCount(0);
   EXPECT_EQ(flow->GetColumnCount(), 1u);
@@ -250,7 +250,7 @@ TEST_F(CoverFlowTest, ZeroDivisorsGiveFiniteLayouts) {
   gui.Update(0);
   EXPECT_EQ(flow->GetItemSize(), Vec2(0, 20));
   Draw();
-  for (const auto& item : items) {
+  for (const auto& item : items_) {
     EXPECT_TRUE(std::isfinite(item->GetPosition().x));
     EXPECT_TRUE(std::isfinite(item->GetSize().x));
   }
@@ -271,7 +271,7 @@ TEST_F(CoverFlowTest, ATapReachesTheItemUnderTheFinger) {
     p->onlyInside = true;
     flow->AddChild(p);
   }
-  screen->AddChild(flow);
+  screen_->AddChild(flow);
   gui.Update(0);
   // Item "a" is centred at 50..70; "b" follows at 70..90. The items' copy of the touch keeps the
   // movement of its Down (none).

@@ -41,7 +41,7 @@ class LabelTest : public TextGuiFixture {
   SpriteDesc WideIcon() const { return wick_test::Describe(bank_, 0); }
   // The layout-unit width of n mono characters at a pixel size and render scale.
   float MonoWidth(int n, std::uint32_t pixelSize, float scale = 1.0f) {
-    return static_cast<float>(n) * static_cast<float>(mono.Advance(pixelSize)) * scale / kPixelScale;
+    return static_cast<float>(n) * static_cast<float>(mono_.Advance(pixelSize)) * scale / kPixelScale;
   }
 
   std::shared_ptr<SpriteBank> bank_;
@@ -80,7 +80,7 @@ TEST_F(LabelTest, MeasuredSizeIsFreeTypesAdvancesAtTheSnappedSize) {
     SCOPED_TRACE(c.height);
     auto label = Make(text, {500, c.height});
     EXPECT_NEAR(label->GetTextSize().x, MonoWidth(12, c.pixelSize, c.scale), 1e-4f);
-    EXPECT_NEAR(label->GetTextSize().y, mono.LineHeight(c.pixelSize) * c.scale / kPixelScale, 1e-4f);
+    EXPECT_NEAR(label->GetTextSize().y, mono_.LineHeight(c.pixelSize) * c.scale / kPixelScale, 1e-4f);
     EXPECT_FLOAT_EQ(label->GetTextScale(), 1.0f);
     // A growing label asks for its text's width; the width for its height is the same.
     EXPECT_FLOAT_EQ(label->GetContentMinSize().x, label->GetTextSize().x);
@@ -376,7 +376,7 @@ TEST_F(LabelTest, PreferredSizesAddMarginsAndUseTheStylesHeights) {
   label->Update(0);
   EXPECT_EQ(label->GetMargins().bottom, 0.0f);
   EXPECT_FLOAT_EQ(label->GetContentMinSize().y, 2.0f + 0.5f);  // the style's least height
-  EXPECT_NEAR(label->GetHeightForWidth(100), mono.LineHeight(60) / kPixelScale + 0.5f, 1e-4f);
+  EXPECT_NEAR(label->GetHeightForWidth(100), mono_.LineHeight(60) / kPixelScale + 0.5f, 1e-4f);
   EXPECT_NEAR(label->GetWidthForHeight(4), MonoWidth(5, 40) + 3.0f, 1e-4f);
 }
 

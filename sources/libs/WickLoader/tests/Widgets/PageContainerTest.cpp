@@ -25,8 +25,8 @@ constexpr auto D = PointerPhase::Down, M = PointerPhase::Move, U = PointerPhase:
 class PageTest : public testkit::GuiFixture {
  protected:
   PageTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
     gui.Update(0);
   }
@@ -37,14 +37,14 @@ class PageTest : public testkit::GuiFixture {
     pager->SetPosition({10, 10});
     pager->SetSize({100, 50});
     for (int i = 0; i < pages; ++i) {
-      auto p = std::make_shared<Probe>(("p" + std::to_string(i)).c_str(), &log);
+      auto p = std::make_shared<Probe>(("p" + std::to_string(i)).c_str(), &log_);
       p->onDown = Probe::OnDown::Capture;
       pager->AddChild(p);
-      probes.push_back(p);
+      probes_.push_back(p);
     }
-    pager->OnPageScroll->Connect([this](std::shared_ptr<PageContainer>) { ++scrolls; });
-    pager->OnPageSettled->Connect([this](std::shared_ptr<PageContainer>) { ++settled; });
-    screen->AddChild(pager);
+    pager->OnPageScroll->Connect([this](std::shared_ptr<PageContainer>) { ++scrolls_; });
+    pager->OnPageSettled->Connect([this](std::shared_ptr<PageContainer>) { ++settled_; });
+    screen_->AddChild(pager);
     gui.Update(0);
     return pager;
   }
@@ -61,10 +61,10 @@ class PageTest : public testkit::GuiFixture {
     Touch(U, at(to.empty() ? from : to.back()));
   }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
-  std::vector<std::shared_ptr<Probe>> probes;
-  std::string log;
-  int scrolls = 0, settled = 0;
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
+  std::vector<std::shared_ptr<Probe>> probes_;
+  std::string log_;
+  int scrolls_ = 0, settled_ = 0;
 };
 
 // Finger positions from 60 moving by `step` until `travel` is covered, then `last` further.
@@ -109,8 +109,8 @@ TEST_F(PageTest, ReleaseChoosesThePageByFlickLongDragOrNearest) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    screen->RemoveAllChildren();
-    probes.clear();
+    screen_->RemoveAllChildren();
+    probes_.clear();
     const auto pager = MakePager(r.direction);
     // Reach the starting page with flicks.
     for (int i = 0; i < r.from; ++i) {
@@ -127,7 +127,7 @@ TEST_F(PageTest, ReleaseChoosesThePageByFlickLongDragOrNearest) {
     } else {
       Swipe(r.direction, 60, r.to);
     }
-    scrolls = settled = 0;
+    scrolls_ = settled_ = 0;
     Run(1000);
     EXPECT_FALSE(pager->IsPageAnimating());
     EXPECT_NEAR(pager->GetPagePosition(), r.page / 3.0f, 1e-5);
@@ -135,7 +135,7 @@ TEST_F(PageTest, ReleaseChoosesThePageByFlickLongDragOrNearest) {
     EXPECT_NEAR(r.direction == 0 ? base.x : base.y, -r.page * (r.direction == 0 ? 100.0f : 50.0f), 1e-3);
     EXPECT_EQ(pager->GetShownDragOffset(), Vec2());
     // The page shown stands where the pager stands.
-    const Vec2 shown = probes[static_cast<std::size_t>(r.page)]->GetGlobalPosition();
+    const Vec2 shown = probes_[static_cast<std::size_t>(r.page)]->GetGlobalPosition();
     EXPECT_NEAR(shown.x, 10, 1e-3);
     EXPECT_NEAR(shown.y, 10, 1e-3);
   }
@@ -150,14 +150,14 @@ TEST_F(PageTest, TheAnimationRaisesScrollEveryUpdateAndSettledOnce) {
   // Quartic ease-out from -11 (the released strip) to -100: at half time 15/16 of the way.
   EXPECT_NEAR(pager->GetBaseOffset().x, -11 - 89 * (15.0f / 16), 1e-3);
   Run(490);
-  EXPECT_EQ(scrolls, 50);
-  EXPECT_EQ(settled, 0);
+  EXPECT_EQ(scrolls_, 50);
+  EXPECT_EQ(settled_, 0);
   gui.Update(10);
-  EXPECT_EQ(scrolls, 51);
-  EXPECT_EQ(settled, 1);
+  EXPECT_EQ(scrolls_, 51);
+  EXPECT_EQ(settled_, 1);
   Run(1000);
-  EXPECT_EQ(scrolls, 51);
-  EXPECT_EQ(settled, 1);
+  EXPECT_EQ(scrolls_, 51);
+  EXPECT_EQ(settled_, 1);
 }
 
 TEST_F(PageTest, DraggingKeepsTheStripBetweenItsFirstAndLastPage) {
@@ -178,14 +178,14 @@ TEST_F(PageTest, DraggingKeepsTheStripBetweenItsFirstAndLastPage) {
 
 TEST_F(PageTest, ATouchThatMovesAtMost4IsATapForThePage) {
   const auto pager = MakePager(0);
-  log.clear();
+  log_.clear();
   // The pages' copy of the touch keeps the movement of its Down (none).
   Swipe(0, 60, {64});
-  EXPECT_EQ(log, "p0 D1 p0 M1(0,0) p0 U1");
+  EXPECT_EQ(log_, "p0 D1 p0 M1(0,0) p0 U1");
   EXPECT_FALSE(pager->IsPageAnimating());
-  log.clear();
+  log_.clear();
   Swipe(0, 60, {64.01f, 70});
-  EXPECT_EQ(log, "p0 D1 p0 C1");
+  EXPECT_EQ(log_, "p0 D1 p0 C1");
 }
 
 TEST_F(PageTest, ASizeOrDirectionChangeKeepsThePageShown) {
@@ -195,24 +195,24 @@ TEST_F(PageTest, ASizeOrDirectionChangeKeepsThePageShown) {
   pager->SetSize({200, 40});
   gui.Update(0);
   EXPECT_NEAR(pager->GetBaseOffset().x, -200, 1e-3);
-  EXPECT_NEAR(probes[1]->GetGlobalPosition().x, 10, 1e-3);
+  EXPECT_NEAR(probes_[1]->GetGlobalPosition().x, 10, 1e-3);
   pager->SetDirection(1);
   gui.Update(0);
   EXPECT_NEAR(pager->GetBaseOffset().x, 0, 1e-3);
   EXPECT_NEAR(pager->GetBaseOffset().y, -40, 1e-3);
-  EXPECT_NEAR(probes[1]->GetGlobalPosition().x, 10, 1e-3);
-  EXPECT_NEAR(probes[1]->GetGlobalPosition().y, 10, 1e-3);
+  EXPECT_NEAR(probes_[1]->GetGlobalPosition().x, 10, 1e-3);
+  EXPECT_NEAR(probes_[1]->GetGlobalPosition().y, 10, 1e-3);
   EXPECT_EQ(pager->GetStripExtent(), Vec2(0, 120));
 }
 
 TEST_F(PageTest, PagesOverlappingThePagerAreDrawnVisibleOrNot) {
   const auto pager = MakePager(0);
-  probes[0]->SetVisible(false);
+  probes_[0]->SetVisible(false);
   kiv::video::Painter painter(5000, 100, 100);
   gui.Render(painter, 0);
-  EXPECT_EQ(probes[0]->renders, 1);
-  EXPECT_EQ(probes[1]->renders, 1);  // touches the right edge
-  EXPECT_EQ(probes[2]->renders, 0);
+  EXPECT_EQ(probes_[0]->renders, 1);
+  EXPECT_EQ(probes_[1]->renders, 1);  // touches the right edge
+  EXPECT_EQ(probes_[2]->renders, 0);
 }
 
 TEST_F(PageTest, APagerWithoutPagesStaysAtZero) {
@@ -224,7 +224,7 @@ TEST_F(PageTest, APagerWithoutPagesStaysAtZero) {
   EXPECT_EQ(pager->GetBaseOffset(), Vec2());
   EXPECT_EQ(pager->GetPagePosition(), 0.0f);
   EXPECT_EQ(pager->GetStripExtent(), Vec2());
-  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(scrolls_, 0);
 }
 
 TEST_F(PageTest, CloneKeepsTheDirectionButNoTouchOrOffsets) {

@@ -42,8 +42,8 @@ std::string OneBank(const std::string& source) {
 class ProgressTest : public testkit::GuiFixture {
  protected:
   ProgressTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
     gui.Update(0);
   }
@@ -56,7 +56,7 @@ class ProgressTest : public testkit::GuiFixture {
     return testkit::PainterRecord(painter);
   }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
 };
 
 TEST_F(ProgressTest, TheValueEasesOutAndEverySetRaisesTheEvent) {
@@ -97,7 +97,7 @@ TEST_F(ProgressTest, WithoutAForegroundTheSectorIsDrawnInYellow) {
   bar->SetName(kiv::String("bar"));
   bar->SetPosition({10, 10});
   bar->SetSize({20, 10});
-  screen->AddChild(bar);
+  screen_->AddChild(bar);
   struct Row {
     float value;
     bool drawn;
@@ -132,7 +132,7 @@ TEST_F(ProgressTest, TheForegroundGoesThroughTwoStencilMarksAndIsChangedOnce) {
   bar->SetSize({20, 20});
   bar->foreground = Sprite();
   ASSERT_TRUE(bar->foreground.bank);
-  screen->AddChild(bar);
+  screen_->AddChild(bar);
   bar->SetValue(false, 0.5f);
   kiv::video::Painter painter(5000, 100, 100);
   const testkit::PainterRecord record = Draw(painter);
@@ -187,7 +187,7 @@ TEST_F(ProgressTest, FillsStackFromThePreviousEnd) {
   for (std::uint32_t i = 0; i < 3; ++i) bar->SetFill(i, sprite);
   EXPECT_EQ(bar->GetFillCount(), 3u);
   EXPECT_EQ(bar->GetFill(9).bank, nullptr);
-  screen->AddChild(bar);
+  screen_->AddChild(bar);
   struct Row {
     bool vertical;
     float values[3];

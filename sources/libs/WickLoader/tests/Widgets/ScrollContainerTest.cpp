@@ -59,8 +59,8 @@ class CountingScroll : public ScrollContainer {
 class ScrollTest : public testkit::GuiFixture {
  protected:
   ScrollTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
     gui.Update(0);
   }
@@ -75,20 +75,20 @@ class ScrollTest : public testkit::GuiFixture {
     list->SetSize(size);
     list->SetSpacing(spacing);
     for (int i = 0; i < rows; ++i) {
-      auto p = std::make_shared<Probe>(("r" + std::to_string(i)).c_str(), &log);
+      auto p = std::make_shared<Probe>(("r" + std::to_string(i)).c_str(), &log_);
       p->onDown = Probe::OnDown::Capture;
       p->onlyInside = true;
       p->SetStretchFactor(0);
       p->contentMin = direction == 0 ? Vec2{row, 0} : Vec2{0, row};
       list->AddChild(p);
-      probes.push_back(p);
+      probes_.push_back(p);
     }
-    list->OnTouchBegin->Connect([this](std::shared_ptr<ScrollContainer>) { Append(log, "begin"); });
-    list->OnTouchEnd->Connect([this](std::shared_ptr<ScrollContainer>) { Append(log, "end"); });
-    list->OnTouchCancel->Connect([this](std::shared_ptr<ScrollContainer>) { Append(log, "cancel"); });
-    list->OnScroll->Connect([this](std::shared_ptr<ScrollContainer>) { ++scrolls; });
-    list->OnScrollStop->Connect([this](std::shared_ptr<ScrollContainer>) { ++stops; });
-    screen->AddChild(list);
+    list->OnTouchBegin->Connect([this](std::shared_ptr<ScrollContainer>) { Append(log_, "begin"); });
+    list->OnTouchEnd->Connect([this](std::shared_ptr<ScrollContainer>) { Append(log_, "end"); });
+    list->OnTouchCancel->Connect([this](std::shared_ptr<ScrollContainer>) { Append(log_, "cancel"); });
+    list->OnScroll->Connect([this](std::shared_ptr<ScrollContainer>) { ++scrolls_; });
+    list->OnScrollStop->Connect([this](std::shared_ptr<ScrollContainer>) { ++stops_; });
+    screen_->AddChild(list);
     gui.Update(0);
     return list;
   }
@@ -98,10 +98,10 @@ class ScrollTest : public testkit::GuiFixture {
     for (std::uint32_t t = 0; t < total; t += ms) gui.Update(ms);
   }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
-  std::vector<std::shared_ptr<Probe>> probes;
-  std::string log;
-  int scrolls = 0, stops = 0;
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
+  std::vector<std::shared_ptr<Probe>> probes_;
+  std::string log_;
+  int scrolls_ = 0, stops_ = 0;
 };
 
 TEST_F(ScrollTest, TouchesAreTapsUntilTheFingerMovesMoreThan4AlongTheAxis) {
@@ -162,16 +162,16 @@ TEST_F(ScrollTest, TouchesAreTapsUntilTheFingerMovesMoreThan4AlongTheAxis) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    screen->RemoveAllChildren();
-    probes.clear();
+    screen_->RemoveAllChildren();
+    probes_.clear();
     const auto list = MakeList(r.direction, r.direction == 0 ? Vec2{100, 50} : Vec2{50, 100}, 10, 20);
-    log.clear();
+    log_.clear();
     bool dragged = false;
     for (const Finger& t : r.touches) {
       Touch(t.id, t.phase, t.at);
       dragged = dragged || list->IsDragging();
     }
-    EXPECT_EQ(Phases(log), r.log);
+    EXPECT_EQ(Phases(log_), r.log);
     EXPECT_EQ(dragged, r.dragged);
     EXPECT_FALSE(list->IsPressed());
     EXPECT_FALSE(list->IsDragging());
@@ -188,10 +188,10 @@ TEST_F(ScrollTest, TheContentFollowsTheFingerAndKeepsMovingAfterRelease) {
   gui.Update(11);  // one step
   EXPECT_FLOAT_EQ(list->GetOffset().y, 10);
   EXPECT_FLOAT_EQ(list->GetVelocity().y, -1000);
-  EXPECT_EQ(scrolls, 1);
+  EXPECT_EQ(scrolls_, 1);
   EXPECT_NEAR(list->GetScrollFraction().y, 0.05f, 1e-6);
   // The children are shifted with the content.
-  EXPECT_FLOAT_EQ(probes[1]->GetGlobalPosition().y, 10 + 30 - 10);
+  EXPECT_FLOAT_EQ(probes_[1]->GetGlobalPosition().y, 10 + 30 - 10);
   // A finger held still lets the velocity die away.
   gui.Update(10);
   EXPECT_FLOAT_EQ(list->GetVelocity().y, -990);
@@ -203,7 +203,7 @@ TEST_F(ScrollTest, TheContentFollowsTheFingerAndKeepsMovingAfterRelease) {
   EXPECT_NEAR(list->GetVelocity().y, -891, 1e-3);
   gui.Update(10);
   EXPECT_NEAR(list->GetOffset().y, 19.9f + 8.91f, 1e-4);
-  EXPECT_EQ(scrolls, 3);
+  EXPECT_EQ(scrolls_, 3);
 }
 
 TEST_F(ScrollTest, PhysicsRunsIn10MsStepsAndCarriesTheRest) {
@@ -217,7 +217,7 @@ TEST_F(ScrollTest, PhysicsRunsIn10MsStepsAndCarriesTheRest) {
       {{5, 5, 1}, {0, 0, 1}}, {{100}, {9}},  // the last 10 wait for the next frame
   };
   for (const Row& r : rows) {
-    screen->RemoveAllChildren();
+    screen_->RemoveAllChildren();
     const auto list = MakeList<CountingScroll>(1, {50, 100}, 10, 30);
     list->steps = 0;
     for (std::size_t i = 0; i < r.frames.size(); ++i) {
@@ -259,7 +259,7 @@ TEST_F(ScrollTest, PastTheEndsTheDragIsHalvedAndTheOffsetPullsBack) {
 
 TEST_F(ScrollTest, SnappingRestsOnTheNearestChild) {
   for (const bool snap : {false, true}) {
-    screen->RemoveAllChildren();
+    screen_->RemoveAllChildren();
     const auto list = MakeList(1, {50, 100}, 10, 30);
     list->SetSnapAtChildren(snap ? 1 : 0);
     Touch(1, D, {20, 80});
@@ -285,7 +285,7 @@ TEST_F(ScrollTest, ScrollingToAFractionOrAChildEasesInAndOut) {
   list->ScrollToFraction(0, 1.0f);
   EXPECT_FLOAT_EQ(list->GetOffset().y, 200);  // at once
   list->ScrollToFraction(0, 0.0f);
-  stops = 0;
+  stops_ = 0;
   // 200 ms: eases in for 100 and out for 100.
   list->ScrollToFraction(200, 1.0f);
   EXPECT_TRUE(list->IsAnimating());
@@ -295,19 +295,19 @@ TEST_F(ScrollTest, ScrollingToAFractionOrAChildEasesInAndOut) {
     EXPECT_NEAR(list->GetOffset().y, e, 1e-3);
   }
   EXPECT_FALSE(list->IsAnimating());
-  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(stops_, 1);
   // To a child: clamped to the range with a duration, not without one (the pull-back follows).
-  list->ScrollToChild(probes[9], 100);  // at 270
+  list->ScrollToChild(probes_[9], 100);  // at 270
   Run(100);
   EXPECT_NEAR(list->GetOffset().y, 200, 1e-3);
-  list->ScrollToChild(probes[1], 0);
+  list->ScrollToChild(probes_[1], 0);
   EXPECT_FLOAT_EQ(list->GetOffset().y, 30);
-  list->ScrollToChild(probes[9], 0);
+  list->ScrollToChild(probes_[9], 0);
   EXPECT_FLOAT_EQ(list->GetOffset().y, 270);
   gui.Update(10);
   EXPECT_NEAR(list->GetOffset().y, 263, 1e-3);
   // Content shorter than the viewport scrolls to 0.
-  screen->RemoveAllChildren();
+  screen_->RemoveAllChildren();
   const auto shortList = MakeList(1, {50, 100}, 2, 30);
   shortList->ScrollToFraction(100, 1.0f);
   Run(100);
@@ -338,24 +338,24 @@ TEST_F(ScrollTest, WrappedContentRepeatsEndlesslyAndTouchesFindTheRepeatedChildr
     ASSERT_GE(list->GetOffset().x, 0.0f);
     ASSERT_LT(list->GetOffset().x, 105.0f);
   }
-  EXPECT_GT(scrolls, 30);
+  EXPECT_GT(scrolls_, 30);
 
   // At offset 70 the viewport (10 to 60) shows r2 (70 to 100 in the content) and then the start
   // again: r0 repeated at 105.
-  list->ScrollToChild(probes[2], 0);
+  list->ScrollToChild(probes_[2], 0);
   Run(20);
   ASSERT_NEAR(list->GetOffset().x, 70, 1e-3);
-  log.clear();
+  log_.clear();
   Touch(2, D, {50, 20});  // content 110: r0 of the second copy
   Touch(2, U, {50, 20});
-  EXPECT_EQ(Phases(log), "begin r0 D2 end r0 U2");
+  EXPECT_EQ(Phases(log_), "begin r0 D2 end r0 U2");
   // Drawn: r2 in the first pass, r0 in the second; r1 not at all.
-  for (const auto& p : probes) p->renders = 0;
+  for (const auto& p : probes_) p->renders = 0;
   kiv::video::Painter painter(5000, 100, 100);
   gui.Render(painter, 0);
-  EXPECT_EQ(probes[0]->renders, 1);
-  EXPECT_EQ(probes[1]->renders, 0);
-  EXPECT_EQ(probes[2]->renders, 1);
+  EXPECT_EQ(probes_[0]->renders, 1);
+  EXPECT_EQ(probes_[1]->renders, 0);
+  EXPECT_EQ(probes_[2]->renders, 1);
 }
 
 TEST_F(ScrollTest, OnlyChildrenOverlappingTheViewportAreDrawn) {
@@ -364,7 +364,7 @@ TEST_F(ScrollTest, OnlyChildrenOverlappingTheViewportAreDrawn) {
   gui.Update(0);
   kiv::video::Painter painter(5000, 100, 100);
   gui.Render(painter, 0);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(probes[i]->renders, i >= 3 && i <= 6 ? 1 : 0) << "row " << i;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(probes_[i]->renders, i >= 3 && i <= 6 ? 1 : 0) << "row " << i;
 }
 
 TEST_F(ScrollTest, PauseAtStartTravelsToTheFarEndWaitsAndReturns) {
@@ -383,7 +383,7 @@ TEST_F(ScrollTest, PauseAtStartTravelsToTheFarEndWaitsAndReturns) {
   Run(1000);
   EXPECT_NEAR(list->GetOffset().y, 100, 1e-3);
   EXPECT_FALSE(list->IsAnimating());
-  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(stops_, 1);
   // It rests for the delay (300 ms counted from the trip's end), then returns home.
   Run(280);
   EXPECT_FALSE(list->IsAnimating());
@@ -391,17 +391,17 @@ TEST_F(ScrollTest, PauseAtStartTravelsToTheFarEndWaitsAndReturns) {
   EXPECT_TRUE(list->IsAnimating());
   Run(2000);
   EXPECT_NEAR(list->GetOffset().y, 0, 1e-3);
-  EXPECT_EQ(stops, 2);
+  EXPECT_EQ(stops_, 2);
   Run(300);
   Run(2000);
   EXPECT_NEAR(list->GetOffset().y, 100, 1e-3);
-  EXPECT_EQ(stops, 3);
+  EXPECT_EQ(stops_, 3);
   // A touch ends the animation and starts the wait again.
   Run(300);
   ASSERT_TRUE(list->IsAnimating());
   Touch(1, D, {20, 20});
   EXPECT_FALSE(list->IsAnimating());
-  EXPECT_EQ(stops, 4);
+  EXPECT_EQ(stops_, 4);
   EXPECT_FALSE(list->HasAutoScrollStarted());
 }
 
@@ -419,7 +419,7 @@ TEST_F(ScrollTest, ContinuousLoopsWrappedContentWithoutPause) {
     ASSERT_GE(list->GetOffset().x, 0.0f) << frame;
     ASSERT_LT(list->GetOffset().x, 105.0f) << frame;
   }
-  EXPECT_EQ(stops, 3);  // loops end at 1010, 2010 and 3010 ms, each starting the next at once
+  EXPECT_EQ(stops_, 3);  // loops end at 1010, 2010 and 3010 ms, each starting the next at once
   EXPECT_TRUE(list->IsAnimating());
 }
 
@@ -447,8 +447,8 @@ TEST_F(ScrollTest, PauseAtItemMovesFromChildToChild) {
   list->SetLocalizeLayout(true);
   list->autoScrollEnabled = false;
   gui.Update(0);
-  ASSERT_FLOAT_EQ(probes[0]->GetPosition().x, 70);
-  list->ScrollToChild(probes[0], 0);
+  ASSERT_FLOAT_EQ(probes_[0]->GetPosition().x, 70);
+  list->ScrollToChild(probes_[0], 0);
   Run(100);
   rests.clear();
   list->autoScrollEnabled = true;
@@ -473,7 +473,7 @@ TEST_F(ScrollTest, AutoScrollThatCouldNeverEndStartsNothing) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    screen->RemoveAllChildren();
+    screen_->RemoveAllChildren();
     const auto list = MakeList(0, {r.viewport, 20}, 3, r.row, r.spacing);
     list->wrapContent = true;
     list->autoScrollEnabled = true;
@@ -537,7 +537,7 @@ TEST_F(ScrollTest, TheBarIsDrawnAlongTheEdgeWithAKnobForTheVisibleShare) {
   list->barKnob = sprite;
   list->ScrollToFraction(0, 0.5f);
   Run(250);  // the fade half-way
-  for (const auto& p : probes) p->colour = 0;
+  for (const auto& p : probes_) p->colour = 0;
   kiv::video::Painter painter(5000, 100, 100);
   gui.Render(painter, 0);
   const testkit::PainterRecord record(painter);

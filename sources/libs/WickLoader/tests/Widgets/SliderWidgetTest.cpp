@@ -20,48 +20,48 @@ constexpr auto D = PointerPhase::Down, M = PointerPhase::Move, U = PointerPhase:
 class SliderTest : public testkit::GuiFixture {
  protected:
   SliderTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
-    slider->SetName(kiv::String("slider"));
-    slider->SetPosition({20, 30});
-    slider->SetSize({100, 10});
+    slider_->SetName(kiv::String("slider"));
+    slider_->SetPosition({20, 30});
+    slider_->SetSize({100, 10});
     const auto note = [this](const char* what) {
       return [this, what](std::shared_ptr<SliderWidget> s) {
-        if (!log.empty()) log += " ";
-        log += what;
-        if (std::string(what) == "value") log += std::to_string(static_cast<int>(s->GetTargetValue() * 1000 + 0.5f));
+        if (!log_.empty()) log_ += " ";
+        log_ += what;
+        if (std::string(what) == "value") log_ += std::to_string(static_cast<int>(s->GetTargetValue() * 1000 + 0.5f));
       };
     };
-    slider->OnValueChanged->Connect(note("value"));
-    slider->OnPressed->Connect(note("pressed"));
-    slider->OnReleased->Connect(note("released"));
-    slider->OnCancelled->Connect(note("cancelled"));
-    screen->AddChild(slider);
+    slider_->OnValueChanged->Connect(note("value"));
+    slider_->OnPressed->Connect(note("pressed"));
+    slider_->OnReleased->Connect(note("released"));
+    slider_->OnCancelled->Connect(note("cancelled"));
+    screen_->AddChild(slider_);
     gui.Update(0);
   }
   void Touch(PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(1, phase, at)); }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
-  std::shared_ptr<SliderWidget> slider = std::make_shared<SliderWidget>();
-  std::string log;
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
+  std::shared_ptr<SliderWidget> slider_ = std::make_shared<SliderWidget>();
+  std::string log_;
 };
 
 TEST_F(SliderTest, TheKnobIsAsThickAsTheTrackAndSlidesByTheValue) {
-  EXPECT_EQ(slider->GetKnobSize(), Vec2(10, 10));
-  slider->SetValue(0, 0.5f);
-  EXPECT_EQ(slider->GetKnobPosition(), Vec2(20 + 45, 30));
-  slider->SetKnobAspectRatio(3);
-  EXPECT_EQ(slider->GetKnobSize(), Vec2(30, 10));
-  slider->SetKnobAspectRatio(20);  // no longer than the track
-  EXPECT_EQ(slider->GetKnobSize(), Vec2(100, 10));
+  EXPECT_EQ(slider_->GetKnobSize(), Vec2(10, 10));
+  slider_->SetValue(0, 0.5f);
+  EXPECT_EQ(slider_->GetKnobPosition(), Vec2(20 + 45, 30));
+  slider_->SetKnobAspectRatio(3);
+  EXPECT_EQ(slider_->GetKnobSize(), Vec2(30, 10));
+  slider_->SetKnobAspectRatio(20);  // no longer than the track
+  EXPECT_EQ(slider_->GetKnobSize(), Vec2(100, 10));
   // Vertical: the knob's height follows, value 1 puts it at the bottom.
-  slider->SetKnobAspectRatio(1);
-  slider->SetDirection(1);
-  slider->SetSize({10, 100});
-  EXPECT_EQ(slider->GetKnobSize(), Vec2(10, 10));
-  slider->SetValue(0, 1.0f);
-  EXPECT_EQ(slider->GetKnobPosition(), Vec2(20, 30 + 90));
+  slider_->SetKnobAspectRatio(1);
+  slider_->SetDirection(1);
+  slider_->SetSize({10, 100});
+  EXPECT_EQ(slider_->GetKnobSize(), Vec2(10, 10));
+  slider_->SetValue(0, 1.0f);
+  EXPECT_EQ(slider_->GetKnobPosition(), Vec2(20, 30 + 90));
 }
 
 TEST_F(SliderTest, TouchesOnTheTrackJumpAndOnTheKnobGrab) {
@@ -90,60 +90,60 @@ TEST_F(SliderTest, TouchesOnTheTrackJumpAndOnTheKnobGrab) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    slider->SetValue(0, r.start);
-    log.clear();
+    slider_->SetValue(0, r.start);
+    log_.clear();
     for (const Step& s : r.steps) Touch(s.phase, {s.x, 35});
-    EXPECT_EQ(log, r.log);
-    EXPECT_FLOAT_EQ(slider->GetValue(), r.value);
-    EXPECT_FALSE(slider->IsPressed());
+    EXPECT_EQ(log_, r.log);
+    EXPECT_FLOAT_EQ(slider_->GetValue(), r.value);
+    EXPECT_FALSE(slider_->IsPressed());
   }
 }
 
 TEST_F(SliderTest, AProgressFormIgnoresDragsButReportsTouches) {
-  slider->SetKnobAspectRatio(0);
-  EXPECT_EQ(slider->GetKnobSize(), Vec2(0, 10));
-  slider->SetValue(0, 0.25f);
-  log.clear();
+  slider_->SetKnobAspectRatio(0);
+  EXPECT_EQ(slider_->GetKnobSize(), Vec2(0, 10));
+  slider_->SetValue(0, 0.25f);
+  log_.clear();
   Touch(D, {100, 35});
   Touch(M, {110, 35});
   Touch(U, {110, 35});
-  EXPECT_EQ(log, "pressed released");
-  EXPECT_EQ(slider->GetValue(), 0.25f);
+  EXPECT_EQ(log_, "pressed released");
+  EXPECT_EQ(slider_->GetValue(), 0.25f);
 }
 
 TEST_F(SliderTest, AKnobAsLongAsTheTrackGivesZeroNotNaN) {
-  slider->SetKnobAspectRatio(10);  // 100 x 10: no room to move
-  slider->SetValue(0, 0.5f);
+  slider_->SetKnobAspectRatio(10);  // 100 x 10: no room to move
+  slider_->SetValue(0, 0.5f);
   Touch(D, {119.9f, 39.9f});  // more than one knob length from the corner (20, 30): the track
-  EXPECT_EQ(slider->GetValue(), 0.0f);
-  slider->SetValue(0, 0.5f);
+  EXPECT_EQ(slider_->GetValue(), 0.0f);
+  slider_->SetValue(0, 0.5f);
   Touch(U, {119.9f, 39.9f});
   Touch(D, {21, 35});  // on the knob: grabbed
   Touch(M, {60, 35});
-  EXPECT_EQ(slider->GetValue(), 0.0f);
+  EXPECT_EQ(slider_->GetValue(), 0.0f);
   Touch(U, {60, 35});
 }
 
 TEST_F(SliderTest, SetValueClampsEasesAndSkipsTheValueAlreadySet) {
-  slider->SetValue(0, 1.5f);
-  EXPECT_EQ(slider->GetValue(), 1.0f);
-  EXPECT_EQ(log, "value1000");
-  slider->SetValue(300, 1.0f);
-  EXPECT_EQ(log, "value1000");  // already set: nothing
-  slider->SetValue(0, -2.0f);
-  slider->SetValue(400, 1.0f);
+  slider_->SetValue(0, 1.5f);
+  EXPECT_EQ(slider_->GetValue(), 1.0f);
+  EXPECT_EQ(log_, "value1000");
+  slider_->SetValue(300, 1.0f);
+  EXPECT_EQ(log_, "value1000");  // already set: nothing
+  slider_->SetValue(0, -2.0f);
+  slider_->SetValue(400, 1.0f);
   gui.Update(200);
-  EXPECT_FLOAT_EQ(slider->GetValue(), 0.75f);
+  EXPECT_FLOAT_EQ(slider_->GetValue(), 0.75f);
   gui.Update(200);
-  EXPECT_EQ(slider->GetValue(), 1.0f);
-  EXPECT_EQ(log, "value1000 value0 value1000");
+  EXPECT_EQ(slider_->GetValue(), 1.0f);
+  EXPECT_EQ(log_, "value1000 value0 value1000");
   // A clone stands at the value set, with no touch and its own events.
-  slider->SetValue(400, 0.5f);
+  slider_->SetValue(400, 0.5f);
   gui.Update(100);
-  const auto copy = std::static_pointer_cast<SliderWidget>(slider->Clone());
+  const auto copy = std::static_pointer_cast<SliderWidget>(slider_->Clone());
   EXPECT_EQ(copy->GetValue(), 0.5f);
   EXPECT_EQ(copy->GetKnobSize(), Vec2(10, 10));
-  EXPECT_NE(copy->OnValueChanged, slider->OnValueChanged);
+  EXPECT_NE(copy->OnValueChanged, slider_->OnValueChanged);
 }
 
 TEST_F(SliderTest, WithoutImagesTheTrackIsAFlatQuadPressedBrighter) {

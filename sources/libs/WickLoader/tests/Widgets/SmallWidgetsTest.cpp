@@ -29,8 +29,8 @@ using testkit::SizedTexture;
 class SmallWidgetsTest : public testkit::GuiFixture {
  protected:
   SmallWidgetsTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
     gui.Update(0);
   }
@@ -39,7 +39,7 @@ class SmallWidgetsTest : public testkit::GuiFixture {
     return testkit::PainterRecord(painter);
   }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
 };
 
 TEST_F(SmallWidgetsTest, GradientCornersAreTheProductsOfTheirSides) {
@@ -60,7 +60,7 @@ TEST_F(SmallWidgetsTest, GradientCornersAreTheProductsOfTheirSides) {
   g->SetName(kiv::String("g"));
   g->SetPosition({10, 20});
   g->SetSize({30, 40});
-  screen->AddChild(g);
+  screen_->AddChild(g);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     g->leftColour = r.left;
@@ -95,7 +95,7 @@ TEST_F(SmallWidgetsTest, TheTextureQuadFillsFitsOrFillsAndClips) {
   image->SetName(kiv::String("image"));
   image->SetPosition({10, 20});
   image->SetSize({100, 50});
-  screen->AddChild(image);
+  screen_->AddChild(image);
   {
     kiv::video::Painter painter(5000, 100, 100);
     EXPECT_TRUE(Draw(painter).commands.empty());  // no texture yet
@@ -157,7 +157,7 @@ TEST_F(SmallWidgetsTest, SpringsShareTheFreeSpaceByTheirFactors) {
   right->SetName(kiv::String("right"));
   right->SetStretchFactor(3);
   for (const auto& w : {left, fixed, right}) row->AddChild(w);
-  screen->AddChild(row);
+  screen_->AddChild(row);
   gui.Update(0);
   EXPECT_FLOAT_EQ(left->GetSize().x, 20);
   EXPECT_FLOAT_EQ(right->GetSize().x, 60);

@@ -31,26 +31,26 @@ void Place(WidgetContainer& screen, const std::shared_ptr<SwitchWidget>& s) {
 class SwitchTest : public testkit::GuiFixture {
  protected:
   SwitchTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
-    Place(*screen, sw);
-    sw->OnSwitched->Connect([this](std::shared_ptr<SwitchWidget> s) { log += s->IsOn() ? "on " : "off "; });
+    Place(*screen_, sw_);
+    sw_->OnSwitched->Connect([this](std::shared_ptr<SwitchWidget> s) { log_ += s->IsOn() ? "on " : "off "; });
     gui.Update(0);
   }
   void Touch(PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(1, phase, at)); }
   // Grabs the knob at its corner and drags it to value v.
   void DragTo(float v) {
-    const Vec2 knob = sw->GetKnobPosition();
+    const Vec2 knob = sw_->GetKnobPosition();
     Touch(D, knob);
     const Vec2 to{20 + 30 * v, 30};
     Touch(M, to);
     Touch(U, to);
   }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
-  std::shared_ptr<SwitchWidget> sw = std::make_shared<SwitchWidget>();
-  std::string log;
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
+  std::shared_ptr<SwitchWidget> sw_ = std::make_shared<SwitchWidget>();
+  std::string log_;
 };
 
 TEST_F(SwitchTest, ReleasingTheKnobSwitchesPastTheThresholdsOrGlidesBack) {
@@ -64,57 +64,57 @@ TEST_F(SwitchTest, ReleasingTheKnobSwitchesPastTheThresholdsOrGlidesBack) {
       {true, 0.3f, "", true},     {true, 0.25f, "", true},   {true, 0.2f, "off ", false},
   };
   for (const Row& r : rows) {
-    sw->SetOn(r.on);
+    sw_->SetOn(r.on);
     for (int i = 0; i < 60; ++i) gui.Update(10);  // glide to rest
-    ASSERT_FLOAT_EQ(sw->GetValue(), r.on ? 1.0f : 0.0f);
-    log.clear();
+    ASSERT_FLOAT_EQ(sw_->GetValue(), r.on ? 1.0f : 0.0f);
+    log_.clear();
     DragTo(r.dragged);
-    EXPECT_FLOAT_EQ(sw->GetTargetValue(), r.dragged) << r.dragged;
-    EXPECT_EQ(log, r.log) << r.dragged;
-    EXPECT_EQ(sw->IsOn(), r.after) << r.dragged;
-    EXPECT_TRUE(sw->IsGliding());
+    EXPECT_FLOAT_EQ(sw_->GetTargetValue(), r.dragged) << r.dragged;
+    EXPECT_EQ(log_, r.log) << r.dragged;
+    EXPECT_EQ(sw_->IsOn(), r.after) << r.dragged;
+    EXPECT_TRUE(sw_->IsGliding());
     for (int i = 0; i < 60; ++i) gui.Update(10);
-    EXPECT_FALSE(sw->IsGliding());
-    EXPECT_FLOAT_EQ(sw->GetValue(), r.after ? 1.0f : 0.0f) << r.dragged;
+    EXPECT_FALSE(sw_->IsGliding());
+    EXPECT_FLOAT_EQ(sw_->GetValue(), r.after ? 1.0f : 0.0f) << r.dragged;
   }
 }
 
 TEST_F(SwitchTest, TheGlideEasesInAndOutOver250Ms) {
   DragTo(0.8f);
-  ASSERT_TRUE(sw->IsOn());
+  ASSERT_TRUE(sw_->IsOn());
   // The knob's target goes 0.8 -> 1 along t²/2 then the mirror, t = 2 x elapsed / 250.
   const float expected[] = {0.8f + 0.2f * 0.08f, 0.8f + 0.2f * 0.32f, 0.8f + 0.2f * 0.68f, 0.8f + 0.2f * 0.92f, 1.0f};
   for (const float e : expected) {
     gui.Update(50);
-    EXPECT_NEAR(sw->GetTargetValue(), e, 1e-5);
+    EXPECT_NEAR(sw_->GetTargetValue(), e, 1e-5);
   }
-  EXPECT_TRUE(sw->IsGliding());  // reaching 250 is not yet past it
+  EXPECT_TRUE(sw_->IsGliding());  // reaching 250 is not yet past it
   gui.Update(1);
-  EXPECT_FALSE(sw->IsGliding());
-  EXPECT_EQ(sw->GetTargetValue(), 1.0f);
+  EXPECT_FALSE(sw_->IsGliding());
+  EXPECT_EQ(sw_->GetTargetValue(), 1.0f);
 }
 
 TEST_F(SwitchTest, SetOnRaisesOnlyForAChange) {
-  sw->SetOn(false);
-  EXPECT_EQ(log, "");
-  sw->SetOn(true);
-  sw->SetOn(true);
-  EXPECT_EQ(log, "on ");
-  EXPECT_TRUE(sw->IsGliding());
+  sw_->SetOn(false);
+  EXPECT_EQ(log_, "");
+  sw_->SetOn(true);
+  sw_->SetOn(true);
+  EXPECT_EQ(log_, "on ");
+  EXPECT_TRUE(sw_->IsGliding());
 }
 
 TEST_F(SwitchTest, IsEnabledIsTheOnStateAndAnOffSwitchStillTakesTouches) {
-  EXPECT_FALSE(sw->IsEnabled());
-  EXPECT_TRUE(sw->GetEnabledFlag());
+  EXPECT_FALSE(sw_->IsEnabled());
+  EXPECT_TRUE(sw_->GetEnabledFlag());
   DragTo(1.0f);
-  EXPECT_TRUE(sw->IsOn());
-  EXPECT_TRUE(sw->IsEnabled());
-  sw->SetEnabled(false);
-  EXPECT_TRUE(sw->IsEnabled());
-  const auto copy = std::static_pointer_cast<SwitchWidget>(sw->Clone());
+  EXPECT_TRUE(sw_->IsOn());
+  EXPECT_TRUE(sw_->IsEnabled());
+  sw_->SetEnabled(false);
+  EXPECT_TRUE(sw_->IsEnabled());
+  const auto copy = std::static_pointer_cast<SwitchWidget>(sw_->Clone());
   EXPECT_TRUE(copy->IsOn());
   EXPECT_FALSE(copy->IsGliding());
-  EXPECT_NE(copy->OnSwitched, sw->OnSwitched);
+  EXPECT_NE(copy->OnSwitched, sw_->OnSwitched);
 }
 
 class SwitchTextTest : public wick_test::TextGuiFixture {};

@@ -61,8 +61,8 @@ class TextAreaTest : public TextGuiFixture {
     }
     return d;
   }
-  float Line() { return mono.LineHeight(50) / kPixelScale; }
-  float Chars(int n) { return static_cast<float>(n * mono.Advance(50)) / kPixelScale; }
+  float Line() { return mono_.LineHeight(50) / kPixelScale; }
+  float Chars(int n) { return static_cast<float>(n * mono_.Advance(50)) / kPixelScale; }
 };
 
 TEST_F(TextAreaTest, KeysAreLookedUpAndAMissingOneIsDrawnRed) {
@@ -154,11 +154,11 @@ TEST_F(TextAreaTest, WrapsAtItsWidthAndReportsTheHeightToLayout) {
 TEST_F(TextAreaTest, APixelScaleChangeAloneRelayouts) {
   auto area = Make("Hello", {0, 0}, {90, 20});
   ASSERT_FALSE(area->GetRuns().empty());
-  EXPECT_EQ(area->GetRuns()[0].xAdvance, mono.Advance(50));
+  EXPECT_EQ(area->GetRuns()[0].xAdvance, mono_.Advance(50));
   gui.pixelScale = 20.0f;
   area->Update(16);
-  EXPECT_EQ(area->GetRuns()[0].xAdvance, mono.Advance(100));
-  EXPECT_NEAR(area->GetTextSize().x, 5.0f * static_cast<float>(mono.Advance(100)) / 20.0f, 1e-4f);
+  EXPECT_EQ(area->GetRuns()[0].xAdvance, mono_.Advance(100));
+  EXPECT_NEAR(area->GetTextSize().x, 5.0f * static_cast<float>(mono_.Advance(100)) / 20.0f, 1e-4f);
 }
 
 TEST_F(TextAreaTest, AlignmentPlacesTheBlockAndArabicMirrorsIt) {

@@ -43,9 +43,9 @@ TEST(GUILoader, PreRenderReferencesAskForTheirImageThenKeepTheirAspectFlag) {
   auto texture = std::make_shared<testkit::SizedTexture>(8, 8);
   kiv::String asked;
   bool alias = false;
-  GUILoader::SetPreRenderImageRequest([&](const kiv::String& name, bool use_alias, TextureWidget* image) {
+  GUILoader::SetPreRenderImageRequest([&](const kiv::String& name, bool useAlias, TextureWidget* image) {
     asked = name;
-    alias = use_alias;
+    alias = useAlias;
     image->keepAspectRatio = 7;  // overwritten by the node's flag afterwards
     image->SetTexture(texture);
   });

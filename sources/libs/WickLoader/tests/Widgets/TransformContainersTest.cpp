@@ -49,8 +49,8 @@ class Seen : public Probe {
 class TransformTest : public testkit::GuiFixture {
  protected:
   TransformTest() {
-    screen->SetSize({256, 192});
-    layers.SetLayerContent(0, screen);
+    screen_->SetSize({256, 192});
+    layers.SetLayerContent(0, screen_);
     layers.ShowLayer(0, true, false);
     gui.Update(0);
   }
@@ -59,13 +59,13 @@ class TransformTest : public testkit::GuiFixture {
     c->SetName(kiv::String(name));
     c->SetPosition({20, 30});
     c->SetSize({100, 50});
-    screen->AddChild(c);
+    screen_->AddChild(c);
     return c;
   }
   std::shared_ptr<ButtonWidget> AddButton(WidgetContainer& to) {
     auto b = std::make_shared<ButtonWidget>();
     b->SetName(kiv::String("b"));
-    b->OnClicked->Connect([this](std::shared_ptr<ButtonWidget>) { ++clicks; });
+    b->OnClicked->Connect([this](std::shared_ptr<ButtonWidget>) { ++clicks_; });
     to.AddChild(b);
     return b;
   }
@@ -77,8 +77,8 @@ class TransformTest : public testkit::GuiFixture {
     gui.HandlePointerEvent(testkit::Touch(1, U, at));
   }
 
-  std::shared_ptr<WidgetContainer> screen = std::make_shared<WidgetContainer>();
-  int clicks = 0;
+  std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
+  int clicks_ = 0;
 };
 
 // --- TransformContainer ---
@@ -97,7 +97,7 @@ TEST_F(TransformTest, EachTransitionStartsJustOffTheScreenOnItsSide) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.transition);
-    screen->RemoveAllChildren();
+    screen_->RemoveAllChildren();
     auto c = Place(std::make_shared<TransformContainer>());
     c->AddUniformTween(r.transition, kEaseLinear, 100, 0.0f);
     c->AddTween(r.transition, kEaseLinear, 100, 0.0f, 1.0f);
@@ -211,11 +211,11 @@ TEST_F(TransformTest, QueuedStepsKeepTouchesFromTheContent) {
   c->AddUniformTween(kTransitionNone, kEaseLinear, 100, 1.0f);
   gui.Update(10);
   Tap({50, 50});
-  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(clicks_, 0);
   gui.Update(200);
   ASSERT_EQ(c->GetStepCount(), 0u);
   Tap({50, 50});
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks_, 1);
 }
 
 TEST_F(TransformTest, TheContentMovesWithTheOffsetAndTheCloneKeepsTheSteps) {
@@ -333,7 +333,7 @@ TEST_F(TransformTest, TheContentFactorShiftsLayoutAndTouches) {
   c->contentScale = {0.1f, 0.1f};
   c->contentAngle = 1.0f;
   Tap({51, 46});
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks_, 1);
   const auto copy = std::static_pointer_cast<TransformContainer2>(c->Clone());
   EXPECT_EQ(copy->contentFactor, Vec2(0.25f, 0.25f));
   EXPECT_EQ(copy->contentScale, Vec2(0.1f, 0.1f));
@@ -475,14 +475,14 @@ TEST_F(TransformTest, ARunningSequenceKeepsTouchesFromItsContent) {
   AddButton(*s);
   gui.Update(0);
   Tap({50, 50});
-  EXPECT_EQ(clicks, 1);  // paused
+  EXPECT_EQ(clicks_, 1);  // paused
   s->Play();
   gui.Update(100);
   Tap({50, 50});
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks_, 1);
   gui.Update(300);
   Tap({50, 50});
-  EXPECT_EQ(clicks, 2);  // finished
+  EXPECT_EQ(clicks_, 2);  // finished
   const auto copy = std::static_pointer_cast<SequenceContainer>(s->Clone());
   EXPECT_EQ(copy->GetDuration(), 300u);
   EXPECT_EQ(copy->GetElapsed(), 0u);

@@ -293,11 +293,11 @@ TEST_F(ContainerTest, DebugDrawingShowsRectangleAndLimitsThenEveryChild) {
   EXPECT_FLOAT_EQ(fill.MaxY(), 22 * k);
   EXPECT_EQ(record.commands[1].vertices[0].Argb(), 0xFF0000FFu);
   EXPECT_FLOAT_EQ(record.commands[1].MinX(), 1 * k);
-  float minimum_corner = 0, maximum_corner = 0;
-  for (int i = 1; i <= 4; ++i) minimum_corner = std::max(minimum_corner, record.commands[i].MaxX());
-  for (int i = 5; i <= 8; ++i) maximum_corner = std::max(maximum_corner, record.commands[i].MaxY());
-  EXPECT_FLOAT_EQ(minimum_corner, 6 * k);
-  EXPECT_FLOAT_EQ(maximum_corner, 42 * k);
+  float minimumCorner = 0, maximumCorner = 0;
+  for (int i = 1; i <= 4; ++i) minimumCorner = std::max(minimumCorner, record.commands[i].MaxX());
+  for (int i = 5; i <= 8; ++i) maximumCorner = std::max(maximumCorner, record.commands[i].MaxY());
+  EXPECT_FLOAT_EQ(minimumCorner, 6 * k);
+  EXPECT_FLOAT_EQ(maximumCorner, 42 * k);
   EXPECT_EQ(record.commands[5].vertices[0].Argb(), 0xFFFF0000u);
   EXPECT_EQ(record.commands[9].vertices[0].Argb(), 0x64000000u);  // the hidden child too
   // A copy of the primitive material with blending on.

@@ -29,7 +29,7 @@ class GlShowcaseGui : public ::testing::Test {
   void SetUp() override {
     TESTKIT_REQUIRE_GL();
     saved_ = kiv::PlatformConfig::Instance();
-    kiv::PlatformConfig::Instance().application_root = BREVANE_DEMO_DATA_DIR;
+    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
   }
   void TearDown() override {
     kiv::PlatformConfig::Instance() = saved_;
@@ -42,7 +42,7 @@ class GlShowcaseGui : public ::testing::Test {
     app::FrameLoopOptions options;
     options.headless = true;
     options.frames = frames;
-    options.png_out = (dir_.Path() / "frame.png").string();
+    options.pngOut = (dir_.Path() / "frame.png").string();
     int call = 0;
     ASSERT_EQ(app::RunFrames(options, scene_,
                              [&] {
@@ -50,7 +50,7 @@ class GlShowcaseGui : public ::testing::Test {
                                return true;
                              }),
               0);
-    testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
+    testkit::RgbaPicture frame = testkit::ReadPngFile(options.pngOut);
     ASSERT_FALSE(frame.Empty()) << frame.error;
     width_ = frame.width;
     height_ = frame.height;
@@ -115,12 +115,12 @@ TEST_F(GlShowcaseGui, AHeadlessRunTakesItsSizeAndTouchesFromTheOptions) {
   options.frames = 3;
   options.width = 320;
   options.height = 200;
-  options.png_out = (dir_.Path() / "sized.png").string();
+  options.pngOut = (dir_.Path() / "sized.png").string();
   options.events = host::EventsFile::Parse("1 touch began 1 48 36\n1 touch ended 1 48 36\n");
   ASSERT_TRUE(options.events.ok) << options.events.error;
   ASSERT_EQ(app::RunFrames(options, scene_, nullptr), 0);
   EXPECT_EQ(log.Count("[Host] the GUI button was tapped"), 1u);
-  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
+  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.pngOut);
   ASSERT_FALSE(frame.Empty()) << frame.error;
   EXPECT_EQ(frame.width, 320);
   EXPECT_EQ(frame.height, 200);

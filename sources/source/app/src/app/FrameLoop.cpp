@@ -17,7 +17,7 @@
 
 namespace app {
 
-int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function<bool()>& next_frame) {
+int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function<bool()>& nextFrame) {
   auto driver = std::make_unique<kiv::video::GLES20Driver>();
   kiv::video::Driver::SetInstance(driver.get());
 
@@ -40,27 +40,27 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
           display->GetContext() ? display->GetContext()->apiVersion : 0);
 
   // The engine's shader techniques are data of the application.
-  const std::string shaders = kiv::PlatformConfig::Instance().application_root + "/shaders";
+  const std::string shaders = kiv::PlatformConfig::Instance().applicationRoot + "/shaders";
   kiv::StreamManager::Instance().Mount(kiv::String(shaders.c_str()), "*");
 
   // No application object exists here: the view hands its touches on all the same, and the
   // events file's come through a view of the loop's own when the window has none.
   ios::SetViewEnvironment({[] { return true; }, nullptr});
-  std::unique_ptr<ios::EAGLView> own_view;
+  std::unique_ptr<ios::EAGLView> ownView;
   ios::EAGLView* view = ios::EAGLView::SharedInstance();
   if (!view) {
-    own_view = std::make_unique<ios::EAGLView>();
-    view = own_view.get();
+    ownView = std::make_unique<ios::EAGLView>();
+    view = ownView.get();
   }
 
   int status = 0;
   if (scene.Load(size.width, size.height)) {
     const int frames = options.frames > 0 ? options.frames : (options.headless ? 60 : 0);
     bool active = true, terminated = false;
-    std::size_t next_event = 0;
+    std::size_t nextEvent = 0;
     int ran = 0;
     for (int frame = 0; frames == 0 || frame < frames; ++frame) {
-      options.events.ForFrame(frame, next_event, [&](const host::ScriptedEvent& e) {
+      options.events.ForFrame(frame, nextEvent, [&](const host::ScriptedEvent& e) {
         switch (e.kind) {
           case host::ScriptedEventKind::kResignActive:
           case host::ScriptedEventKind::kEnterBackground:
@@ -79,7 +79,7 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
             return;
         }
       });
-      if (terminated || (next_frame && !next_frame())) break;
+      if (terminated || (nextFrame && !nextFrame())) break;
       if (active) {
         driver->BeginFrame();
         scene.Draw(frame);
@@ -92,14 +92,14 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
     }
     KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", ran);
     // The last frame drawn, also when a closed window or a terminate ended the run.
-    if (!options.png_out.empty() && !WriteDisplayPng(*driver, *display, options.png_out)) status = 1;
+    if (!options.pngOut.empty() && !WriteDisplayPng(*driver, *display, options.pngOut)) status = 1;
   } else {
     KIV_LOG(kiv::kLogError, "[Host] the scene could not be loaded");
     status = 1;
   }
 
   scene.Release();
-  own_view.reset();
+  ownView.reset();
   ios::SetViewEnvironment({});
   kiv::video::TechniqueCache::Destroy();
   kiv::video::TextureLoader::Instance().Clear();

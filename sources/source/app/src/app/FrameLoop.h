@@ -16,7 +16,7 @@ class Scene;
 struct FrameLoopOptions {
   bool headless = true;
   int frames = 0;                           // 0: headless runs 60 frames, windowed runs until closed
-  std::string png_out;                      // the last frame is written here when set (a failure fails the run)
+  std::string pngOut;                       // the last frame is written here when set (a failure fails the run)
   std::uint32_t width = 640, height = 360;  // the headless surface (a window has its own size)
   // Headless: what a window system would deliver, by frame, as the game's run takes it: touches
   // reach the scene through the engine view, resigning or leaving for the background stops the
@@ -31,6 +31,6 @@ struct FrameLoopOptions {
 // run. Each frame is presented by the display: in a window it is shown there, headless it stays
 // in the main framebuffer. The driver is registered once, for the whole run. The scene stands in
 // for the application: the engine view hands it the host's touches.
-int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function<bool()>& next_frame);
+int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function<bool()>& nextFrame);
 
 }  // namespace app

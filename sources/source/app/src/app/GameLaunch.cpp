@@ -34,7 +34,7 @@ constexpr std::uint32_t kIndicatorColour = 0x99000000u;
 // Makes the application's data folder the current directory, so that the game's data folders and
 // "data01.kiv" are found by their relative names. An unusable folder leaves the current one.
 void ChangeCurrentDirToApplicationDir() {
-  std::string path = kiv::PlatformConfig::Instance().application_root;
+  std::string path = kiv::PlatformConfig::Instance().applicationRoot;
   if (path.empty() || path.size() >= 1024) return;
   if (path.back() != '/') path += '/';
   if (::chdir(path.c_str()) != 0) KIV_LOG(kiv::kLogError, "[Host] cannot enter the data folder '%s'", path.c_str());
@@ -114,9 +114,9 @@ bool AppDelegate::DrawView() {
   return true;
 }
 
-std::int64_t FrameIntervalMicros(int refresh_rate) {
-  if (refresh_rate <= 0) return kDefaultFrameMicros;
-  return 1'000'000 / refresh_rate;
+std::int64_t FrameIntervalMicros(int refreshRate) {
+  if (refreshRate <= 0) return kDefaultFrameMicros;
+  return 1'000'000 / refreshRate;
 }
 
 void FramePacer::FrameRan(std::int64_t now) {
@@ -148,14 +148,14 @@ void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegat
 }
 
 int RunHeadlessFrames(AppDelegate& delegate, ios::EAGLView& view, const host::EventsFile& events, int frames,
-                      const std::function<void()>& advance_clock) {
+                      const std::function<void()>& advanceClock) {
   std::size_t next = 0;
   int ran = 0;
   for (int frame = 0; frame < frames; ++frame) {
     events.ForFrame(frame, next, [&](const host::ScriptedEvent& e) { DeliverScriptedEvent(e, delegate, view); });
     if (delegate.Terminated()) break;
     if (delegate.DrawView()) ++ran;
-    advance_clock();
+    advanceClock();
   }
   return ran;
 }
@@ -166,21 +166,21 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   ios::SetAllowedOrientations({ios::kLandscapeLeft, ios::kLandscapeRight});
   // The window and its root view controller are the caller's; a headless run has a view of its own
   // for the events file's touches.
-  std::unique_ptr<ios::EAGLView> headless_view;
+  std::unique_ptr<ios::EAGLView> headlessView;
   ios::EAGLView* view = headless ? nullptr : window->View();
   if (!view) {
-    headless_view = std::make_unique<ios::EAGLView>();
-    view = headless_view.get();
+    headlessView = std::make_unique<ios::EAGLView>();
+    view = headlessView.get();
   }
   ChangeCurrentDirToApplicationDir();
   kiv::System::Init();
   // The audio output and memory hooks come before anything starts the audio engine.
   SoundStart sound(headless);
 
-  std::int64_t simulated_now = kHeadlessClockStart;
+  std::int64_t simulatedNow = kHeadlessClockStart;
   kiv::FrameTimer::Clock clock;
-  if (headless) clock = [&simulated_now] { return simulated_now; };
-  std::unique_ptr<Game> game = options.make_game ? options.make_game(clock) : std::make_unique<Game>(clock);
+  if (headless) clock = [&simulatedNow] { return simulatedNow; };
+  std::unique_ptr<Game> game = options.makeGame ? options.makeGame(clock) : std::make_unique<Game>(clock);
   for (const auto& [key, value] : options.parameters)
     game->parameters[kiv::String(key.c_str())] = kiv::String(value.c_str());
   kiv::System::SetApplication(game.get());
@@ -222,7 +222,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
     // The game draws and presents its own frame; the sound follows it.
     auto frame = [&] {
       game->Update();
-      sound.Frame(static_cast<double>(options.step_us) / 1e6);
+      sound.Frame(static_cast<double>(options.stepUs) / 1e6);
     };
     AppDelegate delegate(*game, frame);
     GameBridge::HideActivityIndicator();
@@ -232,7 +232,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
     int ran = 0;
     if (headless) {
       const int frames = options.frames > 0 ? options.frames : 60;
-      ran = RunHeadlessFrames(delegate, *view, options.events, frames, [&] { simulated_now += options.step_us; });
+      ran = RunHeadlessFrames(delegate, *view, options.events, frames, [&] { simulatedNow += options.stepUs; });
     } else {
       window->SetLifecycleHandler(&delegate);
       // The display link runs at the display's own rate, taken once here as the phone's link is
@@ -253,7 +253,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
       window->SetLifecycleHandler(nullptr);
     }
     KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", ran);
-    if (!options.png_out.empty() && !WriteDisplayPng(*driver, *display, options.png_out)) status = 1;
+    if (!options.pngOut.empty() && !WriteDisplayPng(*driver, *display, options.pngOut)) status = 1;
     driver->RemoveListener(&overlay);
   }
 

@@ -28,14 +28,14 @@ namespace app {
 
 struct GameRunOptions {
   int frames = 0;                           // headless: 0 runs 60 frames; windowed: 0 runs until the window closes
-  std::string png_out;                      // the display's last frame is written here
+  std::string pngOut;                       // the display's last frame is written here
   std::uint32_t width = 640, height = 360;  // the headless screen in points
-  std::int64_t step_us = 16666;             // the headless clock's step per frame
+  std::int64_t stepUs = 16666;              // the headless clock's step per frame
   host::EventsFile events;                  // headless life-cycle and touch events by frame
   // The application parameters ("editor", "level" with its scene, "nosound").
   std::vector<std::pair<std::string, std::string>> parameters;
   // Makes the game over the given frame clock; the real Game when empty (tests record with theirs).
-  std::function<std::unique_ptr<Game>(kiv::FrameTimer::Clock)> make_game;
+  std::function<std::unique_ptr<Game>(kiv::FrameTimer::Clock)> makeGame;
 };
 
 // The application delegate: forwards the platform's life-cycle callbacks to the Game, keeps the
@@ -68,7 +68,7 @@ class AppDelegate : public host::LifecycleHandler {
 
 // The time between two refreshes of a display of refresh_rate Hz; 1/60 s when the display reports
 // no rate (0 or less).
-std::int64_t FrameIntervalMicros(int refresh_rate);
+std::int64_t FrameIntervalMicros(int refreshRate);
 
 // The display link's pace: a frame is due at each refresh of the display. After a frame the next
 // one is due at the first refresh after it ended, so a slow frame delays only itself: the frames
@@ -94,7 +94,7 @@ void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegat
 // advancing the clock by the step after each frame; stops early once terminated. Answers the
 // frames that ran.
 int RunHeadlessFrames(AppDelegate& delegate, ios::EAGLView& view, const host::EventsFile& events, int frames,
-                      const std::function<void()>& advance_clock);
+                      const std::function<void()>& advanceClock);
 
 // Launches and runs the game; the process exit code. A window (not owned) makes a windowed run,
 // null a headless one.

@@ -32,8 +32,6 @@ class SoundStart {
   // Once per frame: the sound manager's update; headless, one step of the engine's two threads
   // and `seconds` of output.
   void Frame(double seconds);
-  // The loudest sample the capture backend rendered (headless).
-  int Peak() const { return peak_; }
   // A window without a sound device: the output is the capture backend's, stepped each frame as
   // headless and not heard.
   bool Silent() const { return silent_; }

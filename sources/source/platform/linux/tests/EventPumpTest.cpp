@@ -190,7 +190,7 @@ TEST_F(EventPumpSmoke, KeyboardTextReachesTextInput) {
   EXPECT_FALSE(SDL_IsTextInputActive());
   PushText("zz");  // no field shown: typing goes nowhere
   pump_->Pump();
-  EXPECT_TRUE(input.code_points.empty());
+  EXPECT_TRUE(input.codePoints.empty());
 }
 
 TEST_F(EventPumpSmoke, SpaceAndUpArrowAreOneFingerAtTheWindowsMiddle) {

@@ -66,9 +66,9 @@ TEST_F(GlDisplay, SizeRulesFollowTheScreen) {
 
 TEST_F(GlDisplay, RefusesBadRequests) {
   host::EglDisplay display(64, 32);
-  kiv::FrameBufferFormat no_colour = Request(0, 0);
-  no_colour.colour = 0;
-  EXPECT_FALSE(display.Init(no_colour, no_colour));
+  kiv::FrameBufferFormat noColour = Request(0, 0);
+  noColour.colour = 0;
+  EXPECT_FALSE(display.Init(noColour, noColour));
   EXPECT_EQ(display.GetContext(), nullptr);
 
   // Stencil code 1 is not supported: the surface is refused and the size stays 0 x 0.

@@ -32,13 +32,13 @@ class GlJobLaneConcurrency : public testkit::GlLanesTest {
 
 TEST_F(GlJobLaneConcurrency, UploadLaneTextureIsSeenByTheMainLane) {
   int lane = -1;
-  kiv::DisplayContext* lane_context = nullptr;
+  kiv::DisplayContext* laneContext = nullptr;
   std::shared_ptr<kiv::video::Texture> texture;
   OnUploadLane([&] {
     GLES20Interface* cache = GLES20Interface::Current();
     if (!cache) return;
     lane = cache->LaneIndex();
-    lane_context = cache->Context();
+    laneContext = cache->Context();
     texture = driver_->CreateTexture();
     const std::uint8_t red[4 * 4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
                                          255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
@@ -47,8 +47,8 @@ TEST_F(GlJobLaneConcurrency, UploadLaneTextureIsSeenByTheMainLane) {
     if (texture->Create(kiv::String("uploaded"), kiv::String("8888"), 4, 4)) texture->UploadLevel(0, red);
   });
   ASSERT_EQ(lane, 1);
-  ASSERT_NE(lane_context, nullptr);
-  EXPECT_NE(lane_context, display_->GetContext());
+  ASSERT_NE(laneContext, nullptr);
+  EXPECT_NE(laneContext, display_->GetContext());
   ASSERT_NE(texture, nullptr);
   const std::uint32_t name = static_cast<kiv::video::GLES20Texture&>(*texture).GetTextureId();
   ASSERT_NE(name, 0u);
@@ -70,26 +70,26 @@ TEST_F(GlJobLaneConcurrency, UploadLaneTextureIsSeenByTheMainLane) {
   main->DeleteFramebuffers(1, &fbo);
 
   // Deleting on the main lane clears the name from the upload lane's wanted record.
-  std::uint32_t still_wanted = name;
+  std::uint32_t stillWanted = name;
   // An upload puts unit 0's earlier binding back, so the texture is bound there on purpose.
   OnUploadLane([&] {
     GLES20Interface* cache = GLES20Interface::Current();
     cache->SetTexture(0, name);
     cache->ApplyState();
-    still_wanted = cache->wanted.textureUnits[0].name.Get();
+    stillWanted = cache->wanted.textureUnits[0].name.Get();
   });
-  ASSERT_EQ(still_wanted, name);
+  ASSERT_EQ(stillWanted, name);
   texture.reset();
   std::int32_t bound = -1;
   OnUploadLane([&] {
     GLES20Interface* cache = GLES20Interface::Current();
-    still_wanted = cache->wanted.textureUnits[0].name.Get();
+    stillWanted = cache->wanted.textureUnits[0].name.Get();
     cache->ApplyState();
     gl.ActiveTexture(GL_TEXTURE0);
     gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     gl.ActiveTexture(cache->applied.activeTexture);
   });
-  EXPECT_EQ(still_wanted, 0u);
+  EXPECT_EQ(stillWanted, 0u);
   EXPECT_EQ(bound, 0);
 }
 
@@ -101,7 +101,7 @@ TEST_F(GlJobLaneConcurrency, FrameBeginInvalidatesOtherLanesOnTheirOwnThread) {
     cache->ApplyState();
   });
   glcalls::SetCounting(true);
-  std::uint64_t unchanged = 99, after_invalidate = 99;
+  std::uint64_t unchanged = 99, afterInvalidate = 99;
   OnUploadLane([&] {
     GLES20Interface* cache = GLES20Interface::Current();
     cache->wanted.clearChanged = 1;
@@ -115,11 +115,11 @@ TEST_F(GlJobLaneConcurrency, FrameBeginInvalidatesOtherLanesOnTheirOwnThread) {
     cache->wanted.clearChanged = 1;
     glcalls::Reset();
     cache->ApplyState();
-    after_invalidate = glcalls::Count("glClearColor");
+    afterInvalidate = glcalls::Count("glClearColor");
   });
   glcalls::SetCounting(false);
   EXPECT_EQ(unchanged, 0u);
-  EXPECT_EQ(after_invalidate, 1u);
+  EXPECT_EQ(afterInvalidate, 1u);
 }
 
 }  // namespace

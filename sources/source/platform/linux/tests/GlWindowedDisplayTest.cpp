@@ -37,7 +37,7 @@ TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
   request.depth = 1;
   {
     // The GL driver that SDL loads for the window keeps a few blocks for the process's life.
-    [[maybe_unused]] testkit::LeakCheckPause driver_owned;
+    [[maybe_unused]] testkit::LeakCheckPause driverOwned;
     ASSERT_TRUE(display_->Init(request, request));
   }
   EXPECT_EQ(display_->GetScreenSize(), (kiv::SizeU32{80, 40}));
@@ -70,7 +70,7 @@ TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
   target->Refresh();
   {
     // The GL driver's first blit into the window sets up blit state it keeps for the process.
-    [[maybe_unused]] testkit::LeakCheckPause driver_owned;
+    [[maybe_unused]] testkit::LeakCheckPause driverOwned;
     display_->Present();
   }
   if (display_->GetContext()->apiVersion < 3) GTEST_SKIP() << "the window blit needs OpenGL ES 3";

@@ -31,15 +31,15 @@ TEST_F(HostConfigOptions, EditorLinkNetworkAndFontFolders) {
   ASSERT_TRUE(o.ok) << o.error;
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
   EXPECT_TRUE(c.editor_link);
-  EXPECT_EQ(c.editor_host, "10.0.0.2:7000");
+  EXPECT_EQ(c.editorHost, "10.0.0.2:7000");
   EXPECT_EQ(c.editor_bind_address, "127.0.0.1");  // listening stays on loopback unless asked
   EXPECT_EQ(c.network_interface, "wlan0");
-  const std::string user_fonts = dir_.Str() + "/.local/share/fonts";
-  EXPECT_NE(std::find(c.font_folders.begin(), c.font_folders.end(), user_fonts), c.font_folders.end());
-  EXPECT_NE(std::find(c.font_folders.begin(), c.font_folders.end(), "/usr/share/fonts"), c.font_folders.end());
+  const std::string userFonts = dir_.Str() + "/.local/share/fonts";
+  EXPECT_NE(std::find(c.fontFolders.begin(), c.fontFolders.end(), userFonts), c.fontFolders.end());
+  EXPECT_NE(std::find(c.fontFolders.begin(), c.fontFolders.end(), "/usr/share/fonts"), c.fontFolders.end());
   // The application names itself (servers see it in the User-Agent).
-  EXPECT_FALSE(c.application_name.empty());
-  EXPECT_FALSE(c.application_version.empty());
+  EXPECT_FALSE(c.applicationName.empty());
+  EXPECT_FALSE(c.applicationVersion.empty());
 }
 
 TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
@@ -50,8 +50,8 @@ TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
   EXPECT_EQ(o.frames, 120);
   EXPECT_EQ(o.width, 320u);
   EXPECT_EQ(o.height, 200u);
-  EXPECT_EQ(o.step_us, 40000);
-  EXPECT_EQ(o.events_file, (std::filesystem::current_path() / "e.txt").string());
+  EXPECT_EQ(o.stepUs, 40000);
+  EXPECT_EQ(o.eventsFile, (std::filesystem::current_path() / "e.txt").string());
   EXPECT_TRUE(o.tablet);
   EXPECT_TRUE(o.showcase);
   using Parameters = std::vector<std::pair<std::string, std::string>>;
@@ -88,40 +88,40 @@ TEST_F(HostConfigOptions, RelativePathsAreTakenFromTheStartDirectory) {
   ASSERT_TRUE(o.ok) << o.error;
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
   const std::string at = (start / "sub").string();
-  EXPECT_EQ(o.png_out, at + "/frame.png");
-  EXPECT_EQ(o.events_file, start.string() + "/play.events");
-  EXPECT_EQ(c.application_root, at + "/demo");
+  EXPECT_EQ(o.pngOut, at + "/frame.png");
+  EXPECT_EQ(o.eventsFile, start.string() + "/play.events");
+  EXPECT_EQ(c.applicationRoot, at + "/demo");
   EXPECT_EQ(c.documents, at + "/mine/documents");
   EXPECT_EQ(c.keychain, at + "/mine/keychain");
   EXPECT_EQ(c.caches, at + "/cache");
   EXPECT_EQ(c.preferences, at + "/prefs");
-  EXPECT_EQ(c.online_ca_certificate_path, at + "/ca.pem");
+  EXPECT_EQ(c.onlineCaCertificatePath, at + "/ca.pem");
   // Absolute paths stay as they are.
   const host::HostOptions absolute = Run({"--png", "/tmp/x/frame.png", "--data", dir_.Str()});
   ASSERT_TRUE(absolute.ok) << absolute.error;
-  EXPECT_EQ(absolute.png_out, "/tmp/x/frame.png");
-  EXPECT_EQ(c.application_root, dir_.Str());
+  EXPECT_EQ(absolute.pngOut, "/tmp/x/frame.png");
+  EXPECT_EQ(c.applicationRoot, dir_.Str());
 }
 
 TEST_F(HostConfigOptions, FoldersOfSecretsAreTheUsersAlone) {
-  const mode_t saved_mask = ::umask(022);
+  const mode_t savedMask = ::umask(022);
   // An earlier run left the documents folder open to others; the others are made here.
   std::filesystem::create_directories(dir_.Path() / "data/documents");
   std::filesystem::permissions(dir_.Path() / "data/documents", std::filesystem::perms(0755));
   const host::HostOptions o = Run({"--documents", dir_.Str() + "/data", "--preferences", dir_.Str() + "/prefs",
                                    "--caches", dir_.Str() + "/caches"});
-  ::umask(saved_mask);
+  ::umask(savedMask);
   ASSERT_TRUE(o.ok) << o.error;
-  auto mode_of = [](const std::string& path) {
+  auto modeOf = [](const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 0777;
   };
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
-  EXPECT_EQ(mode_of(c.documents), 0700u);
-  EXPECT_EQ(mode_of(c.keychain), 0700u);
-  EXPECT_EQ(mode_of(c.preferences), 0700u);
-  EXPECT_EQ(mode_of(c.caches), 0755u);  // nothing private lives there
+  EXPECT_EQ(modeOf(c.documents), 0700u);
+  EXPECT_EQ(modeOf(c.keychain), 0700u);
+  EXPECT_EQ(modeOf(c.preferences), 0700u);
+  EXPECT_EQ(modeOf(c.caches), 0755u);  // nothing private lives there
 }
 
 TEST_F(HostConfigOptions, MissingValueIsAnError) {
@@ -132,8 +132,8 @@ TEST_F(HostConfigOptions, MissingValueIsAnError) {
 
 TEST_F(HostConfigOptions, LocaleFromTheFirstVariableSet) {
   struct Case {
-    const char* lc_all;
-    const char* lc_messages;
+    const char* lcAll;
+    const char* lcMessages;
     const char* lang;
     const char* country;
     const char* language;
@@ -153,7 +153,7 @@ TEST_F(HostConfigOptions, LocaleFromTheFirstVariableSet) {
   for (const Case& k : cases) {
     c.locale_country = "stale";
     c.locale_language = "stale";
-    host::ApplyLocale(k.lc_all, k.lc_messages, k.lang);
+    host::ApplyLocale(k.lcAll, k.lcMessages, k.lang);
     EXPECT_EQ(c.locale_country, k.country) << (k.lang ? k.lang : "(unset)");
     EXPECT_EQ(c.locale_language, k.language) << (k.lang ? k.lang : "(unset)");
   }
@@ -164,7 +164,7 @@ TEST_F(HostConfigOptions, LocaleFromTheFirstVariableSet) {
 TEST(HostConfigOnline, TheOnlineServicesHaveNoHostUnlessOneIsNamed) {
   // There is no maker's back end for this platform: the game runs offline by default.
   EXPECT_TRUE(kiv::PlatformConfig().online_datacenter_host.empty());
-  EXPECT_TRUE(kiv::PlatformConfig().online_ca_certificate_path.empty());
+  EXPECT_TRUE(kiv::PlatformConfig().onlineCaCertificatePath.empty());
 }
 
 TEST_F(HostConfigOptions, OnlineHostAndCertificateFillTheSettings) {
@@ -172,7 +172,7 @@ TEST_F(HostConfigOptions, OnlineHostAndCertificateFillTheSettings) {
   ASSERT_TRUE(o.ok) << o.error;
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
   EXPECT_EQ(c.online_datacenter_host, "dc.example.test:8443");
-  EXPECT_EQ(c.online_ca_certificate_path, "/etc/brevane/ca.pem");
+  EXPECT_EQ(c.onlineCaCertificatePath, "/etc/brevane/ca.pem");
   ASSERT_TRUE(Run({"--online-host", "127.0.0.1"}).ok);
   EXPECT_EQ(kiv::PlatformConfig::Instance().online_datacenter_host, "127.0.0.1");
 

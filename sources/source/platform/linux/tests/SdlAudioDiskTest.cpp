@@ -83,9 +83,9 @@ TEST_F(SdlAudioDisk, TheFileTheDeviceWroteHoldsTheQueuedTone) {
   ASSERT_TRUE(driver->IsActive()) << SDL_GetError();
   ASSERT_NE(g_backend, nullptr);
   // SDL reports the buffer it obtained: 1024 frames at 44 100 Hz.
-  float io_seconds = 0;
-  ASSERT_TRUE(g_backend->GetIOBufferDuration(&io_seconds));
-  EXPECT_EQ(driver->GetBlockFrames(), static_cast<std::int32_t>(std::ceil(io_seconds * 44100 / 16)) * 16);
+  float ioSeconds = 0;
+  ASSERT_TRUE(g_backend->GetIOBufferDuration(&ioSeconds));
+  EXPECT_EQ(driver->GetBlockFrames(), static_cast<std::int32_t>(std::ceil(ioSeconds * 44100 / 16)) * 16);
 
   // 0.3 s of tone in a 250 ms buffer and the rest, queued before the source joins the mix, so it
   // starts whole at the start of a block.

@@ -195,9 +195,9 @@ TEST(RenderToggles, FarZoneCoefficientsArePercentages) {
   const RenderToggles t = FromOptions(options);
   EXPECT_FLOAT_EQ(t.farZoneCoeff, 0.5f);
   EXPECT_FLOAT_EQ(t.farZoneCullCoeff, 2.5f);
-  OptionTable only_cull;
-  only_cull.SetFloat("farZoneCullCoeff", 0.0f);
-  const RenderToggles u = FromOptions(only_cull);
+  OptionTable onlyCull;
+  onlyCull.SetFloat("farZoneCullCoeff", 0.0f);
+  const RenderToggles u = FromOptions(onlyCull);
   EXPECT_EQ(u.farZoneCoeff, 1.0f);
   EXPECT_EQ(u.farZoneCullCoeff, 0.0f);
 }
@@ -213,15 +213,15 @@ TEST(RenderToggles, TextureFilteringKeepsTheLowByte) {
 
 TEST(RenderToggles, RenderLimitIsTheSmallerLimitWithAbsentOnesZero) {
   struct Case {
-    std::int32_t draw_calls, vertices;  // -100: absent
+    std::int32_t drawCalls, vertices;  // -100: absent
     std::int32_t expected;
   };
   const Case cases[] = {{3, -100, 0}, {-100, 4, 0}, {3, 5, 3}, {6, 2, 2}, {-100, -100, 0}, {-2, 5, -2}};
   for (const Case& c : cases) {
     OptionTable options;
-    if (c.draw_calls != -100) options.SetInt("drawCallsLimitLevel", c.draw_calls);
+    if (c.drawCalls != -100) options.SetInt("drawCallsLimitLevel", c.drawCalls);
     if (c.vertices != -100) options.SetInt("vertexRenderLimitLevel", c.vertices);
-    EXPECT_EQ(FromOptions(options).renderLimitLevel, c.expected) << c.draw_calls << " " << c.vertices;
+    EXPECT_EQ(FromOptions(options).renderLimitLevel, c.expected) << c.drawCalls << " " << c.vertices;
   }
 }
 

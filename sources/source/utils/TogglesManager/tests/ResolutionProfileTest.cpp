@@ -62,11 +62,11 @@ TEST(ResolutionProfile, BoundsAreInclusiveBelowAndExclusiveAbove) {
 
 TEST(ResolutionProfile, DiagonalBoundsHoldAtTheDiagonalsOwnPrecision) {
   // 9.7 inches as a float lies below the double 9.7; the bounds still count it as equal.
-  const std::string at_min = "{" + Profile("A", "\"minDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
-  EXPECT_EQ(Chosen(at_min, {1536, 2048, 9.7f}), 150);
-  const std::string at_max = "{" + Profile("A", "\"minDII\": 0, \"maxDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
-  EXPECT_EQ(Chosen(at_max, {1536, 2048, 9.7f}), 100);
-  EXPECT_EQ(Chosen(at_max, {1536, 2048, 9.6f}), 150);
+  const std::string atMin = "{" + Profile("A", "\"minDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
+  EXPECT_EQ(Chosen(atMin, {1536, 2048, 9.7f}), 150);
+  const std::string atMax = "{" + Profile("A", "\"minDII\": 0, \"maxDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
+  EXPECT_EQ(Chosen(atMax, {1536, 2048, 9.7f}), 100);
+  EXPECT_EQ(Chosen(atMax, {1536, 2048, 9.6f}), 150);
 }
 
 TEST(ResolutionProfile, AbsentMaximaAreUnbounded) {
@@ -100,8 +100,8 @@ TEST(ResolutionProfile, WithoutAMatchTheFallbackProfileApplies) {
   const std::string profiles = "{" + Profile("RES_1", "\"minDII\": 20, \"minW\": 0, \"minH\": 0", 110) + ", " +
                                Profile("RES_2", "\"minDII\": 50, \"minW\": 0, \"minH\": 0", 120) + "}";
   EXPECT_EQ(Chosen(profiles, {800, 600, 5.0f}), 120);
-  const std::string no_fallback = "{" + Profile("RES_1", "\"minDII\": 20, \"minW\": 0, \"minH\": 0", 110) + "}";
-  const RenderToggles t = Build(no_fallback, {800, 600, 5.0f});
+  const std::string noFallback = "{" + Profile("RES_1", "\"minDII\": 20, \"minW\": 0, \"minH\": 0", 110) + "}";
+  const RenderToggles t = Build(noFallback, {800, 600, 5.0f});
   EXPECT_EQ(t.scaleFonts, 1.0f);
   EXPECT_EQ(t.deviceScaleCoeff, 1.0f);
   EXPECT_EQ(t.scaledResolutionWidth, 0u);

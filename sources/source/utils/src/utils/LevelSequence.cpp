@@ -30,8 +30,8 @@ std::uint32_t BytesLeft(kiv::IStream& stream) {
 
 // A count from the stream is used only as far as the bytes left could hold that many items of at
 // least min_bytes each.
-bool CountFits(kiv::IStream& stream, std::int32_t count, std::uint32_t min_bytes) {
-  return static_cast<std::uint64_t>(count) * min_bytes <= BytesLeft(stream);
+bool CountFits(kiv::IStream& stream, std::int32_t count, std::uint32_t minBytes) {
+  return static_cast<std::uint64_t>(count) * minBytes <= BytesLeft(stream);
 }
 
 // The string form, noting a count that runs past the end of the stream.
@@ -53,7 +53,7 @@ std::unique_ptr<LevelSequence> ReadElement(kiv::IStream& stream, int depth, bool
   e->kind = kind;
   switch (kind) {
     case LevelSequence::kPlain:
-      e->repeat_count = 1;
+      e->repeatCount = 1;
       e->text = ReadText(stream, damaged);
       break;
     case LevelSequence::kBraced: {
@@ -73,7 +73,7 @@ std::unique_ptr<LevelSequence> ReadElement(kiv::IStream& stream, int depth, bool
     }
     case LevelSequence::kGroup: {
       std::int32_t m = 0;
-      if (!ReadI32(stream, e->repeat_mode) || !ReadI32(stream, e->repeat_count) || !ReadI32(stream, m)) {
+      if (!ReadI32(stream, e->repeatMode) || !ReadI32(stream, e->repeatCount) || !ReadI32(stream, m)) {
         damaged = true;
         break;
       }
@@ -135,8 +135,8 @@ void LevelSequence::Write(kiv::IWritableStream& stream) const {
       for (const std::string& part : parts) kiv::WriteStdString(stream, part);
       break;
     case kGroup:
-      WriteI32(stream, repeat_mode);
-      WriteI32(stream, repeat_count);
+      WriteI32(stream, repeatMode);
+      WriteI32(stream, repeatCount);
       WriteI32(stream, static_cast<std::int32_t>(ChildCount()));
       for (std::size_t i = 0; i < ChildCount(); ++i) Child(i)->Write(stream);
       break;
@@ -192,34 +192,34 @@ const std::string& LevelSequence::CurrentWith(WalkBudget& budget) {
     default:
       return kNoName;
   }
-  auto child_name = [&]() -> const std::string& {
+  auto childName = [&]() -> const std::string& {
     LevelSequence* child = CurrentChild();
     return child ? child->CurrentWith(budget) : kNoName;
   };
-  switch (repeat_mode) {
+  switch (repeatMode) {
     case kCounted:
-      while (count < repeat_count) {
-        const std::string& name = child_name();
+      while (count < repeatCount) {
+        const std::string& name = childName();
         if (!name.empty()) return name;
-        if (count >= repeat_count || !budget.Spend()) break;
+        if (count >= repeatCount || !budget.Spend()) break;
         AdvanceWith(budget);
       }
       return kNoName;
     case kForever:
       for (;;) {
-        const std::string& name = child_name();
+        const std::string& name = childName();
         if (!name.empty()) return name;
         if (!budget.Spend()) return kNoName;
         AdvanceWith(budget);
       }
     case kRandom: {
       if (count != 0) return kNoName;
-      const std::string& name = child_name();
+      const std::string& name = childName();
       if (name.empty()) AdvanceWith(budget);
       return name;
     }
     case kOnce:
-      return count == 0 ? child_name() : kNoName;
+      return count == 0 ? childName() : kNoName;
     default:
       return kNoName;
   }
@@ -239,7 +239,7 @@ void LevelSequence::AdvanceWith(WalkBudget& budget) {
       Bump(count);
       return;
   }
-  if (repeat_mode == kRandom && count == 1) return;
+  if (repeatMode == kRandom && count == 1) return;
   if (LevelSequence* child = CurrentChild()) child->AdvanceWith(budget);
   SettleChild(budget);
 }
@@ -250,14 +250,14 @@ void LevelSequence::SettleChild(WalkBudget& budget) {
     if (child && !child->CurrentWith(budget).empty()) return;
     if (child) child->Reset();
     const auto n = static_cast<std::int32_t>(ChildCount());
-    switch (repeat_mode) {
+    switch (repeatMode) {
       case kCounted:
       case kForever:
         if (++index >= n) {
           index = 0;
           Bump(count);
         }
-        if (repeat_mode == kCounted && count >= repeat_count) return;
+        if (repeatMode == kCounted && count >= repeatCount) return;
         if (!budget.Spend()) return;
         continue;
       case kRandom: {
@@ -274,13 +274,13 @@ void LevelSequence::SettleChild(WalkBudget& budget) {
 
 void LevelSequence::Reset() {
   count = 0;
-  if (kind != kGroup || repeat_mode != kRandom) index = 0;
+  if (kind != kGroup || repeatMode != kRandom) index = 0;
 }
 
 void LevelSequence::ResetRandom() {
   index = 0;
   count = 0;
-  if (kind == kGroup && repeat_mode == kRandom) index = PickIndex(0, static_cast<std::int32_t>(ChildCount()), -1);
+  if (kind == kGroup && repeatMode == kRandom) index = PickIndex(0, static_cast<std::int32_t>(ChildCount()), -1);
   for (std::size_t i = 0; i < ChildCount(); ++i) Child(i)->ResetRandom();
 }
 

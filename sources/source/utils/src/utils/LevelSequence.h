@@ -65,8 +65,8 @@ class LevelSequence {
   LevelSequence* Child(std::size_t i) const;
 
   std::int32_t kind = kGroup;
-  std::int32_t repeat_mode = kOnce;
-  std::int32_t repeat_count = 0;
+  std::int32_t repeatMode = kOnce;
+  std::int32_t repeatCount = 0;
   std::string text;                // chunk name (plain elements)
   std::vector<std::string> parts;  // function items: the name, then each parameter
   // Walk state (current child and how often the element was played); -1 until a walk starts.

@@ -66,12 +66,12 @@ LevelSequence* ParseRepeatAt(LevelSequence* parent, std::string_view s, int dept
   if (p + 2 < s.size()) {
     const char c = s[p + 2];
     if (c == '*') {
-      element->repeat_mode = LevelSequence::kForever;
+      element->repeatMode = LevelSequence::kForever;
     } else if (c == 'R' || c == 'r') {
-      element->repeat_mode = LevelSequence::kRandom;
+      element->repeatMode = LevelSequence::kRandom;
     } else if (c >= '1' && c <= '9') {
-      element->repeat_mode = LevelSequence::kCounted;
-      element->repeat_count = LeadingCount(s.substr(p + 2));
+      element->repeatMode = LevelSequence::kCounted;
+      element->repeatCount = LeadingCount(s.substr(p + 2));
     }
   }
   if (parent) LevelSequence::GrowBitSet(parent, element);
@@ -124,9 +124,9 @@ void Describe(const LevelSequence* e, std::string& out, int depth) {
         if (depth + 1 < kMaxLabelNesting * 2) Describe(e->Child(i), out, depth + 1);
       }
       out += ']';
-      switch (e->repeat_mode) {
+      switch (e->repeatMode) {
         case LevelSequence::kCounted:
-          out += 'x' + std::to_string(e->repeat_count);
+          out += 'x' + std::to_string(e->repeatCount);
           break;
         case LevelSequence::kForever:
           out += '*';
@@ -218,8 +218,8 @@ void AddBraced(LevelSequence* parent, std::string_view item) {
 
 void SetPlain(LevelSequence* element, std::string_view item) {
   element->kind = LevelSequence::kPlain;
-  element->repeat_mode = LevelSequence::kOnce;
-  element->repeat_count = 1;
+  element->repeatMode = LevelSequence::kOnce;
+  element->repeatCount = 1;
   element->text.assign(item);
 }
 

@@ -104,7 +104,7 @@ std::string DescriptorPackWriter::Bytes() const {
     for (const auto& [h, uid] : hashed) Put32(keys, static_cast<std::uint32_t>(uid));
   }
   std::string schema;
-  std::size_t total_fields = 0;
+  std::size_t totalFields = 0;
   for (const Type& type : types_) {
     schema += Text(type.name);
     Put32(schema, static_cast<std::uint32_t>(type.fields.size()));
@@ -115,15 +115,15 @@ std::string DescriptorPackWriter::Bytes() const {
       Put32(schema, static_cast<std::uint32_t>(f.extra.size()));
       schema += f.extra;
     }
-    total_fields += type.fields.size();
+    totalFields += type.fields.size();
   }
   std::vector<std::int32_t> uids;
-  std::string item_block;
+  std::string itemBlock;
   for (const Item& item : items_) {
     uids.push_back(item.uid);
-    Put32(item_block, static_cast<std::uint32_t>(item.uid));
-    Put32(item_block, static_cast<std::uint32_t>(item.parent));
-    item_block += Varint(static_cast<std::uint32_t>(item.type));
+    Put32(itemBlock, static_cast<std::uint32_t>(item.uid));
+    Put32(itemBlock, static_cast<std::uint32_t>(item.parent));
+    itemBlock += Varint(static_cast<std::uint32_t>(item.type));
     const std::size_t count = static_cast<std::size_t>(item.type) < types_.size()
                                   ? types_[static_cast<std::size_t>(item.type)].fields.size()
                                   : 0;
@@ -136,7 +136,7 @@ std::string DescriptorPackWriter::Bytes() const {
           static_cast<char>(bitmap[static_cast<std::size_t>(index) / 8] | 1 << (index % 8));
       values += value;
     }
-    item_block += bitmap + values;
+    itemBlock += bitmap + values;
   }
   std::sort(uids.begin(), uids.end());
   std::string index;
@@ -144,11 +144,11 @@ std::string DescriptorPackWriter::Bytes() const {
   for (std::size_t i = 0; i < uids.size(); ++i) Put32(index, 0);
 
   const std::size_t headers = 128;
-  const std::size_t names_at = headers + 4 * 32;
-  const std::size_t keys_at = names_at + names.size();
-  const std::size_t index_at = keys_at + keys.size();
-  const std::size_t schema_at = index_at + index.size();
-  const std::size_t items_at = schema_at + schema.size();
+  const std::size_t namesAt = headers + 4 * 32;
+  const std::size_t keysAt = namesAt + names.size();
+  const std::size_t indexAt = keysAt + keys.size();
+  const std::size_t schemaAt = indexAt + index.size();
+  const std::size_t itemsAt = schemaAt + schema.size();
   std::string out = "Pelpack1";
   Put32(out, 1);
   out.resize(64, '\0');
@@ -159,28 +159,28 @@ std::string DescriptorPackWriter::Bytes() const {
   Set32(h, 0, static_cast<std::uint32_t>(names.size()));
   Set32(h, 4, static_cast<std::uint32_t>(keys.size()));
   Set32(h, 8, static_cast<std::uint32_t>(tables_.size()));
-  Set32(h, 16, static_cast<std::uint32_t>(names_at));
-  Set32(h, 20, static_cast<std::uint32_t>(keys_at));
+  Set32(h, 16, static_cast<std::uint32_t>(namesAt));
+  Set32(h, 20, static_cast<std::uint32_t>(keysAt));
   out += h;
   // UID index.
   h.assign(32, '\0');
   Set32(h, 0, static_cast<std::uint32_t>(uids.size()));
-  Set32(h, 16, static_cast<std::uint32_t>(index_at));
+  Set32(h, 16, static_cast<std::uint32_t>(indexAt));
   out += h;
   // Schema.
   h.assign(32, '\0');
   Set32(h, 0, static_cast<std::uint32_t>(schema.size()));
   Set32(h, 4, static_cast<std::uint32_t>(types_.size()));
-  Set32(h, 8, static_cast<std::uint32_t>(total_fields));
-  Set32(h, 16, static_cast<std::uint32_t>(schema_at));
+  Set32(h, 8, static_cast<std::uint32_t>(totalFields));
+  Set32(h, 16, static_cast<std::uint32_t>(schemaAt));
   out += h;
   // Items.
   h.assign(32, '\0');
-  Set32(h, 0, static_cast<std::uint32_t>(item_block.size()));
+  Set32(h, 0, static_cast<std::uint32_t>(itemBlock.size()));
   Set32(h, 4, static_cast<std::uint32_t>(items_.size()));
-  Set32(h, 16, static_cast<std::uint32_t>(items_at));
+  Set32(h, 16, static_cast<std::uint32_t>(itemsAt));
   out += h;
-  return out + names + keys + index + schema + item_block;
+  return out + names + keys + index + schema + itemBlock;
 }
 
 }  // namespace testkit

@@ -27,17 +27,17 @@ void WriteNode(std::string& out, const ModelFileNode& node) {
   }
 }
 
-void WriteBlock(std::string& out, const std::string& raw, bool packed, std::int64_t size_override) {
-  const auto raw_size =
-      static_cast<std::uint32_t>(size_override >= 0 ? size_override : static_cast<std::int64_t>(raw.size()));
+void WriteBlock(std::string& out, const std::string& raw, bool packed, std::int64_t sizeOverride) {
+  const auto rawSize =
+      static_cast<std::uint32_t>(sizeOverride >= 0 ? sizeOverride : static_cast<std::int64_t>(raw.size()));
   if (packed) {
     const std::string block = Lz4Pack(raw);
     Put32(out, 0);
     Put32(out, static_cast<std::uint32_t>(block.size()));
-    Put32(out, raw_size);
+    Put32(out, rawSize);
     out += block;
   } else {
-    Put32(out, raw_size);
+    Put32(out, rawSize);
     out += raw;
   }
 }

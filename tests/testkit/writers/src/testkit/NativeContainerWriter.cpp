@@ -24,24 +24,24 @@ void NativeContainerWriter::AddCue(std::int32_t kind, std::int32_t segment, std:
   cues_.insert(cues_.end(), {kind, segment, position});
 }
 
-int NativeContainerWriter::AddPlaylist(std::int32_t mode, std::int32_t loop_count) {
-  playlists_.emplace_back(mode, loop_count);
+int NativeContainerWriter::AddPlaylist(std::int32_t mode, std::int32_t loopCount) {
+  playlists_.emplace_back(mode, loopCount);
   groupsPerPlaylist_.push_back(0);
   elementsPerPlaylist_.push_back(0);
   return static_cast<int>(playlists_.size()) - 1;
 }
 
-int NativeContainerWriter::AddGroup(std::int32_t playlist, std::uint32_t kind, std::int32_t loop_count,
-                                    std::int32_t pick_limit, std::int32_t avoid_repeat) {
-  groups_.push_back({playlist, kind, avoid_repeat, loop_count, pick_limit});
+int NativeContainerWriter::AddGroup(std::int32_t playlist, std::uint32_t kind, std::int32_t loopCount,
+                                    std::int32_t pickLimit, std::int32_t avoidRepeat) {
+  groups_.push_back({playlist, kind, avoidRepeat, loopCount, pickLimit});
   return groupsPerPlaylist_.at(static_cast<std::size_t>(playlist))++;
 }
 
 int NativeContainerWriter::AddElement(std::int32_t playlist, std::int32_t group, std::int32_t segment,
-                                      std::int32_t loop_count, std::int32_t pre_entry, std::int32_t post_exit,
+                                      std::int32_t loopCount, std::int32_t preEntry, std::int32_t postExit,
                                       std::int32_t weight) {
   const int element = elementsPerPlaylist_.at(static_cast<std::size_t>(playlist))++;
-  elements_.push_back({playlist, element, group, segment, pre_entry, post_exit, loop_count, weight});
+  elements_.push_back({playlist, element, group, segment, preEntry, postExit, loopCount, weight});
   return element;
 }
 
@@ -60,8 +60,8 @@ void NativeContainerWriter::AddTransition(std::int32_t from, std::int32_t to, st
 }
 
 int NativeContainerWriter::AddSequenceState(const std::string& name, const std::vector<int>& segments,
-                                            std::int32_t loop_count) {
-  const int playlist = AddPlaylist(0, loop_count);
+                                            std::int32_t loopCount) {
+  const int playlist = AddPlaylist(0, loopCount);
   const int group = AddGroup(playlist);
   for (int segment : segments) AddElement(playlist, group, segment);
   return AddState(name, playlist);
@@ -155,15 +155,15 @@ std::string NativeContainerWriter::ChunkBytes(const NativeChunk& chunk, std::int
 }
 
 std::string NativeContainerWriter::Assemble(const std::vector<NativeChunk>& chunks, const std::string& data,
-                                            std::int64_t data_offset, std::uint32_t header_length) {
+                                            std::int64_t dataOffset, std::uint32_t headerLength) {
   std::string area;
   for (const NativeChunk& chunk : chunks) area += ChunkBytes(chunk);
   std::string out = "PelN";
-  Put32(out, header_length);
+  Put32(out, headerLength);
   Put32(out, 0);
   Put32(out, 0);
   Put32(out, 0);
-  const std::int64_t offset = data_offset >= 0 ? data_offset : static_cast<std::int64_t>(8 + 16 + area.size() + 8);
+  const std::int64_t offset = dataOffset >= 0 ? dataOffset : static_cast<std::int64_t>(8 + 16 + area.size() + 8);
   Put32(out, static_cast<std::uint32_t>(offset));
   out += area;
   out += std::string(8, '\0');

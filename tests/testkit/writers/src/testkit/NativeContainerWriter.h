@@ -41,16 +41,16 @@ class NativeContainerWriter {
   // Each returns the index of what it added (groups and elements: within their playlist).
   int AddSegment(const std::string& data, std::int32_t frames);
   void AddCue(std::int32_t kind, std::int32_t segment, std::int32_t position);
-  int AddPlaylist(std::int32_t mode = 0, std::int32_t loop_count = 1);
-  int AddGroup(std::int32_t playlist, std::uint32_t kind = 0, std::int32_t loop_count = 1, std::int32_t pick_limit = -1,
-               std::int32_t avoid_repeat = 0);
-  int AddElement(std::int32_t playlist, std::int32_t group, std::int32_t segment, std::int32_t loop_count = 1,
-                 std::int32_t pre_entry = 0, std::int32_t post_exit = 0, std::int32_t weight = 1);
+  int AddPlaylist(std::int32_t mode = 0, std::int32_t loopCount = 1);
+  int AddGroup(std::int32_t playlist, std::uint32_t kind = 0, std::int32_t loopCount = 1, std::int32_t pickLimit = -1,
+               std::int32_t avoidRepeat = 0);
+  int AddElement(std::int32_t playlist, std::int32_t group, std::int32_t segment, std::int32_t loopCount = 1,
+                 std::int32_t preEntry = 0, std::int32_t postExit = 0, std::int32_t weight = 1);
   int AddState(const std::string& name, std::int32_t playlist);
   int AddRule(const NativeRuleSpec& rule);
   void AddTransition(std::int32_t from, std::int32_t to, std::int32_t rule, std::int32_t reset = 0);
   // A state whose playlist plays one segment once per element, in order, `loop_count` times.
-  int AddSequenceState(const std::string& name, const std::vector<int>& segments, std::int32_t loop_count = 1);
+  int AddSequenceState(const std::string& name, const std::vector<int>& segments, std::int32_t loopCount = 1);
 
   // The chunks in the order a well-formed file has them.
   std::vector<NativeChunk> Chunks() const;
@@ -61,7 +61,7 @@ class NativeContainerWriter {
   // "PelN", the header length, three zero words, the data offset, the chunks, 8 zero bytes, then
   // the data. `data_offset` overrides the offset written; `header_length` the length.
   static std::string Assemble(const std::vector<NativeChunk>& chunks, const std::string& data,
-                              std::int64_t data_offset = -1, std::uint32_t header_length = 16);
+                              std::int64_t dataOffset = -1, std::uint32_t headerLength = 16);
   // One chunk with its header; `length` overrides the length written.
   static std::string ChunkBytes(const NativeChunk& chunk, std::int64_t length = -1);
 

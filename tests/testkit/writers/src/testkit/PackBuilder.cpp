@@ -15,8 +15,8 @@ PackBuilder& PackBuilder::Record(const std::string& name, std::uint32_t offset, 
 }
 
 std::string PackBuilder::Build() const {
-  std::size_t index_size = 8;
-  for (const Entry& e : entries_) index_size += 10 + e.name.size();
+  std::size_t indexSize = 8;
+  for (const Entry& e : entries_) indexSize += 10 + e.name.size();
   std::string index;
   std::string data;
   Put32(index, static_cast<std::uint32_t>(entries_.size()));
@@ -26,7 +26,7 @@ std::string PackBuilder::Build() const {
       Put32(index, e.offset);
       Put32(index, e.size);
     } else {
-      Put32(index, static_cast<std::uint32_t>(index_size + data.size()));
+      Put32(index, static_cast<std::uint32_t>(indexSize + data.size()));
       Put32(index, static_cast<std::uint32_t>(e.data.size()));
       data += e.data;
     }

@@ -70,18 +70,13 @@ IndexedArchiveWriter& IndexedArchiveWriter::File(const std::string& path, const 
   return *this;
 }
 
-IndexedArchiveWriter& IndexedArchiveWriter::Info(const std::string& text, std::int32_t value_a, std::int32_t value_b,
+IndexedArchiveWriter& IndexedArchiveWriter::Info(const std::string& text, std::int32_t valueA, std::int32_t valueB,
                                                  bool flag0, bool flag1) {
   hasInfo_ = true;
   infoText_ = text;
-  infoA_ = value_a;
-  infoB_ = value_b;
+  infoA_ = valueA;
+  infoB_ = valueB;
   infoFlags_ = (flag0 ? 1u : 0u) | (flag1 ? 2u : 0u);
-  return *this;
-}
-
-IndexedArchiveWriter& IndexedArchiveWriter::WithoutNameTable() {
-  nameTable_ = false;
   return *this;
 }
 
@@ -90,7 +85,7 @@ IndexedArchiveWriter& IndexedArchiveWriter::WithoutPathTable() {
   return *this;
 }
 
-std::string IndexedArchiveWriter::Table(bool full_paths, const std::vector<std::uint32_t>& offsets) const {
+std::string IndexedArchiveWriter::Table(bool fullPaths, const std::vector<std::uint32_t>& offsets) const {
   struct Row {
     PellNamePair hash;
     std::uint32_t size;
@@ -98,7 +93,7 @@ std::string IndexedArchiveWriter::Table(bool full_paths, const std::vector<std::
   };
   std::vector<Row> rows;
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    const std::string key = full_paths ? files_[i].first : FileNameOf(files_[i].first);
+    const std::string key = fullPaths ? files_[i].first : FileNameOf(files_[i].first);
     rows.push_back(
         {PellNameHash(key, seed1_, seed2_), static_cast<std::uint32_t>(files_[i].second.size()), offsets[i]});
   }
@@ -126,11 +121,11 @@ std::string IndexedArchiveWriter::Build() {
     out += bytes;
   }
   if (nameTable_) {
-    layout_.name_table = static_cast<std::uint32_t>(out.size());
+    layout_.nameTable = static_cast<std::uint32_t>(out.size());
     out += Table(false, offsets);
   }
   if (pathTable_) {
-    layout_.path_table = static_cast<std::uint32_t>(out.size());
+    layout_.pathTable = static_cast<std::uint32_t>(out.size());
     out += Table(true, offsets);
   }
   if (hasInfo_) {
@@ -139,8 +134,8 @@ std::string IndexedArchiveWriter::Build() {
     out.push_back('\0');
   }
   Set32(out, kCountAt, static_cast<std::uint32_t>(files_.size()));
-  Set32(out, kNameTableAt, layout_.name_table);
-  Set32(out, kPathTableAt, layout_.path_table);
+  Set32(out, kNameTableAt, layout_.nameTable);
+  Set32(out, kPathTableAt, layout_.pathTable);
   Set32(out, kSeed1At, seed1_);
   Set32(out, kSeed2At, seed2_);
   Set32(out, kInfoAt, layout_.info);
@@ -182,24 +177,24 @@ std::string ZetArchiveWriter::BuildEndIndex() const {
   return out;
 }
 
-std::string ZetArchiveWriter::BuildLocalHeaders(bool sizes_after_extra) const {
+std::string ZetArchiveWriter::BuildLocalHeaders(bool sizesAfterExtra) const {
   std::string out;
   for (const Entry& e : entries_) {
     const auto size = static_cast<std::uint32_t>(e.bytes.size());
     Put32(out, 0x04034B50);
     Put16(out, 20);
-    Put16(out, sizes_after_extra ? 0x0008 : 0);
+    Put16(out, sizesAfterExtra ? 0x0008 : 0);
     Put16(out, e.method);
     Put16(out, 0x6000);
     Put16(out, 0x5021);
-    Put32(out, sizes_after_extra ? 0 : Crc(e.bytes));
-    Put32(out, sizes_after_extra ? 0 : size);
-    Put32(out, sizes_after_extra ? 0 : size);
+    Put32(out, sizesAfterExtra ? 0 : Crc(e.bytes));
+    Put32(out, sizesAfterExtra ? 0 : size);
+    Put32(out, sizesAfterExtra ? 0 : size);
     Put16(out, static_cast<std::uint32_t>(e.name.size()));
     Put16(out, e.extra);
     out += e.name;
     out += std::string(e.extra, 'e');
-    if (sizes_after_extra) {
+    if (sizesAfterExtra) {
       Put32(out, Crc(e.bytes));
       Put32(out, size);
       Put32(out, size);

@@ -21,8 +21,8 @@ class IndexedArchiveWriter {
  public:
   // Where the pieces of the last Build lie (offsets from the archive's start).
   struct Layout {
-    std::uint32_t name_table = 0;
-    std::uint32_t path_table = 0;
+    std::uint32_t nameTable = 0;
+    std::uint32_t pathTable = 0;
     std::uint32_t info = 0;
     std::map<std::string, std::uint32_t> data;  // full path -> offset of its bytes
   };
@@ -30,10 +30,8 @@ class IndexedArchiveWriter {
   IndexedArchiveWriter& Seeds(std::uint32_t seed1, std::uint32_t seed2);
   // An entry under its full path (its file name is what follows the last '/' or '\\').
   IndexedArchiveWriter& File(const std::string& path, const std::string& bytes);
-  IndexedArchiveWriter& Info(const std::string& text, std::int32_t value_a, std::int32_t value_b, bool flag0,
-                             bool flag1);
+  IndexedArchiveWriter& Info(const std::string& text, std::int32_t valueA, std::int32_t valueB, bool flag0, bool flag1);
   // Leaves out a table (its header offset stays 0).
-  IndexedArchiveWriter& WithoutNameTable();
   IndexedArchiveWriter& WithoutPathTable();
   std::string Build();
   const Layout& LastLayout() const { return layout_; }
@@ -46,7 +44,7 @@ class IndexedArchiveWriter {
   static constexpr std::size_t kInfoAt = 60;
 
  private:
-  std::string Table(bool full_paths, const std::vector<std::uint32_t>& offsets) const;
+  std::string Table(bool fullPaths, const std::vector<std::uint32_t>& offsets) const;
 
   std::uint32_t seed1_ = 0x1234567u;
   std::uint32_t seed2_ = 0x89ABCDEu;
@@ -80,7 +78,7 @@ class ZetArchiveWriter {
   std::string BuildEndIndex() const;
   // The entries as local file headers one after another. With sizes after the extra field, flag
   // bit 3 is set, the header's CRC and sizes are 0 and the real ones follow the extra field.
-  std::string BuildLocalHeaders(bool sizes_after_extra = false) const;
+  std::string BuildLocalHeaders(bool sizesAfterExtra = false) const;
 
  private:
   std::vector<Entry> entries_;

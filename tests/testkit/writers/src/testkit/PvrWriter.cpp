@@ -19,7 +19,7 @@ void Put64(Bytes& out, std::uint64_t v) {
 
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
-Bytes Pvr3Header(const Pvr3Spec& spec, std::uint32_t metadata_size) {
+Bytes Pvr3Header(const Pvr3Spec& spec, std::uint32_t metadataSize) {
   Bytes out;
   Put32(out, 0x03525650);
   Put32(out, 0);
@@ -32,7 +32,7 @@ Bytes Pvr3Header(const Pvr3Spec& spec, std::uint32_t metadata_size) {
   Put32(out, 1);  // surfaces
   Put32(out, spec.faces);
   Put32(out, spec.mipCount);
-  Put32(out, metadata_size);
+  Put32(out, metadataSize);
   return out;
 }
 

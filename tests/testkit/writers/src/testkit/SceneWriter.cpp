@@ -24,11 +24,6 @@ SceneWriter& SceneWriter::Header(std::uint32_t count, bool named, bool wide) {
   return *this;
 }
 
-SceneWriter& SceneWriter::HeaderByte(std::uint8_t header) {
-  bytes.push_back(static_cast<char>(header));
-  return *this;
-}
-
 SceneWriter& SceneWriter::Name(const std::string& valueName) {
   PutText(bytes, valueName);
   return *this;

@@ -53,7 +53,6 @@ class SceneWriter {
   // count. Bit 6 when every value is preceded by its name.
   SceneWriter& Header(std::uint32_t count, bool named = false, bool wide = false);
   // A header byte as given (to write counts in bits 0-5 together with bit 7, for example).
-  SceneWriter& HeaderByte(std::uint8_t header);
   SceneWriter& Name(const std::string& valueName);
   // A number in the width of its storage code (an unknown code writes nothing).
   SceneWriter& Number(std::uint32_t storage, double value);

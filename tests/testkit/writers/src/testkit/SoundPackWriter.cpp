@@ -9,13 +9,13 @@ namespace testkit {
 
 std::string WriteSoundPack(const SoundPackSpec& spec) {
   DescriptorPackWriter w;
-  const std::string no_yes = DescriptorPackWriter::EnumValues({"no", "yes"});
+  const std::string noYes = DescriptorPackWriter::EnumValues({"no", "yes"});
   const int sound =
       w.AddType("sound", {{"children", 9, "array link", ""},
                           {"waves", 9, "array link", ""},
-                          {"ishidden", 2, "enum", no_yes},
+                          {"ishidden", 2, "enum", noYes},
                           {"group", 8, "link", ""},
-                          {"loop", 2, "enum", no_yes},
+                          {"loop", 2, "enum", noYes},
                           {"3dmode", 2, "enum", DescriptorPackWriter::EnumValues({"no", "yes", "relative"})},
                           {"cooldown", 14, "num", ""},
                           {"maxcooldown", 14, "num", ""},
@@ -24,7 +24,7 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
   const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
   const int config = w.AddType("config", {{"apiversion", 12, "string", ""}, {"exportedpackuid", 8, "link", ""}});
-  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
+  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", noYes}});
 
   const std::int32_t base = spec.uid;
   w.AddItem(base, -1, pack,
@@ -35,23 +35,23 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
   w.AddItem(base + 2, -1, config, {});
   w.AddItem(base + 3, -1, bank, {{0, DescriptorPackWriter::Text("default")}});
   std::map<std::string, std::int32_t> groups;
-  std::vector<std::int32_t> group_uids;
+  std::vector<std::int32_t> groupUids;
   for (std::size_t i = 0; i < spec.groups.size(); ++i) {
     const std::int32_t uid = base + 10 + static_cast<std::int32_t>(i);
     w.AddItem(uid, -1, group, {{0, DescriptorPackWriter::Text(spec.groups[i])}});
     groups[spec.groups[i]] = uid;
-    group_uids.push_back(uid);
+    groupUids.push_back(uid);
   }
   w.AddItem(base + 4, -1, group,
-            {{0, DescriptorPackWriter::Text("master")}, {1, DescriptorPackWriter::Links(group_uids)}});
+            {{0, DescriptorPackWriter::Text("master")}, {1, DescriptorPackWriter::Links(groupUids)}});
 
   std::map<std::string, std::int32_t> waves;
-  std::int32_t next_wave = base + 100;
+  std::int32_t nextWave = base + 100;
   for (const SoundPackSound& s : spec.sounds) {
     for (const std::string& file : s.waves) {
       if (waves.count(file)) continue;
-      w.AddItem(next_wave, -1, wave, {{0, DescriptorPackWriter::Text(file)}});
-      waves[file] = next_wave++;
+      w.AddItem(nextWave, -1, wave, {{0, DescriptorPackWriter::Text(file)}});
+      waves[file] = nextWave++;
     }
   }
   std::map<std::string, std::int32_t> sounds;
@@ -60,11 +60,11 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
   std::vector<std::pair<std::string, std::int32_t>> names;
   for (const SoundPackSound& s : spec.sounds) {
     std::vector<std::pair<int, std::string>> fields;
-    std::vector<std::int32_t> children, wave_uids;
+    std::vector<std::int32_t> children, waveUids;
     for (const std::string& child : s.children) children.push_back(sounds.at(child));
-    for (const std::string& file : s.waves) wave_uids.push_back(waves.at(file));
+    for (const std::string& file : s.waves) waveUids.push_back(waves.at(file));
     if (!children.empty()) fields.push_back({0, DescriptorPackWriter::Links(children)});
-    if (!wave_uids.empty()) fields.push_back({1, DescriptorPackWriter::Links(wave_uids)});
+    if (!waveUids.empty()) fields.push_back({1, DescriptorPackWriter::Links(waveUids)});
     if (s.hidden) fields.push_back({2, DescriptorPackWriter::Varint(1)});
     if (!s.group.empty())
       fields.push_back({3, DescriptorPackWriter::U32(static_cast<std::uint32_t>(groups.at(s.group)))});

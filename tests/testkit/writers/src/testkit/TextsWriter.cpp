@@ -15,8 +15,8 @@ TextsWriter& TextsWriter::AddSharing(std::string key, std::size_t record) {
   return *this;
 }
 
-TextsWriter& TextsWriter::AddRawOffset(std::string key, std::uint32_t text_offset) {
-  entries_.push_back({std::move(key), std::string::npos, text_offset});
+TextsWriter& TextsWriter::AddRawOffset(std::string key, std::uint32_t textOffset) {
+  entries_.push_back({std::move(key), std::string::npos, textOffset});
   return *this;
 }
 
@@ -31,15 +31,15 @@ TextsWriter& TextsWriter::Gap(std::uint32_t bytes) {
 }
 
 std::string TextsWriter::Bytes() const {
-  std::size_t index_size = 8;
-  for (const auto& e : entries_) index_size += 8 + e.key.size();
-  const auto base = static_cast<std::uint32_t>(index_size + gap_);
+  std::size_t indexSize = 8;
+  for (const auto& e : entries_) indexSize += 8 + e.key.size();
+  const auto base = static_cast<std::uint32_t>(indexSize + gap_);
 
   // Record offsets relative to base.
-  std::vector<std::uint32_t> record_offsets;
+  std::vector<std::uint32_t> recordOffsets;
   std::uint32_t at = 0;
   for (const auto& r : records_) {
-    record_offsets.push_back(at);
+    recordOffsets.push_back(at);
     at += 4 + static_cast<std::uint32_t>(r.size());
   }
 
@@ -49,7 +49,7 @@ std::string TextsWriter::Bytes() const {
   for (const auto& e : entries_) {
     Put32(out, static_cast<std::uint32_t>(e.key.size()));
     out += e.key;
-    Put32(out, e.record == std::string::npos ? e.raw_offset : record_offsets.at(e.record));
+    Put32(out, e.record == std::string::npos ? e.rawOffset : recordOffsets.at(e.record));
   }
   out.append(gap_, '\xEE');
   for (const auto& r : records_) {

@@ -18,7 +18,7 @@ class TextsWriter {
   // An entry whose offset points at another entry's record (the n-th Add, counted from 0).
   TextsWriter& AddSharing(std::string key, std::size_t record);
   // An entry with a raw text offset, for damaged files.
-  TextsWriter& AddRawOffset(std::string key, std::uint32_t text_offset);
+  TextsWriter& AddRawOffset(std::string key, std::uint32_t textOffset);
   // Writes this count instead of the number of entries.
   TextsWriter& Count(std::uint32_t count);
   // Filler bytes between the index and the records (the base grows by as many).
@@ -30,7 +30,7 @@ class TextsWriter {
   struct Entry {
     std::string key;
     std::size_t record = 0;  // index into records_, or npos for a raw offset
-    std::uint32_t raw_offset = 0;
+    std::uint32_t rawOffset = 0;
   };
   std::vector<Entry> entries_;
   std::vector<std::string> records_;

@@ -42,9 +42,9 @@ WavBuilder& WavBuilder::Raw(const std::string& bytes) {
 
 std::string WavBuilder::Bytes() const { return Bytes(static_cast<std::uint32_t>(chunks_.size() + 4)); }
 
-std::string WavBuilder::Bytes(std::uint32_t riff_size, const std::string& form) const {
+std::string WavBuilder::Bytes(std::uint32_t riffSize, const std::string& form) const {
   std::string out = "RIFF";
-  Put32(out, riff_size);
+  Put32(out, riffSize);
   out += form.substr(0, 4);
   out += chunks_;
   return out;
@@ -56,11 +56,11 @@ std::string Pcm16Bytes(const std::vector<std::int16_t>& samples) {
   return out;
 }
 
-std::string MsAdpcmExtension(std::uint16_t samples_per_block,
+std::string MsAdpcmExtension(std::uint16_t samplesPerBlock,
                              const std::vector<std::pair<std::int16_t, std::int16_t>>& coefficients, int count) {
   std::string out;
   Put16(out, static_cast<std::uint32_t>(4 + 4 * coefficients.size()));
-  Put16(out, samples_per_block);
+  Put16(out, samplesPerBlock);
   Put16(out, static_cast<std::uint32_t>(count >= 0 ? count : static_cast<int>(coefficients.size())));
   for (const auto& [c1, c2] : coefficients) {
     Put16(out, static_cast<std::uint16_t>(c1));

@@ -31,7 +31,7 @@ class WavBuilder {
 
   // "RIFF", the size of what follows (or `riff_size`), "WAVE" (or `form`), then the chunks.
   std::string Bytes() const;
-  std::string Bytes(std::uint32_t riff_size, const std::string& form = "WAVE") const;
+  std::string Bytes(std::uint32_t riffSize, const std::string& form = "WAVE") const;
   // The chunks alone.
   const std::string& Chunks() const { return chunks_; }
 
@@ -44,7 +44,7 @@ std::string Pcm16Bytes(const std::vector<std::int16_t>& samples);
 
 // The MS ADPCM part of a "fmt " chunk after its 16 bytes: extension size, samples per block, the
 // coefficient count and the pairs. `count` overrides the count written (for damaged headers).
-std::string MsAdpcmExtension(std::uint16_t samples_per_block,
+std::string MsAdpcmExtension(std::uint16_t samplesPerBlock,
                              const std::vector<std::pair<std::int16_t, std::int16_t>>& coefficients, int count = -1);
 // The seven coefficient pairs every MS ADPCM encoder writes.
 std::vector<std::pair<std::int16_t, std::int16_t>> StandardMsAdpcmCoefficients();

@@ -58,7 +58,7 @@ class WickProperties {
 // Widgets, sprite banks, modules and movie settings ("SpriteMovie") are such nodes.
 struct WickNode {
   WickNode() = default;
-  WickNode(std::string type_, std::string name_) : type(std::move(type_)), name(std::move(name_)) {}
+  WickNode(std::string nodeType, std::string nodeName) : type(std::move(nodeType)), name(std::move(nodeName)) {}
 
   std::string Bytes() const;
 
@@ -108,7 +108,7 @@ struct WickLayer {
 // and the layers.
 struct WickMovie {
   WickMovie() = default;
-  explicit WickMovie(std::string name_) : name(std::move(name_)) {}
+  explicit WickMovie(std::string movieName) : name(std::move(movieName)) {}
 
   // Adds a "SpriteMovie" settings node with "EnableRectangle" and "Rectangle".
   WickMovie& WithRectangle(float minX, float minY, float maxX, float maxY);

@@ -14,8 +14,8 @@ ZipBuilder& ZipBuilder::Directory(const std::string& name) {
 }
 
 ZipBuilder& ZipBuilder::File(const std::string& name, const std::string& data, std::uint16_t method,
-                             bool data_descriptor) {
-  entries_.push_back({name, data, method, data_descriptor});
+                             bool dataDescriptor) {
+  entries_.push_back({name, data, method, dataDescriptor});
   return *this;
 }
 
@@ -85,7 +85,7 @@ std::string ZipBuilder::Build() const {
     Put32(central, offset);
     central += e.name;
   }
-  const auto directory_offset = static_cast<std::uint32_t>(out.size());
+  const auto directoryOffset = static_cast<std::uint32_t>(out.size());
   out += central;
   Put32(out, 0x06054B50);
   Put16(out, 0);
@@ -93,7 +93,7 @@ std::string ZipBuilder::Build() const {
   Put16(out, static_cast<std::uint32_t>(entries_.size()));
   Put16(out, static_cast<std::uint32_t>(entries_.size()));
   Put32(out, static_cast<std::uint32_t>(central.size()));
-  Put32(out, directory_offset);
+  Put32(out, directoryOffset);
   Put16(out, static_cast<std::uint32_t>(comment_.size()));
   out += comment_;
   return out;

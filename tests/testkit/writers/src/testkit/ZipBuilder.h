@@ -17,7 +17,7 @@ class ZipBuilder {
   // A file entry. Deflated data is raw deflate; any other method stores the bytes as they are under
   // that method number. With a data descriptor the local header carries no sizes or CRC.
   ZipBuilder& File(const std::string& name, const std::string& data, std::uint16_t method = kStored,
-                   bool data_descriptor = false);
+                   bool dataDescriptor = false);
   ZipBuilder& Comment(const std::string& comment);
   std::string Build() const;
 

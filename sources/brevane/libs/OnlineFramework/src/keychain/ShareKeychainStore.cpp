@@ -82,8 +82,8 @@ ShareKeychainStore& ShareKeychainStore::Instance() {
 }
 
 ShareKeychainStore::ShareKeychainStore()
-    : accessGroup_(kiv::PlatformConfig::Instance().keychain_team_identifier + kAccessGroupSuffix),
-      service_(kiv::PlatformConfig::Instance().bundle_identifier) {}
+    : accessGroup_(kiv::PlatformConfig::Instance().keychainTeamIdentifier + kAccessGroupSuffix),
+      service_(kiv::PlatformConfig::Instance().bundleIdentifier) {}
 
 std::string ShareKeychainStore::EncodeKey(const std::string& key) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -306,18 +306,18 @@ bool ShareKeychainStore::DecodeItem(std::string_view bytes, Attributes& item) {
   if (bytes.substr(0, kItemMagic.size()) != kItemMagic) return false;
   bytes.remove_prefix(kItemMagic.size());
   while (!bytes.empty()) {
-    const std::size_t name_end = bytes.find('\n');
-    if (name_end == std::string_view::npos || name_end == 0) return false;
-    std::string name(bytes.substr(0, name_end));
-    bytes.remove_prefix(name_end + 1);
-    const std::size_t count_end = bytes.find('\n');
-    if (count_end == std::string_view::npos || count_end == 0 || count_end > 9) return false;
+    const std::size_t nameEnd = bytes.find('\n');
+    if (nameEnd == std::string_view::npos || nameEnd == 0) return false;
+    std::string name(bytes.substr(0, nameEnd));
+    bytes.remove_prefix(nameEnd + 1);
+    const std::size_t countEnd = bytes.find('\n');
+    if (countEnd == std::string_view::npos || countEnd == 0 || countEnd > 9) return false;
     std::size_t count = 0;
-    for (char c : bytes.substr(0, count_end)) {
+    for (char c : bytes.substr(0, countEnd)) {
       if (c < '0' || c > '9') return false;
       count = count * 10 + static_cast<std::size_t>(c - '0');
     }
-    bytes.remove_prefix(count_end + 1);
+    bytes.remove_prefix(countEnd + 1);
     if (count >= bytes.size() || bytes[count] != '\n') return false;
     if (!item.emplace(std::move(name), std::string(bytes.substr(0, count))).second) return false;
     bytes.remove_prefix(count + 1);
@@ -430,9 +430,9 @@ int ShareKeychainStore::UpdateItem(const Attributes& query, const Attributes& ch
   // The item moves (to a plain item's file, or out of one): the new file is written before the old
   // one goes, so a failure leaves the old item in place.
   if (StoreItem(updated, kUpdateFailed) != kDone) return kUpdateFailed;
-  const std::string new_path =
+  const std::string newPath =
       plain ? ScopeFolder(shared) + "/" + EncodeKey(AttributeOf(updated, kAccount)) : std::string();
-  if (match.path != new_path) ::unlink(match.path.c_str());
+  if (match.path != newPath) ::unlink(match.path.c_str());
   return kDone;
 }
 

@@ -20,15 +20,6 @@ PlatformGeoLocator::Location PlatformGeoLocator::GetLocation() {
   return location_;
 }
 
-void PlatformGeoLocator::SetLocation(const Location& location) {
-  if (state_.load() == kStopped) return;
-  {
-    std::lock_guard<std::mutex> lock(locationMutex_);
-    location_ = location;
-  }
-  state_.store(kLocationAvailable);
-}
-
 void PlatformGeoLocator::SetState(std::int32_t state) {
   if (state_.load() == kStopped) return;
   state_.store(state);

@@ -52,7 +52,6 @@ class PlatformGeoLocator {
 
  protected:
   // A report of the location source; ignored while stopped. The values are stored before state 3.
-  void SetLocation(const Location& location);
   void SetState(std::int32_t state);
 
  private:

@@ -55,8 +55,8 @@ TEST_F(PlatformLayerTest, CountryAndLanguageFromTheLocale) {
   struct Case {
     const char* country;
     const char* language;
-    const char* want_country;
-    const char* want_language;
+    const char* wantCountry;
+    const char* wantLanguage;
   };
   const Case cases[] = {
       {"FR", "fr", "FR", "fr"},     {"us", "en", "US", "en"}, {"", "", "XX", "en"},
@@ -66,8 +66,8 @@ TEST_F(PlatformLayerTest, CountryAndLanguageFromTheLocale) {
     kiv::PlatformConfig::Instance().locale_country = c.country;
     kiv::PlatformConfig::Instance().locale_language = c.language;
     PlatformDeviceInfo info;  // the language is read once per object
-    EXPECT_EQ(info.GetCountry(), c.want_country) << c.country;
-    EXPECT_EQ(info.GetLanguage(), c.want_language) << c.language;
+    EXPECT_EQ(info.GetCountry(), c.wantCountry) << c.country;
+    EXPECT_EQ(info.GetLanguage(), c.wantLanguage) << c.language;
   }
   // The country is read afresh, the language stays what it was first.
   PlatformDeviceInfo info;
@@ -84,7 +84,7 @@ TEST_F(PlatformLayerTest, CountryAndLanguageFromTheLocale) {
 TEST_F(PlatformLayerTest, ModelCarrierAndSystem) {
   PlatformDeviceInfo info;
   const testkit::ToolResult machine = testkit::RunTool({"uname", "-m"});
-  ASSERT_EQ(machine.exit_code, 0);
+  ASSERT_EQ(machine.exitCode, 0);
   EXPECT_EQ(info.GetModel() + "\n", machine.output);
   EXPECT_EQ(info.GetCarrierCode(), "N/A");
   EXPECT_EQ(info.GetOsVersion(), ios::ReadSystemVersion());

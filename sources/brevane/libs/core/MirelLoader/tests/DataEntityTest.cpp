@@ -32,8 +32,8 @@ class DataEntityTest : public SceneTest {
 
   // The lines logged since the last call.
   std::vector<std::string> Lines() {
-    auto lines = log.Lines();
-    log.Clear();
+    auto lines = log_.Lines();
+    log_.Clear();
     return lines;
   }
 
@@ -96,9 +96,9 @@ TEST_F(DataEntityTest, BodyReadsStayInsideTheBody) {
   const std::string whole =
       RingBody({SceneWriter().Header(1).Number(3, 4).bytes, SceneWriter().Header(1).Enum(9, "nine").bytes,
                 SceneWriter().Header(1).Path("x").bytes});
-  const std::size_t mode_value = whole.find("nine") - 6;  // the enum's number
+  const std::size_t modeValue = whole.find("nine") - 6;  // the enum's number
   DataEntity cut(*ring_);
-  EXPECT_EQ(LoadBody(cut, whole, static_cast<std::uint32_t>(mode_value)), mode_value);
+  EXPECT_EQ(LoadBody(cut, whole, static_cast<std::uint32_t>(modeValue)), modeValue);
   float speed = 0;
   EXPECT_TRUE(cut.GetFloat("speed", &speed));
   EXPECT_EQ(speed, 4.0f);
@@ -299,9 +299,9 @@ TEST_F(DataEntityTest, ParamAtChecksItsIndex) {
   ASSERT_NE(entity.ParamAt(1), nullptr);
   EXPECT_TRUE(entity.ParamAt(1)->GetName() == kiv::String("target"));
   EXPECT_EQ(entity.ParamAt(2), nullptr);
-  const DataEntity& read_only = entity;
-  EXPECT_EQ(read_only.ParamAt(0), entity.ParamAt(0));
-  EXPECT_EQ(read_only.ParamAt(99), nullptr);
+  const DataEntity& readOnly = entity;
+  EXPECT_EQ(readOnly.ParamAt(0), entity.ParamAt(0));
+  EXPECT_EQ(readOnly.ParamAt(99), nullptr);
 }
 
 class EmbeddedTest : public DataEntityTest {
@@ -415,20 +415,20 @@ TEST_F(EmbeddedTest, NestingStopsAt32AndSkipsDeeperBodiesBySize) {
 TEST_F(EmbeddedTest, CopyFromSharesTheParameters) {
   DataEntity a(*box_);
   LoadBody(a, Box("A", 1));
-  const EntityTemplate& other_template = Template("other");
-  DataEntity b(other_template);
+  const EntityTemplate& otherTemplate = Template("other");
+  DataEntity b(otherTemplate);
   b.SetName("B");
-  const std::uint32_t b_id = b.GetInstanceId();
+  const std::uint32_t bId = b.GetInstanceId();
   b.CopyFrom(&a);
   EXPECT_EQ(&b.GetTemplate(), box_);
   EXPECT_STREQ(b.GetName().CStr(), "B");
-  EXPECT_EQ(b.GetInstanceId(), b_id);
+  EXPECT_EQ(b.GetInstanceId(), bId);
   EXPECT_EQ(b.ParamAt(1), a.ParamAt(1));
   // A new value loaded into a's parameter (as the live editor does) is seen through b.
   const std::string block = SceneWriter().Header(1).Number(3, 42).bytes;
   kiv::MemoryStream stream(block.data(), static_cast<std::uint32_t>(block.size()));
   kiv::scene::CheckedReader reader(stream);
-  a.GetParam("size")->Load(reader, project);
+  a.GetParam("size")->Load(reader, project_);
   float size = 0;
   EXPECT_TRUE(b.GetFloat("size", &size));
   EXPECT_EQ(size, 42.0f);
@@ -459,7 +459,7 @@ class CountingMaker : public EntityFactory {
 
 TEST_F(EmbeddedTest, InitialisationReachesEmbeddedEntitiesOnce) {
   CountingMaker maker;
-  project.SetEntityFactory(&maker);
+  project_.SetEntityFactory(&maker);
   SceneBody inner;
   inner.name = "inner";
   SceneBody body;
@@ -495,7 +495,7 @@ class Material : public Entity {
 
 TEST_F(EmbeddedTest, ReferenceReadersResolvePathsAndCast) {
   const auto paths = Type(kKindPath);
-  const EntityTemplate& user_template =
+  const EntityTemplate& userTemplate =
       Template("user", {Def("Materials", paths), Def("Shadow", paths), Def("Speed", number_)});
   Material stone(*box_), wood(*box_);
   stone.SetName("stone");
@@ -503,7 +503,7 @@ TEST_F(EmbeddedTest, ReferenceReadersResolvePathsAndCast) {
   Entity plain(*box_);
   plain.SetName("plain");
   for (Entity* e : {static_cast<Entity*>(&stone), static_cast<Entity*>(&wood), &plain}) {
-    project.Entities().Add(e, mirel::RegisterById | mirel::RegisterByName);
+    project_.Entities().Add(e, mirel::RegisterById | mirel::RegisterByName);
   }
   SceneBody body;
   body.name = "user";
@@ -519,7 +519,7 @@ TEST_F(EmbeddedTest, ReferenceReadersResolvePathsAndCast) {
                      .Path("plain")
                      .bytes,
                  SceneWriter().Header(1).Path("nothing").bytes, SceneWriter().Header(1).Number(3, 1).bytes};
-  DataEntity user(user_template);
+  DataEntity user(userTemplate);
   LoadBody(user, testkit::WriteEntityBody(body));
 
   std::vector<std::pair<kiv::String, Material*>> list;
@@ -559,11 +559,11 @@ TEST_F(EmbeddedTest, ProjectFindsRootEntitiesAndWhatTheyEmbed) {
   LoadBody(root, testkit::WriteEntityBody(body));
   DataEntity older(*holder_);
   older.SetName("root");
-  project.Entities().Add(&older, mirel::RegisterByName);
-  project.Entities().Add(&root, mirel::RegisterByName);
-  DataEntity by_id_only(*holder_);
-  by_id_only.SetName("hidden");
-  project.Entities().Add(&by_id_only, mirel::RegisterById);
+  project_.Entities().Add(&older, mirel::RegisterByName);
+  project_.Entities().Add(&root, mirel::RegisterByName);
+  DataEntity byIdOnly(*holder_);
+  byIdOnly.SetName("hidden");
+  project_.Entities().Add(&byIdOnly, mirel::RegisterById);
   struct Case {
     const char* path;
     const DataEntity* found;
@@ -581,11 +581,11 @@ TEST_F(EmbeddedTest, ProjectFindsRootEntitiesAndWhatTheyEmbed) {
     SCOPED_TRACE(c.path);
     mirel::Path path;
     path.Parse(c.path, static_cast<std::uint32_t>(std::strlen(c.path)));
-    EXPECT_EQ(project.FindEntity(path), c.found);
+    EXPECT_EQ(project_.FindEntity(path), c.found);
   }
-  project.Entities().Remove(&root);
-  EXPECT_EQ(project.FindRootEntity("root"), &older);
-  EXPECT_EQ(project.FindRootEntity(kiv::String()), nullptr);
+  project_.Entities().Remove(&root);
+  EXPECT_EQ(project_.FindRootEntity("root"), &older);
+  EXPECT_EQ(project_.FindRootEntity(kiv::String()), nullptr);
 }
 
 }  // namespace

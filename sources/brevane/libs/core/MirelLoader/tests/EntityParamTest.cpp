@@ -136,13 +136,13 @@ TEST_F(EntityParamTest, ReloadWithTheSameCountKeepsTheStorage) {
     const void* storage = param->StorageAddress();
     kiv::MemoryStream stream(second.bytes.data(), static_cast<std::uint32_t>(second.bytes.size()));
     kiv::scene::CheckedReader reader(stream);
-    ASSERT_TRUE(param->Load(reader, project));
+    ASSERT_TRUE(param->Load(reader, project_));
     EXPECT_EQ(param->StorageAddress(), storage);
     EXPECT_EQ(param->GetFloatAt(count - 1), 50.0f + (count - 1));
     // A block that adds names keeps the values in place and is read in step.
     kiv::MemoryStream stream2(named.bytes.data(), static_cast<std::uint32_t>(named.bytes.size()));
     kiv::scene::CheckedReader reader2(stream2);
-    ASSERT_TRUE(param->Load(reader2, project));
+    ASSERT_TRUE(param->Load(reader2, project_));
     EXPECT_EQ(param->StorageAddress(), storage);
     EXPECT_EQ(stream2.Tell(), named.bytes.size());
     EXPECT_EQ(param->GetFloatAt(count - 1), 70.0f + (count - 1));
@@ -155,7 +155,7 @@ TEST_F(EntityParamTest, EmbeddedValuesConsumeTheirBytes) {
   testkit::SceneBody body;
   body.name = "inner";
   const std::string inner = testkit::WriteEntityBody(body);
-  const std::size_t value_head = 1 + 1 + 2 + 5 + 4;  // present, 'e', template name "plain", body size
+  const std::size_t valueHead = 1 + 1 + 2 + 5 + 4;  // present, 'e', template name "plain", body size
   struct Case {
     const char* label;
     SceneWriter value;
@@ -168,13 +168,13 @@ TEST_F(EntityParamTest, EmbeddedValuesConsumeTheirBytes) {
       {"other node type", SceneWriter().OtherNode('f'), false, 2, nullptr},
       {"unknown template", SceneWriter().Embedded("nowhere", inner), false, 1 + 1 + 2 + 7 + 4 + inner.size() + 2,
        nullptr},
-      {"plain record", SceneWriter().Embedded("plain", inner), false, value_head + inner.size() + 2, "DataEntity"},
-      {"entity", SceneWriter().Embedded("plain", inner), true, value_head + inner.size() + 2, "Entity"},
+      {"plain record", SceneWriter().Embedded("plain", inner), false, valueHead + inner.size() + 2, "DataEntity"},
+      {"entity", SceneWriter().Embedded("plain", inner), true, valueHead + inner.size() + 2, "Entity"},
   };
   const auto type = Type(kKindEntity);
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
-    project.SetEntityFactory(c.entities ? &entityMaker : nullptr);
+    project_.SetEntityFactory(c.entities ? &entityMaker_ : nullptr);
     SceneWriter block;
     block.Header(2).Raw(c.value.bytes).NoEntity();  // a second value shows the stream stays in step
     EXPECT_EQ(c.value.bytes.size(), c.bytes);
@@ -198,7 +198,7 @@ TEST_F(EntityParamTest, EmbeddedValuesStepOverTheirChildrenBlock) {
   // Every embedded body is followed by a children block, whether the value is made or not and
   // whatever reads it; the value after it must come back.
   TestFactory factory;
-  project.SetEntityFactory(&factory);
+  project_.SetEntityFactory(&factory);
   for (const char* name : {"plain", "refused", "lamp"}) Template(name);
   testkit::SceneBody first;
   first.name = "first";
@@ -318,7 +318,7 @@ TEST_F(EntityParamTest, AMissingHeaderLoadsNothing) {
   param->SetDef(Def("p", Type(kKindNumber, kStorageInt8)));
   kiv::MemoryStream stream;
   kiv::scene::CheckedReader reader(stream);
-  EXPECT_FALSE(param->Load(reader, project));
+  EXPECT_FALSE(param->Load(reader, project_));
   EXPECT_EQ(param->GetCount(), 0);
 }
 

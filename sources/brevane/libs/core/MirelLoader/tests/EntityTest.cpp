@@ -43,11 +43,11 @@ class EntityTest : public SceneTest {
 };
 
 TEST_F(EntityTest, NewEntityDefaults) {
-  project.NewInstanceId();
-  const std::uint32_t last = project.GetLastInstanceId();
+  project_.NewInstanceId();
+  const std::uint32_t last = project_.GetLastInstanceId();
   Entity entity(plain_);
   EXPECT_EQ(entity.GetInstanceId(), last + 1);
-  EXPECT_EQ(project.GetLastInstanceId(), last + 1);
+  EXPECT_EQ(project_.GetLastInstanceId(), last + 1);
   EXPECT_EQ(entity.GetFlags(), 28);
   ExpectNear(entity.GetPosition(), {0, 0, 0});
   ExpectNear(entity.GetRotation(), {0, 0, 0, 1});
@@ -123,11 +123,11 @@ TEST_F(EntityTest, AbsoluteAttachment) {
     EXPECT_EQ(target.GetLinks()[0].atNode, 1u);
     if (c.flags == 32) {
       // The inverse placement: the local values that put the entity at a world transform.
-      float back[3], back_rotation[4];
+      float back[3], backRotation[4];
       entity.WorldToNodeLocal(entity.GetPosition(), back);
       ExpectNear(back, {1, 0, 0});
-      entity.WorldToNodeLocalRotation(entity.GetRotation(), back_rotation);
-      ExpectNear(back_rotation, {0, 0, 0, 1});
+      entity.WorldToNodeLocalRotation(entity.GetRotation(), backRotation);
+      ExpectNear(backRotation, {0, 0, 0, 1});
     }
   }
 }
@@ -138,11 +138,11 @@ TEST_F(EntityTest, MissingNodeKeepsTheTransformAndLogs) {
   const float at[3] = {4, 4, 4};
   entity.SetPosition(at);
   entity.AttachToNode(&target, "foot", 0);
-  log.Clear();
+  log_.Clear();
   entity.OnTransformChanged(0);
   ExpectNear(entity.GetPosition(), {4, 4, 4});
   EXPECT_TRUE(
-      log.Contains("error: Entity 'entity' is linked to entity 'target' at node 'foot', but the node is not found."));
+      log_.Contains("error: Entity 'entity' is linked to entity 'target' at node 'foot', but the node is not found."));
   float local[3];
   entity.WorldToNodeLocal(at, local);  // no node: unchanged
   ExpectNear(local, {4, 4, 4});
@@ -207,9 +207,9 @@ TEST_F(EntityTest, AttachmentsThatWouldCloseALoopAreRefused) {
   ASSERT_TRUE(a.AttachToNode(&b, kiv::String(), 0));
   ASSERT_TRUE(b.AttachToNode(&c, kiv::String(), 0));
   ASSERT_TRUE(c.AttachToNode(&other, kiv::String(), 0));
-  log.Clear();
+  log_.Clear();
   EXPECT_FALSE(c.AttachToNode(&a, kiv::String(), 0));
-  EXPECT_TRUE(log.Contains("error: Entity 'c' can't be linked to entity 'a'"));
+  EXPECT_TRUE(log_.Contains("error: Entity 'c' can't be linked to entity 'a'"));
   EXPECT_EQ(c.GetAttachTarget(), &other);  // unchanged
   EXPECT_FALSE(a.AttachToNode(&a, "hand", 0));
   EXPECT_EQ(a.GetAttachTarget(), &b);
@@ -228,7 +228,7 @@ TEST_F(EntityTest, CloneFromCopiesTransformParametersAndBinding) {
   const float at[3] = {1, 2, 3}, big[3] = {2, 2, 2};
   ring.SetTransform(at, kTurnZ, big);
   ring.SetAnimation("spin", Entity::AnimationSettings{2, 3, 9, 1});
-  while (project.GetLastInstanceId() < 41) project.NewInstanceId();
+  while (project_.GetLastInstanceId() < 41) project_.NewInstanceId();
   Probe copy(plain_);
   ASSERT_EQ(copy.GetInstanceId(), 42u);
   copy.CloneFrom(&ring, kiv::String());
@@ -262,7 +262,7 @@ TEST_F(EntityTest, SetAnimationBindsOnlyWhatDiffers) {
 TEST_F(EntityTest, BodyIsKeptWholeAndAttachesOnInit) {
   Probe base(plain_, "base");
   base.hand[0] = 100;
-  project.Entities().Add(&base, mirel::RegisterById | mirel::RegisterByName);
+  project_.Entities().Add(&base, mirel::RegisterById | mirel::RegisterByName);
   struct Case {
     const char* label;
     const char* animation;
@@ -332,7 +332,7 @@ TEST_F(EntityTest, SavedStateRoundTrips) {
   Probe base(plain_, "base");
   base.hand[0] = 10;
   std::copy(kTurnZ, kTurnZ + 4, base.handRotation);
-  project.Entities().Add(&base, mirel::RegisterById | mirel::RegisterByName);
+  project_.Entities().Add(&base, mirel::RegisterById | mirel::RegisterByName);
   struct Case {
     const char* label;
     bool attach;

@@ -39,25 +39,25 @@ MovieWriter& ScriptKeys(MovieWriter& movie, const std::vector<std::uint32_t>& ti
 
 class MovieTest : public RecordingSceneTest {
  protected:
-  MovieTest() : lua(luaL_newstate()) {
-    luaL_openlibs(lua);
-    project.SetLuaState(lua);
+  MovieTest() : lua_(luaL_newstate()) {
+    luaL_openlibs(lua_);
+    project_.SetLuaState(lua_);
   }
-  ~MovieTest() override { lua_close(lua); }
+  ~MovieTest() override { lua_close(lua_); }
 
   // One entity "runner" and one movie.
   Movie& LoadOne(const MovieWriter& movie) {
     LoadScene(SceneFolder("root").AddEntity("lamp", AnimatedBody("runner")).AddNode('m', movie.Body()));
-    Movie* found = project.Movies().Size() ? project.Movies().At(0).node : nullptr;
+    Movie* found = project_.Movies().Size() ? project_.Movies().At(0).node : nullptr;
     EXPECT_NE(found, nullptr);
     return *found;
   }
   std::string Trace() {
-    lua_getglobal(lua, "trace");
-    const std::string text = lua_isstring(lua, -1) ? lua_tostring(lua, -1) : "";
-    lua_pop(lua, 1);
-    lua_pushnil(lua);
-    lua_setglobal(lua, "trace");
+    lua_getglobal(lua_, "trace");
+    const std::string text = lua_isstring(lua_, -1) ? lua_tostring(lua_, -1) : "";
+    lua_pop(lua_, 1);
+    lua_pushnil(lua_);
+    lua_setglobal(lua_, "trace");
     return text;
   }
   // Applies the tracks at t as a direct setting does, whatever the clock held.
@@ -66,7 +66,7 @@ class MovieTest : public RecordingSceneTest {
     movie.SetTime(t, false);
   }
 
-  lua_State* lua;
+  lua_State* lua_;
 };
 
 using Strings = std::vector<std::string>;
@@ -81,7 +81,7 @@ TEST_F(MovieTest, WithoutLoopTheClockStopsAtTheEndAfterAnnouncingItBeforeTheLast
   EXPECT_EQ(movie.frameDuration, 33u);
   Start(movie);
   EXPECT_EQ(Events(), (Strings{"T0", "T0", "Pon"}));
-  for (int i = 0; i < 4; ++i) project.Update(400);
+  for (int i = 0; i < 4; ++i) project_.Update(400);
   EXPECT_EQ(Events(), (Strings{"T400", "T800", "Poff", "T1000"}));
   EXPECT_EQ(movie.clock.currentTime, 1000);
   EXPECT_EQ(movie.clock.playing, 0);
@@ -96,12 +96,12 @@ TEST_F(MovieTest, WithLoopTheClockWrapsAndScriptKeysOnBothSidesOfTheWrapFireOnce
   Movie& movie = LoadOne(writer);
   Start(movie);
   EXPECT_EQ(Trace(), "");
-  project.Update(400);
+  project_.Update(400);
   EXPECT_EQ(Trace(), "100,200,300,");
-  project.Update(400);
+  project_.Update(400);
   EXPECT_EQ(Trace(), "");
   Events();
-  project.Update(400);
+  project_.Update(400);
   // (800, 1000], then [0, 200] of the next run.
   EXPECT_EQ(Trace(), "900,1000,100,200,");
   EXPECT_EQ(Events(), (Strings{"T200"}));
@@ -112,7 +112,7 @@ TEST_F(MovieTest, WithLoopTheClockWrapsAndScriptKeysOnBothSidesOfTheWrapFireOnce
 
   // Looping switched off after a wrap: the next update applies the tracks, then stops.
   movie.clock.loop = 0;
-  project.Update(100);
+  project_.Update(100);
   EXPECT_EQ(Events(), (Strings{"T300", "Poff"}));
   EXPECT_EQ(movie.clock.playing, 0);
   EXPECT_EQ(movie.clock.currentTime, 300);
@@ -127,7 +127,7 @@ TEST_F(MovieTest, TheClockAdvancesBySpeedTimesTimeWithItsFraction) {
   movie.clock.speed = 0x8000;
   std::vector<std::int32_t> times;
   for (int i = 0; i < 6; ++i) {
-    project.Update(1);
+    project_.Update(1);
     times.push_back(movie.clock.currentTime);
   }
   EXPECT_EQ(times, (std::vector<std::int32_t>{0, 1, 1, 2, 2, 3}));
@@ -135,22 +135,22 @@ TEST_F(MovieTest, TheClockAdvancesBySpeedTimesTimeWithItsFraction) {
   // Speed x milliseconds past 32 bits still advances by the whole time.
   movie.clock.speed = 0x10000;
   movie.clock.fraction = 0;
-  project.Update(100000);
+  project_.Update(100000);
   EXPECT_EQ(movie.clock.currentTime, 100003);
 
   // A clock that does not move applies nothing.
   Events();
   movie.clock.speed = 0;
-  project.Update(16);
-  project.Update(0);
+  project_.Update(16);
+  project_.Update(0);
   EXPECT_TRUE(Events().empty());
   // Neither does a stopped movie, nor one that is not playing.
   movie.clock.speed = 0x10000;
   movie.stopped = 1;
-  project.Update(16);
+  project_.Update(16);
   movie.stopped = 0;
   movie.clock.playing = 0;
-  project.Update(16);
+  project_.Update(16);
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(movie.clock.currentTime, 100003);
 }
@@ -226,7 +226,7 @@ TEST_F(MovieTest, AnimationFramesLoopBetweenStartAndEndOrStopAtTheEnd) {
     SCOPED_TRACE(testing::Message() << c.loop << " " << c.t);
     MovieWriter writer("m", 30, 0, 1000, false);
     writer.EntityTrack("runner").At(100).Animation("run", 20, 60, c.loop);
-    project.UnloadAllFolders();
+    project_.UnloadAllFolders();
     Movie& movie = LoadOne(writer);
     movie.Seek(c.t);
     EXPECT_EQ(Runner()->GetAnimation()->currentFrame, c.frame);
@@ -240,10 +240,10 @@ TEST_F(MovieTest, AnUnresolvedTrackLeavesTheLaterTracksUnresolvedWhileTheClockPl
   TimeTrack(writer, "runner", 1000);
   ScriptKeys(writer, {0, 100});
   Movie& movie = LoadOne(writer);
-  EXPECT_TRUE(log.Contains("Devs: Cannot find entity '/level/nobody' for movie 'm'"));
+  EXPECT_TRUE(log_.Contains("Devs: Cannot find entity '/level/nobody' for movie 'm'"));
   EXPECT_EQ(movie.tracks[1].entity, nullptr);
   Start(movie);
-  project.Update(400);
+  project_.Update(400);
   EXPECT_EQ(movie.clock.currentTime, 400);
   EXPECT_TRUE(Events().empty());
   // Never compiled: the function is not defined, and the script keys stop there.
@@ -266,19 +266,19 @@ TEST_F(MovieTest, ResolutionAndScriptProblemsAreLogged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    project.UnloadAllFolders();
-    log.Clear();
+    project_.UnloadAllFolders();
+    log_.Clear();
     LoadScene(SceneFolder("root").AddEntity("plain", LampBody("plainOne", 1)).AddNode('m', c.movie.Body()));
-    EXPECT_TRUE(log.Contains(c.line));
+    EXPECT_TRUE(log_.Contains(c.line));
   }
 
-  project.UnloadAllFolders();
-  project.SetLuaState(nullptr);
-  log.Clear();
+  project_.UnloadAllFolders();
+  project_.SetLuaState(nullptr);
+  log_.Clear();
   MovieWriter writer("m", 0, 0, 10, false);
   ScriptKeys(writer, {5});
   LoadScene(SceneFolder("root").AddNode('m', writer.Body()));
-  EXPECT_TRUE(log.Contains(
+  EXPECT_TRUE(log_.Contains(
       "Devs: Please register a lua state to the mirel::Project\nusing mirel::Project::SetLuaState() in order to run "
       "the scripting track of movie 'm'"));
 }
@@ -293,10 +293,10 @@ TEST_F(MovieTest, AKeysFunctionThatFailsWhenPlayedWritesOneLineNamingIt) {
   writer.At(200).Script("k200", "function k200() trace = 'after' end");
   Movie& movie = LoadOne(writer);
   Start(movie);
-  log.Clear();
-  project.Update(400);
-  EXPECT_EQ(log.Count("[Movie] script 'fails' failed: "), 1u);
-  EXPECT_EQ(log.Count("late"), 1u);
+  log_.Clear();
+  project_.Update(400);
+  EXPECT_EQ(log_.Count("[Movie] script 'fails' failed: "), 1u);
+  EXPECT_EQ(log_.Count("late"), 1u);
   EXPECT_EQ(Trace(), "after");
   EXPECT_EQ(movie.clock.playing, 1);
 }
@@ -345,15 +345,15 @@ TEST_F(MovieTest, BodiesKeepEveryTrackAndKeyAndACutBodyKeepsWhatWasRead) {
     EXPECT_EQ(movie.tracks[1 + i].positionKeys.size(), 1u);
   }
   // An unknown letter is logged and read as an entity track.
-  EXPECT_TRUE(log.Contains("Devs: Cannot load movie 'm' track type q"));
+  EXPECT_TRUE(log_.Contains("Devs: Cannot load movie 'm' track type q"));
   EXPECT_EQ(movie.tracks[5].kind, MovieTrack::kEntity);
   EXPECT_EQ(movie.tracks[5].positionKeys.size(), 2u);
 
   // Cut inside the last track's second key: everything before it stays.
   Movie cut;
-  kiv::MemoryStream short_stream(body.data(), static_cast<std::uint32_t>(body.size() - 10));
-  kiv::scene::CheckedReader short_reader(short_stream);
-  EXPECT_FALSE(cut.Load(short_reader));
+  kiv::MemoryStream shortStream(body.data(), static_cast<std::uint32_t>(body.size() - 10));
+  kiv::scene::CheckedReader shortReader(shortStream);
+  EXPECT_FALSE(cut.Load(shortReader));
   ASSERT_EQ(cut.tracks.size(), 6u);
   EXPECT_EQ(cut.tracks[0].scriptKeys.size(), 1u);
   EXPECT_EQ(cut.tracks[5].positionKeys.size(), 1u);
@@ -361,47 +361,47 @@ TEST_F(MovieTest, BodiesKeepEveryTrackAndKeyAndACutBodyKeepsWhatWasRead) {
   // A track count far beyond the data makes no room for it.
   Movie huge;
   const std::string announced = MovieWriter("h", 0, 0, 1, false).AnnounceTracks(0xFFFFFFFFu).Body();
-  kiv::MemoryStream huge_stream(announced.data(), static_cast<std::uint32_t>(announced.size()));
-  kiv::scene::CheckedReader huge_reader(huge_stream);
-  EXPECT_FALSE(huge.Load(huge_reader));
+  kiv::MemoryStream hugeStream(announced.data(), static_cast<std::uint32_t>(announced.size()));
+  kiv::scene::CheckedReader hugeReader(hugeStream);
+  EXPECT_FALSE(huge.Load(hugeReader));
   EXPECT_TRUE(huge.tracks.empty());
 }
 
 TEST_F(MovieTest, ScenesRegisterTheirMoviesAndALibraryMovieForgetsADroppedScene) {
-  MovieWriter in_library("libMovie", 30, 0, 1000, false);
-  TimeTrack(in_library, "/level/runner", 1000);
+  MovieWriter inLibrary("libMovie", 30, 0, 1000, false);
+  TimeTrack(inLibrary, "/level/runner", 1000);
   const std::string library =
       TestLibrary()
-          .AddFolder(1, testkit::WriteSceneFile("lib", SceneFolder("libRoot").AddNode('m', in_library.Body())))
+          .AddFolder(1, testkit::WriteSceneFile("lib", SceneFolder("libRoot").AddNode('m', inLibrary.Body())))
           .Bytes();
-  ASSERT_TRUE(project.LoadLibrary(Stream(library), &factory, 1));
-  MovieWriter in_scene("sceneMovie", 30, 0, 1000, false);
-  ASSERT_TRUE(project.LoadScene(
+  ASSERT_TRUE(project_.LoadLibrary(Stream(library), &factory_, 1));
+  MovieWriter inScene("sceneMovie", 30, 0, 1000, false);
+  ASSERT_TRUE(project_.LoadScene(
       Stream(testkit::WriteSceneFile(
-          "level", SceneFolder("root").AddEntity("lamp", AnimatedBody("runner")).AddNode('m', in_scene.Body()))),
-      &factory));
-  Movie* library_movie = project.FindMovieByName("libMovie");
-  Movie* scene_movie = project.FindMovieByName("SCENEMOVIE");
-  ASSERT_NE(library_movie, nullptr);
-  ASSERT_NE(scene_movie, nullptr);
-  EXPECT_EQ(project.FindMovieById(scene_movie->instanceId), scene_movie);
+          "level", SceneFolder("root").AddEntity("lamp", AnimatedBody("runner")).AddNode('m', inScene.Body()))),
+      &factory_));
+  Movie* libraryMovie = project_.FindMovieByName("libMovie");
+  Movie* sceneMovie = project_.FindMovieByName("SCENEMOVIE");
+  ASSERT_NE(libraryMovie, nullptr);
+  ASSERT_NE(sceneMovie, nullptr);
+  EXPECT_EQ(project_.FindMovieById(sceneMovie->instanceId), sceneMovie);
   std::uint32_t cursor = 0;
-  ASSERT_TRUE(project.PostInitEntities(cursor, 0));
-  EXPECT_NE(library_movie->tracks[0].entity, nullptr);
+  ASSERT_TRUE(project_.PostInitEntities(cursor, 0));
+  EXPECT_NE(libraryMovie->tracks[0].entity, nullptr);
 
   // Replacing the scene deletes the runner; the library's movie goes on without it.
-  ASSERT_TRUE(project.LoadScene(Stream(testkit::WriteSceneFile("level", SceneFolder("root"))), &factory));
-  EXPECT_EQ(project.FindMovieByName("sceneMovie"), nullptr);
-  EXPECT_EQ(library_movie->tracks[0].entity, nullptr);
-  Start(*library_movie);
-  project.Update(500);
-  EXPECT_EQ(library_movie->clock.currentTime, 500);
+  ASSERT_TRUE(project_.LoadScene(Stream(testkit::WriteSceneFile("level", SceneFolder("root"))), &factory_));
+  EXPECT_EQ(project_.FindMovieByName("sceneMovie"), nullptr);
+  EXPECT_EQ(libraryMovie->tracks[0].entity, nullptr);
+  Start(*libraryMovie);
+  project_.Update(500);
+  EXPECT_EQ(libraryMovie->clock.currentTime, 500);
 
   // More movies than the folder announced stop the load.
-  log.Clear();
+  log_.Clear();
   EXPECT_FALSE(
-      project.LoadScene(Stream(testkit::WriteSceneFile(
-                            "level", SceneFolder("root").AddNode('m', in_scene.Body()).Announce(0, 1, 0, 0, 0))),
-                        &factory));
-  EXPECT_TRUE(log.Contains("more movies than announced"));
+      project_.LoadScene(Stream(testkit::WriteSceneFile(
+                             "level", SceneFolder("root").AddNode('m', inScene.Body()).Announce(0, 1, 0, 0, 0))),
+                         &factory_));
+  EXPECT_TRUE(log_.Contains("more movies than announced"));
 }

@@ -55,7 +55,7 @@ class ParamServerTest : public RecordingSceneTest {
  protected:
   ParamServerTest() : saved_(kiv::PlatformConfig::Instance()) {
     kiv::PlatformConfig::Instance().editor_link = true;
-    project.SetParamServerClock(&clock_);
+    project_.SetParamServerClock(&clock_);
   }
   ~ParamServerTest() override {
     for (const int fd : fds_) testkit::CloseFd(fd);
@@ -81,20 +81,20 @@ class ParamServerTest : public RecordingSceneTest {
 
   // Starts the server on a port of the system's choice and connects an editor that it accepts.
   int ConnectEditor() {
-    if (!project.IsParamServerListening()) {
-      EXPECT_TRUE(project.StartParamServer(0));
+    if (!project_.IsParamServerListening()) {
+      EXPECT_TRUE(project_.StartParamServer(0));
     }
-    const int fd = testkit::ConnectLoopback(project.GetParamServerPort());
+    const int fd = testkit::ConnectLoopback(project_.GetParamServerPort());
     EXPECT_GE(fd, 0);
     fds_.push_back(fd);
-    project.Update(0);
-    EXPECT_TRUE(project.HasEditorConnection());
+    project_.Update(0);
+    EXPECT_TRUE(project_.HasEditorConnection());
     return fd;
   }
 
   float Power(const char* name) {
     float power = -1;
-    project.FindRootEntity(name)->GetFloat("Power", &power);
+    project_.FindRootEntity(name)->GetFloat("Power", &power);
     return power;
   }
 
@@ -109,22 +109,22 @@ class ParamServerTest : public RecordingSceneTest {
 
 TEST_F(ParamServerTest, TransformFramesOfOneFrameApplyInOrderBeforeTheMovies) {
   LoadEditableScene();
-  Movie* movie = project.FindMovieByName("m");
+  Movie* movie = project_.FindMovieByName("m");
   ASSERT_NE(movie, nullptr);
   Start(*movie);
   const int editor = ConnectEditor();
   Events();
   // An editor that sends nothing changes nothing.
-  project.Update(0);
+  project_.Update(0);
   EXPECT_TRUE(Events().empty());
 
   ASSERT_TRUE(testkit::WriteRaw(editor, SetTransform("runner", 1) + SetTransform("/level/runner", 2)));
-  project.Update(16);
+  project_.Update(16);
   EXPECT_EQ(Events(), (std::vector<std::string>{"T1", "T2", "T16"}));
   // A frame alone: the entity takes the whole transform.
   movie->clock.playing = 0;
   ASSERT_TRUE(testkit::WriteRaw(editor, Frame(168, Block("runner") + Floats({1, 2, 3, 0, 0, 0, 1, 4, 5, 6}))));
-  project.Update(16);
+  project_.Update(16);
   const Entity* runner = Runner();
   EXPECT_EQ(runner->GetPosition()[1], 2.0f);
   EXPECT_EQ(runner->GetRotation()[3], 1.0f);
@@ -138,11 +138,11 @@ TEST_F(ParamServerTest, ParameterFramesChangeValuesAndUnknownCodesAreLogged) {
   ASSERT_TRUE(testkit::WriteRaw(editor, SetParam("runner/Power", power) + Frame(99, "") +
                                             SetParam("runner/Nothing", power) + SetParam("Power", power) +
                                             SetParam("nobody/Power", power) + SetTransform("runner", 7)));
-  project.Update(0);
+  project_.Update(0);
   EXPECT_EQ(Power("runner"), 2.5f);
   EXPECT_EQ(Events(), (std::vector<std::string>{"CPower", "T7"}));
-  EXPECT_TRUE(log.Contains("Unhandled message code 99 in UpdateParamServer"));
-  EXPECT_TRUE(project.HasEditorConnection());
+  EXPECT_TRUE(log_.Contains("Unhandled message code 99 in UpdateParamServer"));
+  EXPECT_TRUE(project_.HasEditorConnection());
 
   // Frames too short for their code change nothing and keep the connection.
   ASSERT_TRUE(testkit::WriteRaw(editor, Frame(167, "") +
@@ -150,27 +150,27 @@ TEST_F(ParamServerTest, ParameterFramesChangeValuesAndUnknownCodesAreLogged) {
                                                              "runner")) +
                                             Frame(167, LeU32(1000) + "x") + Frame(168, Block("runner") + Floats({9})) +
                                             Frame(168, "")));
-  project.Update(0);
+  project_.Update(0);
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(Power("runner"), 2.5f);
-  EXPECT_TRUE(project.HasEditorConnection());
+  EXPECT_TRUE(project_.HasEditorConnection());
 }
 
 TEST_F(ParamServerTest, NewEmbeddedEntitiesReplaceTheOldOnesInTheRegistry) {
   LoadEditableScene();
-  const std::uint32_t inner_id = project.Entities().At(project.Entities().Size() - 1).node->GetInstanceId();
-  const DataEntity* inner = project.FindEntityById(inner_id);
+  const std::uint32_t innerId = project_.Entities().At(project_.Entities().Size() - 1).node->GetInstanceId();
+  const DataEntity* inner = project_.FindEntityById(innerId);
   ASSERT_NE(inner, nullptr);
   ASSERT_STREQ(inner->GetName().CStr(), "inner");
   const int editor = ConnectEditor();
   ASSERT_TRUE(testkit::WriteRaw(
       editor, SetParam("box/Items", SceneWriter().Header(1).Embedded("plain", LampBody("fresh", 4)).bytes)));
-  project.Update(0);
-  EXPECT_EQ(project.FindEntityById(inner_id), nullptr);
-  DataEntity* fresh = project.Entities().At(project.Entities().Size() - 1).node;
+  project_.Update(0);
+  EXPECT_EQ(project_.FindEntityById(innerId), nullptr);
+  DataEntity* fresh = project_.Entities().At(project_.Entities().Size() - 1).node;
   EXPECT_STREQ(fresh->GetName().CStr(), "fresh");
-  EXPECT_EQ(project.FindEntityById(fresh->GetInstanceId()), fresh);
-  EXPECT_EQ(fresh->GetOwner(), project.FindRootEntity("box")->GetOwner());
+  EXPECT_EQ(project_.FindEntityById(fresh->GetInstanceId()), fresh);
+  EXPECT_EQ(fresh->GetOwner(), project_.FindRootEntity("box")->GetOwner());
 }
 
 TEST_F(ParamServerTest, GroupsAndTablesFollowReplacedEmbeddedEntities) {
@@ -183,8 +183,8 @@ TEST_F(ParamServerTest, GroupsAndTablesFollowReplacedEmbeddedEntities) {
                 .AddEntity("holder", testkit::WriteEntityBody(box))
                 .AddGroup("group", {inner})
                 .AddTable("table", {inner}, {inner, "nobody"}, {1, 2}));
-  EntityGroup* group = project.FindGroupByName(kiv::String("group"));
-  UNode* table = project.Tables().FindByName(kiv::String("table"));
+  EntityGroup* group = project_.FindGroupByName(kiv::String("group"));
+  UNode* table = project_.Tables().FindByName(kiv::String("table"));
   ASSERT_NE(group, nullptr);
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(group->members.size(), 1u);
@@ -194,10 +194,10 @@ TEST_F(ParamServerTest, GroupsAndTablesFollowReplacedEmbeddedEntities) {
   const int editor = ConnectEditor();
   ASSERT_TRUE(testkit::WriteRaw(
       editor, SetParam("box/Items", SceneWriter().Header(1).Embedded("lamp", LampBody("fresh", 4)).bytes)));
-  project.Update(0);
+  project_.Update(0);
   mirel::Path path;
   path.Parse(inner.c_str(), static_cast<std::uint32_t>(inner.size()));
-  const DataEntity* fresh = project.FindEntity(path);
+  const DataEntity* fresh = project_.FindEntity(path);
   ASSERT_NE(fresh, nullptr);
   ASSERT_STREQ(fresh->GetName().CStr(), "fresh");
   // Read through the group and the table: under AddressSanitizer a stale pointer fails here.
@@ -206,12 +206,12 @@ TEST_F(ParamServerTest, GroupsAndTablesFollowReplacedEmbeddedEntities) {
   EXPECT_STREQ(group->members[0]->GetName().CStr(), "fresh");
   ASSERT_EQ(table->rows.size(), 1u);
   EXPECT_EQ(table->rows[0].entity, fresh);
-  EXPECT_EQ(table->columnEntities, (std::vector<Entity*>{kiv::Cast<Entity>(project.FindEntity(path)), nullptr}));
+  EXPECT_EQ(table->columnEntities, (std::vector<Entity*>{kiv::Cast<Entity>(project_.FindEntity(path)), nullptr}));
   EXPECT_EQ(table->rows[0].cells, (std::vector<std::uint32_t>{1, 2}));
 
   // Values that leave nothing to find leave the group and the table pointing at nothing.
   ASSERT_TRUE(testkit::WriteRaw(editor, SetParam("box/Items", SceneWriter().Header(1).NoEntity().bytes)));
-  project.Update(0);
+  project_.Update(0);
   EXPECT_EQ(group->members, (std::vector<Entity*>{nullptr}));
   EXPECT_EQ(table->rows[0].entity, nullptr);
   EXPECT_EQ(table->columnEntities, (std::vector<Entity*>{nullptr, nullptr}));
@@ -219,28 +219,28 @@ TEST_F(ParamServerTest, GroupsAndTablesFollowReplacedEmbeddedEntities) {
 
 TEST_F(ParamServerTest, AClosedEditorIsFollowedByANewOne) {
   LoadEditableScene();
-  ASSERT_TRUE(project.StartParamServer(0));
-  const int port = project.GetParamServerPort();
+  ASSERT_TRUE(project_.StartParamServer(0));
+  const int port = project_.GetParamServerPort();
   const int first = ConnectEditor();
   testkit::CloseFd(first);
-  project.Update(0);
-  EXPECT_FALSE(project.HasEditorConnection());
-  EXPECT_TRUE(project.IsParamServerListening());
-  EXPECT_EQ(project.GetParamServerPort(), port);
+  project_.Update(0);
+  EXPECT_FALSE(project_.HasEditorConnection());
+  EXPECT_TRUE(project_.IsParamServerListening());
+  EXPECT_EQ(project_.GetParamServerPort(), port);
 
   const int second = ConnectEditor();
   ASSERT_TRUE(testkit::WriteRaw(second, SetTransform("runner", 5)));
-  project.Update(0);
+  project_.Update(0);
   EXPECT_EQ(Events(), (std::vector<std::string>{"T5"}));
 
-  project.StopParamServer();
-  EXPECT_FALSE(project.IsParamServerListening());
-  EXPECT_FALSE(project.HasEditorConnection());
+  project_.StopParamServer();
+  EXPECT_FALSE(project_.IsParamServerListening());
+  EXPECT_FALSE(project_.HasEditorConnection());
   EXPECT_LT(testkit::ConnectLoopback(port), 0);
 }
 
 TEST_F(ParamServerTest, AFrameThatCannotBeReadWholeDropsItsEditor) {
-  kiv::PlatformConfig::Instance().editor_max_message_size = 1024;
+  kiv::PlatformConfig::Instance().editorMaxMessageSize = 1024;
   LoadEditableScene();
   // Each case is followed by a good frame, where that frame cannot complete what came first.
   const struct {
@@ -255,9 +255,9 @@ TEST_F(ParamServerTest, AFrameThatCannotBeReadWholeDropsItsEditor) {
     SCOPED_TRACE(c.what);
     const int editor = ConnectEditor();
     ASSERT_TRUE(testkit::WriteRaw(editor, c.bytes));
-    project.Update(0);
-    EXPECT_FALSE(project.HasEditorConnection());
-    EXPECT_TRUE(project.IsParamServerListening());
+    project_.Update(0);
+    EXPECT_FALSE(project_.HasEditorConnection());
+    EXPECT_TRUE(project_.IsParamServerListening());
     EXPECT_TRUE(Events().empty());
     // The game closed its end.
     EXPECT_EQ(testkit::ReadRaw(editor, 1, 2000), "");
@@ -267,24 +267,24 @@ TEST_F(ParamServerTest, AFrameThatCannotBeReadWholeDropsItsEditor) {
 TEST_F(ParamServerTest, WithTheEditorLinkOffNothingListens) {
   kiv::PlatformConfig::Instance().editor_link = false;
   const int port = FreePort();
-  EXPECT_FALSE(project.StartParamServer(port));
-  EXPECT_FALSE(project.IsParamServerListening());
+  EXPECT_FALSE(project_.StartParamServer(port));
+  EXPECT_FALSE(project_.IsParamServerListening());
   EXPECT_LT(testkit::ConnectLoopback(port), 0);
-  project.Update(16);
-  EXPECT_FALSE(project.HasEditorConnection());
+  project_.Update(16);
+  EXPECT_FALSE(project_.HasEditorConnection());
 }
 
 TEST_F(ParamServerTest, QueriesOverTheEditorsConnection) {
   mirel::Project::ParamStreams streams;
   std::unique_ptr<kiv::MemoryStream> extra;
-  EXPECT_TRUE(project.QueryParamServer(kiv::String(), streams, extra).IsNull());
+  EXPECT_TRUE(project_.QueryParamServer(kiv::String(), streams, extra).IsNull());
 
   const int editor = ConnectEditor();
   // The answer is waiting before the request goes out.
   const std::string answer = Frame(60, LeU32(2) + Block("level") + Block("first") + Block("LEVEL") + Block("second") +
                                            Block("menu") + Block("EXTRA"));
   ASSERT_TRUE(testkit::WriteRaw(editor, answer));
-  const kiv::String text = project.QueryParamServer(kiv::String(), streams, extra);
+  const kiv::String text = project_.QueryParamServer(kiv::String(), streams, extra);
   EXPECT_EQ(text, kiv::String("menu"));
   ASSERT_EQ(streams.size(), 1u);
   const kiv::MemoryStream& level = *streams.begin()->second;
@@ -299,7 +299,7 @@ TEST_F(ParamServerTest, QueriesOverTheEditorsConnection) {
   for (const std::string& nothing : {Frame(60, LeU32(0) + Block("") + Block("")), Frame(58, ""),
                                      Frame(60, LeU32(3) + Block("a") + Block("b")), Frame(60, LeU32(1))}) {
     ASSERT_TRUE(testkit::WriteRaw(editor, nothing));
-    EXPECT_TRUE(project.QueryParamServer(kiv::String(), streams, extra).IsNull());
+    EXPECT_TRUE(project_.QueryParamServer(kiv::String(), streams, extra).IsNull());
     EXPECT_TRUE(streams.empty());
     EXPECT_EQ(extra, nullptr);
     testkit::ReadRaw(editor, 8, 2000);
@@ -310,15 +310,15 @@ TEST_F(ParamServerTest, QueriesToANamedHost) {
   mirel::Project::ParamStreams streams;
   std::unique_ptr<kiv::MemoryStream> extra;
   // A host that refuses: the null handle at once.
-  kiv::PlatformConfig::Instance().param_query_port = FreePort();
-  EXPECT_TRUE(project.QueryParamServer(kiv::String("127.0.0.1"), streams, extra).IsNull());
+  kiv::PlatformConfig::Instance().paramQueryPort = FreePort();
+  EXPECT_TRUE(project_.QueryParamServer(kiv::String("127.0.0.1"), streams, extra).IsNull());
   EXPECT_TRUE(streams.empty());
 
   // The answer comes from another thread: the query waits for it on the real clock (at most a
   // second per part).
-  project.SetParamServerClock(nullptr);
+  project_.SetParamServerClock(nullptr);
   testkit::LoopbackListener host;
-  kiv::PlatformConfig::Instance().param_query_port = host.Port();
+  kiv::PlatformConfig::Instance().paramQueryPort = host.Port();
   auto served = std::async(std::launch::async, [&host] {
     const int fd = host.Accept(5000);
     if (fd < 0) return std::string();
@@ -328,7 +328,7 @@ TEST_F(ParamServerTest, QueriesToANamedHost) {
     testkit::CloseFd(fd);
     return request;
   });
-  EXPECT_EQ(project.QueryParamServer(kiv::String("localhost"), streams, extra), kiv::String("project"));
+  EXPECT_EQ(project_.QueryParamServer(kiv::String("localhost"), streams, extra), kiv::String("project"));
   EXPECT_EQ(served.get(), LeU32(0) + LeU32(58));
   ASSERT_EQ(streams.count(kiv::String("SCENE")), 1u);
   EXPECT_EQ(streams[kiv::String("scene")]->GetSize(), 5u);

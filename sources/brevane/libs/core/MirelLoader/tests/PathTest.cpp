@@ -54,9 +54,9 @@ TEST(Path, NullTextAndLeadingZeroGiveTheEmptyPath) {
   EXPECT_TRUE(path.components.Empty());
   EXPECT_FALSE(path.absolute);
 
-  const char zero_first[] = "\0/a/b";
+  const char zeroFirst[] = "\0/a/b";
   path = Parsed("/old");
-  path.Parse(zero_first, sizeof(zero_first) - 1);
+  path.Parse(zeroFirst, sizeof(zeroFirst) - 1);
   EXPECT_TRUE(path.components.Empty());
   EXPECT_FALSE(path.absolute);
 }
@@ -67,8 +67,8 @@ TEST(Path, ScanStopsAtTheLengthAndAtAZeroByte) {
   mirel::Path path;
   path.Parse(text, 3);
   EXPECT_EQ(Names(path), (std::vector<std::string>{"a", "b"}));
-  const char with_zero[] = "a/b\0/c";
-  path.Parse(with_zero, sizeof(with_zero) - 1);
+  const char withZero[] = "a/b\0/c";
+  path.Parse(withZero, sizeof(withZero) - 1);
   EXPECT_EQ(Names(path), (std::vector<std::string>{"a", "b"}));
 }
 

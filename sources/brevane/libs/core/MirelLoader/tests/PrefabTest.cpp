@@ -17,7 +17,7 @@ class PrefabTest : public SceneFileTest {
   // Loads a scene whose root folder holds one prefab "P" with the given children; answers it.
   Prefab* LoadPrefab(const SceneChildren& children, const std::string& body = LampBody("P")) {
     if (!LoadScene("level", SceneFolder("root").AddEntity("prefab", body, children))) return nullptr;
-    return kiv::Cast<Prefab>(project.FindRootEntity("P"));
+    return kiv::Cast<Prefab>(project_.FindRootEntity("P"));
   }
 };
 
@@ -31,14 +31,14 @@ TEST_F(PrefabTest, ChildrenAreKeptInFileOrderAndAnOtherNodeTypeIsLoggedAlone) {
       .AddEntity("plain", LampBody("second", 2), SceneChildren().AddEntity("lamp", LampBody("dropped")));
   Prefab* prefab = LoadPrefab(children);
   ASSERT_NE(prefab, nullptr);
-  EXPECT_TRUE(log.Contains("Devs: Illegal node type found in folder 'P' - 'g'. Only entity must be as child"));
+  EXPECT_TRUE(log_.Contains("Devs: Illegal node type found in folder 'P' - 'g'. Only entity must be as child"));
   ASSERT_EQ(prefab->ChildCount(), 2);
   EXPECT_EQ(Power(prefab->ChildAt(0)), 1.0f);
   EXPECT_EQ(Power(prefab->ChildAt(1)), 2.0f);
   EXPECT_EQ(prefab->ChildAt(2), nullptr);
   EXPECT_EQ(prefab->ChildAt(0xFFFFFFFFu), nullptr);
   // The children are neither registered nor owned by the root.
-  EXPECT_EQ(project.Entities().Size(), 1u);
+  EXPECT_EQ(project_.Entities().Size(), 1u);
   EXPECT_EQ(prefab->ChildAt(0)->GetOwner(), nullptr);
 
   Prefab* empty = LoadPrefab(SceneChildren());
@@ -119,30 +119,30 @@ TEST_F(PrefabTest, CloneFromSharesTheChildrenWhichGoWithTheirLastHolder) {
                                   .AddEntity("lamp", LampBody("y", 2))
                                   .AddEntity("prefab", LampBody("z")))
                    .AddEntity("prefab", LampBody("One"), SceneChildren().AddEntity("lamp", LampBody("old", 9)))));
-  Prefab* three = kiv::Cast<Prefab>(project.FindRootEntity("Three"));
-  Prefab* one = kiv::Cast<Prefab>(project.FindRootEntity("One"));
+  Prefab* three = kiv::Cast<Prefab>(project_.FindRootEntity("Three"));
+  Prefab* one = kiv::Cast<Prefab>(project_.FindRootEntity("One"));
   ASSERT_TRUE(three && one);
   auto* old = static_cast<Counted<Entity>*>(kiv::Cast<Entity>(one->ChildAt(0)));
-  const std::uint32_t old_id = old->GetInstanceId();
+  const std::uint32_t oldId = old->GetInstanceId();
   std::multiset<std::uint32_t> shared;
   for (std::uint32_t i = 0; i < 3; ++i) shared.insert(three->ChildAt(i)->GetInstanceId());
 
   one->CloneFrom(three);
   // The old child had its parameters cleared and went with its only holder.
-  EXPECT_EQ(factory.destroyed.ids, (std::multiset<std::uint32_t>{old_id}));
+  EXPECT_EQ(factory_.destroyed.ids, (std::multiset<std::uint32_t>{oldId}));
   ASSERT_EQ(one->ChildCount(), 3);
   for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(one->ChildAt(i), three->ChildAt(i));
   EXPECT_EQ(kiv::Cast<Entity>(one)->GetName(),
             kiv::String::Format("Three_%u", kiv::Cast<Entity>(one)->GetInstanceId()));
   // Both hold the children: releasing one prefab leaves them to the other.
-  const std::uint32_t three_id = kiv::Cast<Entity>(three)->GetInstanceId();
-  const std::uint32_t one_id = kiv::Cast<Entity>(one)->GetInstanceId();
-  project.UnregisterEntity(three);
+  const std::uint32_t threeId = kiv::Cast<Entity>(three)->GetInstanceId();
+  const std::uint32_t oneId = kiv::Cast<Entity>(one)->GetInstanceId();
+  project_.UnregisterEntity(three);
   delete three;
-  EXPECT_EQ(factory.destroyed.ids, (std::multiset<std::uint32_t>{old_id, three_id}));
+  EXPECT_EQ(factory_.destroyed.ids, (std::multiset<std::uint32_t>{oldId, threeId}));
   EXPECT_EQ(Power(one->FindChild("y")), 2.0f);
   // The last holder takes them along, each once.
-  project.UnloadAll();
-  shared.insert({old_id, three_id, one_id});
-  EXPECT_EQ(factory.destroyed.ids, shared);
+  project_.UnloadAll();
+  shared.insert({oldId, threeId, oneId});
+  EXPECT_EQ(factory_.destroyed.ids, shared);
 }

@@ -123,12 +123,12 @@ TEST_F(SceneFileTest, PathsWalkFoldersPrefabsAndEmbeddedEntities) {
   holder.params = {
       SceneWriter().Header(2).Embedded("lamp", LampBody("e0", 10)).Embedded("lamp", LampBody("e1", 11)).bytes,
       std::nullopt};
-  SceneChildren prefab_children;
-  prefab_children.AddEntity("prefab", LampBody("Q"), SceneChildren().AddEntity("lamp", LampBody("C", 1)))
+  SceneChildren prefabChildren;
+  prefabChildren.AddEntity("prefab", LampBody("Q"), SceneChildren().AddEntity("lamp", LampBody("C", 1)))
       .AddEntity("lamp", LampBody("C", 2));
   SceneFolder a("A");
   a.AddEntity("lamp", LampBody("B", 3))
-      .AddEntity("prefab", LampBody("P"), prefab_children)
+      .AddEntity("prefab", LampBody("P"), prefabChildren)
       .AddEntity("lamp", LampBody("E", 4))
       .AddEntity("holder", testkit::WriteEntityBody(holder));
   ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddFolder(a)));
@@ -160,8 +160,8 @@ TEST_F(SceneFileTest, PathsWalkFoldersPrefabsAndEmbeddedEntities) {
   ASSERT_NE(q, nullptr);
   EXPECT_TRUE(q->IsKindOf(Prefab::StaticTypeId()));
   // Prefab children are not registered.
-  EXPECT_EQ(project.FindRootEntity("C"), nullptr);
-  EXPECT_EQ(project.FindRootEntity("Q"), nullptr);
+  EXPECT_EQ(project_.FindRootEntity("C"), nullptr);
+  EXPECT_EQ(project_.FindRootEntity("Q"), nullptr);
 }
 
 // A folder of many entities answers from its table by name as a scan would: any spelling of a
@@ -203,8 +203,8 @@ TEST_F(SceneFileTest, ASceneRootWinsOverALibraryRootOfTheSameName) {
   // Only the scene root of that name is searched.
   EXPECT_EQ(Find("/shared/libOnly"), nullptr);
   EXPECT_EQ(Power(Find("libOnly")), 5.0f);
-  EXPECT_EQ(project.FindLibraryFolder("libroot"), &project.LibraryRoots()[0]->folder);
-  EXPECT_EQ(project.FindLibraryFolder("sceneRoot"), nullptr);
+  EXPECT_EQ(project_.FindLibraryFolder("libroot"), &project_.LibraryRoots()[0]->folder);
+  EXPECT_EQ(project_.FindLibraryFolder("sceneRoot"), nullptr);
 }
 
 TEST_F(SceneFileTest, UnloadAllKeepsTheLibraryAndUnloadAllFoldersEmptiesEverything) {
@@ -218,49 +218,49 @@ TEST_F(SceneFileTest, UnloadAllKeepsTheLibraryAndUnloadAllFoldersEmptiesEverythi
   ASSERT_TRUE(LoadScene("level", SceneFolder("root")
                                      .AddFolder(SceneFolder("sub").AddEntity("lamp", LampBody("lamp", 2)))
                                      .AddGroup("group", {"/level/sub/lamp"})));
-  const std::uint32_t lib_id = project.FindRootEntity("libLamp")->GetInstanceId();
-  const std::uint32_t scene_id = project.FindRootEntity("lamp")->GetInstanceId();
-  const int made = factory.made;
+  const std::uint32_t libId = project_.FindRootEntity("libLamp")->GetInstanceId();
+  const std::uint32_t sceneId = project_.FindRootEntity("lamp")->GetInstanceId();
+  const int made = factory_.made;
 
-  project.UnloadAll();
-  EXPECT_EQ(factory.destroyed.ids, (std::multiset<std::uint32_t>{scene_id}));
+  project_.UnloadAll();
+  EXPECT_EQ(factory_.destroyed.ids, (std::multiset<std::uint32_t>{sceneId}));
   EXPECT_EQ(Power(Find("/lib/libSub/libLamp")), 1.0f);
-  EXPECT_NE(project.FindEntityById(lib_id), nullptr);
-  EXPECT_NE(project.FindFolderByName("libSub"), nullptr);
-  EXPECT_NE(project.FindGroupByName("libGroup"), nullptr);
-  EXPECT_EQ(project.FindRootEntity("lamp"), nullptr);
-  EXPECT_EQ(project.FindEntityById(scene_id), nullptr);
-  EXPECT_EQ(project.FindFolderByName("sub"), nullptr);
-  EXPECT_EQ(project.FindGroupByName("group"), nullptr);
-  EXPECT_NE(project.FindValueType("float"), nullptr);
+  EXPECT_NE(project_.FindEntityById(libId), nullptr);
+  EXPECT_NE(project_.FindFolderByName("libSub"), nullptr);
+  EXPECT_NE(project_.FindGroupByName("libGroup"), nullptr);
+  EXPECT_EQ(project_.FindRootEntity("lamp"), nullptr);
+  EXPECT_EQ(project_.FindEntityById(sceneId), nullptr);
+  EXPECT_EQ(project_.FindFolderByName("sub"), nullptr);
+  EXPECT_EQ(project_.FindGroupByName("group"), nullptr);
+  EXPECT_NE(project_.FindValueType("float"), nullptr);
 
-  project.UnloadAllFolders();
-  EXPECT_EQ(static_cast<int>(factory.destroyed.ids.size()), made);
+  project_.UnloadAllFolders();
+  EXPECT_EQ(static_cast<int>(factory_.destroyed.ids.size()), made);
   EXPECT_EQ(Find("/lib/libSub/libLamp"), nullptr);
-  EXPECT_EQ(project.FindRootEntity("libLamp"), nullptr);
-  EXPECT_EQ(project.FindEntityById(lib_id), nullptr);
-  EXPECT_EQ(project.FindFolderByName("libSub"), nullptr);
-  EXPECT_EQ(project.FindGroupByName("libGroup"), nullptr);
-  EXPECT_EQ(project.FindLibraryFolder("libRoot"), nullptr);
-  EXPECT_EQ(project.FindValueType("float"), nullptr);
-  EXPECT_EQ(project.FindEntityTemplate("lamp"), nullptr);
+  EXPECT_EQ(project_.FindRootEntity("libLamp"), nullptr);
+  EXPECT_EQ(project_.FindEntityById(libId), nullptr);
+  EXPECT_EQ(project_.FindFolderByName("libSub"), nullptr);
+  EXPECT_EQ(project_.FindGroupByName("libGroup"), nullptr);
+  EXPECT_EQ(project_.FindLibraryFolder("libRoot"), nullptr);
+  EXPECT_EQ(project_.FindValueType("float"), nullptr);
+  EXPECT_EQ(project_.FindEntityTemplate("lamp"), nullptr);
 }
 
 TEST_F(SceneFileTest, InstanceIdsKeepRisingAcrossLoads) {
   const std::string library = LibraryWithFolderAndGroup();
   ASSERT_TRUE(LoadLibrary(library));
   ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("lamp", LampBody("a", 1))));
-  std::uint32_t last = project.GetLastInstanceId();
+  std::uint32_t last = project_.GetLastInstanceId();
   for (int round = 0; round < 2; ++round) {
     if (round == 1) {
-      project.UnloadAllFolders();
+      project_.UnloadAllFolders();
       ASSERT_TRUE(LoadLibrary(library));
-      EXPECT_GT(project.FindRootEntity("libLamp")->GetInstanceId(), last);
+      EXPECT_GT(project_.FindRootEntity("libLamp")->GetInstanceId(), last);
     }
     ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("lamp", LampBody("a", 1))));
-    EXPECT_GT(project.FindRootEntity("a")->GetInstanceId(), last);
-    EXPECT_GT(project.SceneRoots()[0]->folder.instanceId, last);
-    last = project.GetLastInstanceId();
+    EXPECT_GT(project_.FindRootEntity("a")->GetInstanceId(), last);
+    EXPECT_GT(project_.SceneRoots()[0]->folder.instanceId, last);
+    last = project_.GetLastInstanceId();
   }
 }
 
@@ -270,11 +270,11 @@ TEST_F(SceneFileTest, ASecondSceneLoadResolvesLibraryGroupsAndTablesAfresh) {
     SCOPED_TRACE(power);
     ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("lamp", LampBody("a", power))));
     InitAll();
-    const EntityGroup* group = project.FindGroupByName("libGroup");
+    const EntityGroup* group = project_.FindGroupByName("libGroup");
     ASSERT_EQ(group->members.size(), 2u);
     EXPECT_EQ(Power(group->members[0]), 7.0f);
     EXPECT_EQ(Power(group->members[1]), power);
-    const UNode* table = project.Tables().At(0).node;
+    const UNode* table = project_.Tables().At(0).node;
     EXPECT_EQ(table->columnEntities.size(), 2u);
     EXPECT_EQ(Power(table->rows[0].entity), power);
   }
@@ -288,28 +288,28 @@ TEST_F(SceneFileTest, EmbeddedEntitiesWithBit6AreFoundByIdOnly) {
       SceneWriter().Header(2).Embedded("plain", LampBody("registered", 1)).Embedded("lamp", LampBody("not", 2)).bytes,
       std::nullopt};
   ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("holder", testkit::WriteEntityBody(holder))));
-  DataEntity* h = project.FindRootEntity("H");
+  DataEntity* h = project_.FindRootEntity("H");
   ASSERT_NE(h, nullptr);
   DataEntity* registered = h->FindEmbeddedEntity(P("Items/[0]"));
-  DataEntity* not_registered = h->FindEmbeddedEntity(P("Items/[1]"));
-  ASSERT_TRUE(registered && not_registered);
-  EXPECT_EQ(project.FindEntityById(registered->GetInstanceId()), registered);
-  EXPECT_EQ(project.FindRootEntity("registered"), nullptr);
-  EXPECT_EQ(project.FindEntityById(not_registered->GetInstanceId()), nullptr);
+  DataEntity* notRegistered = h->FindEmbeddedEntity(P("Items/[1]"));
+  ASSERT_TRUE(registered && notRegistered);
+  EXPECT_EQ(project_.FindEntityById(registered->GetInstanceId()), registered);
+  EXPECT_EQ(project_.FindRootEntity("registered"), nullptr);
+  EXPECT_EQ(project_.FindEntityById(notRegistered->GetInstanceId()), nullptr);
   // Every entity of the tree is owned by the scene root (bit 5 clear: not a library root).
-  EXPECT_EQ(registered->GetOwner(), project.SceneRoots()[0].get());
+  EXPECT_EQ(registered->GetOwner(), project_.SceneRoots()[0].get());
   EXPECT_EQ(registered->GetFlags() & DataEntity::kFlagLibrary, 0);
-  EXPECT_EQ(project.Entities().Size(), 2u);
+  EXPECT_EQ(project_.Entities().Size(), 2u);
 
-  project.UnloadAll();
-  EXPECT_EQ(project.Entities().Size(), 0u);
+  project_.UnloadAll();
+  EXPECT_EQ(project_.Entities().Size(), 0u);
 }
 
 TEST_F(SceneFileTest, LibraryEntitiesCarryBit5) {
   ASSERT_TRUE(LoadLibrary(LibraryWithFolderAndGroup()));
-  const DataEntity* lamp = project.FindRootEntity("libLamp");
+  const DataEntity* lamp = project_.FindRootEntity("libLamp");
   EXPECT_NE(lamp->GetFlags() & DataEntity::kFlagLibrary, 0);
-  EXPECT_EQ(lamp->GetOwner(), project.LibraryRoots()[0].get());
+  EXPECT_EQ(lamp->GetOwner(), project_.LibraryRoots()[0].get());
 }
 
 TEST_F(SceneFileTest, AnUnregisteredEntityLeavesItsFolderAndIsNotDeleted) {
@@ -317,12 +317,12 @@ TEST_F(SceneFileTest, AnUnregisteredEntityLeavesItsFolderAndIsNotDeleted) {
   ASSERT_TRUE(LoadScene(
       "level", SceneFolder("root").AddFolder(
                    SceneFolder("sub").AddEntity("lamp", LampBody("a", 1)).AddEntity("lamp", LampBody("b", 2)))));
-  std::unique_ptr<DataEntity> a(project.FindRootEntity("a"));
-  project.UnregisterEntity(a.get());
-  EXPECT_EQ(project.FindRootEntity("a"), nullptr);
+  std::unique_ptr<DataEntity> a(project_.FindRootEntity("a"));
+  project_.UnregisterEntity(a.get());
+  EXPECT_EQ(project_.FindRootEntity("a"), nullptr);
   EXPECT_EQ(Find("/level/sub/a"), nullptr);
   EXPECT_EQ(Power(Find("/level/sub/b")), 2.0f);
-  EXPECT_TRUE(factory.destroyed.ids.empty());
+  EXPECT_TRUE(factory_.destroyed.ids.empty());
   EXPECT_EQ(Power(a.get()), 1.0f);
 }
 
@@ -333,7 +333,7 @@ TEST_F(SceneFileTest, InitialisationBudgetsReadTheProjectsClock) {
   ASSERT_TRUE(LoadScene("level", root));
   std::uint64_t now = 1000;
   std::uint64_t step = 0;
-  project.SetClock([&] { return now += step; });
+  project_.SetClock([&] { return now += step; });
 
   const struct {
     std::uint32_t budget;
@@ -351,13 +351,13 @@ TEST_F(SceneFileTest, InitialisationBudgetsReadTheProjectsClock) {
     for (const bool post : {false, true}) {
       std::uint32_t cursor = 0;
       for (std::size_t call = 0; call < c.cursors.size(); ++call) {
-        const bool done = post ? project.PostInitEntities(cursor, c.budget) : project.InitEntities(cursor, c.budget);
+        const bool done = post ? project_.PostInitEntities(cursor, c.budget) : project_.InitEntities(cursor, c.budget);
         EXPECT_EQ(cursor, c.cursors[call]);
         EXPECT_EQ(done, call + 1 == c.cursors.size());
       }
       // Done stays done, and reads no clock.
       const std::uint64_t before = now;
-      EXPECT_TRUE(post ? project.PostInitEntities(cursor, c.budget) : project.InitEntities(cursor, c.budget));
+      EXPECT_TRUE(post ? project_.PostInitEntities(cursor, c.budget) : project_.InitEntities(cursor, c.budget));
       EXPECT_EQ(now, before);
     }
   }
@@ -368,28 +368,28 @@ TEST_F(SceneTest, EachPassRunsOncePerEntityAndTheFirstCallResolvesGroupsEvenWith
   EntityGroup group;
   group.memberPaths.resize(1);
   group.memberPaths[0].Parse("first", 5);
-  project.Groups().Add(&group, mirel::RegisterById | mirel::RegisterByName);
+  project_.Groups().Add(&group, mirel::RegisterById | mirel::RegisterByName);
   std::uint32_t cursor = 0;
-  EXPECT_TRUE(project.InitEntities(cursor, 0));
+  EXPECT_TRUE(project_.InitEntities(cursor, 0));
   ASSERT_EQ(group.members.size(), 1u);
   EXPECT_EQ(group.members[0], nullptr);
 
   Counting first(t), second(t);
   first.SetName("first");
-  project.Entities().Add(&first, mirel::RegisterById | mirel::RegisterByName);
-  project.Entities().Add(&second, mirel::RegisterById | mirel::RegisterByName);
+  project_.Entities().Add(&first, mirel::RegisterById | mirel::RegisterByName);
+  project_.Entities().Add(&second, mirel::RegisterById | mirel::RegisterByName);
   second.Init();
   cursor = 0;
-  EXPECT_TRUE(project.InitEntities(cursor, 0));
+  EXPECT_TRUE(project_.InitEntities(cursor, 0));
   EXPECT_EQ(group.members, (std::vector<Entity*>{&first}));
   // A second run from a later cursor resolves nothing and initialises nobody again.
   group.members.clear();
-  EXPECT_TRUE(project.InitEntities(cursor, 0));
+  EXPECT_TRUE(project_.InitEntities(cursor, 0));
   EXPECT_TRUE(group.members.empty());
   cursor = 0;
-  EXPECT_TRUE(project.PostInitEntities(cursor, 0));
+  EXPECT_TRUE(project_.PostInitEntities(cursor, 0));
   cursor = 0;
-  EXPECT_TRUE(project.PostInitEntities(cursor, 0));
+  EXPECT_TRUE(project_.PostInitEntities(cursor, 0));
   EXPECT_EQ(first.inits, 1);
   EXPECT_EQ(second.inits, 1);
   EXPECT_EQ(first.postInits, 1);
@@ -418,8 +418,8 @@ TEST_F(SceneFileTest, ReferenceReadersResolveThroughTheScene) {
           .AddFolder(SceneFolder("sub").AddEntity("lamp", LampBody("a", 1)).AddEntity("lamp", LampBody("b", 2)))
           .AddEntity("holder", testkit::WriteEntityBody(holder))
           .AddEntity("holder", testkit::WriteEntityBody(single))));
-  const DataEntity& h = *project.FindRootEntity("H");
-  const DataEntity& s = *project.FindRootEntity("S");
+  const DataEntity& h = *project_.FindRootEntity("H");
+  const DataEntity& s = *project_.FindRootEntity("S");
   Entity* a = kiv::Cast<Entity>(Find("/level/sub/a"));
   Entity* b = kiv::Cast<Entity>(Find("b"));
 
@@ -451,9 +451,9 @@ TEST_F(SceneFileTest, ClearingAFolderReleasesPlainRecordsToo) {
   ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
   ASSERT_TRUE(LoadScene(
       "level", SceneFolder("root").AddEntity("plain", LampBody("r1", 1)).AddEntity("plain", LampBody("r2", 2))));
-  ASSERT_EQ(factory.made, 2);
-  const std::uint32_t r1 = project.FindRootEntity("r1")->GetInstanceId();
-  const std::uint32_t r2 = project.FindRootEntity("r2")->GetInstanceId();
-  project.UnloadAll();
-  EXPECT_EQ(factory.destroyed.ids, (std::multiset<std::uint32_t>{r1, r2}));
+  ASSERT_EQ(factory_.made, 2);
+  const std::uint32_t r1 = project_.FindRootEntity("r1")->GetInstanceId();
+  const std::uint32_t r2 = project_.FindRootEntity("r2")->GetInstanceId();
+  project_.UnloadAll();
+  EXPECT_EQ(factory_.destroyed.ids, (std::multiset<std::uint32_t>{r1, r2}));
 }

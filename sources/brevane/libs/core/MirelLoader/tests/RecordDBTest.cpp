@@ -111,9 +111,9 @@ TEST(RecordDB, RecordValues) {
   EXPECT_EQ(binary.type, RecordDB::kBinary);
   ASSERT_EQ(binary.bytes.size, 3u);
   EXPECT_NE(binary.bytes.data, buffer.data);
-  const RecordDB::Record empty_binary{kiv::Buffer()};
-  EXPECT_EQ(empty_binary.type, RecordDB::kBinary);
-  EXPECT_EQ(empty_binary.bytes.size, 0u);
+  const RecordDB::Record emptyBinary{kiv::Buffer()};
+  EXPECT_EQ(emptyBinary.type, RecordDB::kBinary);
+  EXPECT_EQ(emptyBinary.bytes.size, 0u);
 
   // A copy holds its own bytes; a move hands them over.
   RecordDB::Record copy = binary;

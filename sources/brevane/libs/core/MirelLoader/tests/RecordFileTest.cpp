@@ -87,8 +87,8 @@ void ExpectFilled(const RecordDB& db) {
 
 TEST(RecordFile, BinaryLayoutByteForByte) {
   RecordDB empty;
-  const std::string empty_file = Save(empty);
-  EXPECT_EQ(empty_file, std::string("\xED\x00\x00\x00\x00\x1C\xDF\x44\x21\x00\x00\x00\x00", 13));
+  const std::string emptyFile = Save(empty);
+  EXPECT_EQ(emptyFile, std::string("\xED\x00\x00\x00\x00\x1C\xDF\x44\x21\x00\x00\x00\x00", 13));
   EXPECT_EQ(empty.storageType, RecordDB::kStorageBinary);
   EXPECT_EQ(ZlibCrc(std::string(4, '\0')), 0x2144DF1Cu);
 
@@ -214,10 +214,10 @@ TEST(RecordFile, EncipheredFilesRoundTripAndTheirLengthsAreChecked) {
   RecordDB small;
   small.Set("a", RecordDB::Record::Typed(0));
   small.cipherMode = RecordDB::kCipherXtea;
-  const std::string small_file = Save(small);
-  ASSERT_EQ(small_file.size(), 1u + 4 + 8 + 24);
-  EXPECT_EQ(testkit::Get32(small_file, 5), 28u);
-  EXPECT_EQ(testkit::Get32(small_file, 9), 16u);
+  const std::string smallFile = Save(small);
+  ASSERT_EQ(smallFile.size(), 1u + 4 + 8 + 24);
+  EXPECT_EQ(testkit::Get32(smallFile, 5), 28u);
+  EXPECT_EQ(testkit::Get32(smallFile, 9), 16u);
 
   const std::string head = file.substr(0, 5);
   const std::uint32_t block = testkit::Get32(file, 5), sealed = testkit::Get32(file, 9);
@@ -280,15 +280,15 @@ TEST(RecordFile, FourCopiesAreReadPastADamagedFirstOne) {
   ASSERT_TRUE(Load(back, damaged));
   ExpectFilled(back);
   // With every copy damaged nothing loads.
-  std::string all_damaged = file;
+  std::string allDamaged = file;
   int copies = 0;
   for (std::size_t at = file.find(marker); at != std::string::npos; at = file.find(marker, at + 1), ++copies) {
-    all_damaged[at + marker.size() + 20] = static_cast<char>(file[at + marker.size() + 20] ^ 0x55);
+    allDamaged[at + marker.size() + 20] = static_cast<char>(file[at + marker.size() + 20] ^ 0x55);
   }
   EXPECT_EQ(copies, 4);
   RecordDB none;
   none.redundancyCount = 4;
-  EXPECT_FALSE(Load(none, all_damaged));
+  EXPECT_FALSE(Load(none, allDamaged));
 
   // Redundancy keeps the binary layout: asking for XML is refused with its line.
   testkit::LogCapture log;
@@ -296,20 +296,20 @@ TEST(RecordFile, FourCopiesAreReadPastADamagedFirstOne) {
   EXPECT_EQ(back.storageType, RecordDB::kStorageBinary);
   EXPECT_TRUE(log.Contains("Redundancy only works with BINARY formats. Format left to BINARY."));
   // And a file that is not binary is not read as a binary body.
-  RecordDB xml_reader;
-  xml_reader.redundancyCount = 4;
-  EXPECT_FALSE(Load(xml_reader, "<root><record id=\"a\" type=\"3\" value=\"1\"/></root>"));
-  EXPECT_TRUE(xml_reader.GetRecords().empty());
+  RecordDB xmlReader;
+  xmlReader.redundancyCount = 4;
+  EXPECT_FALSE(Load(xmlReader, "<root><record id=\"a\" type=\"3\" value=\"1\"/></root>"));
+  EXPECT_TRUE(xmlReader.GetRecords().empty());
 }
 
 TEST(RecordFile, LayoutsAreFixedOnceChosen) {
   RecordDB binary;
   Fill(binary);
-  const std::string binary_file = Save(binary);
+  const std::string binaryFile = Save(binary);
   RecordDB xml;
   Fill(xml);
   xml.storageType = RecordDB::kStorageXml;
-  const std::string xml_file = Save(xml);
+  const std::string xmlFile = Save(xml);
 
   const struct {
     std::uint32_t storage;
@@ -321,10 +321,10 @@ TEST(RecordFile, LayoutsAreFixedOnceChosen) {
     SCOPED_TRACE(c.storage);
     RecordDB a;
     a.storageType = c.storage;
-    EXPECT_EQ(Load(a, binary_file), c.readsBinary);
+    EXPECT_EQ(Load(a, binaryFile), c.readsBinary);
     RecordDB b;
     b.storageType = c.storage;
-    EXPECT_EQ(Load(b, xml_file), c.readsXml);
+    EXPECT_EQ(Load(b, xmlFile), c.readsXml);
     if (c.readsXml) {
       ExpectFilled(b);
       EXPECT_EQ(b.storageType, RecordDB::kStorageXml);
@@ -404,7 +404,7 @@ ET.SubElement(root, 'other').set('id', 'skipped')
 ET.ElementTree(root).write(sys.argv[1], encoding='utf-8', xml_declaration=True)
 )";
   const testkit::ToolResult run = testkit::RunTool({"python3", "-c", script, path});
-  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
 
   RecordDB db;
   db.directory = (dir.Str() + "/").c_str();
@@ -439,39 +439,39 @@ ET.ElementTree(root).write(sys.argv[1], encoding='utf-8', xml_declaration=True)
 class RecordStorageTest : public testkit::TempDirTest {
  protected:
   void SetUp() override {
-    db.directory = (dir_.Str() + "/").c_str();
-    db.name = "debugSettings";
+    db_.directory = (dir_.Str() + "/").c_str();
+    db_.name = "debugSettings";
   }
-  RecordDB db;
+  RecordDB db_;
 };
 
 TEST_F(RecordStorageTest, TheFileNameIsLowerCasedAndExistsAgrees) {
-  EXPECT_FALSE(db.GetStorage().Exists(db));
-  EXPECT_FALSE(db.GetStorage().Load(db));
-  db.Set("x", RecordDB::Record::Int32(1));
-  db.GetStorage().Save(db);
+  EXPECT_FALSE(db_.GetStorage().Exists(db_));
+  EXPECT_FALSE(db_.GetStorage().Load(db_));
+  db_.Set("x", RecordDB::Record::Int32(1));
+  db_.GetStorage().Save(db_);
   EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "debugsettings"));
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "debugsettings_tmp"));
-  EXPECT_TRUE(db.GetStorage().Exists(db));
+  EXPECT_TRUE(db_.GetStorage().Exists(db_));
   RecordDB back;
-  back.directory = db.directory;
+  back.directory = db_.directory;
   back.name = "DEBUGSETTINGS";
   ASSERT_TRUE(back.GetStorage().Load(back));
   EXPECT_EQ(back.Find("x").AsInt32(), 1);
-  EXPECT_TRUE(db.GetStorage().Remove(db));
-  EXPECT_FALSE(db.GetStorage().Exists(db));
-  EXPECT_FALSE(db.GetStorage().Remove(db));
+  EXPECT_TRUE(db_.GetStorage().Remove(db_));
+  EXPECT_FALSE(db_.GetStorage().Exists(db_));
+  EXPECT_FALSE(db_.GetStorage().Remove(db_));
   // A directory of that name is not a record file.
   std::filesystem::create_directory(dir_.Path() / "debugsettings");
-  EXPECT_FALSE(db.GetStorage().Exists(db));
+  EXPECT_FALSE(db_.GetStorage().Exists(db_));
 }
 
 TEST_F(RecordStorageTest, AWriterKilledBeforeItsLastCloseLeavesTheOldFile) {
-  db.redundancyCount = 4;
-  db.cipherMode = RecordDB::kCipherXtea;
-  db.cipherKey = "key";
-  db.Set("generation", RecordDB::Record::Int32(1));
-  db.GetStorage().Save(db);
+  db_.redundancyCount = 4;
+  db_.cipherMode = RecordDB::kCipherXtea;
+  db_.cipherKey = "key";
+  db_.Set("generation", RecordDB::Record::Int32(1));
+  db_.GetStorage().Save(db_);
   const std::string before = dir_.Read("debugsettings");
   ASSERT_FALSE(before.empty());
 
@@ -479,11 +479,11 @@ TEST_F(RecordStorageTest, AWriterKilledBeforeItsLastCloseLeavesTheOldFile) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The save of a new generation runs whole, but the file's last close never comes.
-    db.Set("generation", RecordDB::Record::Int32(2));
+    db_.Set("generation", RecordDB::Record::Int32(2));
     kiv::AtomicFileStream stream;
-    stream.OpenFile(db.GetFullPath(), kiv::kWriteMode);
+    stream.OpenFile(db_.GetFullPath(), kiv::kWriteMode);
     stream.Open();
-    db.Save(stream);
+    db_.Save(stream);
     kill(getpid(), SIGKILL);
     _exit(0);
   }
@@ -492,8 +492,8 @@ TEST_F(RecordStorageTest, AWriterKilledBeforeItsLastCloseLeavesTheOldFile) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(dir_.Read("debugsettings"), before);
   RecordDB back;
-  back.directory = db.directory;
-  back.name = db.name;
+  back.directory = db_.directory;
+  back.name = db_.name;
   back.redundancyCount = 4;
   back.cipherKey = "key";
   ASSERT_TRUE(back.GetStorage().Load(back));
@@ -501,14 +501,14 @@ TEST_F(RecordStorageTest, AWriterKilledBeforeItsLastCloseLeavesTheOldFile) {
 }
 
 TEST_F(RecordStorageTest, AFileThatCannotBeWrittenLeavesThePreviousOne) {
-  db.Set("x", RecordDB::Record::Int32(1));
-  db.GetStorage().Save(db);
+  db_.Set("x", RecordDB::Record::Int32(1));
+  db_.GetStorage().Save(db_);
   const std::string before = dir_.Read("debugsettings");
   // The temporary file's place is taken by a directory: the write fails and is logged.
   std::filesystem::create_directory(dir_.Path() / "debugsettings_tmp");
   testkit::LogCapture log;
-  db.Set("x", RecordDB::Record::Int32(2));
-  db.GetStorage().Save(db);
+  db_.Set("x", RecordDB::Record::Int32(2));
+  db_.GetStorage().Save(db_);
   EXPECT_EQ(dir_.Read("debugsettings"), before);
   EXPECT_FALSE(log.Lines().empty());
 }

@@ -34,11 +34,11 @@ TEST_F(SceneFileTest, LibraryFoldersLoadWhenTheirFlagsShareABitWithTheMask) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "flags " << c.flags << " mask " << c.mask);
     ASSERT_TRUE(LoadLibrary(LibraryWithFolder(c.flags), c.mask));
-    EXPECT_EQ(project.LibraryRoots().size(), c.loaded ? 1u : 0u);
-    EXPECT_EQ(project.FindRootEntity("libLamp") != nullptr, c.loaded);
+    EXPECT_EQ(project_.LibraryRoots().size(), c.loaded ? 1u : 0u);
+    EXPECT_EQ(project_.FindRootEntity("libLamp") != nullptr, c.loaded);
     EXPECT_EQ(Power(Find("/lib/libLamp")), c.loaded ? 1.0f : -1.0f);
     // The templates come with the library whatever the mask.
-    EXPECT_NE(project.FindEntityTemplate("holder"), nullptr);
+    EXPECT_NE(project_.FindEntityTemplate("holder"), nullptr);
   }
 }
 
@@ -48,24 +48,24 @@ TEST_F(SceneFileTest, ValueTypesAndTemplatesAreReadInLibraryOrder) {
       .AddValueType(kKindNumber, "small", kStorageInt8)
       .AddTemplate("switch", {{"Mode", 0}, {"Count", 1}}, true)
       .AddTemplate("switch", {{"Count", 1}});
-  const std::uint32_t before = project.GetLastInstanceId();
+  const std::uint32_t before = project_.GetLastInstanceId();
   ASSERT_TRUE(LoadLibrary(library.Bytes()));
 
-  const std::shared_ptr<ValueType> mode = project.FindValueType("MODE");
+  const std::shared_ptr<ValueType> mode = project_.FindValueType("MODE");
   ASSERT_NE(mode, nullptr);
   EXPECT_EQ(mode->kind, kKindEnum);
   // A name given twice keeps its later position.
   EXPECT_EQ(mode->valueNames.Find("alpha")->value, 2);
   EXPECT_EQ(mode->valueNames.Find("beta")->value, 1);
-  EXPECT_EQ(project.FindValueType("small")->storage, kStorageInt8);
+  EXPECT_EQ(project_.FindValueType("small")->storage, kStorageInt8);
 
   // A template name given twice finds the later template; each took the next id.
-  const EntityTemplate* found = project.FindEntityTemplate("switch");
+  const EntityTemplate* found = project_.FindEntityTemplate("switch");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->instanceId, before + 2);
   EXPECT_FALSE(found->flag);
   ASSERT_EQ(found->params.size(), 1u);
-  EXPECT_EQ(found->params[0]->type, project.FindValueType("small"));
+  EXPECT_EQ(found->params[0]->type, project_.FindValueType("small"));
 }
 
 TEST_F(SceneFileTest, AnnouncedCountsDecideTheRecordsAndEveryKindStaysWithinItsArray) {
@@ -79,15 +79,15 @@ TEST_F(SceneFileTest, AnnouncedCountsDecideTheRecordsAndEveryKindStaysWithinItsA
   root.AddEntity("lamp", LampBody("b", 2)).AddEntity("lamp", LampBody("never", 9));
   ASSERT_TRUE(LoadScene("level", root));
 
-  const Folder& folder = project.SceneRoots()[0]->folder;
+  const Folder& folder = project_.SceneRoots()[0]->folder;
   ASSERT_EQ(folder.subFolders.size(), 2u);
   EXPECT_EQ(folder.subFolders[0].name, kiv::String("first"));
   // The second record stays empty but has its own id and is registered like the first.
   const Folder& empty = folder.subFolders[1];
   EXPECT_TRUE(empty.name.IsNull());
   EXPECT_EQ(empty.instanceId, folder.subFolders[0].instanceId + 1);
-  EXPECT_EQ(project.FindFolderById(empty.instanceId), &empty);
-  EXPECT_EQ(project.Folders().Size(), 2u);
+  EXPECT_EQ(project_.FindFolderById(empty.instanceId), &empty);
+  EXPECT_EQ(project_.Folders().Size(), 2u);
   ASSERT_EQ(folder.entities.size(), 2u);
   EXPECT_EQ(Power(Find("/level/a")), 1.0f);
   EXPECT_EQ(Power(Find("/level/b")), 2.0f);
@@ -109,14 +109,14 @@ TEST_F(SceneFileTest, MoreNodesOfAKindThanAnnouncedStopTheLoad) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    log.Clear();
+    log_.Clear();
     EXPECT_FALSE(LoadScene("level", c.folder));
-    EXPECT_TRUE(log.Contains("Devs: Damaged scene data in 'root'"));
-    EXPECT_TRUE(log.Contains("Devs: Scene 'level' is damaged and is not loaded"));
-    EXPECT_TRUE(project.SceneRoots().empty());
-    EXPECT_EQ(project.Groups().Size() + project.Tables().Size() + project.Folders().Size(), 0u);
+    EXPECT_TRUE(log_.Contains("Devs: Damaged scene data in 'root'"));
+    EXPECT_TRUE(log_.Contains("Devs: Scene 'level' is damaged and is not loaded"));
+    EXPECT_TRUE(project_.SceneRoots().empty());
+    EXPECT_EQ(project_.Groups().Size() + project_.Tables().Size() + project_.Folders().Size(), 0u);
     // What the library registered stays whole.
-    EXPECT_EQ(project.Entities().Size(), 1u);
+    EXPECT_EQ(project_.Entities().Size(), 1u);
     EXPECT_EQ(Power(Find("/lib/libLamp")), 1.0f);
   }
 }
@@ -130,11 +130,11 @@ TEST_F(SceneFileTest, RecordsWithoutAnEntitySkipTheirBodyAndChildren) {
       .AddEntity("refused", LampBody("refusedOne"), nested)
       .AddEntity("lamp", LampBody("kept", 2));
   ASSERT_TRUE(LoadScene("level", root));
-  const Folder& folder = project.SceneRoots()[0]->folder;
+  const Folder& folder = project_.SceneRoots()[0]->folder;
   ASSERT_EQ(folder.entities.size(), 1u);
   EXPECT_EQ(Power(folder.entities[0].get()), 2.0f);
-  EXPECT_EQ(factory.made, 1);
-  EXPECT_FALSE(log.Contains("Devs:"));
+  EXPECT_EQ(factory_.made, 1);
+  EXPECT_FALSE(log_.Contains("Devs:"));
 }
 
 TEST_F(SceneFileTest, EntitiesAndPlainRecordsStepOverTheirChildrenBlock) {
@@ -146,7 +146,7 @@ TEST_F(SceneFileTest, EntitiesAndPlainRecordsStepOverTheirChildrenBlock) {
   } cases[] = {{"lamp", "parent"}, {"plain", "root"}};
   for (const auto& [kind, holder] : cases) {
     SCOPED_TRACE(kind);
-    log.Clear();
+    log_.Clear();
     SceneChildren children;
     children.AddEntity("lamp", LampBody("child", 7), SceneChildren().AddEntity("lamp", LampBody("grandchild", 8)))
         .AddOther('g')
@@ -158,10 +158,10 @@ TEST_F(SceneFileTest, EntitiesAndPlainRecordsStepOverTheirChildrenBlock) {
     EXPECT_EQ(Power(Find("/level/next")), 2.0f);
     // Only a prefab keeps children.
     EXPECT_EQ(Find("/level/parent/child"), Find("/level/parent"));
-    EXPECT_EQ(project.Entities().Size(), 2u);
-    EXPECT_EQ(log.Count("Only entity must be as child"), 1u);
-    EXPECT_TRUE(log.Contains(std::string("Devs: Illegal node type found in folder '") + holder +
-                             "' - 'g'. Only entity must be as child"));
+    EXPECT_EQ(project_.Entities().Size(), 2u);
+    EXPECT_EQ(log_.Count("Only entity must be as child"), 1u);
+    EXPECT_TRUE(log_.Contains(std::string("Devs: Illegal node type found in folder '") + holder +
+                              "' - 'g'. Only entity must be as child"));
   }
 }
 
@@ -173,8 +173,8 @@ TEST_F(SceneFileTest, AStrayNodeByteIsLoggedAndTakesOneAnnouncedNode) {
       .AddEntity("lamp", LampBody("second", 2))
       .Announce(0, 2, 0, 0, 0);
   ASSERT_TRUE(LoadScene("level", root));
-  EXPECT_TRUE(log.Contains("Devs: Illegal node type found in folder 'root' - 'x'"));
-  EXPECT_FALSE(log.Contains("Only entity"));
+  EXPECT_TRUE(log_.Contains("Devs: Illegal node type found in folder 'root' - 'x'"));
+  EXPECT_FALSE(log_.Contains("Only entity"));
   EXPECT_EQ(Power(Find("/level/first")), 1.0f);
   EXPECT_EQ(Find("/level/second"), nullptr);
 }
@@ -182,21 +182,21 @@ TEST_F(SceneFileTest, AStrayNodeByteIsLoggedAndTakesOneAnnouncedNode) {
 TEST_F(SceneFileTest, GroupsAndTableNodesKeepTheirPathsAndCells) {
   ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
   // A path text of 3000 bytes names a folder whose name is nearly as long.
-  const std::string long_name(2985, 'n');
-  const std::string long_path = "/level/" + long_name + "/lamp";
-  ASSERT_EQ(long_path.size(), 2997u);
+  const std::string longName(2985, 'n');
+  const std::string longPath = "/level/" + longName + "/lamp";
+  ASSERT_EQ(longPath.size(), 2997u);
   SceneFolder root("root");
-  root.AddFolder(SceneFolder(long_name).AddEntity("lamp", LampBody("lamp", 6)))
+  root.AddFolder(SceneFolder(longName).AddEntity("lamp", LampBody("lamp", 6)))
       .AddEntity("lamp", LampBody("a", 1))
       .AddEntity("lamp", LampBody("c", 3))
-      .AddGroup("lights", {"/level/a", "/level/missing", "/level/c", long_path + "///"})
+      .AddGroup("lights", {"/level/a", "/level/missing", "/level/c", longPath + "///"})
       .AddTable("grid", {"/level/a", "/level/nothing"}, {"/level/c", "a", "/level/a"}, {1, 2, 3, 4, 5, 6});
   ASSERT_TRUE(LoadScene("level", root));
   InitAll();
 
-  EntityGroup* group = project.FindGroupByName("LIGHTS");
+  EntityGroup* group = project_.FindGroupByName("LIGHTS");
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(project.FindGroupById(group->instanceId), group);
+  EXPECT_EQ(project_.FindGroupById(group->instanceId), group);
   ASSERT_EQ(group->members.size(), 4u);
   EXPECT_EQ(group->members[0], Find("/level/a"));
   EXPECT_EQ(group->members[1], nullptr);
@@ -204,7 +204,7 @@ TEST_F(SceneFileTest, GroupsAndTableNodesKeepTheirPathsAndCells) {
   EXPECT_EQ(Power(group->members[3]), 6.0f);
   EXPECT_EQ(group->memberPaths[3].components.Count(), 3u);
 
-  const UNode& table = project.SceneRoots()[0]->folder.tables[0];
+  const UNode& table = project_.SceneRoots()[0]->folder.tables[0];
   ASSERT_EQ(table.rows.size(), 2u);
   EXPECT_EQ(table.rows[0].cells, (std::vector<std::uint32_t>{1, 2, 3}));
   EXPECT_EQ(table.rows[1].cells, (std::vector<std::uint32_t>{4, 5, 6}));
@@ -232,20 +232,20 @@ TEST_F(SceneFileTest, EveryCutOfTheFilesStopsTheLoadAndKeepsWhatWasRegistered) {
   for (std::size_t cut = 0; cut < scene.size(); ++cut) {
     SCOPED_TRACE(cut);
     EXPECT_FALSE(LoadScene(scene.substr(0, cut)));
-    EXPECT_TRUE(project.SceneRoots().empty());
-    ASSERT_EQ(project.Entities().Size(), 1u);
-    EXPECT_EQ(project.Folders().Size() + project.Groups().Size() + project.Tables().Size(), 0u);
+    EXPECT_TRUE(project_.SceneRoots().empty());
+    ASSERT_EQ(project_.Entities().Size(), 1u);
+    EXPECT_EQ(project_.Folders().Size() + project_.Groups().Size() + project_.Tables().Size(), 0u);
   }
   // Everything that was made for the damaged scenes has been released.
-  EXPECT_EQ(factory.destroyed.ids.size(), static_cast<std::size_t>(factory.made - 1));
+  EXPECT_EQ(factory_.destroyed.ids.size(), static_cast<std::size_t>(factory_.made - 1));
   ASSERT_TRUE(LoadScene(scene));
   EXPECT_EQ(Power(Find("/level/p/child")), 2.0f);
 
   for (std::size_t cut = 0; cut < library.size(); ++cut) {
     SCOPED_TRACE(cut);
     EXPECT_FALSE(LoadLibrary(library.substr(0, cut)));
-    EXPECT_TRUE(project.LibraryRoots().empty());
-    EXPECT_EQ(project.Entities().Size(), 0u);
+    EXPECT_TRUE(project_.LibraryRoots().empty());
+    EXPECT_EQ(project_.Entities().Size(), 0u);
   }
 }
 
@@ -258,15 +258,15 @@ TEST_F(SceneFileTest, InconsistentLibrariesKeepWhatWasReadBeforeTheFault) {
   // The second folder's size runs past the end of the file.
   EXPECT_FALSE(LoadLibrary(TestLibrary().AddFolder(1, good).AddFolder(1, other, 100000).Bytes()));
   EXPECT_EQ(Power(Find("/good/goodLamp")), 1.0f);
-  EXPECT_EQ(project.FindRootEntity("otherLamp"), nullptr);
+  EXPECT_EQ(project_.FindRootEntity("otherLamp"), nullptr);
 
   // The second folder's size is shorter than its record: that record is damaged.
-  log.Clear();
+  log_.Clear();
   EXPECT_FALSE(LoadLibrary(
       TestLibrary().AddFolder(1, good).AddFolder(1, other, static_cast<std::uint32_t>(other.size() - 3)).Bytes()));
-  EXPECT_TRUE(log.Contains("Devs: Library folder 2 of 2 is damaged"));
-  EXPECT_EQ(project.LibraryRoots().size(), 1u);
-  EXPECT_EQ(project.Entities().Size(), 1u);
+  EXPECT_TRUE(log_.Contains("Devs: Library folder 2 of 2 is damaged"));
+  EXPECT_EQ(project_.LibraryRoots().size(), 1u);
+  EXPECT_EQ(project_.Entities().Size(), 1u);
 
   // A parameter names a value type past the two there are: the types and the first template stay.
   testkit::TemplateLibraryWriter bad;
@@ -275,13 +275,13 @@ TEST_F(SceneFileTest, InconsistentLibrariesKeepWhatWasReadBeforeTheFault) {
       .AddTemplate("first", {{"Power", 0}})
       .AddTemplate("second", {{"Power", 0}, {"Broken", 2}})
       .AddFolder(1, good);
-  log.Clear();
+  log_.Clear();
   EXPECT_FALSE(LoadLibrary(bad.Bytes()));
-  EXPECT_TRUE(log.Contains("Devs: Damaged scene data in 'second'"));
-  EXPECT_NE(project.FindValueType("path"), nullptr);
-  EXPECT_NE(project.FindEntityTemplate("first"), nullptr);
-  EXPECT_EQ(project.FindEntityTemplate("second"), nullptr);
-  EXPECT_TRUE(project.LibraryRoots().empty());
+  EXPECT_TRUE(log_.Contains("Devs: Damaged scene data in 'second'"));
+  EXPECT_NE(project_.FindValueType("path"), nullptr);
+  EXPECT_NE(project_.FindEntityTemplate("first"), nullptr);
+  EXPECT_EQ(project_.FindEntityTemplate("second"), nullptr);
+  EXPECT_TRUE(project_.LibraryRoots().empty());
 }
 
 TEST_F(SceneFileTest, PrefabsNestedTooDeepStopTheLoad) {
@@ -294,6 +294,6 @@ TEST_F(SceneFileTest, PrefabsNestedTooDeepStopTheLoad) {
       nested = SceneChildren().AddEntity("prefab", LampBody("p" + std::to_string(i)), nested);
     const bool loaded = LoadScene("level", SceneFolder("root").AddEntity("prefab", LampBody("top"), nested));
     EXPECT_EQ(loaded, depth <= mirel::kMaxChildDepth);
-    EXPECT_EQ(log.Contains("prefabs nested too deep"), !loaded);
+    EXPECT_EQ(log_.Contains("prefabs nested too deep"), !loaded);
   }
 }

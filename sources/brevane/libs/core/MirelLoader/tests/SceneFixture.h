@@ -35,7 +35,7 @@ class SceneTest : public testing::Test {
     type->kind = kind;
     type->storage = storage;
     type->name = kiv::String::Format("type%u_%u", kind, storage);
-    project.AddValueType(type);
+    project_.AddValueType(type);
     return type;
   }
   std::shared_ptr<ParamDef> Def(const char* name, std::shared_ptr<ValueType> type) {
@@ -46,10 +46,10 @@ class SceneTest : public testing::Test {
   }
   const EntityTemplate& Template(const char* name, std::vector<std::shared_ptr<ParamDef>> params = {}) {
     auto t = std::make_unique<EntityTemplate>();
-    t->instanceId = project.NewInstanceId();
+    t->instanceId = project_.NewInstanceId();
     t->name = kiv::String(name);
     t->params = std::move(params);
-    return project.AddEntityTemplate(std::move(t));
+    return project_.AddEntityTemplate(std::move(t));
   }
 
   // A parameter of the type loaded from block; consumed is how many bytes the load took.
@@ -59,7 +59,7 @@ class SceneTest : public testing::Test {
     param->SetDef(Def(name, std::move(type)));
     kiv::MemoryStream stream(block.data(), static_cast<std::uint32_t>(block.size()));
     kiv::scene::CheckedReader reader(stream);
-    EXPECT_TRUE(param->Load(reader, project));
+    EXPECT_TRUE(param->Load(reader, project_));
     if (consumed) *consumed = stream.Tell();
     return param;
   }
@@ -68,16 +68,16 @@ class SceneTest : public testing::Test {
   std::uint32_t LoadBody(DataEntity& entity, const std::string& body, std::uint32_t size) {
     kiv::MemoryStream stream(body.data(), static_cast<std::uint32_t>(body.size()));
     kiv::scene::CheckedReader reader(stream);
-    entity.Load(reader, project, size);
+    entity.Load(reader, project_, size);
     return stream.Tell();
   }
   std::uint32_t LoadBody(DataEntity& entity, const std::string& body) {
     return LoadBody(entity, body, static_cast<std::uint32_t>(body.size()));
   }
 
-  testkit::LogCapture log;
-  mirel::Project project;
-  EntityMaker entityMaker;
+  testkit::LogCapture log_;
+  mirel::Project project_;
+  EntityMaker entityMaker_;
 };
 
 // Records the instance id of every entity of the classes below when it is destroyed.
@@ -215,13 +215,13 @@ class RecordingSceneTest : public testing::Test {
   // Loads the test library and a scene "level" with root, and runs both passes (which initialise
   // the movies); what the entities recorded until then is dropped.
   void LoadScene(const testkit::SceneFolder& root) {
-    ASSERT_TRUE(project.LoadLibrary(Stream(TestLibrary().Bytes()), &factory, 1));
-    ASSERT_TRUE(project.LoadScene(Stream(testkit::WriteSceneFile("level", root)), &factory));
+    ASSERT_TRUE(project_.LoadLibrary(Stream(TestLibrary().Bytes()), &factory_, 1));
+    ASSERT_TRUE(project_.LoadScene(Stream(testkit::WriteSceneFile("level", root)), &factory_));
     std::uint32_t cursor = 0;
-    ASSERT_TRUE(project.InitEntities(cursor, 0));
+    ASSERT_TRUE(project_.InitEntities(cursor, 0));
     cursor = 0;
-    ASSERT_TRUE(project.PostInitEntities(cursor, 0));
-    factory.events.clear();
+    ASSERT_TRUE(project_.PostInitEntities(cursor, 0));
+    factory_.events.clear();
   }
   // A stream over a copy of bytes that lives as long as the test.
   kiv::MemoryStream& Stream(const std::string& bytes) {
@@ -231,10 +231,10 @@ class RecordingSceneTest : public testing::Test {
   // What the entities recorded since the last call.
   std::vector<std::string> Events() {
     std::vector<std::string> out;
-    out.swap(factory.events);
+    out.swap(factory_.events);
     return out;
   }
-  Entity* Runner() { return kiv::Cast<Entity>(project.FindRootEntity("runner")); }
+  Entity* Runner() { return kiv::Cast<Entity>(project_.FindRootEntity("runner")); }
   // What the level's scripts do to start a movie.
   static void Start(Movie& movie) {
     movie.clock.loopCount = 0;
@@ -248,9 +248,9 @@ class RecordingSceneTest : public testing::Test {
     }
   }
 
-  testkit::LogCapture log;
-  RecordingFactory factory;
-  mirel::Project project;
+  testkit::LogCapture log_;
+  RecordingFactory factory_;
+  mirel::Project project_;
 
  private:
   std::vector<std::unique_ptr<kiv::MemoryStream>> streams_;
@@ -260,11 +260,11 @@ class SceneFileTest : public testing::Test {
  protected:
   bool LoadLibrary(const std::string& bytes, std::uint32_t mask = 0xFFFFFFFFu) {
     kiv::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    return project.LoadLibrary(stream, &factory, mask);
+    return project_.LoadLibrary(stream, &factory_, mask);
   }
   bool LoadScene(const std::string& bytes) {
     kiv::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    return project.LoadScene(stream, &factory);
+    return project_.LoadScene(stream, &factory_);
   }
   bool LoadScene(const std::string& sceneName, const testkit::SceneFolder& root) {
     return LoadScene(testkit::WriteSceneFile(sceneName, root));
@@ -273,7 +273,7 @@ class SceneFileTest : public testing::Test {
   DataEntity* Find(const std::string& text) {
     mirel::Path path;
     path.Parse(text.c_str(), static_cast<std::uint32_t>(text.size()));
-    return project.FindEntity(path);
+    return project_.FindEntity(path);
   }
   float Power(const DataEntity* entity) {
     float power = -1;
@@ -283,13 +283,13 @@ class SceneFileTest : public testing::Test {
   // Runs both passes to the end without a budget.
   void InitAll() {
     std::uint32_t cursor = 0;
-    EXPECT_TRUE(project.InitEntities(cursor, 0));
+    EXPECT_TRUE(project_.InitEntities(cursor, 0));
     cursor = 0;
-    EXPECT_TRUE(project.PostInitEntities(cursor, 0));
+    EXPECT_TRUE(project_.PostInitEntities(cursor, 0));
   }
 
-  testkit::LogCapture log;
+  testkit::LogCapture log_;
   // Before the project, which deletes what the factory made when it goes.
-  TestFactory factory;
-  mirel::Project project;
+  TestFactory factory_;
+  mirel::Project project_;
 };

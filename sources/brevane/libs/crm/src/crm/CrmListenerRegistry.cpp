@@ -12,8 +12,8 @@ void CrmListenerRegistry::Notify(std::int32_t actionType, bool success, const Js
   }
   for (const CrmListener& listener : snapshot) {
     if (!listener.enabled) continue;
-    const Json::Value own_copy = arguments;
-    listener.callback(listener.context, success, own_copy);
+    const Json::Value ownCopy = arguments;
+    listener.callback(listener.context, success, ownCopy);
   }
 }
 

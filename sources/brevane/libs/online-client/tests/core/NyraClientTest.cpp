@@ -69,14 +69,14 @@ TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
       EXPECT_EQ(NyraServiceDirectory::ServiceName(static_cast<std::int32_t>(i)), nullptr) << i;
     EXPECT_FALSE(nyra->GetServices().GetServiceClient(static_cast<std::int32_t>(i))) << i;
   }
-  const NyraFrontEnd* const front_ends[] = {
+  const NyraFrontEnd* const frontEnds[] = {
       nyra->GetServices().Get<Nyra_Keld>(),          nyra->GetServices().Get<Nyra_Tavik>(),
       nyra->GetServices().Get<Nyra_Pilvo>(),         nyra->GetServices().Get<Nyra_Sorvel>(),
       nyra->GetServices().Get<Nyra_Movran>(),        nyra->GetServices().Get<Nyra_Quen>(),
       nyra->GetServices().Get<Nyra_GlobalDeviceID>()};
-  for (const NyraFrontEnd* front_end : front_ends) {
-    ASSERT_NE(front_end, nullptr);
-    EXPECT_EQ(front_end->client.lock(), nyra);
+  for (const NyraFrontEnd* frontEnd : frontEnds) {
+    ASSERT_NE(frontEnd, nullptr);
+    EXPECT_EQ(frontEnd->client.lock(), nyra);
   }
   // The lock of each index: front-ends own theirs, the others share one.
   EXPECT_EQ(&nyra->GetServices().ServiceLock(0), &nyra->GetServices().ownServiceLock);
@@ -95,11 +95,11 @@ TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
 
 TEST_F(NyraClientTest, DestroyingAnInitialisedClientStopsItAndSaysSo) {
   testkit::TempDir dir;
-  const std::string log_path = dir.Str() + "/log.txt";
+  const std::string logPath = dir.Str() + "/log.txt";
   for (bool initialised : {false, true}) {
     std::shared_ptr<Nyra> nyra = Nyra::CreateInstance("game", {});
     ASSERT_TRUE(nyra);
-    std::FILE* log = std::fopen(log_path.c_str(), "w");
+    std::FILE* log = std::fopen(logPath.c_str(), "w");
     ASSERT_NE(log, nullptr);
     NyraLogSetOutput(log);
     NyraLogSetThreshold(4);  // admits the line of level 4
@@ -121,7 +121,7 @@ TEST_F(NyraClientTest, DestroyingAnInitialisedClientStopsItAndSaysSo) {
 // gate) and two queued.
 class NyraClientConcurrency : public NyraClientTest {
  protected:
-  void StartJobs(std::shared_ptr<Nyra> owner_for_the_first_job) {
+  void StartJobs(std::shared_ptr<Nyra> ownerForTheFirstJob) {
     for (int i = 0; i < 5; ++i) {
       std::function<void()> job = [this, i] {
         started_.Add();
@@ -130,9 +130,9 @@ class NyraClientConcurrency : public NyraClientTest {
         if (Nyra::GetInstance().expired()) endedDuringTeardown_.Add();
         ended_.Add();
       };
-      if (i == 0 && owner_for_the_first_job) {
+      if (i == 0 && ownerForTheFirstJob) {
         // This job holds the client's last handle and lets go of it on its own thread.
-        job = [this, owner = std::move(owner_for_the_first_job)]() mutable {
+        job = [this, owner = std::move(ownerForTheFirstJob)]() mutable {
           started_.Add();
           gates_[0].Wait();
           owner.reset();

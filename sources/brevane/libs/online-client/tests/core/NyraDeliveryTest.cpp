@@ -79,19 +79,19 @@ TEST(NyraDeliveryTest, SomeCompletionsCallBackOnTheCompletingThread) {
        }},
   };
   for (const Case& c : cases) {
-    std::thread::id called_on;
+    std::thread::id calledOn;
     bool returned = false;
     std::thread completer([&] {
-      c.complete([&](std::int32_t, const std::string&, std::int32_t, void*) { called_on = std::this_thread::get_id(); },
-                 [&](NyraRequest&) { called_on = std::this_thread::get_id(); });
+      c.complete([&](std::int32_t, const std::string&, std::int32_t, void*) { calledOn = std::this_thread::get_id(); },
+                 [&](NyraRequest&) { calledOn = std::this_thread::get_id(); });
       // Already called when the completion returns.
-      EXPECT_EQ(called_on, std::this_thread::get_id()) << c.name;
+      EXPECT_EQ(calledOn, std::this_thread::get_id()) << c.name;
       returned = true;
     });
     const std::thread::id completing = completer.get_id();
     completer.join();
     EXPECT_TRUE(returned);
-    EXPECT_EQ(called_on, completing) << c.name;
+    EXPECT_EQ(calledOn, completing) << c.name;
     EXPECT_EQ(Nyra::PendingCallbackCount(), 0u) << c.name;
   }
 }

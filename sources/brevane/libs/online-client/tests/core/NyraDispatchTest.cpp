@@ -121,8 +121,8 @@ class NyraDispatchTest : public ClientTest {};
 TEST_F(NyraDispatchTest, RowsOfBothEntryPoints) {
   struct Case {
     std::int32_t code;
-    std::int32_t request_result;
-    std::int32_t task_result;
+    std::int32_t requestResult;
+    std::int32_t taskResult;
   };
   const Case cases[] = {
       {NyraOpCodes::kChooseDataCenter, 0,
@@ -135,11 +135,11 @@ TEST_F(NyraDispatchTest, RowsOfBothEntryPoints) {
   for (const Case& c : cases) {
     const Outcome request = RunRequestOf(c.code);
     EXPECT_EQ(request.calls, 1) << c.code;
-    EXPECT_EQ(request.code, c.request_result) << c.code;
+    EXPECT_EQ(request.code, c.requestResult) << c.code;
     EXPECT_EQ(request.op, c.code);
     const Outcome task = DispatchTaskOf(c.code);
     EXPECT_EQ(task.calls, 1) << c.code;
-    EXPECT_EQ(task.code, c.task_result) << c.code;
+    EXPECT_EQ(task.code, c.taskResult) << c.code;
     EXPECT_EQ(task.op, c.code);
   }
   int runs = 0;

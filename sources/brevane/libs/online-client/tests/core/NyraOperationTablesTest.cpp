@@ -65,13 +65,13 @@ class NyraOperationTablesTest : public ClientTest {
     auto social = std::make_unique<online_test::RecordingMovran>(self);
     auto auth = std::make_unique<online_test::RecordingKeld>(self);
     auto asset = std::make_unique<online_test::RecordingQuen>(self);
-    auto global_id = std::make_unique<online_test::RecordingGlobalDeviceID>(self);
+    auto globalId = std::make_unique<online_test::RecordingGlobalDeviceID>(self);
     auth_ = auth.get();
     asset_ = asset.get();
-    globalId_ = global_id.get();
+    globalId_ = globalId.get();
     nyra_->GetServices().Set<Nyra_Keld>(std::move(auth));
     nyra_->GetServices().Set<Nyra_Quen>(std::move(asset));
-    nyra_->GetServices().Set<Nyra_GlobalDeviceID>(std::move(global_id));
+    nyra_->GetServices().Set<Nyra_GlobalDeviceID>(std::move(globalId));
     storage_ = storage.get();
     leaderboard_ = leaderboard.get();
     messaging_ = messaging.get();

@@ -92,8 +92,8 @@ TEST(NyraRequestTest, ResultShapes) {
     EXPECT_EQ(request.GetResponseAsString(out), c.code) << c.name;
     EXPECT_EQ(out, c.code == 0 ? c.text : std::string("unchanged")) << c.name;
     std::vector<NyraResponse> records;
-    const bool records_kind = request.GetResultKind() == NyraRequest::kResultResponses;
-    EXPECT_EQ(request.GetResponses(records), records_kind ? 0 : NyraResult::kNoResult) << c.name;
+    const bool recordsKind = request.GetResultKind() == NyraRequest::kResultResponses;
+    EXPECT_EQ(request.GetResponses(records), recordsKind ? 0 : NyraResult::kNoResult) << c.name;
   }
 }
 
@@ -150,16 +150,16 @@ TEST(NyraRequestTest, CallbacksAndTheirResults) {
   request.State().opCode = NyraOpCodes::kSetData;
   request.State().error = 12;
   int user = 0;
-  int request_form_calls = 0;
+  int requestFormCalls = 0;
   std::vector<std::string> seen;
-  request.SetCallback([&](NyraRequest&) { ++request_form_calls; }, &user, false);
+  request.SetCallback([&](NyraRequest&) { ++requestFormCalls; }, &user, false);
   request.SetTaskCallback([&](std::int32_t op, const std::string& text, std::int32_t error, void* data) {
     seen.push_back(std::to_string(op) + "|" + text + "|" + std::to_string(error) + (data == &user ? "|user" : ""));
   });
   NyraUtils::AssignString(request, "not this");
   EXPECT_TRUE(request.State().async);
   EXPECT_EQ(request.InvokeCallback(), 0);
-  EXPECT_EQ(request_form_calls, 0);
+  EXPECT_EQ(requestFormCalls, 0);
   EXPECT_EQ(seen, std::vector<std::string>{"1001||12|user"});
 
   // A cancelled request reports 606 to its request-form callback, with a copy of itself.

@@ -98,11 +98,11 @@ TEST_F(ThreadManagerTest, CancelledQueuedRequestGetsNoThread) {
   NyraRequest cancelled;
   cancelled.State().opCode = NyraOpCodes::kDataCenterChanged;
   std::int32_t reported = 0;
-  std::thread::id delivered_on;
+  std::thread::id deliveredOn;
   cancelled.SetCallback(
       [&](NyraRequest& r) {
         reported = r.State().error;
-        delivered_on = std::this_thread::get_id();
+        deliveredOn = std::this_thread::get_id();
       },
       nullptr, false);
   Manager().PushRequest(cancelled);
@@ -119,7 +119,7 @@ TEST_F(ThreadManagerTest, CancelledQueuedRequestGetsNoThread) {
   EXPECT_EQ(cancelled.State().error, NyraResult::kCancelled);
   Nyra::DispatchPendingCallbacks();
   EXPECT_EQ(reported, NyraResult::kCancelled);
-  EXPECT_EQ(delivered_on, std::this_thread::get_id());
+  EXPECT_EQ(deliveredOn, std::this_thread::get_id());
   UpdateUntil([&] { return worker.RunningCount() == 0; });
   EXPECT_EQ(next.State().error, 0);
 }
@@ -161,10 +161,10 @@ TEST_F(ThreadManagerTest, AJobWhoseThreadCannotStartIsTriedAgain) {
   Manager().PushTask(JobTask([&] { ran.Add(); }));
   ThreadManager::Worker& worker = Manager().GetWorker(0);
   kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-  const std::size_t stack = config.online_thread_stack_size;
-  config.online_thread_stack_size = SIZE_MAX / 2;  // no system gives a thread such a stack
+  const std::size_t stack = config.onlineThreadStackSize;
+  config.onlineThreadStackSize = SIZE_MAX / 2;  // no system gives a thread such a stack
   Manager().Update();
-  config.online_thread_stack_size = stack;
+  config.onlineThreadStackSize = stack;
   EXPECT_EQ(ran.Count(), 0);
   EXPECT_EQ(worker.RunningCount(), 1);  // the failed slot counts until it is reaped
   // The next update puts it back in the queue and starts it again.

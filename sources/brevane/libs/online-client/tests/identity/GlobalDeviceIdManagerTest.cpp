@@ -33,9 +33,9 @@ class GlobalDeviceIdManagerTest : public online_test::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
-    auto front_end = std::make_unique<RecordingGlobalDeviceID>(nyra_);
-    frontEnd_ = front_end.get();
-    nyra_->GetServices().Set<Nyra_GlobalDeviceID>(std::move(front_end));
+    auto frontEnd = std::make_unique<RecordingGlobalDeviceID>(nyra_);
+    frontEnd_ = frontEnd.get();
+    nyra_->GetServices().Set<Nyra_GlobalDeviceID>(std::move(frontEnd));
     manager_ = nyra_->GetGlobalDeviceIdManager();
   }
 
@@ -214,14 +214,14 @@ TEST_F(NyraAccountsTest, CredentialTexts) {
   const NyraDeviceId user = NyraDeviceId::GetUserId();
   std::string bytes = "iphone_";
   bytes.append(reinterpret_cast<const char*>(user.id), 16);
-  std::string expected_name;
-  vtwebtools::Codec::EncodeBase64(bytes.data(), bytes.size(), expected_name, 0);
-  ASSERT_EQ(expected_name.size(), 32u);
+  std::string expectedName;
+  vtwebtools::Codec::EncodeBase64(bytes.data(), bytes.size(), expectedName, 0);
+  ASSERT_EQ(expectedName.size(), 32u);
 
   // Before initialisation only type 20, built from the user id.
   std::string out = "replaced";
   EXPECT_EQ(nyra_->GetCredentialInfo(20, Nyra::kCredentialText, out), 0);
-  EXPECT_EQ(out, "anonymous:" + expected_name);
+  EXPECT_EQ(out, "anonymous:" + expectedName);
   EXPECT_EQ(nyra_->GetCredentialInfo(20, Nyra::kCredentialPassword, out), 0);
   EXPECT_EQ(out, user.password);
   out = "untouched";
@@ -239,9 +239,9 @@ TEST_F(NyraAccountsTest, CredentialTexts) {
     std::int32_t result;
     const char* text;
   };
-  const std::string anonymous_text = "anonymous:" + expected_name;
+  const std::string anonymousText = "anonymous:" + expectedName;
   const Case cases[] = {
-      {20, Nyra::kCredentialText, 0, anonymous_text.c_str()},
+      {20, Nyra::kCredentialText, 0, anonymousText.c_str()},
       {20, Nyra::kCredentialType, 0, "anonymous"},
       {14, Nyra::kCredentialType, 0, "gamecenter"},
       {14, Nyra::kCredentialText, 0, "gamecenter:player"},

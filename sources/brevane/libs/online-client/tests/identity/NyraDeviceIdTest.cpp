@@ -23,7 +23,7 @@ class NyraDeviceIdTest : public ::testing::Test {
  protected:
   static std::string Keychain(const char* key) { return SecureStorageManager::GetInstance().GetValue(key, false); }
   static std::string Defaults(const char* key) { return UserDefaults::GetString(key); }
-  static std::string Bundle() { return kiv::PlatformConfig::Instance().bundle_identifier; }
+  static std::string Bundle() { return kiv::PlatformConfig::Instance().bundleIdentifier; }
 
   online_test::IdentityFolders folders_;
 };
@@ -36,11 +36,11 @@ TEST_F(NyraDeviceIdTest, TheFirstStartStoresTheIdInBothStoresAndTheNextReadsItBa
   ASSERT_EQ(first.password.size(), 16u);
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890";
   for (char c : first.password) EXPECT_NE(alphabet.find(c), std::string::npos) << c;
-  const std::string id_text = Keychain("VT_VTUN");
-  const std::string password_text = Keychain("VT_PS");
-  EXPECT_EQ(id_text.size(), 24u);
-  EXPECT_EQ(Defaults("VT_VTUN"), id_text);
-  EXPECT_EQ(Defaults("VT_PS"), password_text);
+  const std::string idText = Keychain("VT_VTUN");
+  const std::string passwordText = Keychain("VT_PS");
+  EXPECT_EQ(idText.size(), 24u);
+  EXPECT_EQ(Defaults("VT_VTUN"), idText);
+  EXPECT_EQ(Defaults("VT_PS"), passwordText);
   // The same record within the run.
   EXPECT_TRUE(SameId(NyraDeviceId::GetUserIdLocked(), first));
   folders_.ExpectPrivateKeychain();
@@ -52,35 +52,35 @@ TEST_F(NyraDeviceIdTest, TheFirstStartStoresTheIdInBothStoresAndTheNextReadsItBa
   const NyraDeviceId second = NyraDeviceId::GetUserId();
   EXPECT_TRUE(SameId(second, first));
   EXPECT_EQ(second.password, first.password);
-  EXPECT_EQ(Defaults("VT_VTUN"), id_text);
-  EXPECT_EQ(Defaults("VT_PS"), password_text);
+  EXPECT_EQ(Defaults("VT_VTUN"), idText);
+  EXPECT_EQ(Defaults("VT_PS"), passwordText);
 }
 
 TEST_F(NyraDeviceIdTest, TheUserDefaultsRestoreTheKeychain) {
   const NyraDeviceId first = NyraDeviceId::GetUserId();
-  const std::string id_text = Keychain("VT_VTUN");
+  const std::string idText = Keychain("VT_VTUN");
   std::filesystem::remove_all(folders_.Keychain());
   NyraDeviceId::ForgetUserIdForTesting();
   const NyraDeviceId second = NyraDeviceId::GetUserId();
   EXPECT_TRUE(SameId(second, first));
   EXPECT_EQ(second.password, first.password);
-  EXPECT_EQ(Keychain("VT_VTUN"), id_text);
+  EXPECT_EQ(Keychain("VT_VTUN"), idText);
   EXPECT_EQ(Keychain("VT_PS"), Defaults("VT_PS"));
 }
 
 TEST_F(NyraDeviceIdTest, TheSharedScopeIsReadWhenTheApplicationScopeIsEmpty) {
   const NyraDeviceId first = NyraDeviceId::GetUserId();
-  const std::string id_text = Keychain("VT_VTUN");
-  const std::string password_text = Keychain("VT_PS");
+  const std::string idText = Keychain("VT_VTUN");
+  const std::string passwordText = Keychain("VT_PS");
   // Another game of the maker wrote the shared texts; this installation has nothing of its own.
   folders_.Wipe();
   SecureStorageManager& storage = SecureStorageManager::GetInstance();
-  ASSERT_EQ(storage.SetValue("VT_VTUN", id_text.c_str(), true), 0);
-  ASSERT_EQ(storage.SetValue("VT_PS", password_text.c_str(), true), 0);
+  ASSERT_EQ(storage.SetValue("VT_VTUN", idText.c_str(), true), 0);
+  ASSERT_EQ(storage.SetValue("VT_PS", passwordText.c_str(), true), 0);
   const NyraDeviceId second = NyraDeviceId::GetUserId();
   EXPECT_TRUE(SameId(second, first));
   EXPECT_EQ(second.password, first.password);
-  EXPECT_EQ(Defaults("VT_VTUN"), id_text);
+  EXPECT_EQ(Defaults("VT_VTUN"), idText);
 }
 
 TEST_F(NyraDeviceIdTest, TwoFreshInstallationsDiffer) {
@@ -272,9 +272,9 @@ TEST_F(NyraDeviceIdTest, TheDeviceIdIsTheDigestOfTheHardwareAddress) {
   const std::string name = FirstInterfaceWithAddress(&address);
   if (name.empty()) GTEST_SKIP() << "no interface with a hardware address";
   kiv::PlatformConfig::Instance().network_interface = name;
-  const std::string device_id = NyraDeviceId::GetDeviceId();
-  EXPECT_EQ(device_id, Md5Lower(address));
-  EXPECT_EQ(NyraDeviceId::GetDeviceId(), device_id);
+  const std::string deviceId = NyraDeviceId::GetDeviceId();
+  EXPECT_EQ(deviceId, Md5Lower(address));
+  EXPECT_EQ(NyraDeviceId::GetDeviceId(), deviceId);
 }
 
 TEST_F(NyraDeviceIdTest, WithoutAnAddressTheDeviceIdIsAStoredUuid) {

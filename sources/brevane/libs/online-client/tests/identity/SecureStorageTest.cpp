@@ -38,21 +38,21 @@ class SecureStorageTest : public ::testing::Test {
 TEST_F(SecureStorageTest, OlderItemsMoveToTheCurrentLayoutOnFirstUse) {
   for (bool shared : {false, true}) {
     SCOPED_TRACE(shared);
-    const std::string set_key = shared ? "set_shared" : "set_local";
-    const std::string get_key = shared ? "get_shared" : "get_local";
+    const std::string setKey = shared ? "set_shared" : "set_local";
+    const std::string getKey = shared ? "get_shared" : "get_local";
     // Setting replaces the value and converts the item.
-    WriteOlderItem(set_key, "old", shared);
-    EXPECT_EQ(storage_.SetValue(set_key.c_str(), "new", shared), 0);
-    EXPECT_FALSE(HasOlderItem(set_key, shared));
-    EXPECT_EQ(storage_.GetValue(set_key.c_str(), shared), "new");
+    WriteOlderItem(setKey, "old", shared);
+    EXPECT_EQ(storage_.SetValue(setKey.c_str(), "new", shared), 0);
+    EXPECT_FALSE(HasOlderItem(setKey, shared));
+    EXPECT_EQ(storage_.GetValue(setKey.c_str(), shared), "new");
     // Getting returns the older value and leaves a current item with it.
-    WriteOlderItem(get_key, "kept", shared);
-    EXPECT_EQ(storage_.GetValue(get_key.c_str(), shared), "kept");
-    EXPECT_FALSE(HasOlderItem(get_key, shared));
-    EXPECT_EQ(storage_.GetValue(get_key.c_str(), shared), "kept");
+    WriteOlderItem(getKey, "kept", shared);
+    EXPECT_EQ(storage_.GetValue(getKey.c_str(), shared), "kept");
+    EXPECT_FALSE(HasOlderItem(getKey, shared));
+    EXPECT_EQ(storage_.GetValue(getKey.c_str(), shared), "kept");
     // A converted item stays in its scope.
-    EXPECT_EQ(storage_.GetValue(get_key.c_str(), !shared), "");
-    EXPECT_EQ(ShareKeychainStore::Instance().Read(get_key.c_str(), shared), "kept");
+    EXPECT_EQ(storage_.GetValue(getKey.c_str(), !shared), "");
+    EXPECT_EQ(ShareKeychainStore::Instance().Read(getKey.c_str(), shared), "kept");
   }
   folders_.ExpectPrivateKeychain();
 }

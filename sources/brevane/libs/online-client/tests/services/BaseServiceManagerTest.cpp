@@ -37,8 +37,8 @@ class BaseServiceManagerTest : public online_test::ClientTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(certificates_.Ok());
-    savedCa_ = kiv::PlatformConfig::Instance().online_ca_certificate_path;
-    kiv::PlatformConfig::Instance().online_ca_certificate_path = certificates_.CaFile();
+    savedCa_ = kiv::PlatformConfig::Instance().onlineCaCertificatePath;
+    kiv::PlatformConfig::Instance().onlineCaCertificatePath = certificates_.CaFile();
     ClientTest::SetUp();
     ASSERT_TRUE(server_.Ok());
     client_ = std::make_unique<RecordingClient>();
@@ -48,7 +48,7 @@ class BaseServiceManagerTest : public online_test::ClientTest {
     client_.reset();
     server_.Stop();
     ClientTest::TearDown();
-    kiv::PlatformConfig::Instance().online_ca_certificate_path = savedCa_;
+    kiv::PlatformConfig::Instance().onlineCaCertificatePath = savedCa_;
   }
 
   static ServiceRequestPtr Get(const std::string& path, std::int32_t opCode = 0, const NyraRequest* origin = nullptr) {
@@ -183,9 +183,9 @@ TEST_F(BaseServiceManagerTest, AtMostThreeTransfersAtOnce) {
 }
 
 TEST_F(BaseServiceManagerTest, CancellationByTheOriginQueuedAndRunning) {
-  NyraRequest queued_origin;
-  queued_origin.Cancel();
-  const ServiceRequestPtr queued = Get("/ok", 0, &queued_origin);
+  NyraRequest queuedOrigin;
+  queuedOrigin.Cancel();
+  const ServiceRequestPtr queued = Get("/ok", 0, &queuedOrigin);
   EXPECT_EQ(SendNow(queued), NyraResult::kCancelled);
   EXPECT_EQ(queued->response, "606");
   EXPECT_TRUE(server_.Requests().empty());
@@ -193,12 +193,12 @@ TEST_F(BaseServiceManagerTest, CancellationByTheOriginQueuedAndRunning) {
   HttpReply held = HttpReply::Text(200, "late");
   held.hold = "never";
   server_.On("/held", held);
-  NyraRequest running_origin;
-  const ServiceRequestPtr running = Get("/held", 0, &running_origin);
+  NyraRequest runningOrigin;
+  const ServiceRequestPtr running = Get("/held", 0, &runningOrigin);
   auto sender = Start([this, running] { return client_->SendCompleteRequest(running); });
   WaitQueued(1);
   TickUntil([&] { return server_.Requests().size() == 1; });
-  running_origin.Cancel();
+  runningOrigin.Cancel();
   EXPECT_EQ(Finish(*sender), -100012);
 }
 

@@ -92,14 +92,14 @@ TEST_F(DomraTest, TheStoreDownloadsOnceThenA304WritesNothingAndTheStartUpUsesThe
   EXPECT_EQ(stored.begin()->second.etag, "\"v1\"");
   const std::filesystem::path file = documents_.Path() / stored.begin()->second.fileName;
   const std::filesystem::path list = documents_.Path() / ConfigStore::kFilesConfigName;
-  const auto file_time = std::filesystem::last_write_time(file);
-  const std::vector<std::uint8_t> list_bytes = online_test::ReadBytes(list);
+  const auto fileTime = std::filesystem::last_write_time(file);
+  const std::vector<std::uint8_t> listBytes = online_test::ReadBytes(list);
 
   ASSERT_EQ(Store().DownloadConfig(1, consumer, false, NyraCallback(), nullptr), 304);
   EXPECT_EQ(LastRequest().Header("If-None-Match"), "\"v1\"");
   EXPECT_EQ(Store().GetStoredFiles().size(), 1u);
-  EXPECT_EQ(std::filesystem::last_write_time(file), file_time);
-  EXPECT_EQ(online_test::ReadBytes(list), list_bytes);
+  EXPECT_EQ(std::filesystem::last_write_time(file), fileTime);
+  EXPECT_EQ(online_test::ReadBytes(list), listBytes);
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_TRUE(reports[0].newConfig);
   EXPECT_TRUE(reports[1].upToDate);
@@ -255,10 +255,10 @@ TEST_F(DomraTest, QueuedCallsDeliverOnTheGameThread) {
   ASSERT_EQ(list.size(), 1u);
 
   NyraRequest request = Request(R"({"credential": 20, "etag": "t1"})");
-  bool request_done = false;
-  request.SetCallback([&](NyraRequest&) { request_done = true; }, nullptr, false);
+  bool requestDone = false;
+  request.SetCallback([&](NyraRequest&) { requestDone = true; }, nullptr, false);
   ASSERT_EQ(Store().HandleGetConfig(request), 0);
-  DeliverUntil([&] { return request_done; });
+  DeliverUntil([&] { return requestDone; });
   EXPECT_EQ(request.State().error, 304);
 }
 

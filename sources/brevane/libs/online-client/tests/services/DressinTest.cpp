@@ -29,14 +29,14 @@ namespace {
 
 TEST(DressinDates, HttpDatesAreReadInUtc) {
   const char* saved = ::getenv("TZ");
-  const std::string saved_zone = saved ? saved : "";
+  const std::string savedZone = saved ? saved : "";
   ::setenv("TZ", "America/New_York", 1);
   ::tzset();
   std::int64_t seconds = 0;
   EXPECT_TRUE(Dressin::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT", seconds));
   EXPECT_EQ(seconds, 784111777);
   if (saved) {
-    ::setenv("TZ", saved_zone.c_str(), 1);
+    ::setenv("TZ", savedZone.c_str(), 1);
   } else {
     ::unsetenv("TZ");
   }
@@ -53,7 +53,7 @@ TEST(DressinDates, DatesWrittenByTheDateToolRoundTrip) {
        {0LL, 784111777LL, 951782400LL, 2147483647LL, 2147483648LL, 4102444800LL, 253402300799LL}) {
     const testkit::ToolResult tool = testkit::RunTool(
         {"env", "LC_ALL=C", "date", "-u", "-d", "@" + std::to_string(value), "+%a, %d %b %Y %H:%M:%S GMT"});
-    ASSERT_EQ(tool.exit_code, 0) << tool.errors;
+    ASSERT_EQ(tool.exitCode, 0) << tool.errors;
     const std::string text = tool.output.substr(0, tool.output.find('\n'));
     std::int64_t seconds = -7;
     EXPECT_TRUE(Dressin::ParseHttpDate(text, seconds)) << text;
@@ -172,7 +172,7 @@ TEST_F(LocatorTest, AddressesFromTheConfigurationAnswerOrLocated) {
   // "dressin" without a configuration answer fetches it: the whole text.
   ASSERT_EQ(locator_->GetServiceUrl("dressin", url, nullptr), 0);
   EXPECT_EQ(url, ConfigText());
-  const std::size_t after_config = server_.Requests().size();
+  const std::size_t afterConfig = server_.Requests().size();
   // Names the answer holds are served from it.
   EXPECT_EQ(locator_->GetServiceUrl("auth", url, nullptr), 0);
   EXPECT_EQ(url, "auth.example:1");
@@ -180,7 +180,7 @@ TEST_F(LocatorTest, AddressesFromTheConfigurationAnswerOrLocated) {
   EXPECT_EQ(url, "https://shop.example/iap");
   EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->LookupServiceUrl("ndid", url), -34);
   EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->LookupServiceUrl("nothing", url), -3);
-  EXPECT_EQ(server_.Requests().size(), after_config);
+  EXPECT_EQ(server_.Requests().size(), afterConfig);
   // Others are located.
   backend_.SetAddress("storage", "storage.example:2");
   EXPECT_EQ(locator_->GetServiceUrl("storage", url, nullptr), 0);
@@ -237,29 +237,29 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
   backend_.SetAddress("auth", "auth.example:1");
   backend_.SetDate("Sun, 06 Nov 1994 08:49:37 GMT");
   std::int64_t seconds = 0;
-  std::int32_t delivered_op = 0;
-  std::int32_t delivered_error = 1;
+  std::int32_t deliveredOp = 0;
+  std::int32_t deliveredError = 1;
   int calls = 0;
   const NyraCallback callback = [&](std::int32_t op, const std::string&, std::int32_t error, void* user) {
-    delivered_op = op;
-    delivered_error = error;
+    deliveredOp = op;
+    deliveredError = error;
     EXPECT_EQ(user, &calls);
     ++calls;
   };
   ASSERT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->GetServerTime(&seconds, true, callback, &calls), 0);
   DeliverUntil([&] { return calls == 1; });
-  EXPECT_EQ(delivered_op, NyraOpCodes::kGetServerTime);
-  EXPECT_EQ(delivered_error, 0);
+  EXPECT_EQ(deliveredOp, NyraOpCodes::kGetServerTime);
+  EXPECT_EQ(deliveredError, 0);
   EXPECT_EQ(seconds, 784111777);
   std::string located;
   ASSERT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->GetServiceUrl("storage", &located, true, callback, &calls), 0);
   backend_.SetAddress("storage", "storage.example:2");
   DeliverUntil([&] { return calls == 2; });
-  EXPECT_EQ(delivered_op, NyraOpCodes::kLocateStorage);
+  EXPECT_EQ(deliveredOp, NyraOpCodes::kLocateStorage);
   EXPECT_EQ(located, "storage.example:2");
   ASSERT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->GetServiceUrl("auth", &located, true, callback, &calls), 0);
   DeliverUntil([&] { return calls == 3; });
-  EXPECT_EQ(delivered_op, NyraOpCodes::kLocateAuth);
+  EXPECT_EQ(deliveredOp, NyraOpCodes::kLocateAuth);
   EXPECT_EQ(located, "auth.example:1");
   // Before initialisation nothing is queued.
   Nyra::SetInitializedForTesting(false);
@@ -284,12 +284,12 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
   EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleRefreshServiceUrls(refresh), 0);
   EXPECT_EQ(out, server_.BaseUrl());
   EXPECT_EQ(server_.Requests().back().path, "/config/game%20id");
-  NyraRequest time_request;
+  NyraRequest timeRequest;
   std::int64_t number = 0;
-  time_request.SetOutNumber(&number);
-  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleGetServerTime(time_request), 0);
+  timeRequest.SetOutNumber(&number);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleGetServerTime(timeRequest), 0);
   EXPECT_EQ(number, 784111777);
-  EXPECT_EQ(time_request.GetResultKind(), NyraRequest::kResultNumber);
+  EXPECT_EQ(timeRequest.GetResultKind(), NyraRequest::kResultNumber);
   Nyra::SetInitializedForTesting(false);
   NyraRequest early;
   EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleRefreshServiceUrls(early), NyraResult::kNotInitialized);
@@ -299,13 +299,13 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
 }
 
 TEST_F(LocatorTest, DataCentresOfAClientIdentifier) {
-  Nyra_Arvo& front_end = *nyra_->GetServices().Get<Nyra_Arvo>();
+  Nyra_Arvo& frontEnd = *nyra_->GetServices().Get<Nyra_Arvo>();
   // Parameter errors: nothing is sent or queued.
   for (const char* params : {R"({})", R"({"client_id": 5})", R"({"client_id": "game id", "country": 33})"}) {
     NyraRequest request;
     ASSERT_EQ(vtwebtools::JsonReader::Parse(request.State().params, params), 0);
     request.State().async = true;
-    EXPECT_EQ(front_end.HandleGetDataCenters(request), NyraResult::kBadParameter) << params;
+    EXPECT_EQ(frontEnd.HandleGetDataCenters(request), NyraResult::kBadParameter) << params;
     EXPECT_FALSE(request.IsParamsValid());
   }
   EXPECT_TRUE(
@@ -326,7 +326,7 @@ TEST_F(LocatorTest, DataCentresOfAClientIdentifier) {
     NyraRequest request;
     request.State().params["client_id"] = "game id";
     if (c.country) request.State().params["country"] = c.country;
-    EXPECT_EQ(front_end.HandleGetDataCenters(request), c.result) << c.query;
+    EXPECT_EQ(frontEnd.HandleGetDataCenters(request), c.result) << c.query;
     std::vector<NyraResponse> records;
     request.GetResponses(records);
     EXPECT_EQ(records.size(), c.records) << c.query;
@@ -345,7 +345,7 @@ TEST_F(LocatorTest, DataCentresOfAClientIdentifier) {
         ++done;
       },
       nullptr, false);
-  EXPECT_EQ(front_end.HandleGetDataCenters(queued), 0);
+  EXPECT_EQ(frontEnd.HandleGetDataCenters(queued), 0);
   DeliverUntil([&] { return done == 1; });
   EXPECT_EQ(op, NyraOpCodes::kGetDataCenters);
   EXPECT_EQ(queued.State().error, 0);

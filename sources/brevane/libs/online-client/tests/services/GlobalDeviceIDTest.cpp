@@ -249,18 +249,18 @@ class NdidSchemeTest : public online_test::LiveServiceTest {
 };
 
 TEST_F(NdidSchemeTest, APlainHttpAddressIsRefused) {
-  Nyra_GlobalDeviceID& front_end = *nyra_->GetServices().Get<Nyra_GlobalDeviceID>();
-  EXPECT_EQ(front_end.StartGlobalDeviceID("game"), -3);
+  Nyra_GlobalDeviceID& frontEnd = *nyra_->GetServices().Get<Nyra_GlobalDeviceID>();
+  EXPECT_EQ(frontEnd.StartGlobalDeviceID("game"), -3);
   {
-    vtwebtools::MutexLock lock(front_end.lock);
-    EXPECT_FALSE(front_end.serviceClient);
-    EXPECT_FALSE(front_end.started);
+    vtwebtools::MutexLock lock(frontEnd.lock);
+    EXPECT_FALSE(frontEnd.serviceClient);
+    EXPECT_FALSE(frontEnd.started);
   }
   NyraRequest request;
   request.State().params["source_version"] = "T";
   request.State().params["device_type"] = "a";
   request.State().params["device_version"] = "1";
-  EXPECT_EQ(front_end.HandleAssignGlobalId(request), NyraResult::kNoClient);
+  EXPECT_EQ(frontEnd.HandleAssignGlobalId(request), NyraResult::kNoClient);
   EXPECT_EQ(request.State().error, NyraResult::kNoClient);
   EXPECT_EQ(backend_.Hits("/assign_global_id/"), 0u);
 }
@@ -271,23 +271,23 @@ class NdidHttpsTest : public online_test::LiveServiceTest {
 };
 
 TEST_F(NdidHttpsTest, AnHttpsAddressIsTakenAsItIs) {
-  Nyra_GlobalDeviceID& front_end = *nyra_->GetServices().Get<Nyra_GlobalDeviceID>();
-  EXPECT_EQ(front_end.StartGlobalDeviceID("game"), 0);
+  Nyra_GlobalDeviceID& frontEnd = *nyra_->GetServices().Get<Nyra_GlobalDeviceID>();
+  EXPECT_EQ(frontEnd.StartGlobalDeviceID("game"), 0);
   NyraRequest request;
   request.State().params["source_version"] = "T";
   request.State().params["device_type"] = "a";
   request.State().params["device_version"] = "1";
   // No route here: the back end's 404 shows the request arrived.
-  EXPECT_EQ(front_end.HandleGetGlobalId(request), 404);
+  EXPECT_EQ(frontEnd.HandleGetGlobalId(request), 404);
 }
 
 TEST(GlobalDeviceIDBeforeStart, HandlersRefuseBeforeInitialisationWithoutTouchingTheRequest) {
   Nyra::SetInitializedForTesting(false);
-  Nyra_GlobalDeviceID front_end{std::weak_ptr<NyraContext>()};
+  Nyra_GlobalDeviceID frontEnd{std::weak_ptr<NyraContext>()};
   NyraRequest request;
-  EXPECT_EQ(front_end.HandleAssignGlobalId(request), NyraResult::kNotInitialized);
+  EXPECT_EQ(frontEnd.HandleAssignGlobalId(request), NyraResult::kNotInitialized);
   EXPECT_EQ(request.State().error, NyraResult::kNotRun);
-  EXPECT_EQ(front_end.StartGlobalDeviceID("x"), NyraResult::kClientGone);
+  EXPECT_EQ(frontEnd.StartGlobalDeviceID("x"), NyraResult::kClientGone);
 }
 
 }  // namespace

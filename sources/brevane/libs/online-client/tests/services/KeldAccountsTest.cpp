@@ -197,15 +197,15 @@ class AccountBook {
   HttpReply AddCredential(const HttpRecord& record, const OnlineBackEnd::Grant& grant) {
     const std::string credential = OnlineBackEnd::FormValue(record.body, "credential");
     const std::string password = OnlineBackEnd::FormValue(record.body, "password");
-    const bool keep_conflicts = OnlineBackEnd::FormValue(record.body, "resolve_conflicts") == "false";
+    const bool keepConflicts = OnlineBackEnd::FormValue(record.body, "resolve_conflicts") == "false";
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const std::size_t me = IndexLocked(grant.credential);
       std::vector<std::string>& mine = accounts_[me];
       if (std::find(mine.begin(), mine.end(), credential) != mine.end())
         return JsonAnswer(200, Json::Value(Json::objectValue));
-      const auto same_type = [&](const std::string& held) { return TypeOf(held) == TypeOf(credential); };
-      if (keep_conflicts && std::any_of(mine.begin(), mine.end(), same_type)) return HttpReply::Text(409, "conflict");
+      const auto sameType = [&](const std::string& held) { return TypeOf(held) == TypeOf(credential); };
+      if (keepConflicts && std::any_of(mine.begin(), mine.end(), sameType)) return HttpReply::Text(409, "conflict");
       for (std::size_t i = 0; i < accounts_.size(); ++i) {
         auto& other = accounts_[i];
         const auto found = std::find(other.begin(), other.end(), credential);
@@ -213,7 +213,7 @@ class AccountBook {
         if (OnlineBackEnd::FormValue(record.body, "if_exists") != "link") return HttpReply::Text(409, "exists");
         other.erase(found);
       }
-      mine.erase(std::remove_if(mine.begin(), mine.end(), same_type), mine.end());
+      mine.erase(std::remove_if(mine.begin(), mine.end(), sameType), mine.end());
       mine.push_back(credential);
     }
     backend_.AddAccount(credential, password);
@@ -304,8 +304,8 @@ class KeldAccountsTest : public AuthTest {
 TEST_F(KeldAccountsTest, EachOperationSendsItsMethodPathParametersAndScope) {
   book_.Add({{"google:" + kGina, kGinaPassword}, {"facebook:" + kFred, kFredPassword}});
   LogIn(kGoogle, kGina, kGinaPassword);
-  const std::string google_token = Token(kGoogle);
-  ASSERT_FALSE(google_token.empty());
+  const std::string googleToken = Token(kGoogle);
+  ASSERT_FALSE(googleToken.empty());
   std::string text;
   std::uint8_t* data = nullptr;
   std::int32_t size = 0;
@@ -381,7 +381,7 @@ TEST_F(KeldAccountsTest, EachOperationSendsItsMethodPathParametersAndScope) {
                     params(R"({"username":"x","scope":"read","credential_type":1,"credentialsToLinkTo":1})"));
        },
        "POST", "/me/permissions", "username=x&access_token={token}&credential_type=google&scope=read", "auth"},
-      {"2517", [&] { return auth_->EncryptToken(google_token, "n 1", &data, &size, false, {}, nullptr); }, "POST",
+      {"2517", [&] { return auth_->EncryptToken(googleToken, "n 1", &data, &size, false, {}, nullptr); }, "POST",
        "/encrypt_token", "access_token={token}&nonce=n%201", ""},
       {"2520", [&] { return auth_->CreateAlias(kGoogle, &text, false, {}, nullptr); }, "POST", "/games/mygame/alias",
        "access_token={token}", "auth"},
@@ -719,10 +719,10 @@ TEST_F(KeldAccountsTest, CredentialSwitchDropsOnlyTheRecordMadeWithThatCredentia
 
   // The google record was made with another user name: it stays.
   LogIn(kGoogle, kGail, kGailPassword);
-  const std::string gail_token = Token(kGoogle);
+  const std::string gailToken = Token(kGoogle);
   const auto logins = LoginNames();
   ASSERT_EQ(Run(&Via<&Nyra_Keld::HandleAddCredentialAndSwitch>, params), 0);
-  EXPECT_EQ(Token(kGoogle), gail_token);
+  EXPECT_EQ(Token(kGoogle), gailToken);
   EXPECT_EQ(heard, std::vector<std::uintptr_t>{1});
   EXPECT_EQ(book_.AccountOf("facebook:" + kFred), (std::vector<std::string>{"facebook:" + kFred, "google:" + kGina}));
 

@@ -166,15 +166,15 @@ TEST_F(AuthTest, GrantsAgeByTheirLifetimeOnTheSetClock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scope);
     auth_->Logout(20);
-    const std::int64_t granted_at = now_.load();
+    const std::int64_t grantedAt = now_.load();
     ASSERT_EQ(auth_->Authorize(c.scope, 20, false, {}, nullptr), 0);
     const std::string token = Token(20);
     ASSERT_FALSE(token.empty());
-    now_ = granted_at + c.lifetime - 1;
+    now_ = grantedAt + c.lifetime - 1;
     std::string read;
     EXPECT_EQ(auth_->GetAccessToken(20, read), 0);
     EXPECT_EQ(read, token);
-    now_ = granted_at + c.lifetime;
+    now_ = grantedAt + c.lifetime;
     EXPECT_EQ(auth_->GetAccessToken(20, read), 404);
     EXPECT_EQ(read, "") << "the token is dropped with its last grant";
     Keld::TokenInfo record;
@@ -194,15 +194,15 @@ TEST_F(AuthTest, APartialGrantRefusesTheRestUnsentFor300Seconds) {
   StartKeld();
   ASSERT_EQ(auth_->Authorize("social storage", 20, false, {}, nullptr), 0) << "one scope granted is enough";
   EXPECT_EQ(LastGrantScope(), "social storage");
-  const std::int64_t refused_at = now_.load();
+  const std::int64_t refusedAt = now_.load();
   for (const std::int64_t later : {0, 299}) {
-    now_ = refused_at + later;
+    now_ = refusedAt + later;
     EXPECT_EQ(auth_->Authorize("social", 20, false, {}, nullptr), 403) << later;
     EXPECT_EQ(GrantBodies().size(), 1u) << later;
   }
   EXPECT_EQ(auth_->Authorize("storage", 20, false, {}, nullptr), 0);
   EXPECT_EQ(GrantBodies().size(), 1u);
-  now_ = refused_at + 300;
+  now_ = refusedAt + 300;
   EXPECT_EQ(auth_->Authorize("social", 20, false, {}, nullptr), 0) << "storage is still granted";
   ASSERT_EQ(GrantBodies().size(), 2u) << "asked again once the refusal aged";
   EXPECT_EQ(LastGrantScope(), "social storage");
@@ -375,10 +375,10 @@ TEST_F(AuthTest, AccessTokensForTheCallerAreNotStored) {
   Json::Value parsed;
   ASSERT_EQ(vtwebtools::JsonReader::Parse(parsed, answer), 0);
   EXPECT_EQ(parsed["access_token"].asString(), backend_.Grants().back().accessToken);
-  const std::string refresh_body = GrantBodies().back();
-  EXPECT_EQ(refresh_body.find("scope="), std::string::npos);
-  EXPECT_EQ(refresh_body.find("client_id"), std::string::npos);
-  EXPECT_EQ(refresh_body.find("ignored"), std::string::npos) << "the grant type given is never sent";
+  const std::string refreshBody = GrantBodies().back();
+  EXPECT_EQ(refreshBody.find("scope="), std::string::npos);
+  EXPECT_EQ(refreshBody.find("client_id"), std::string::npos);
+  EXPECT_EQ(refreshBody.find("ignored"), std::string::npos) << "the grant type given is never sent";
   EXPECT_EQ(Token(kAccountFacebook), stored);
 }
 
@@ -440,7 +440,7 @@ TEST_F(AuthConcurrencyTest, AuthorisationsTokenReadsAndLogoutsRunTogether) {
   ASSERT_EQ(auth_->Login(kAccountFacebook, "ann", "pw-ann-1", "storage", false, {}, nullptr), 0);
   std::atomic<bool> stop{false};
   std::atomic<int> unexpected{0};
-  const auto expect_in = [&](std::int32_t result, std::initializer_list<std::int32_t> allowed) {
+  const auto expectIn = [&](std::int32_t result, std::initializer_list<std::int32_t> allowed) {
     for (const std::int32_t code : allowed) {
       if (result == code) return;
     }
@@ -448,25 +448,24 @@ TEST_F(AuthConcurrencyTest, AuthorisationsTokenReadsAndLogoutsRunTogether) {
   };
   std::vector<std::thread> threads;
   threads.emplace_back([&] {
-    for (int i = 0; i < 12; ++i) expect_in(auth_->Authorize(i % 2 ? "storage" : "social", 20, false, {}, nullptr), {0});
+    for (int i = 0; i < 12; ++i) expectIn(auth_->Authorize(i % 2 ? "storage" : "social", 20, false, {}, nullptr), {0});
   });
   threads.emplace_back([&] {
     for (int i = 0; i < 12; ++i)
-      expect_in(auth_->Authorize("storage social", kAccountFacebook, false, {}, nullptr),
-                {0, NyraResult::kNotLoggedIn});
+      expectIn(auth_->Authorize("storage social", kAccountFacebook, false, {}, nullptr), {0, NyraResult::kNotLoggedIn});
   });
   threads.emplace_back([&] {
     for (int i = 0; i < 6; ++i) {
       auth_->Logout(kAccountFacebook);
-      expect_in(auth_->Login(kAccountFacebook, "ann", "pw-ann-1", "storage", false, {}, nullptr), {0});
+      expectIn(auth_->Login(kAccountFacebook, "ann", "pw-ann-1", "storage", false, {}, nullptr), {0});
     }
   });
   std::thread reader([&] {
     while (!stop.load()) {
       std::string text;
-      expect_in(auth_->GetAccessToken(20, text), {0, 404});
-      expect_in(auth_->GetAccessToken(kAccountFacebook, text), {0, 404});
-      expect_in(auth_->GetHbrId(text), {0, 404});
+      expectIn(auth_->GetAccessToken(20, text), {0, 404});
+      expectIn(auth_->GetAccessToken(kAccountFacebook, text), {0, 404});
+      expectIn(auth_->GetHbrId(text), {0, 404});
       auth_->IsLoggedIn(kAccountFacebook);
       std::this_thread::yield();
     }

@@ -46,7 +46,7 @@ class LiveServiceTest : public ::testing::Test {
     std::string answer;
     ASSERT_EQ(nyra_->Initialize(answer), 0);
     secrets_.Watch(backend_);
-    secrets_.Plant(kiv::PlatformConfig::Instance().online_asset_etag_key_text);
+    secrets_.Plant(kiv::PlatformConfig::Instance().onlineAssetEtagKeyText);
   }
   void TearDown() override {
     StopAndRelease(nyra_);

@@ -108,10 +108,10 @@ TEST_F(MessagingTest, EachOperationSendsItsMethodPathAndParameters) {
   record.extraFields = {{"b", "2"}, {"a", "x y"}, {"c", ""}};
   const std::uint8_t payload[] = {'h', 'i', 0, 'z', 'z'};
   std::vector<NyraResponse> list;
-  Json::Value one_credential(Json::arrayValue);
-  one_credential.append("facebook:1");
-  const Json::Value no_credentials(Json::arrayValue);
-  const Fields record_fields = {{"from", "f"}, {"body", "hello"}, {"sound", "ding"}, {"a", "x y"}, {"b", "2"}};
+  Json::Value oneCredential(Json::arrayValue);
+  oneCredential.append("facebook:1");
+  const Json::Value noCredentials(Json::arrayValue);
+  const Fields recordFields = {{"from", "f"}, {"body", "hello"}, {"sound", "ding"}, {"a", "x y"}, {"b", "2"}};
   const struct {
     const char* name;
     std::function<std::int32_t()> call;
@@ -146,22 +146,18 @@ TEST_F(MessagingTest, EachOperationSendsItsMethodPathAndParameters) {
        0},
       {"3503 record fields then extras",
        [&] { return messaging_->SendMessage(20, 2, "x", 0, "", 0, &record, payload, 0, false, false, {}, nullptr); },
-       "POST", "/messages/inbox/facebook:x", record_fields, 0},
+       "POST", "/messages/inbox/facebook:x", recordFields, 0},
       {"3503 a length without payload bytes sends the record",
        [&] { return messaging_->SendMessage(20, 2, "x", 0, "", -3, &record, nullptr, 5, false, false, {}, nullptr); },
-       "POST", "/messages/inbox/facebook:x", record_fields, 0},
+       "POST", "/messages/inbox/facebook:x", recordFields, 0},
       {"3504 one credential",
-       [&] {
-         return messaging_->SendMessageToCredentials(20, one_credential, nullptr, nullptr, 0, false, {}, nullptr);
-       },
+       [&] { return messaging_->SendMessageToCredentials(20, oneCredential, nullptr, nullptr, 0, false, {}, nullptr); },
        "POST",
        "/messages/inbox/multicast",
        {{"credentials", "[ \"facebook:1\" ]\n"}},
        0},
       {"3504 no credentials",
-       [&] {
-         return messaging_->SendMessageToCredentials(20, no_credentials, nullptr, nullptr, 0, false, {}, nullptr);
-       },
+       [&] { return messaging_->SendMessageToCredentials(20, noCredentials, nullptr, nullptr, 0, false, {}, nullptr); },
        "POST",
        "/messages/inbox/multicast",
        {{"credentials", "[]\n"}},
@@ -237,7 +233,7 @@ TEST_F(MessagingTest, EachOperationSendsItsMethodPathAndParameters) {
       {"3504 handler with the request's record",
        [&] {
          Json::Value params;
-         params["credentials"] = one_credential;
+         params["credentials"] = oneCredential;
          NyraRequest request = Request(params);
          request.State().message = &record;
          return messaging_->HandleSendMessageToCredentials(request);
@@ -296,9 +292,9 @@ TEST_F(MessagingTest, EachOperationSendsItsMethodPathAndParameters) {
   }
   // Only the token: nothing else, not even an empty parameter.
   const HttpRecord first = ServiceRequests().front();
-  std::string token_only = "access_token=";
-  vtwebtools::Codec::EncodeUrlRFC3986(Token(20), token_only);
-  EXPECT_EQ(first.body, token_only);
+  std::string tokenOnly = "access_token=";
+  vtwebtools::Codec::EncodeUrlRFC3986(Token(20), tokenOnly);
+  EXPECT_EQ(first.body, tokenOnly);
 }
 
 TEST_F(MessagingTest, ExtraFieldNamesAreEncodedSoTheyCannotForgeParameters) {

@@ -57,9 +57,9 @@ TEST_F(MovranAccountTest, TheAccountIsChangedAndReadBackThroughBothForms) {
   EXPECT_EQ(stored["status_line"].asString(), "on a run");
 
   // The handler reads the account by its credential into records of kind 27.
-  Json::Value read_params;
-  read_params["credential"] = Me();
-  NyraRequest read = Request(read_params);
+  Json::Value readParams;
+  readParams["credential"] = Me();
+  NyraRequest read = Request(readParams);
   EXPECT_EQ(Social().HandleGetAccount(read), 0);
   EXPECT_EQ(Last().method, "GET");
   ASSERT_EQ(read.State().responses.size(), 1u);
@@ -124,7 +124,7 @@ TEST_F(MovranAccountTest, WallsTakePostsAndVotesByObjectType) {
   EXPECT_EQ(Last().method, "GET");
   EXPECT_EQ(ParamsWithoutToken(Last()), "access_token=…");
   ASSERT_EQ(read.State().responses.size(), 2u);
-  const std::string first_id = read.State().responses[0].value["id"].asString();
+  const std::string firstId = read.State().responses[0].value["id"].asString();
 
   std::vector<NyraResponse> french;
   EXPECT_EQ(Social().GetWall(20, &french, 2, "e 1", "", "fr", false, {}, nullptr), 0);
@@ -133,12 +133,12 @@ TEST_F(MovranAccountTest, WallsTakePostsAndVotesByObjectType) {
   EXPECT_EQ(french[0].tag, Nyra_Movran::kActivities);
 
   Json::Value vote = WallParams(2, "e 1");
-  vote["activity_id"] = first_id;
+  vote["activity_id"] = firstId;
   vote["activity_type"] = "like";
   NyraRequest voted = Request(vote);
   EXPECT_EQ(Social().HandleVoteWallActivity(voted), 0);
-  EXPECT_EQ(Last().path, "/events/e%201/wall/" + first_id + "/vote");
-  EXPECT_EQ(Social().VoteWallActivity(20, 2, "e 1", first_id, "", false, {}, nullptr), 0);
+  EXPECT_EQ(Last().path, "/events/e%201/wall/" + firstId + "/vote");
+  EXPECT_EQ(Social().VoteWallActivity(20, 2, "e 1", firstId, "", false, {}, nullptr), 0);
   EXPECT_EQ(social_->Wall("events/e 1")[0]["votes"].asInt(), 2);
   EXPECT_EQ(Social().VoteWallActivity(20, 2, "e 1", "missing", "", false, {}, nullptr), 404);
 
@@ -161,8 +161,8 @@ TEST_F(MovranAccountTest, ObjectTypesOutsideTheTableAndOfOtherJsonTypesAreRefuse
     NyraRequest request = Request(post);
     EXPECT_EQ(Social().HandlePostToWall(request), NyraResult::kBadParameter) << type.toStyledString();
     Json::Value read = WallParams(type, "o");
-    NyraRequest read_request = Request(read);
-    EXPECT_EQ(Social().HandleGetWall(read_request), NyraResult::kBadParameter) << type.toStyledString();
+    NyraRequest readRequest = Request(read);
+    EXPECT_EQ(Social().HandleGetWall(readRequest), NyraResult::kBadParameter) << type.toStyledString();
   }
   std::vector<NyraResponse> list;
   EXPECT_EQ(Social().PostToWall(20, 4, "o", "t", "en", false, {}, nullptr), NyraResult::kBadParameter);
@@ -213,8 +213,8 @@ TEST_F(MovranAccountTest, FeedsAddressTheirAccount) {
   EXPECT_EQ(Social().HandleGetFeed(mine), 0);
   EXPECT_EQ(mine.State().responses.size(), 2u);
   params["connection_type"] = 1u;
-  NyraRequest unsigned_type = Request(params);
-  EXPECT_EQ(Social().HandleGetFeed(unsigned_type), NyraResult::kBadParameter);
+  NyraRequest unsignedType = Request(params);
+  EXPECT_EQ(Social().HandleGetFeed(unsignedType), NyraResult::kBadParameter);
 }
 
 TEST_F(MovranAccountTest, TrophiesAreAddedWithTheirOwnScopeAndListedByGame) {
@@ -228,13 +228,13 @@ TEST_F(MovranAccountTest, TrophiesAreAddedWithTheirOwnScopeAndListedByGame) {
   EXPECT_EQ(LastGrantScope(), "social_trophies");
   EXPECT_EQ(Social().AddTrophy(20, "ten rings", false, {}, nullptr), 201);
 
-  Json::Value missing_game;
-  missing_game["credential"] = Me();
-  NyraRequest refused = Request(missing_game);
+  Json::Value missingGame;
+  missingGame["credential"] = Me();
+  NyraRequest refused = Request(missingGame);
   EXPECT_EQ(Social().HandleGetTrophies(refused), NyraResult::kBadParameter);
 
-  missing_game["game"] = "runner";
-  NyraRequest listed = Request(missing_game);
+  missingGame["game"] = "runner";
+  NyraRequest listed = Request(missingGame);
   EXPECT_EQ(Social().HandleGetTrophies(listed), 0);
   ASSERT_EQ(listed.State().responses.size(), 2u);
   EXPECT_EQ(listed.State().responses[1].value["trophy_id"].asString(), "ten rings");

@@ -74,9 +74,9 @@ TEST_F(MovranConnectionsTest, AConnectionNamingItsApprovalTakesTheOverrideScopeA
 
   // The flag is a JSON boolean: its text is refused before anything is sent.
   const std::size_t before = SocialRequests().size();
-  Json::Value text_flag = AddParams("anonymous:dan");
-  text_flag["alert_lumet"] = "true";
-  NyraRequest refused = Request(text_flag);
+  Json::Value textFlag = AddParams("anonymous:dan");
+  textFlag["alert_lumet"] = "true";
+  NyraRequest refused = Request(textFlag);
   EXPECT_EQ(Social().HandleAddConnection(refused), NyraResult::kBadParameter);
   EXPECT_EQ(SocialRequests().size(), before);
 
@@ -146,13 +146,13 @@ TEST_F(MovranConnectionsTest, ConnectionsAreReadListedWithTheirFiltersAndDeleted
   }
 
   // A signed limit is refused; so are a missing game and a type outside the table.
-  Json::Value signed_limit = list;
-  signed_limit["limit"] = 20;
-  Json::Value no_game = list;
-  no_game.removeMember("game");
-  Json::Value third_type = list;
-  third_type["connection_type"] = 2;
-  for (const Json::Value& bad : {signed_limit, no_game, third_type}) {
+  Json::Value signedLimit = list;
+  signedLimit["limit"] = 20;
+  Json::Value noGame = list;
+  noGame.removeMember("game");
+  Json::Value thirdType = list;
+  thirdType["connection_type"] = 2;
+  for (const Json::Value& bad : {signedLimit, noGame, thirdType}) {
     NyraRequest request = Request(bad);
     EXPECT_EQ(Social().HandleGetConnections(request), NyraResult::kBadParameter) << bad.toStyledString();
   }
@@ -228,9 +228,9 @@ TEST_F(MovranConnectionsTest, ImportsSendTheOtherCredentialsSecretAndReadTheImpo
 }
 
 TEST_F(MovranConnectionsTest, RequestsAreListedByTypeAndAnsweredByTheirIds) {
-  const std::string from_bob = social_->AddRequest("connection_approval", "anonymous:bob", Me());
+  const std::string fromBob = social_->AddRequest("connection_approval", "anonymous:bob", Me());
   const std::string invitation = social_->AddRequest("group_invitation", "anonymous:cid", Me(), "g1");
-  const std::string to_dan = social_->AddRequest("connection_approval", Me(), "anonymous:dan");
+  const std::string toDan = social_->AddRequest("connection_approval", Me(), "anonymous:dan");
   social_->AddGroup("g1", Json::Value(Json::objectValue), "anonymous:cid");
 
   // Received: all types without "request_type"; type 2 as a path segment; a type outside the table is refused.
@@ -266,27 +266,27 @@ TEST_F(MovranConnectionsTest, RequestsAreListedByTypeAndAnsweredByTheirIds) {
   EXPECT_EQ(Last().path, "/accounts/me/requests/sent");
   EXPECT_EQ(ParamsWithoutToken(Last()), "access_token=…&limit=10&request_type=connection_approval");
   ASSERT_EQ(mine.State().responses.size(), 1u);
-  std::vector<NyraResponse> public_list;
-  EXPECT_EQ(Social().GetSentRequests(20, &public_list, 3, 0, 2, false, {}, nullptr), 0);
+  std::vector<NyraResponse> publicList;
+  EXPECT_EQ(Social().GetSentRequests(20, &publicList, 3, 0, 2, false, {}, nullptr), 0);
   EXPECT_EQ(ParamsWithoutToken(Last()), "access_token=…&offset=2");
-  EXPECT_EQ(Social().GetRequests(20, &public_list, 4, 0, 0, "", false, {}, nullptr), NyraResult::kBadParameter);
+  EXPECT_EQ(Social().GetRequests(20, &publicList, 4, 0, 0, "", false, {}, nullptr), NyraResult::kBadParameter);
 
   // Cancelling by handler authorises with the empty scope; the public call with "social".
   Json::Value cancel;
-  cancel["request_id"] = to_dan;
+  cancel["request_id"] = toDan;
   NyraRequest cancelled = Request(cancel);
   EXPECT_EQ(Social().HandleCancelRequest(cancelled), 0);
-  EXPECT_EQ(Last().path, "/accounts/me/requests/sent/" + to_dan + "/cancel");
+  EXPECT_EQ(Last().path, "/accounts/me/requests/sent/" + toDan + "/cancel");
   EXPECT_EQ(cancelled.State().params["scope"].asString(), "");
-  EXPECT_EQ(social_->FindRequest(to_dan)["status"].asString(), "cancelled");
-  EXPECT_EQ(Social().CancelRequest(20, to_dan, false, {}, nullptr), 409) << "answered already";
+  EXPECT_EQ(social_->FindRequest(toDan)["status"].asString(), "cancelled");
+  EXPECT_EQ(Social().CancelRequest(20, toDan, false, {}, nullptr), 409) << "answered already";
 
   // Accepting a connection request connects; accepting an invitation joins; ignoring and rejecting.
   Json::Value accept;
-  accept["request_id"] = from_bob;
+  accept["request_id"] = fromBob;
   NyraRequest accepted = Request(accept);
   EXPECT_EQ(Social().HandleAcceptRequest(accepted), 0);
-  EXPECT_EQ(Last().path, "/accounts/me/requests/" + from_bob + "/accept");
+  EXPECT_EQ(Last().path, "/accounts/me/requests/" + fromBob + "/accept");
   EXPECT_EQ(accepted.State().params["scope"].asString(), "social");
   EXPECT_EQ(social_->Connections(Me(), "friend"), std::vector<std::string>{"anonymous:bob"});
   EXPECT_EQ(Social().AcceptRequest(20, invitation, false, {}, nullptr), 0);
@@ -325,17 +325,17 @@ TEST_F(MovranConnectionsTest, WritesAndDeletesWithAnEmptyPathValueSendNothing) {
   Json::Value removal;
   removal["connection_type"] = 0;
   removal["target_credential"] = "";
-  Json::Value no_id;
-  no_id["request_id"] = "";
+  Json::Value noId;
+  noId["request_id"] = "";
   struct Case {
     const char* what;
     std::int32_t (Nyra_Movran::*handler)(NyraRequest&);
     Json::Value params;
   };
   const Case cases[] = {
-      {"4002", &Nyra_Movran::HandleDeleteConnection, removal}, {"4009", &Nyra_Movran::HandleCancelRequest, no_id},
-      {"4010", &Nyra_Movran::HandleAcceptRequest, no_id},      {"4011", &Nyra_Movran::HandleRejectRequest, no_id},
-      {"4012", &Nyra_Movran::HandleIgnoreRequest, no_id},
+      {"4002", &Nyra_Movran::HandleDeleteConnection, removal}, {"4009", &Nyra_Movran::HandleCancelRequest, noId},
+      {"4010", &Nyra_Movran::HandleAcceptRequest, noId},       {"4011", &Nyra_Movran::HandleRejectRequest, noId},
+      {"4012", &Nyra_Movran::HandleIgnoreRequest, noId},
   };
   for (const Case& c : cases) {
     NyraRequest request = Request(c.params);
@@ -438,18 +438,18 @@ TEST_F(MovranConnectionsTest, ABadCountIsRefusedEvenBeforeInitialisationAndAGood
     const char* what;
     Json::Value params;
   };
-  Json::Value signed_seconds;
-  signed_seconds["connection_type"] = 0;
-  signed_seconds["seconds_since_last_login"] = 5;
-  Json::Value numeric_online;
-  numeric_online["connection_type"] = 0;
-  numeric_online["online"] = 1;
-  Json::Value third_type;
-  third_type["connection_type"] = 2;
+  Json::Value signedSeconds;
+  signedSeconds["connection_type"] = 0;
+  signedSeconds["seconds_since_last_login"] = 5;
+  Json::Value numericOnline;
+  numericOnline["connection_type"] = 0;
+  numericOnline["online"] = 1;
+  Json::Value thirdType;
+  thirdType["connection_type"] = 2;
   const Case cases[] = {{"no type", Json::Value(Json::objectValue)},
-                        {"signed seconds", signed_seconds},
-                        {"numeric online", numeric_online},
-                        {"type outside the table", third_type}};
+                        {"signed seconds", signedSeconds},
+                        {"numeric online", numericOnline},
+                        {"type outside the table", thirdType}};
   for (const Case& c : cases) {
     NyraRequest request = Request(c.params);
     EXPECT_EQ(Social().HandleCountConnections(request), NyraResult::kBadParameter) << c.what;

@@ -258,9 +258,9 @@ TEST_F(MovranEventsTest, ParticipantsAreAddedAwardedAndSeeTheirAwards) {
   NyraRequest add = Request(params);
   EXPECT_EQ(Social().HandleAddEventParticipant(add), 0);
   EXPECT_EQ(Last().method, "POST");
-  std::string participant_segment;
-  vtwebtools::Codec::EncodeUrlRFC3986(Me(), participant_segment);
-  EXPECT_EQ(Last().path, "/events/" + id + "/participants/" + participant_segment);
+  std::string participantSegment;
+  vtwebtools::Codec::EncodeUrlRFC3986(Me(), participantSegment);
+  EXPECT_EQ(Last().path, "/events/" + id + "/participants/" + participantSegment);
 
   NyraRequest award = Request(params);
   EXPECT_EQ(Social().HandleAwardEventParticipant(award), 0);

@@ -45,41 +45,41 @@ TEST_F(MovranFrameTest, MissingAndMistypedParametersFailOnceAfterEveryCheckAndSe
   Json::Value search;
   search["category"] = "race";
   search["limit"] = 10u;
-  Json::Value signed_limit = search;
-  signed_limit["limit"] = 10;
-  Json::Value signed_offset = search;
-  signed_offset["offset"] = 2;
+  Json::Value signedLimit = search;
+  signedLimit["limit"] = 10;
+  Json::Value signedOffset = search;
+  signedOffset["offset"] = 2;
   Json::Value awards;
   awards["event_id"] = "e1";
   awards["gifts"] = "g";
   awards["start_rank"] = 1u;
   awards["end_rank"] = 3u;
-  Json::Value signed_rank = awards;
-  signed_rank["end_rank"] = 3;
+  Json::Value signedRank = awards;
+  signedRank["end_rank"] = 3;
   Json::Value tournament;
   tournament["eventId"] = "e1";
   tournament["event_type"] = "t";
   tournament["leaderboard"] = "lb";
-  Json::Value unsigned_delivery = tournament;
-  unsigned_delivery["delivery"] = 1u;
+  Json::Value unsignedDelivery = tournament;
+  unsignedDelivery["delivery"] = 1u;
   Json::Value wall;
   wall["object_id"] = "o";
   wall["text"] = "hi";
   wall["language"] = "en";
-  Json::Value real_type = wall;
-  real_type["object_type"] = 1.0;
-  Json::Value text_type = wall;
-  text_type["object_type"] = "1";
-  Json::Value numeric_credential;
-  numeric_credential["credential"] = 7;
+  Json::Value realType = wall;
+  realType["object_type"] = 1.0;
+  Json::Value textType = wall;
+  textType["object_type"] = "1";
+  Json::Value numericCredential;
+  numericCredential["credential"] = 7;
   const Case cases[] = {
-      {"signed limit", &Nyra_Movran::HandleSearchEvents, signed_limit},
-      {"signed offset", &Nyra_Movran::HandleSearchEvents, signed_offset},
-      {"signed end rank", &Nyra_Movran::HandleSetEventAwards, signed_rank},
-      {"unsigned delivery", &Nyra_Movran::HandleSetEventTournament, unsigned_delivery},
-      {"object type 1.0", &Nyra_Movran::HandlePostToWall, real_type},
-      {"object type as text", &Nyra_Movran::HandlePostToWall, text_type},
-      {"credential as a number", &Nyra_Movran::HandleGetAccount, numeric_credential},
+      {"signed limit", &Nyra_Movran::HandleSearchEvents, signedLimit},
+      {"signed offset", &Nyra_Movran::HandleSearchEvents, signedOffset},
+      {"signed end rank", &Nyra_Movran::HandleSetEventAwards, signedRank},
+      {"unsigned delivery", &Nyra_Movran::HandleSetEventTournament, unsignedDelivery},
+      {"object type 1.0", &Nyra_Movran::HandlePostToWall, realType},
+      {"object type as text", &Nyra_Movran::HandlePostToWall, textType},
+      {"credential as a number", &Nyra_Movran::HandleGetAccount, numericCredential},
   };
   for (const Case& c : cases) {
     NyraRequest request = Request(c.params);

@@ -156,15 +156,15 @@ TEST_F(MovranGroupsTest, UpdatesSendOnlyWhatIsGivenAndOwnerListsAsStyledText) {
   Json::Value two(Json::arrayValue);
   two.append("anonymous:a");
   two.append("anonymous:b");
-  Json::Value just_b(Json::arrayValue);
-  just_b.append("anonymous:b");
+  Json::Value justB(Json::arrayValue);
+  justB.append("anonymous:b");
   const Case cases[] = {
       {"owners as text", Params({{"group_id", id}, {"promote_owners", "anonymous:a"}}), ""},
       {"empty owner list", Params({{"group_id", id}, {"promote_owners", Json::Value(Json::arrayValue)}}),
        "&promote_owners=%5B%5D%0A"},
       {"two owners", Params({{"group_id", id}, {"promote_owners", two}}),
        "&promote_owners=%5B%20%22anonymous%3Aa%22%2C%20%22anonymous%3Ab%22%20%5D%0A"},
-      {"demoted", Params({{"group_id", id}, {"demote_owners", just_b}}),
+      {"demoted", Params({{"group_id", id}, {"demote_owners", justB}}),
        "&demote_owners=%5B%20%22anonymous%3Ab%22%20%5D%0A"},
       {"membership unchanged", Params({{"group_id", id}, {"membership", 4}, {"member_limit", 0u}}), ""},
       {"private", Params({{"group_id", id}, {"name", "Owls II"}, {"membership", 2}, {"member_limit", 9u}}),
@@ -284,8 +284,8 @@ TEST_F(MovranGroupsTest, TheOperationTableRoutesMembersByCredentialAndTasksByUse
   EXPECT_EQ(Last().path, "/groups/" + mine + "/members/anonymous%3Am1/delete");
   EXPECT_FALSE(social_->Group(mine)["members"].isMember("anonymous:m1"));
   // A present but empty credential is a removal without its member: refused, the group stays.
-  NyraRequest no_member = Request(Params({{"group_id", mine}, {"credential", ""}}));
-  EXPECT_EQ(RunRow(NyraOpCodes::kLeaveGroup, no_member), NyraResult::kBadParameter);
+  NyraRequest noMember = Request(Params({{"group_id", mine}, {"credential", ""}}));
+  EXPECT_EQ(RunRow(NyraOpCodes::kLeaveGroup, noMember), NyraResult::kBadParameter);
 
   // Tasks: a target user name adds or removes that member; an empty one joins or leaves.
   std::vector<std::pair<std::int32_t, std::int32_t>> delivered;
@@ -332,8 +332,8 @@ TEST_F(MovranGroupsTest, MembersAreUpdatedListedAndLimited) {
   EXPECT_EQ(Social().HandleGetGroupMembers(owners), 0);
   EXPECT_EQ(ParamsWithoutToken(Last()), "access_token=…&limit=5&owners=True");
   EXPECT_EQ(MemberCredentials(owners.State().responses), std::vector<std::string>{Me()});
-  NyraRequest text_owners = Request(Params({{"group_id", id}, {"owners", "true"}}));
-  EXPECT_EQ(Social().HandleGetGroupMembers(text_owners), NyraResult::kBadParameter);
+  NyraRequest textOwners = Request(Params({{"group_id", id}, {"owners", "true"}}));
+  EXPECT_EQ(Social().HandleGetGroupMembers(textOwners), NyraResult::kBadParameter);
   std::vector<NyraResponse> page;
   EXPECT_EQ(Social().GetGroupMembers(20, &page, id, 1, 1, false, false, {}, nullptr), 0);
   EXPECT_EQ(ParamsWithoutToken(Last()), "access_token=…&offset=1&limit=1&owners=False");
@@ -492,9 +492,9 @@ TEST_F(MovranGroupsTest, FieldOperationsCountWithTheClanScope) {
   EXPECT_EQ(Social().HandleGroupObjectOperation(down), 0);
   EXPECT_EQ(ParamsWithoutToken(Last()), "access_token=…&object=2&operation=dec");
   EXPECT_EQ(social_->GroupField(id, "score")["object"].asString(), "3");
-  NyraRequest unsigned_operation =
+  NyraRequest unsignedOperation =
       Request(Params({{"group_id", id}, {"field", "score"}, {"object", "2"}, {"operation", 1u}}));
-  EXPECT_EQ(Social().HandleGroupObjectOperation(unsigned_operation), NyraResult::kBadParameter);
+  EXPECT_EQ(Social().HandleGroupObjectOperation(unsignedOperation), NyraResult::kBadParameter);
 
   std::vector<NyraResponse> list;
   EXPECT_EQ(Social().GroupObjectOperation(20, &list, 0, id, "score", "10", false, {}, nullptr), 0);
@@ -533,9 +533,9 @@ TEST_F(MovranGroupsTest, SearchesFindTheGroupsOfACategory) {
   NyraRequest empty = Request(Params({{"category", "race"}, {"keywords", ""}}));
   EXPECT_EQ(Social().HandleFindGroupsByKeyword(empty), NyraResult::kBadParameter);
   EXPECT_EQ(empty.State().params["scope"].asString(), "social") << "authorised first";
-  NyraRequest text_offset = Request(Params({{"category", "race"}, {"keywords", "x"}, {"offset", "1"}}));
-  EXPECT_EQ(Social().HandleFindGroupsByKeyword(text_offset), NyraResult::kBadParameter);
-  EXPECT_FALSE(text_offset.State().params.isMember("scope")) << "refused before the authorisation";
+  NyraRequest textOffset = Request(Params({{"category", "race"}, {"keywords", "x"}, {"offset", "1"}}));
+  EXPECT_EQ(Social().HandleFindGroupsByKeyword(textOffset), NyraResult::kBadParameter);
+  EXPECT_FALSE(textOffset.State().params.isMember("scope")) << "refused before the authorisation";
   EXPECT_EQ(SocialRequests().size(), before);
 }
 

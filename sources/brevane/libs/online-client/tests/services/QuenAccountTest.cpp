@@ -142,8 +142,8 @@ TEST_F(QuenAccountTest, RuleHashSizeAndAddress) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].tag, Nyra_Quen::kRecordKind);
   EXPECT_EQ(out[0].value["rule"].asString(), "eu");
-  NyraRequest rule_override = Request(R"({"accountType": 20, "asset_name": "R", "override_ip_geolocation": true})");
-  EXPECT_EQ(Asset().HandleGetAssetRule(rule_override), 0);
+  NyraRequest ruleOverride = Request(R"({"accountType": 20, "asset_name": "R", "override_ip_geolocation": true})");
+  EXPECT_EQ(Asset().HandleGetAssetRule(ruleOverride), 0);
   EXPECT_EQ(Form(Last("/assets/game/R/rule").query),
             (Fields{{"access_token", "T"}, {"override_ip_geolocation", "true"}}));
 
@@ -206,12 +206,12 @@ TEST_F(QuenAccountTest, Coupons) {
             (Fields{{"access_token", "T"}, {"data", "g"}, {"num", "3"}, {"length", "6"}}));
   EXPECT_EQ(Asset().CreateCoupons(4, "g", &created, 6, 3, 0, false, NyraCallback(), nullptr), -19);
   // A signed number where an unsigned one belongs.
-  NyraRequest signed_num = Request(R"({"accountType": 20, "data": "d", "length": 8, "num": 1})");
-  EXPECT_EQ(Asset().HandleCreateCoupons(signed_num), NyraResult::kBadParameter);
-  NyraRequest too_wide = Request(R"({"accountType": 20, "data": "d", "length": 8, "num": 1})");
-  too_wide.State().params["length"] = Json::Value(Json::UInt64{1} << 40);
-  too_wide.State().params["num"] = Json::Value(1u);
-  EXPECT_EQ(Asset().HandleCreateCoupons(too_wide), NyraResult::kBadParameter);
+  NyraRequest signedNum = Request(R"({"accountType": 20, "data": "d", "length": 8, "num": 1})");
+  EXPECT_EQ(Asset().HandleCreateCoupons(signedNum), NyraResult::kBadParameter);
+  NyraRequest tooWide = Request(R"({"accountType": 20, "data": "d", "length": 8, "num": 1})");
+  tooWide.State().params["length"] = Json::Value(Json::UInt64{1} << 40);
+  tooWide.State().params["num"] = Json::Value(1u);
+  EXPECT_EQ(Asset().HandleCreateCoupons(tooWide), NyraResult::kBadParameter);
 
   // Redeeming and reading a coupon: the bytes as they are.
   NyraRequest redeem = Request(R"({"coupon_code": "X"})");
@@ -224,15 +224,15 @@ TEST_F(QuenAccountTest, Coupons) {
   EXPECT_EQ(Last("/coupons/game/X").method, "GET");
   NyraRequest info = Request(R"({"coupon_code": "X"})");
   EXPECT_EQ(Asset().HandleGetCoupon(info), 0);
-  std::string info_text;
-  EXPECT_EQ(info.GetResponseAsString(info_text), 0);
-  EXPECT_EQ(info_text, "info");
+  std::string infoText;
+  EXPECT_EQ(info.GetResponseAsString(infoText), 0);
+  EXPECT_EQ(infoText, "info");
   EXPECT_EQ(backend_.Hits("/coupons/game/X/info"), 1u);
-  std::uint8_t* public_data = nullptr;
-  std::int32_t public_size = 0;
-  EXPECT_EQ(Asset().RedeemCoupon("X", &public_data, &public_size, false, NyraCallback(), nullptr), 0);
-  std::unique_ptr<std::uint8_t[]> public_owned(public_data);
-  EXPECT_EQ(public_size, 10);
+  std::uint8_t* publicData = nullptr;
+  std::int32_t publicSize = 0;
+  EXPECT_EQ(Asset().RedeemCoupon("X", &publicData, &publicSize, false, NyraCallback(), nullptr), 0);
+  std::unique_ptr<std::uint8_t[]> publicOwned(publicData);
+  EXPECT_EQ(publicSize, 10);
 }
 
 TEST_F(QuenAccountTest, FaultsOfTheBackEnd) {

@@ -64,9 +64,9 @@ TEST(QuenKillChild, DISABLED_DownloadsUntilKilled) {
   config.caches = root + "/caches";
   config.documents = root + "/documents";
   config.network_interface = "brv-none0";
-  config.online_ca_certificate_path = Env("BREVANE_KILL_CA");
+  config.onlineCaCertificatePath = Env("BREVANE_KILL_CA");
   config.online_datacenter_host = Env("BREVANE_KILL_HOST");
-  config.online_loop_period_ms = 1;
+  config.onlineLoopPeriodMs = 1;
   ios::ResetPlatformQueryCache();
   std::shared_ptr<PlatformLayer> platform = PlatformLayer::Create();
   std::shared_ptr<Nyra> nyra = Nyra::CreateInstance("game", platform);
@@ -93,7 +93,7 @@ class QuenKillTest : public ::testing::Test {
     backend_.OnOpenUnder("/assets/game/", [this](const testkit::HttpRecord& record) {
       const std::string name = record.path.substr(std::string("/assets/game/").size());
       testkit::HttpReply reply;
-      reply.content_type = "application/octet-stream";
+      reply.contentType = "application/octet-stream";
       std::lock_guard<std::mutex> lock(mutex_);
       int& version = versions_[name];
       reply.headers.push_back({"ETag", Etag(name, version)});
@@ -118,7 +118,7 @@ class QuenKillTest : public ::testing::Test {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
     env.push_back("BREVANE_KILL_ROOT=" + root.string());
-    env.push_back("BREVANE_KILL_CA=" + kiv::PlatformConfig::Instance().online_ca_certificate_path);
+    env.push_back("BREVANE_KILL_CA=" + kiv::PlatformConfig::Instance().onlineCaCertificatePath);
     env.push_back("BREVANE_KILL_HOST=" + kiv::PlatformConfig::Instance().online_datacenter_host);
     std::vector<char*> argv, envp;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -147,7 +147,7 @@ class QuenKillTest : public ::testing::Test {
 TEST_F(QuenKillTest, EveryDataFileLeftIsWholeAndMatchesItsEtagFileOrHasNone) {
   std::mt19937 random(20261215);
   int checked = 0;
-  int with_etag = 0;
+  int withEtag = 0;
   for (int round = 0; round < 16; ++round) {
     testkit::TempDir dir;
     fs::create_directories(dir.Path() / "caches");
@@ -156,10 +156,10 @@ TEST_F(QuenKillTest, EveryDataFileLeftIsWholeAndMatchesItsEtagFileOrHasNone) {
     // The kill comes after a chosen number of GETs, a chosen moment later, while the child writes
     // what it received.
     const int start = Gets();
-    const int wait_for = std::uniform_int_distribution<int>(1, 6)(random);
+    const int waitFor = std::uniform_int_distribution<int>(1, 6)(random);
     int status = 0;
     bool exited = false;
-    while (Gets() < start + wait_for) {
+    while (Gets() < start + waitFor) {
       if (waitpid(child, &status, WNOHANG) == child) {
         exited = true;
         break;
@@ -173,9 +173,9 @@ TEST_F(QuenKillTest, EveryDataFileLeftIsWholeAndMatchesItsEtagFileOrHasNone) {
 
     for (const char* name : kAssets) {
       const fs::path data = dir.Path() / "caches" / name / (std::string(name) + ".data");
-      const fs::path etag_file = dir.Path() / "caches" / name / (std::string(name) + "_etag.data");
+      const fs::path etagFile = dir.Path() / "caches" / name / (std::string(name) + "_etag.data");
       if (!fs::exists(data)) {
-        EXPECT_FALSE(fs::exists(etag_file)) << name << " round " << round;
+        EXPECT_FALSE(fs::exists(etagFile)) << name << " round " << round;
         continue;
       }
       std::ifstream in(data, std::ios::binary);
@@ -186,17 +186,17 @@ TEST_F(QuenKillTest, EveryDataFileLeftIsWholeAndMatchesItsEtagFileOrHasNone) {
       const int version = std::stoi(content.substr(colon + 1, bar - colon - 1));
       EXPECT_EQ(content, Content(name, version)) << name << " round " << round;
       ++checked;
-      if (!fs::exists(etag_file)) continue;
-      std::ifstream etag_in(etag_file, std::ios::binary);
-      const std::string bytes{std::istreambuf_iterator<char>(etag_in), std::istreambuf_iterator<char>()};
-      std::string etag, stored_version;
-      EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag(bytes, etag, stored_version), 0) << name << " round " << round;
+      if (!fs::exists(etagFile)) continue;
+      std::ifstream etagIn(etagFile, std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(etagIn), std::istreambuf_iterator<char>()};
+      std::string etag, storedVersion;
+      EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag(bytes, etag, storedVersion), 0) << name << " round " << round;
       EXPECT_EQ(etag, Etag(name, version)) << name << " round " << round;
-      ++with_etag;
+      ++withEtag;
     }
   }
   EXPECT_GT(checked, 0);
-  EXPECT_GT(with_etag, 0);
+  EXPECT_GT(withEtag, 0);
 }
 
 }  // namespace

@@ -139,9 +139,9 @@ TEST_F(QuenTest, TheEtagQueryAndTheDownloadsByRequest) {
   std::string text = "x";
   EXPECT_EQ(missing.GetResponseAsString(text), 0);
   EXPECT_EQ(text, "");
-  std::string public_etag;
-  EXPECT_EQ(Asset().GetAssetETag("a b", &public_etag, false, NyraCallback(), nullptr), 0);
-  EXPECT_EQ(public_etag, "\"e1\"");
+  std::string publicEtag;
+  EXPECT_EQ(Asset().GetAssetETag("a b", &publicEtag, false, NyraCallback(), nullptr), 0);
+  EXPECT_EQ(publicEtag, "\"e1\"");
 
   // 4501: the bytes as they are, into the caller's buffer.
   NyraRequest get = Request(R"({"asset_name": "a b", "from_offset": 1, "to_offset": 3})");
@@ -187,11 +187,11 @@ TEST_F(QuenTest, HandlersRefuseParametersOfTheWrongKind) {
     EXPECT_FALSE(request.IsParamsValid()) << c.params;
   }
   // An unsigned offset is of another kind than the signed one asked for.
-  NyraRequest unsigned_offset;
-  unsigned_offset.State().params["asset_name"] = "a";
-  unsigned_offset.State().params["Etag"] = "";
-  unsigned_offset.State().params["fromOffset"] = Json::Value(5u);
-  EXPECT_EQ(Asset().HandleGetAssetRange(unsigned_offset), NyraResult::kBadParameter);
+  NyraRequest unsignedOffset;
+  unsignedOffset.State().params["asset_name"] = "a";
+  unsignedOffset.State().params["Etag"] = "";
+  unsignedOffset.State().params["fromOffset"] = Json::Value(5u);
+  EXPECT_EQ(Asset().HandleGetAssetRange(unsignedOffset), NyraResult::kBadParameter);
   EXPECT_EQ(RequestsUnder("/assets/"), before);
 }
 
@@ -209,13 +209,13 @@ TEST_F(QuenTest, TheCacheFreshThenCurrentThenLostEtagThenChanged) {
   EXPECT_EQ(CachedEtag(etag), "t1");
 
   // Current: one conditional GET, 304, the file served and neither file written.
-  const auto data_time = fs::last_write_time(data);
-  const auto etag_time = fs::last_write_time(etag);
+  const auto dataTime = fs::last_write_time(data);
+  const auto etagTime = fs::last_write_time(etag);
   EXPECT_EQ(DownloadToFile(R"({"asset_name": "A"})", &answer), 0);
   EXPECT_EQ(answer, "first");
   EXPECT_EQ(Exchanges("A"), std::vector<std::string>{"GET t1"});
-  EXPECT_EQ(fs::last_write_time(data), data_time);
-  EXPECT_EQ(fs::last_write_time(etag), etag_time);
+  EXPECT_EQ(fs::last_write_time(data), dataTime);
+  EXPECT_EQ(fs::last_write_time(etag), etagTime);
 
   // The e-tag file lost: one HEAD, the file written again, then the 304.
   fs::remove(etag);
@@ -344,7 +344,7 @@ TEST_F(QuenTest, PlacesInTheCache) {
     for (auto it = fs::recursive_directory_iterator(outside); it != fs::recursive_directory_iterator(); ++it) ++count;
     return count;
   };
-  const std::size_t files_before = entries();
+  const std::size_t filesBefore = entries();
   for (const char* params :
        {R"({"asset_name": ".."})", R"({"asset_name": "P", "folder_structure": "../x"})",
         R"({"asset_name": "P", "folder_structure": "a/./b"})", R"({"asset_name": "P", "file_name": "..\\up"})",
@@ -354,7 +354,7 @@ TEST_F(QuenTest, PlacesInTheCache) {
     EXPECT_EQ(DownloadToFile(params), NyraResult::kBadParameter) << params;
   }
   EXPECT_EQ(RequestsUnder("/assets/"), before);
-  EXPECT_EQ(entries(), files_before);
+  EXPECT_EQ(entries(), filesBefore);
   EXPECT_TRUE(Nyra_Quen::IsSafeCacheName("a..b/.c/c."));
 }
 
@@ -363,14 +363,14 @@ TEST_F(QuenTest, FaultsLeaveTheCacheAsItWas) {
   EXPECT_EQ(DownloadToFile(R"({"asset_name": "F"})"), 0);
   const fs::path data = Caches() / "F" / "F.data";
   const fs::path etag = Caches() / "F" / "F_etag.data";
-  const std::string etag_bytes = ReadText(etag);
+  const std::string etagBytes = ReadText(etag);
   assets_->Set("F", {"changed", "f2"});
   for (const OnlineBackEnd::Fault& fault :
        {OnlineBackEnd::Fault(500), OnlineBackEnd::Fault(404), OnlineBackEnd::Fault(403)}) {
     backend_.FailUnder("/assets/", fault.Times(1));
     EXPECT_EQ(DownloadToFile(R"({"asset_name": "F"})"), fault.status);
     EXPECT_EQ(ReadText(data), "kept");
-    EXPECT_EQ(ReadText(etag), etag_bytes);
+    EXPECT_EQ(ReadText(etag), etagBytes);
   }
   // A failed first download writes nothing.
   backend_.FailUnder("/assets/", OnlineBackEnd::Fault(503).Times(1));
@@ -408,10 +408,10 @@ TEST_F(QuenTest, QueuedCallsDeliverOnTheGameThread) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<std::size_t>(size)), "queued");
 
   NyraRequest request = Request(R"({"asset_name": "Q"})");
-  bool request_done = false;
-  request.SetCallback([&](NyraRequest&) { request_done = true; }, nullptr, false);
+  bool requestDone = false;
+  request.SetCallback([&](NyraRequest&) { requestDone = true; }, nullptr, false);
   EXPECT_EQ(Asset().HandleDownloadAssetToFile(request), 0);
-  DeliverUntil([&] { return request_done; });
+  DeliverUntil([&] { return requestDone; });
   EXPECT_EQ(request.State().error, 0);
   EXPECT_EQ(ReadText(Caches() / "Q" / "Q.data"), "queued");
 }

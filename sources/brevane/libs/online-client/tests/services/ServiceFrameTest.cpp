@@ -49,12 +49,12 @@ class ProbeStorage final : public Nyra_Tavik {
   using Nyra_Tavik::Nyra_Tavik;
   std::int32_t Read(NyraRequest& request) {
     std::string token;
-    bool from_store = false;
-    if (const std::int32_t authorised = AuthorizeRequest(request, "storage", token, from_store); authorised != 0)
+    bool fromStore = false;
+    if (const std::int32_t authorised = AuthorizeRequest(request, "storage", token, fromStore); authorised != 0)
       return authorised;
     std::string answer;
     const std::int32_t result = std::static_pointer_cast<ProbeClient>(ServiceClient())->Read(token, answer, &request);
-    if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), result);
+    if (fromStore) ForgetRefusedToken(request.State().params["accountType"].asInt(), result);
     NyraUtils::AssignString(request, answer);
     request.State().error = result;
     return result;
@@ -93,25 +93,25 @@ TEST_F(ServiceFrameTest, TwoThreadsStartingOneServiceMakeOneClientAndAskTheLocat
   std::atomic<std::int32_t> first{1}, second{1};
   std::thread a([&] { first = auth_->StartService(); });
   ASSERT_TRUE(backend_.server.WaitForRequests(backend_.server.Requests().size() + 1, std::chrono::seconds(30)));
-  std::atomic<bool> b_started{false};
+  std::atomic<bool> bStarted{false};
   std::thread b([&] {
-    b_started = true;
+    bStarted = true;
     second = auth_->StartService();
   });
-  while (!b_started) std::this_thread::yield();
+  while (!bStarted) std::this_thread::yield();
   backend_.ClearFault("/locate");
   backend_.ReleaseHeld();
   a.join();
   b.join();
   EXPECT_EQ(first.load(), 0);
   EXPECT_EQ(second.load(), 0);
-  std::size_t auth_locates = 0;
+  std::size_t authLocates = 0;
   for (const HttpRecord& record : backend_.RequestsTo("/locate"))
-    auth_locates += OnlineBackEnd::FormValue(record.query, "service") == "auth" ? 1 : 0;
-  EXPECT_EQ(auth_locates, 1u);
+    authLocates += OnlineBackEnd::FormValue(record.query, "service") == "auth" ? 1 : 0;
+  EXPECT_EQ(authLocates, 1u);
   EXPECT_TRUE(auth_->KeldClient());
   EXPECT_EQ(auth_->StartService(), 0);
-  EXPECT_EQ(backend_.Hits("/locate"), auth_locates) << "a started client is kept";
+  EXPECT_EQ(backend_.Hits("/locate"), authLocates) << "a started client is kept";
 
   // A service the locator does not know gives -1 (not the locator's code), and no client.
   Nyra_Pilvo* messaging = nyra_->GetServices().Get<Nyra_Pilvo>();
@@ -122,12 +122,12 @@ TEST_F(ServiceFrameTest, TwoThreadsStartingOneServiceMakeOneClientAndAskTheLocat
 
 TEST_F(ServiceFrameTest, AQueuedHandlerAnswersBadParametersAtOnceAndCompletesOnlyOnDelivery) {
   // Delivered on this (the game) thread, inside the delivery call, and nowhere else.
-  const std::thread::id game_thread = std::this_thread::get_id();
+  const std::thread::id gameThread = std::this_thread::get_id();
   bool delivering = false;
   std::vector<std::int32_t> delivered;
   std::atomic<int> elsewhere{0};
   const auto callback = [&](NyraRequest& done) {
-    if (std::this_thread::get_id() != game_thread || !delivering) {
+    if (std::this_thread::get_id() != gameThread || !delivering) {
       ++elsewhere;
       return;
     }
@@ -172,20 +172,20 @@ TEST_F(ServiceFrameTest, ACarriedTokenSkipsTheAuthorisationForAnyAccountType) {
   EXPECT_EQ(storage_->Read(carried), 0);
   EXPECT_EQ(carried.State().text, "read for " + AnonymousCredential());
   EXPECT_EQ(backend_.Hits("/authorize"), 1u);
-  NyraRequest no_type;
-  no_type.State().accessToken = Token(20);
-  EXPECT_EQ(storage_->Read(no_type), 0) << "no account type is read";
+  NyraRequest noType;
+  noType.State().accessToken = Token(20);
+  EXPECT_EQ(storage_->Read(noType), 0) << "no account type is read";
 
-  NyraRequest real_type;
-  real_type.State().params["accountType"] = 20.0;
-  EXPECT_EQ(storage_->Read(real_type), NyraResult::kBadParameter);
-  EXPECT_FALSE(real_type.IsParamsValid());
+  NyraRequest realType;
+  realType.State().params["accountType"] = 20.0;
+  EXPECT_EQ(storage_->Read(realType), NyraResult::kBadParameter);
+  EXPECT_FALSE(realType.IsParamsValid());
 }
 
 TEST_F(ServiceFrameTest, ATokenTheBackEndExpiredEarlyIsDroppedAndTheNextCallReauthorises) {
   NyraRequest first = ReadRequest(20);
   ASSERT_EQ(storage_->Read(first), 0);
-  const std::string old_token = Token(20);
+  const std::string oldToken = Token(20);
   backend_.ExpireTokens(AnonymousCredential());
 
   NyraRequest refused = ReadRequest(20);
@@ -197,13 +197,13 @@ TEST_F(ServiceFrameTest, ATokenTheBackEndExpiredEarlyIsDroppedAndTheNextCallReau
   NyraRequest again = ReadRequest(20);
   EXPECT_EQ(storage_->Read(again), 0);
   EXPECT_EQ(backend_.Hits("/authorize"), 2u);
-  EXPECT_NE(Token(20), old_token);
+  EXPECT_NE(Token(20), oldToken);
   EXPECT_FALSE(Token(20).empty());
 
   // A carried token that the server refuses is the caller's: the store keeps its record.
   const std::string stored = Token(20);
   NyraRequest carried = ReadRequest(20);
-  carried.State().accessToken = old_token;
+  carried.State().accessToken = oldToken;
   EXPECT_EQ(storage_->Read(carried), 401);
   EXPECT_EQ(Token(20), stored);
 }

@@ -56,9 +56,9 @@ TEST_F(TavikTest, AMissingKeyGives404AndTheText404) {
   std::string token;
   ASSERT_EQ(auth_->GetAccessToken(20, token), 0);
   const std::size_t grants = backend_.Hits("/authorize");
-  ReadBytes with_token;
-  EXPECT_EQ(tavik_->GetDataWithToken("never", token, &with_token.data, &with_token.size, false, {}, nullptr), 404);
-  EXPECT_EQ(with_token.Text(), "404");
+  ReadBytes withToken;
+  EXPECT_EQ(tavik_->GetDataWithToken("never", token, &withToken.data, &withToken.size, false, {}, nullptr), 404);
+  EXPECT_EQ(withToken.Text(), "404");
   EXPECT_EQ(backend_.Hits("/authorize"), grants);
 }
 
@@ -265,7 +265,7 @@ TEST_F(TavikTest, EmptyPathValuesOfWritesAndDeletesAndOutOfTableNumbersAreRefuse
 
 TEST_F(TavikTest, QueuedDataCallsRunOnTheStorageWorker) {
   online_test::Events done;
-  std::int32_t stored = -1, read_result = -1;
+  std::int32_t stored = -1, readResult = -1;
   ASSERT_EQ(tavik_->SetData(
                 "q", "queued", 20, 0, "", 4, true,
                 [&](std::int32_t, const std::string&, std::int32_t error, void*) {
@@ -280,13 +280,13 @@ TEST_F(TavikTest, QueuedDataCallsRunOnTheStorageWorker) {
   ASSERT_EQ(tavik_->GetData(
                 "q", &read.data, &read.size, 20, 0, "", true,
                 [&](std::int32_t, const std::string&, std::int32_t error, void*) {
-                  read_result = error;
+                  readResult = error;
                   done.Add();
                 },
                 nullptr),
             0);
   while (done.Count() < 2) Nyra::DispatchPendingCallbacks();
-  EXPECT_EQ(read_result, 0);
+  EXPECT_EQ(readResult, 0);
   EXPECT_EQ(read.Text(), "queued");
   // A queued handler request: the copy's result reaches the caller's request.
   NyraRequest request = Request(R"({"key": "q", "credential": "me"})");

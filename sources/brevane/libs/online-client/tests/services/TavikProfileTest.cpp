@@ -150,10 +150,10 @@ TEST_F(TavikTest, TheHandlerReadsRecordsAndThePublicCallOneDocument) {
   const std::string path = "/profiles/me/myprofile";
   struct Case {
     const char* answer;
-    std::int32_t handler_result;
-    std::size_t handler_records;
-    std::int32_t public_result;
-    std::size_t public_records;
+    std::int32_t handlerResult;
+    std::size_t handlerRecords;
+    std::int32_t publicResult;
+    std::size_t publicRecords;
   };
   const Case cases[] = {
       {"", NyraResult::kBadParameter, 0, -12, 0},
@@ -167,11 +167,11 @@ TEST_F(TavikTest, TheHandlerReadsRecordsAndThePublicCallOneDocument) {
     NyraRequest request = Request(R"({"credential": "me", "include_fields": ""})");
     std::vector<NyraResponse> records = {NyraResponse{Json::Value("earlier"), 1}};
     request.SetOutResponses(&records);
-    EXPECT_EQ(tavik_->HandleGetProfile(request), c.handler_result) << c.answer;
-    EXPECT_EQ(records.size(), c.handler_records) << c.answer << ": the records replace the list";
+    EXPECT_EQ(tavik_->HandleGetProfile(request), c.handlerResult) << c.answer;
+    EXPECT_EQ(records.size(), c.handlerRecords) << c.answer << ": the records replace the list";
     std::vector<NyraResponse> list = {NyraResponse{Json::Value("earlier"), 1}};
-    EXPECT_EQ(tavik_->GetProfile(20, &list, "me", "", "", false, {}, nullptr), c.public_result) << c.answer;
-    EXPECT_EQ(list.size(), 1 + c.public_records) << c.answer << ": records are appended";
+    EXPECT_EQ(tavik_->GetProfile(20, &list, "me", "", "", false, {}, nullptr), c.publicResult) << c.answer;
+    EXPECT_EQ(list.size(), 1 + c.publicRecords) << c.answer << ": records are appended";
   }
 }
 

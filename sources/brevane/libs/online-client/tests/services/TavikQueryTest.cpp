@@ -134,17 +134,17 @@ TEST_F(TavikTest, MatchersQueriesAndVisibilityAgainstTheService) {
   std::map<std::string, std::string> extra = {{"x", "y"}};
   std::vector<NyraResponse> queued;
   online_test::Events done;
-  std::int32_t queued_result = -1;
+  std::int32_t queuedResult = -1;
   ASSERT_EQ(tavik_->GetMatches(
                 20, &queued, "five", "", 1, &extra, true,
                 [&](std::int32_t, const std::string&, std::int32_t error, void*) {
-                  queued_result = error;
+                  queuedResult = error;
                   done.Add();
                 },
                 nullptr),
             0);
   while (done.Count() < 1) Nyra::DispatchPendingCallbacks();
-  EXPECT_EQ(queued_result, 0);
+  EXPECT_EQ(queuedResult, 0);
   EXPECT_EQ(queued.size(), 1u);
   EXPECT_EQ(AfterToken(LastStorageRequest()), "&limit=1&x=y");
 

@@ -206,16 +206,16 @@ TEST_F(ConfigDownloadTest, AnswersWithoutAUsableExpiry) {
 
 TEST_F(ConfigDownloadTest, QueuedDownloadsRunOneAfterTheOther) {
   service_->Set("", {0, Config(kJanuary, 1), "tag-1"});
-  online_test::Gate first_may_answer;
+  online_test::Gate firstMayAnswer;
   std::mutex mutex;
   int inside = 0;
-  int most_inside = 0;
+  int mostInside = 0;
   service_->onRequest = [&](int number) {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      most_inside = std::max(most_inside, ++inside);
+      mostInside = std::max(mostInside, ++inside);
     }
-    if (number == 1) first_may_answer.Wait();
+    if (number == 1) firstMayAnswer.Wait();
     std::lock_guard<std::mutex> lock(mutex);
     --inside;
   };
@@ -246,19 +246,19 @@ TEST_F(ConfigDownloadTest, QueuedDownloadsRunOneAfterTheOther) {
   ThreadManager::Worker& worker = manager.GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kDownloadConfig));
   // Both jobs have threads of their own; the one that did not get the download waits for it.
   online_test::UpdateUntil([&] { return worker.RunningCount() == 2; });
-  first_may_answer.Open();
+  firstMayAnswer.Open();
   online_test::UpdateUntil([&] {
     Nyra::DispatchPendingCallbacks();
     return jobs[0].codes.size() + jobs[1].codes.size() == 2;
   });
-  EXPECT_EQ(most_inside, 1);
+  EXPECT_EQ(mostInside, 1);
   // One stored the configuration; the other, after it, found it current. Each completion carries
   // its own download's code and comes after that download's report.
   ASSERT_EQ(jobs[0].codes.size(), 1u);
   ASSERT_EQ(jobs[1].codes.size(), 1u);
-  const bool first_stored = jobs[0].codes[0] == 0;
-  const Job& stored = jobs[first_stored ? 0 : 1];
-  const Job& current = jobs[first_stored ? 1 : 0];
+  const bool firstStored = jobs[0].codes[0] == 0;
+  const Job& stored = jobs[firstStored ? 0 : 1];
+  const Job& current = jobs[firstStored ? 1 : 0];
   EXPECT_EQ(stored.codes[0], 0);
   EXPECT_TRUE(stored.newConfig);
   EXPECT_EQ(current.codes[0], 304);

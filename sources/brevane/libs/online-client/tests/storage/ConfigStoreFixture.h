@@ -49,7 +49,7 @@ class ConfigStoreFixture : public ::testing::Test {
     ASSERT_TRUE(platform_);
     nyra_ = Nyra::CreateInstance("config-store", platform_);
     ASSERT_TRUE(nyra_);
-    if (std::unique_ptr<ConfigStore> stand_in = MakeStore()) nyra_->GetServices().Set<ConfigStore>(std::move(stand_in));
+    if (std::unique_ptr<ConfigStore> standIn = MakeStore()) nyra_->GetServices().Set<ConfigStore>(std::move(standIn));
     store_ = nyra_->GetServices().Get<ConfigStore>();
     ASSERT_TRUE(store_);
   }

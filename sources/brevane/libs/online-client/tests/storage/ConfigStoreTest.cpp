@@ -60,25 +60,25 @@ TEST(ConfigStoreBlob, DamagedBlobsAreRefused) {
   ASSERT_EQ(ConfigStore::EncryptBlob("abcd", blob), 0);
   std::vector<std::uint8_t> plain = open(blob);
 
-  std::vector<std::uint8_t> digest_changed = plain;
-  digest_changed[4 + 4 + 31] = digest_changed[4 + 4 + 31] == 'A' ? 'B' : 'A';
-  std::vector<std::uint8_t> data_changed = plain;
-  data_changed[4] = 'z';
+  std::vector<std::uint8_t> digestChanged = plain;
+  digestChanged[4 + 4 + 31] = digestChanged[4 + 4 + 31] == 'A' ? 'B' : 'A';
+  std::vector<std::uint8_t> dataChanged = plain;
+  dataChanged[4] = 'z';
   std::vector<std::uint8_t> oversized = plain;
   oversized[0] = 0xFF;
   oversized[3] = 0xFF;  // claims about 4 GiB
-  std::vector<std::uint8_t> one_too_long = plain;
-  one_too_long[0] = 5;
+  std::vector<std::uint8_t> oneTooLong = plain;
+  oneTooLong[0] = 5;
 
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
     std::int32_t code;
   } cases[] = {
-      {"last digest character", reseal(digest_changed), -4},
-      {"data byte", reseal(data_changed), -4},
+      {"last digest character", reseal(digestChanged), -4},
+      {"data byte", reseal(dataChanged), -4},
       {"oversized length", reseal(oversized), -3},
-      {"length one past the data", reseal(one_too_long), -3},
+      {"length one past the data", reseal(oneTooLong), -3},
       {"not a multiple of 4", std::vector<std::uint8_t>(blob.begin(), blob.end() - 1), -3},
       {"empty", {}, -3},
   };

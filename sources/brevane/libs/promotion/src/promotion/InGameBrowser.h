@@ -32,19 +32,12 @@ class InGameBrowser {
   // Takes the configuration; the page language starts as its language code.
   void Init(const Config& config);
   const Config& GetConfig() const { return config_; }
-  bool IsInitialised() const { return initialised_; }
 
   // Called when a page opens over the game, and when it closes.
   void SetStartCallback(Callback callback) { onStart_ = std::move(callback); }
   void SetExitCallback(Callback callback) { onExit_ = std::move(callback); }
   // The platform layer's page events. Pages open only over a view, so without a root view none
   // opens.
-  void NotifyStarted() const {
-    if (onStart_) onStart_();
-  }
-  void NotifyExited() const {
-    if (onExit_) onExit_();
-  }
 
   void SetGameLanguage(const kiv::String& code) { gameLanguage_ = code; }
   const kiv::String& GameLanguage() const { return gameLanguage_; }

@@ -41,8 +41,6 @@ const kiv::String& XplBridge::PortalLanguage() { return PortalLanguageSlot(); }
 
 void XplBridge::SetParentView(void* view) { ParentViewSlot() = view; }
 
-void* XplBridge::ParentView() { return ParentViewSlot(); }
-
 InGameBrowser::InGameBrowser() { g_browser = this; }
 
 InGameBrowser::~InGameBrowser() {

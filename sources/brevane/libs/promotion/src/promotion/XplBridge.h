@@ -14,5 +14,4 @@ class XplBridge {
   static const kiv::String& PortalLanguage();
   // The view the portal opens over (null where the platform has none, as on the desktop).
   static void SetParentView(void* view);
-  static void* ParentView();
 };

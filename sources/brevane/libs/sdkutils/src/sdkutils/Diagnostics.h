@@ -11,13 +11,12 @@ namespace sdkutils {
 inline constexpr char kSuccessText[] = "Success!";
 
 struct FailureRecord {
-  FailureRecord(std::int32_t kind_, std::string location_, std::string function_, std::int32_t line_,
-                std::string message_)
-      : kind(kind_),
-        location(std::move(location_)),
-        function(std::move(function_)),
-        line(line_),
-        message(std::move(message_)) {}
+  FailureRecord(std::int32_t level, std::string where, std::string inFunction, std::int32_t atLine, std::string text)
+      : kind(level),
+        location(std::move(where)),
+        function(std::move(inFunction)),
+        line(atLine),
+        message(std::move(text)) {}
 
   std::int32_t kind;     // the HTTP layer's log level (0 to 3)
   std::string location;  // where in the program the failure happened

@@ -36,10 +36,10 @@ __attribute__((target("sha,sse4.1"))) inline __m128i Rounds(__m128i abcd, __m128
   return _mm_sha1rnds4_epu32(abcd, e, kFunction);
 }
 
-__attribute__((target("sha,sse4.1"))) inline void CompressRegisters(__m128i& abcd, __m128i& e_in, __m128i msg[4]) {
-  const __m128i abcd_save = abcd;
-  const __m128i e_save = e_in;
-  __m128i e0 = e_in, e1 = abcd;
+__attribute__((target("sha,sse4.1"))) inline void CompressRegisters(__m128i& abcd, __m128i& eIn, __m128i msg[4]) {
+  const __m128i abcdSave = abcd;
+  const __m128i eSave = eIn;
+  __m128i e0 = eIn, e1 = abcd;
 #pragma GCC unroll 20
   for (int g = 0; g < 20; ++g) {
     const __m128i cur = msg[g & 3];
@@ -75,8 +75,8 @@ __attribute__((target("sha,sse4.1"))) inline void CompressRegisters(__m128i& abc
     if (g >= 1) msg[(g + 3) & 3] = _mm_sha1msg1_epu32(msg[(g + 3) & 3], cur);
     if (g >= 2) msg[(g + 2) & 3] = _mm_xor_si128(msg[(g + 2) & 3], cur);
   }
-  e_in = _mm_sha1nexte_epu32(e0, e_save);
-  abcd = _mm_add_epi32(abcd, abcd_save);
+  eIn = _mm_sha1nexte_epu32(e0, eSave);
+  abcd = _mm_add_epi32(abcd, abcdSave);
 }
 
 __attribute__((target("sha,sse4.1"))) inline void LoadState(const std::uint32_t state[5], __m128i& abcd, __m128i& e) {
@@ -105,12 +105,12 @@ __attribute__((target("sha,sse4.1"))) void CompressWordsWithShaExtensions(std::u
 __attribute__((target("sha,sse4.1"))) void CompressBytesWithShaExtensions(std::uint32_t state[5],
                                                                           const std::uint8_t* bytes,
                                                                           std::size_t blocks) {
-  const __m128i big_endian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  const __m128i bigEndian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
   __m128i abcd, e, msg[4];
   LoadState(state, abcd, e);
   for (; blocks > 0; --blocks, bytes += 64) {
     for (int i = 0; i < 4; ++i) {
-      msg[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i)), big_endian);
+      msg[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i)), bigEndian);
     }
     CompressRegisters(abcd, e, msg);
   }

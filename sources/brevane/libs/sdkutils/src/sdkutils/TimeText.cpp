@@ -32,14 +32,14 @@ void ReadSixNumbers(std::string_view text, std::int64_t fields[6]) {
     bool negative = false;
     std::size_t p = pos;
     if (p < text.size() && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
-    const std::size_t digits_start = p;
+    const std::size_t digitsStart = p;
     std::int64_t v = 0;
     for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) {
       // Saturate: absurd values only need to stay absurd, not overflow.
       if (v < INT_MAX) v = v * 10 + (text[p] - '0');
       if (v > INT_MAX) v = INT_MAX;
     }
-    if (p == digits_start) return;
+    if (p == digitsStart) return;
     fields[i] = negative ? -v : v;
     pos = p;
     if (i < 5) {

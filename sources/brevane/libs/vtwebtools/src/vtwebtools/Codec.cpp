@@ -89,10 +89,10 @@ std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); 
 
 // Enciphers or deciphers n little-endian words of data in place with sdkutils' rounds.
 template <typename Rounds>
-void RunXxtea(std::uint8_t* data, std::uint64_t byte_count, const std::uint8_t key_bytes[16], Rounds rounds) {
+void RunXxtea(std::uint8_t* data, std::uint64_t byteCount, const std::uint8_t keyBytes[16], Rounds rounds) {
   std::uint32_t key[4];
-  for (int i = 0; i < 4; ++i) key[i] = ReadLe32(key_bytes + 4 * i);
-  std::vector<std::uint32_t> words(static_cast<std::size_t>(byte_count / 4));
+  for (int i = 0; i < 4; ++i) key[i] = ReadLe32(keyBytes + 4 * i);
+  std::vector<std::uint32_t> words(static_cast<std::size_t>(byteCount / 4));
   for (std::size_t i = 0; i < words.size(); ++i) words[i] = ReadLe32(data + 4 * i);
   rounds(words.data(), words.size(), key);
   for (std::size_t i = 0; i < words.size(); ++i) WriteLe32(words[i], data + 4 * i);
@@ -125,21 +125,21 @@ const bool kHasShaExtensions = DetectShaExtensions();
 // and CDGH that the round instruction works on; each step runs four rounds, two per instruction,
 // and the message schedule rotates through four registers of four words.
 __attribute__((target("sha,sse4.1"))) void Sha256WithShaExtensions(std::uint32_t words[8], const std::uint8_t* blocks,
-                                                                   std::uint64_t block_count) {
-  const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+                                                                   std::uint64_t blockCount) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
   __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
   __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4));
   const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
   const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
   __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
   __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
-  for (std::uint64_t block = 0; block < block_count; ++block) {
+  for (std::uint64_t block = 0; block < blockCount; ++block) {
     const std::uint8_t* p = blocks + 64 * block;
-    const __m128i abef_saved = abef;
-    const __m128i cdgh_saved = cdgh;
+    const __m128i abefSaved = abef;
+    const __m128i cdghSaved = cdgh;
     __m128i message[4];
     for (int i = 0; i < 4; ++i) {
-      message[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), byte_swap);
+      message[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), byteSwap);
     }
     // Unrolled in full, so the schedule's four registers stay registers instead of an array in memory.
 #pragma GCC unroll 16
@@ -157,8 +157,8 @@ __attribute__((target("sha,sse4.1"))) void Sha256WithShaExtensions(std::uint32_t
         message[step % 4] = _mm_sha256msg2_epu32(partial, last);
       }
     }
-    abef = _mm_add_epi32(abef, abef_saved);
-    cdgh = _mm_add_epi32(cdgh, cdgh_saved);
+    abef = _mm_add_epi32(abef, abefSaved);
+    cdgh = _mm_add_epi32(cdgh, cdghSaved);
   }
   const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
   const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
@@ -173,11 +173,11 @@ __attribute__((target("sha,sse4.1"))) void Sha256WithShaExtensions(std::uint32_t
 
 // ---- Base64 ----
 
-bool EncodeBase64(const void* bytes, std::uint64_t count, std::string& out, std::uint64_t line_width) {
-  return EncodeBase64Core(bytes, count, out, line_width);
+bool EncodeBase64(const void* bytes, std::uint64_t count, std::string& out, std::uint64_t lineWidth) {
+  return EncodeBase64Core(bytes, count, out, lineWidth);
 }
 
-bool EncodeBase64Core(const void* bytes, std::uint64_t count, std::string& out, std::uint64_t line_width) {
+bool EncodeBase64Core(const void* bytes, std::uint64_t count, std::string& out, std::uint64_t lineWidth) {
   if (!bytes || count == 0) return false;
   if (count > std::numeric_limits<std::uint64_t>::max() / 4 * 3 - 3) return false;
   const auto* in = static_cast<const std::uint8_t*>(bytes);
@@ -202,15 +202,15 @@ bool EncodeBase64Core(const void* bytes, std::uint64_t count, std::string& out, 
     *o++ = '=';
   }
 
-  if (line_width == 0 || out.size() <= line_width) return true;
+  if (lineWidth == 0 || out.size() <= lineWidth) return true;
   // A break after every line_width characters of the whole text, none after the last.
   const std::uint64_t length = out.size();
-  const std::uint64_t breaks = (length - 1) / line_width;
+  const std::uint64_t breaks = (length - 1) / lineWidth;
   std::string wrapped;
   wrapped.reserve(length + 2 * breaks);
-  for (std::uint64_t at = 0; at < length; at += line_width) {
+  for (std::uint64_t at = 0; at < length; at += lineWidth) {
     if (at > 0) wrapped += "\r\n";
-    wrapped.append(out, at, line_width);
+    wrapped.append(out, at, lineWidth);
   }
   out.swap(wrapped);
   return true;
@@ -323,13 +323,13 @@ void MD5Transform(MD5State& state, const std::uint8_t block[64]) {
   state.words[3] += d;
 }
 
-void MD5Final(MD5State& state, const std::uint8_t* tail, std::uint64_t tail_count, std::uint64_t total_count,
+void MD5Final(MD5State& state, const std::uint8_t* tail, std::uint64_t tailCount, std::uint64_t totalCount,
               std::uint8_t digest[16]) {
   std::uint8_t block[128] = {};
-  std::memcpy(block, tail, static_cast<std::size_t>(tail_count));
-  block[tail_count] = 0x80;
-  const std::size_t length = tail_count + 1 + 8 <= 64 ? 64 : 128;
-  const std::uint64_t bits = total_count * 8;  // modulo 2^64, as the padding rule says
+  std::memcpy(block, tail, static_cast<std::size_t>(tailCount));
+  block[tailCount] = 0x80;
+  const std::size_t length = tailCount + 1 + 8 <= 64 ? 64 : 128;
+  const std::uint64_t bits = totalCount * 8;  // modulo 2^64, as the padding rule says
   for (int i = 0; i < 8; ++i) block[length - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
   MD5Transform(state, block);
   if (length == 128) MD5Transform(state, block + 64);
@@ -366,17 +366,17 @@ void SHA256Init(SHA256State& state) {
                                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   std::memcpy(state.words, kInitial, sizeof kInitial);
   state.total = 0;
-  state.pending_count = 0;
+  state.pendingCount = 0;
 }
 
-void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::uint64_t block_count) {
+void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::uint64_t blockCount) {
 #if VTWEBTOOLS_SHA_X86
   if (UsesHardwareSha()) {
-    Sha256WithShaExtensions(words, blocks, block_count);
+    Sha256WithShaExtensions(words, blocks, blockCount);
     return;
   }
 #endif
-  for (std::uint64_t block = 0; block < block_count; ++block) {
+  for (std::uint64_t block = 0; block < blockCount; ++block) {
     const std::uint8_t* p = blocks + 64 * block;
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i) {
@@ -416,29 +416,29 @@ void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::ui
 
 void SHA256Update(SHA256State& state, const std::uint8_t* bytes, std::uint64_t count) {
   state.total += count;
-  if (state.pending_count > 0) {
-    const std::uint64_t take = std::min<std::uint64_t>(count, 64 - state.pending_count);
-    std::memcpy(state.pending + state.pending_count, bytes, static_cast<std::size_t>(take));
-    state.pending_count += static_cast<std::uint32_t>(take);
+  if (state.pendingCount > 0) {
+    const std::uint64_t take = std::min<std::uint64_t>(count, 64 - state.pendingCount);
+    std::memcpy(state.pending + state.pendingCount, bytes, static_cast<std::size_t>(take));
+    state.pendingCount += static_cast<std::uint32_t>(take);
     bytes += take;
     count -= take;
-    if (state.pending_count < 64) return;
+    if (state.pendingCount < 64) return;
     SHA256Transform(state.words, state.pending, 1);
-    state.pending_count = 0;
+    state.pendingCount = 0;
   }
   const std::uint64_t whole = count / 64;
   SHA256Transform(state.words, bytes, whole);
   bytes += whole * 64;
   count -= whole * 64;
   std::memcpy(state.pending, bytes, static_cast<std::size_t>(count));
-  state.pending_count = static_cast<std::uint32_t>(count);
+  state.pendingCount = static_cast<std::uint32_t>(count);
 }
 
 void SHA256Final(SHA256State& state, std::uint8_t digest[32]) {
   std::uint8_t block[128] = {};
-  std::memcpy(block, state.pending, state.pending_count);
-  block[state.pending_count] = 0x80;
-  const std::size_t length = state.pending_count + 1 + 8 <= 64 ? 64 : 128;
+  std::memcpy(block, state.pending, state.pendingCount);
+  block[state.pendingCount] = 0x80;
+  const std::size_t length = state.pendingCount + 1 + 8 <= 64 ? 64 : 128;
   const std::uint64_t bits = state.total * 8;
   for (int i = 0; i < 8; ++i) block[length - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
   SHA256Transform(state.words, block, length / 64);

@@ -16,8 +16,8 @@ namespace vtwebtools::Codec {
 // width other than 0, CR LF follows every line_width characters of the whole text in out (text
 // that was there before the call included), never after the last character. False (and out
 // unchanged) when bytes is null or count is 0.
-bool EncodeBase64(const void* bytes, std::uint64_t count, std::string& out, std::uint64_t line_width);
-bool EncodeBase64Core(const void* bytes, std::uint64_t count, std::string& out, std::uint64_t line_width);
+bool EncodeBase64(const void* bytes, std::uint64_t count, std::string& out, std::uint64_t lineWidth);
+bool EncodeBase64Core(const void* bytes, std::uint64_t count, std::string& out, std::uint64_t lineWidth);
 
 // Bytes a Base64 text decodes to: the trailing "=" run is not counted, nor, when lenient, the
 // characters outside the alphabet; of the n characters left, every four give three bytes and a
@@ -47,17 +47,17 @@ struct MD5State {
 };
 void MD5Init(MD5State& state);
 void MD5Transform(MD5State& state, const std::uint8_t block[64]);
-void MD5Final(MD5State& state, const std::uint8_t* tail, std::uint64_t tail_count, std::uint64_t total_count,
+void MD5Final(MD5State& state, const std::uint8_t* tail, std::uint64_t tailCount, std::uint64_t totalCount,
               std::uint8_t digest[16]);
 
 struct SHA256State {
   std::uint32_t words[8];
   std::uint64_t total;  // bytes taken so far
   std::uint8_t pending[64];
-  std::uint32_t pending_count;
+  std::uint32_t pendingCount;
 };
 void SHA256Init(SHA256State& state);
-void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::uint64_t block_count);
+void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::uint64_t blockCount);
 void SHA256Update(SHA256State& state, const std::uint8_t* bytes, std::uint64_t count);
 void SHA256Final(SHA256State& state, std::uint8_t digest[32]);
 // SHA256Transform runs on the processor's SHA extensions where it has them; tests turn that off

@@ -6,7 +6,7 @@
 
 namespace vtwebtools {
 
-DataBuffer::DataBuffer(std::uint64_t growth_step) : growthStep_(growth_step == 0 ? 1 : growth_step) {}
+DataBuffer::DataBuffer(std::uint64_t growthStep) : growthStep_(growthStep == 0 ? 1 : growthStep) {}
 
 DataBuffer::~DataBuffer() { std::free(data_); }
 

@@ -9,7 +9,7 @@ class DataBuffer {
  public:
   // An empty buffer; its data stays unallocated until the first append. A growth step of 0
   // counts as 1.
-  explicit DataBuffer(std::uint64_t growth_step = 16);
+  explicit DataBuffer(std::uint64_t growthStep = 16);
   ~DataBuffer();
   DataBuffer(const DataBuffer&) = delete;
   DataBuffer& operator=(const DataBuffer&) = delete;
@@ -30,7 +30,6 @@ class DataBuffer {
   const std::uint8_t* Data() const { return data_; }
   std::uint64_t Size() const { return size_; }
   std::uint64_t Capacity() const { return capacity_; }
-  std::uint64_t GrowthStep() const { return growthStep_; }
 
  private:
   // size rounded up to the growth step; 0 when that does not fit in 64 bits.

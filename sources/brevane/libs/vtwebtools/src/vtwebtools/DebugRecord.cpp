@@ -69,12 +69,12 @@ void AddUrlMembers(std::string_view url, Json::Value& object) {
   }
   if (start > url.size()) start = url.size();
   const std::size_t slash = url.find('/', start);
-  const std::size_t authority_end = slash == std::string_view::npos ? url.size() : slash;
+  const std::size_t authorityEnd = slash == std::string_view::npos ? url.size() : slash;
   if (slash != std::string_view::npos) {
     object["path"] = RedactSecrets(url.substr(slash));
     object["authority"] = std::string(url.substr(start, slash - start));
   }
-  const std::string_view authority = url.substr(start, authority_end - start);
+  const std::string_view authority = url.substr(start, authorityEnd - start);
   const std::size_t colon = authority.find(':');
   if (colon != std::string_view::npos) {
     object["port"] = Json::Value::UInt64(DecimalValue(authority.substr(colon + 1)));
@@ -84,18 +84,18 @@ void AddUrlMembers(std::string_view url, Json::Value& object) {
   }
 }
 
-void TransferDebugRecord::Begin(CURL* easy, const std::string& instance_name, std::int32_t method,
+void TransferDebugRecord::Begin(CURL* easy, const std::string& instanceName, std::int32_t method,
                                 const std::string& data) {
   root_ = Json::Value(Json::objectValue);
   root_["timestamp"] = std::to_string(static_cast<long long>(std::time(nullptr)));
-  root_["vtwebtools_instance"] = instance_name;
+  root_["vtwebtools_instance"] = instanceName;
 
   Json::Value& request = root_["request"];
   request = Json::Value(Json::objectValue);
   request["method"] = MethodName(method);
   const char* effective = nullptr;
-  const bool has_url = curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective;
-  if (has_url) {
+  const bool hasUrl = curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective;
+  if (hasUrl) {
     AddUrlMembers(effective, request);
     request["effective_url"] = RedactSecrets(effective);
   }
@@ -104,17 +104,17 @@ void TransferDebugRecord::Begin(CURL* easy, const std::string& instance_name, st
   Json::Value& timing = root_["timing"];
   timing = Json::Value(Json::objectValue);
   timing["unit"] = "s";
-  const double pre_transfer = InfoSeconds(easy, CURLINFO_PRETRANSFER_TIME);
-  const double start_transfer = InfoSeconds(easy, CURLINFO_STARTTRANSFER_TIME);
+  const double preTransfer = InfoSeconds(easy, CURLINFO_PRETRANSFER_TIME);
+  const double startTransfer = InfoSeconds(easy, CURLINFO_STARTTRANSFER_TIME);
   timing["namelookup"] = InfoSeconds(easy, CURLINFO_NAMELOOKUP_TIME);
   timing["connect"] = InfoSeconds(easy, CURLINFO_CONNECT_TIME);
   timing["app_connect"] = InfoSeconds(easy, CURLINFO_APPCONNECT_TIME);
-  timing["pre_transfer"] = pre_transfer;
-  timing["start_transfer"] = start_transfer;
-  timing["wait_transfer"] = start_transfer - pre_transfer;
+  timing["pre_transfer"] = preTransfer;
+  timing["start_transfer"] = startTransfer;
+  timing["wait_transfer"] = startTransfer - preTransfer;
   timing["total"] = InfoSeconds(easy, CURLINFO_TOTAL_TIME);
   timing["redirect"] = InfoSeconds(easy, CURLINFO_REDIRECT_TIME);
-  timing["URL"] = has_url ? RedactSecrets(effective) : std::string();
+  timing["URL"] = hasUrl ? RedactSecrets(effective) : std::string();
 }
 
 void TransferDebugRecord::AddHeader(const std::string& name, const std::string& value) {
@@ -124,10 +124,10 @@ void TransferDebugRecord::AddHeader(const std::string& name, const std::string& 
 void TransferDebugRecord::AddResponse(const UrlResponseCore& response) {
   Json::Value& out = root_["response"];
   out["code"] = Json::Value::Int64(response.status);
-  const char* content_type = response.FindHeader("Content-type");
-  if (!content_type) return;
+  const char* contentType = response.FindHeader("Content-type");
+  if (!contentType) return;
   const bool readable =
-      std::strncmp(content_type, "text", 4) == 0 || std::strncmp(content_type, "application/json", 16) == 0;
+      std::strncmp(contentType, "text", 4) == 0 || std::strncmp(contentType, "application/json", 16) == 0;
   const DataBuffer* body = response.body.get();
   const std::uint64_t size = body ? body->Size() : 0;
   const std::string text =

@@ -18,7 +18,7 @@ class TransferDebugRecord {
  public:
   // "timestamp" (seconds since 1970, as text), "vtwebtools_instance", "request" (the method, the
   // members of the final URL, "data") and "timing", read from the easy handle after its transfer.
-  void Begin(CURL* easy, const std::string& instance_name, std::int32_t method, const std::string& data);
+  void Begin(CURL* easy, const std::string& instanceName, std::int32_t method, const std::string& data);
   // One received header pair, under "response"/"headers".
   void AddHeader(const std::string& name, const std::string& value);
   // "code" and, by content type and status, the body ("data" and "data_size", or "error_msg").

@@ -16,17 +16,17 @@ FileStream::~FileStream() { Close(); }
 bool FileStream::Open(const char* path, std::uint32_t flags) {
   if (!path || (flags & kRefusedFlags) != 0) return false;
   std::ios_base::openmode mode{};
-  bool has_mode = true;
+  bool hasMode = true;
   if (flags & kOpenWrite) {
     mode = std::ios_base::out | std::ios_base::trunc | std::ios_base::binary;
     if (flags & kOpenRead) mode |= std::ios_base::in;
   } else if (flags & kOpenRead) {
     mode = std::ios_base::in;
   } else {
-    has_mode = false;
+    hasMode = false;
   }
   // The file buffer refuses a second open by itself.
-  if (has_mode && stream_->rdbuf()->open(path, mode)) {
+  if (hasMode && stream_->rdbuf()->open(path, mode)) {
     stream_->clear();
   } else {
     stream_->setstate(std::ios_base::failbit);

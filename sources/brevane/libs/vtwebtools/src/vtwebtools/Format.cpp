@@ -161,13 +161,13 @@ struct UnsignedArg {
 struct PtrDoubleArgs {
   std::uintptr_t pointer;
   double doubles[4];
-  std::size_t double_count;
+  std::size_t doubleCount;
   bool Render(std::size_t index, std::string& out, std::size_t& pos, const FormatSpec& spec) const {
     if (index == 0) {
       FormatAppendUnsigned(out, pos, pointer, spec);
       return true;
     }
-    if (index - 1 >= double_count) return false;
+    if (index - 1 >= doubleCount) return false;
     FormatAppendDouble(out, pos, doubles[index - 1], spec);
     return true;
   }
@@ -178,7 +178,7 @@ std::string Format(std::string_view format, const Args& args) {
   std::string out;
   out.resize(format.size());
   std::size_t pos = 0;
-  std::size_t next_index = 0;
+  std::size_t nextIndex = 0;
   const std::size_t n = format.size();
   std::size_t i = 0;
   while (i < n) {
@@ -196,14 +196,14 @@ std::string Format(std::string_view format, const Args& args) {
     }
     std::size_t j = i + 1;
     std::size_t index = 0;
-    bool has_digits = false;
+    bool hasDigits = false;
     while (j < n && format[j] >= '0' && format[j] <= '9') {
       // Absurdly large indexes name no argument; keep them from overflowing.
       if (index < 1000000) index = index * 10 + static_cast<std::size_t>(format[j] - '0');
-      has_digits = true;
+      hasDigits = true;
       ++j;
     }
-    if (!has_digits) index = next_index++;
+    if (!hasDigits) index = nextIndex++;
     FormatSpec spec;
     if (j < n && format[j] == ':') {
       ++j;
@@ -257,11 +257,11 @@ void FormatAppendUnsigned(std::string& out, std::size_t& pos, std::uint64_t valu
 }
 
 void FormatAppendDouble(std::string& out, std::size_t& pos, double value, const FormatSpec& spec) {
-  const auto put_text = [&](const char* text) {
+  const auto putText = [&](const char* text) {
     for (; *text; ++text) Put(out, pos, *text);
   };
-  if (std::isnan(value)) return put_text("nan");
-  if (std::isinf(value)) return put_text(value < 0 ? "-inf" : "inf");
+  if (std::isnan(value)) return putText("nan");
+  if (std::isinf(value)) return putText(value < 0 ? "-inf" : "inf");
 
   const bool negative = value < 0;
   const double magnitude = std::fabs(value);

@@ -37,7 +37,7 @@ bool HandleManager::Register(std::uint32_t kind, std::uint32_t serial, Reference
   std::uint32_t index = kNone;
   if (freeHead_ < slots_.size() && slots_[freeHead_].free) {
     index = freeHead_;
-    freeHead_ = slots_[index].next_free;
+    freeHead_ = slots_[index].nextFree;
   } else {
     freeHead_ = kNone;
     if (slots_.size() >= kMaxSlots) return false;
@@ -49,7 +49,7 @@ bool HandleManager::Register(std::uint32_t kind, std::uint32_t serial, Reference
   slot.free = false;
   slot.detached = false;
   slot.object = object;
-  slot.next_free = kNone;
+  slot.nextFree = kNone;
   if (handle) *handle = slot.handle;
   return true;
 }
@@ -81,7 +81,7 @@ void HandleManager::Unregister(std::uint32_t handle) {
   slot->detached = false;
   slot->handle = 0;
   slot->object = nullptr;
-  slot->next_free = freeHead_;
+  slot->nextFree = freeHead_;
   freeHead_ = IndexOf(handle);
 }
 

@@ -58,7 +58,7 @@ class HandleManager {
     bool free = false;
     bool detached = false;
     ReferenceCounted* object = nullptr;  // while used
-    std::uint32_t next_free = kNone;     // while free
+    std::uint32_t nextFree = kNone;      // while free
   };
   Slot* FindSlot(std::uint32_t handle);  // the slot whose handle this is, free or not; under the mutex
 

@@ -47,9 +47,9 @@ std::size_t SecretKeyAt(std::string_view text, std::size_t i) {
 
 // The end of a quoted value whose opening quote (a '"' or an escaped '\"') ends at start: the
 // position of its closing quote, or the end of the text.
-std::size_t QuotedValueEnd(std::string_view text, std::size_t start, bool escaped_quotes) {
+std::size_t QuotedValueEnd(std::string_view text, std::size_t start, bool escapedQuotes) {
   for (std::size_t i = start; i < text.size(); ++i) {
-    if (escaped_quotes) {
+    if (escapedQuotes) {
       if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') return i;
       if (text[i] == '\\') ++i;
     } else {
@@ -93,33 +93,33 @@ std::string RedactSecrets(std::string_view input) {
     }
     std::size_t j = i + length;
     // A JSON key: the name closes with '"', or with '\"' inside an escaped JSON text.
-    bool json_key = false;
-    bool escaped_json = false;
+    bool jsonKey = false;
+    bool escapedJson = false;
     if (j < text.size() && text[j] == '"') {
-      json_key = true;
+      jsonKey = true;
       ++j;
     } else if (j + 1 < text.size() && text[j] == '\\' && text[j + 1] == '"') {
-      json_key = escaped_json = true;
+      jsonKey = escapedJson = true;
       j += 2;
     }
-    const std::size_t name_end = j;
+    const std::size_t nameEnd = j;
     while (j < text.size() && IsBlank(text[j])) ++j;
     if (j >= text.size() || (text[j] != '=' && text[j] != ':')) {
       i += length;
       continue;
     }
     // Blanks before an '=' mark a written-out setting ("password = x") rather than a query.
-    const bool spaced = j != name_end;
+    const bool spaced = j != nameEnd;
     const char separator = text[j++];
     // In a query or form text a blank ends the (then empty) value; elsewhere the value starts after
     // the blanks.
-    if (json_key || separator == ':' || spaced) {
+    if (jsonKey || separator == ':' || spaced) {
       while (j < text.size() && IsBlank(text[j])) ++j;
     }
 
     std::size_t start = j;
     std::size_t end = j;
-    if (!json_key && separator == '=') {
+    if (!jsonKey && separator == '=') {
       // A query or form value; a quote ends it (the URL may stand inside a JSON text). A written-out
       // setting's value may hold blanks, so it runs on to the end of the line.
       end = RunEnd(text, j, spaced ? "&;#\r\n\"\\" : "&;# \t\r\n\"\\");
@@ -129,9 +129,9 @@ std::string RedactSecrets(std::string_view input) {
     } else if (j + 1 < text.size() && text[j] == '\\' && text[j + 1] == '"') {
       start = j + 2;
       end = QuotedValueEnd(text, start, true);
-    } else if (json_key) {
+    } else if (jsonKey) {
       // A JSON number or literal, up to the next member or the end of the line.
-      end = RunEnd(text, j, escaped_json ? ",}]\\\r\n" : ",}]\r\n");
+      end = RunEnd(text, j, escapedJson ? ",}]\\\r\n" : ",}]\r\n");
     } else {
       // A header line: the rest of the line.
       end = RunEnd(text, j, "\r\n");

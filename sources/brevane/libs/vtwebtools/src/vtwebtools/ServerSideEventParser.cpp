@@ -45,16 +45,16 @@ bool ParseRetryValue(std::string_view text, std::uint32_t& out) {
   }
   std::uint64_t magnitude = 0;
   bool digits = false;
-  bool too_large = false;
+  bool tooLarge = false;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     digits = true;
     magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
     if (magnitude > 0xFFFFFFFFull) {
-      too_large = true;
+      tooLarge = true;
       magnitude = 0xFFFFFFFFull;  // keep reading the digits, without overflowing
     }
   }
-  if (!digits || too_large) return false;
+  if (!digits || tooLarge) return false;
   const auto value = static_cast<std::uint32_t>(magnitude);
   out = negative ? static_cast<std::uint32_t>(0u - value) : value;
   return true;

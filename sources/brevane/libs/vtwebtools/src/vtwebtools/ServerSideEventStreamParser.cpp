@@ -23,9 +23,9 @@ int ServerSideEventStreamParser::AppendToLine(char c) {
 }
 
 int ServerSideEventStreamParser::Push(char c) {
-  const bool is_break = c == kCr || c == kLf;
+  const bool isBreak = c == kCr || c == kLf;
   if (lastBreak_ == 0) {
-    if (!is_break) return AppendToLine(c);
+    if (!isBreak) return AppendToLine(c);
     lastBreak_ = c;
     return kSuccess;
   }
@@ -39,7 +39,7 @@ int ServerSideEventStreamParser::Push(char c) {
     return kSuccess;
   }
   // After LF.
-  if (is_break) return EndEvent();
+  if (isBreak) return EndEvent();
   const int ended = EndLine();
   if (ended != kSuccess) return ended;
   return AppendToLine(c);
@@ -93,9 +93,9 @@ void ServerSideEventStreamParser::Reset() {
   lastBreak_ = 0;
 }
 
-void ServerSideEventStreamParser::SetLimits(std::uint64_t max_event_bytes, std::uint32_t max_queued_events) {
-  maxEventBytes_ = max_event_bytes;
-  maxQueuedEvents_ = max_queued_events;
+void ServerSideEventStreamParser::SetLimits(std::uint64_t maxEventBytes, std::uint32_t maxQueuedEvents) {
+  maxEventBytes_ = maxEventBytes;
+  maxQueuedEvents_ = maxQueuedEvents;
 }
 
 }  // namespace vtwebtools

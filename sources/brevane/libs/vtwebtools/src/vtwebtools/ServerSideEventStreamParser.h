@@ -27,7 +27,7 @@ class ServerSideEventStreamParser : public ServerSideEventParser {
   int EndEvent();
   // Empties the fields, the line buffer and the event queue; the limits stay.
   void Reset();
-  void SetLimits(std::uint64_t max_event_bytes, std::uint32_t max_queued_events);
+  void SetLimits(std::uint64_t maxEventBytes, std::uint32_t maxQueuedEvents);
 
   std::deque<ServerSideEvent>& Events() { return events_; }
   const std::deque<ServerSideEvent>& Events() const { return events_; }

@@ -13,13 +13,13 @@ Worker::Worker(const std::string& name) : thread_(&Worker::ThreadMain, this, nul
 
 Worker::~Worker() { Stop(); }
 
-bool Worker::Start(std::int32_t priority_class) {
-  thread_.Start(priority_class);
+bool Worker::Start(std::int32_t priorityClass) {
+  thread_.Start(priorityClass);
   return thread_.GetState() != Thread::kStateStartFailed;
 }
 
-void Worker::ThreadMain(void* user_data, void*) {
-  auto& worker = *static_cast<Worker*>(user_data);
+void Worker::ThreadMain(void* userData, void*) {
+  auto& worker = *static_cast<Worker*>(userData);
   worker.mutex_.Lock();
   while (worker.state_.load() != kStateStopping) {
     worker.state_.store(kStateIdle);
@@ -27,7 +27,7 @@ void Worker::ThreadMain(void* user_data, void*) {
     // Spurious wake-ups find the slot empty and wait again. The job runs with the lock held, so
     // Dispatch and Join wait for it to end.
     if (worker.slot_.function) {
-      worker.slot_.function(worker.slot_.user_data, worker.slot_.argument);
+      worker.slot_.function(worker.slot_.userData, worker.slot_.argument);
       worker.slot_ = Job{};
     }
   }
@@ -45,12 +45,12 @@ std::int32_t Worker::Dispatch(const Job& job) {
 }
 
 void Worker::Join() {
-  std::int32_t old_state = kStateStopped;
+  std::int32_t oldState = kStateStopped;
   {
     MutexLock lock(mutex_);
     slot_ = Job{};
-    old_state = state_.exchange(kStateStopping);
-    if (old_state == kStateIdle) condition_.NotifyOne();
+    oldState = state_.exchange(kStateStopping);
+    if (oldState == kStateIdle) condition_.NotifyOne();
   }
   thread_.Join();
   state_.store(kStateStopped);
@@ -78,13 +78,13 @@ std::int32_t WorkerPool::AddWorker() {
   return kSuccess;
 }
 
-void WorkerPool::Update(std::uint64_t elapsed_ms, bool queue_empty) {
-  if (!queue_empty || workers_.size() <= settings_.minWorkers) return;
+void WorkerPool::Update(std::uint64_t elapsedMs, bool queueEmpty) {
+  if (!queueEmpty || workers_.size() <= settings_.minWorkers) return;
 
   if (trimTimer_ == 0) {
-    trimTimer_ = elapsed_ms;
+    trimTimer_ = elapsedMs;
   } else {
-    trimTimer_ += elapsed_ms;
+    trimTimer_ += elapsedMs;
     if (trimTimer_ > settings_.trimIntervalMs) {
       // Idle workers above the minimum go in pool order: one per interval, or all of them at once
       // when the interval is 0.
@@ -105,12 +105,12 @@ void WorkerPool::Update(std::uint64_t elapsed_ms, bool queue_empty) {
   for (auto it = workers_.begin(); it != workers_.end();) {
     Worker& worker = **it;
     if (worker.GetState() != Worker::kStateStopped) {
-      worker.start_timer = 0;
+      worker.startTimer = 0;
       ++it;
       continue;
     }
-    worker.start_timer += elapsed_ms;
-    if (worker.start_timer > settings_.workerStartTimeoutMs) {
+    worker.startTimer += elapsedMs;
+    if (worker.startTimer > settings_.workerStartTimeoutMs) {
       worker.Stop();
       it = workers_.erase(it);
     } else {
@@ -157,10 +157,10 @@ std::int32_t TaskGroup::PushJob(std::uint64_t* id, const Job& job, std::int32_t 
   return kSuccess;
 }
 
-std::int32_t TaskGroup::Update(std::uint64_t elapsed_ms) {
+std::int32_t TaskGroup::Update(std::uint64_t elapsedMs) {
   MutexLock lock(mutex_);
   if (Unconfigured()) return kErrorNoWorkers;
-  pool_->Update(elapsed_ms, queue_.empty());
+  pool_->Update(elapsedMs, queue_.empty());
   if (queue_.empty()) return kSuccess;
 
   const Settings& settings = pool_->GetSettings();
@@ -178,13 +178,13 @@ std::int32_t TaskGroup::Update(std::uint64_t elapsed_ms) {
     Job job = queue_.front();
     queue_.pop_front();
     if (!job.function) continue;
-    Worker* idle_worker = nullptr;
-    for (std::size_t i = 0; i < pool_->Size() && !idle_worker; ++i) {
-      if (pool_->WorkerAt(i).GetState() == Worker::kStateIdle) idle_worker = &pool_->WorkerAt(i);
+    Worker* idleWorker = nullptr;
+    for (std::size_t i = 0; i < pool_->Size() && !idleWorker; ++i) {
+      if (pool_->WorkerAt(i).GetState() == Worker::kStateIdle) idleWorker = &pool_->WorkerAt(i);
     }
     bool handed = false;
-    if (idle_worker) {
-      handed = idle_worker->Dispatch(job) == kSuccess;
+    if (idleWorker) {
+      handed = idleWorker->Dispatch(job) == kSuccess;
     } else if (pool_->Size() < settings.maxWorkers && pool_->AddWorker() == kSuccess) {
       pool_->ResetTrimTimer();
       // The new worker refuses the job until its loop waits; the job then waits for the next tick.

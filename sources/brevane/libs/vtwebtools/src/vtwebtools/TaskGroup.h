@@ -20,9 +20,9 @@
 namespace vtwebtools {
 
 struct Job {
-  using Function = void (*)(void* user_data, void* argument);
+  using Function = void (*)(void* userData, void* argument);
   Function function = nullptr;
-  void* user_data = nullptr;
+  void* userData = nullptr;
   void* argument = nullptr;
   std::uint64_t id = 0;       // given by the group
   std::int32_t priority = 0;  // higher runs first
@@ -44,7 +44,7 @@ class Worker {
   Worker& operator=(const Worker&) = delete;
 
   // Starts the thread with the priority class; false when the system refused it.
-  bool Start(std::int32_t priority_class);
+  bool Start(std::int32_t priorityClass);
   // Hands the job to an idle worker: 0; -100003 when the worker is not idle. A job without a
   // function is accepted and ignored.
   std::int32_t Dispatch(const Job& job);
@@ -56,10 +56,10 @@ class Worker {
   std::int32_t GetState() const { return state_.load(); }
   const char* Name() const { return thread_.Name(); }
   // Milliseconds of ticks spent without a running loop (kept by the pool).
-  std::uint64_t start_timer = 0;
+  std::uint64_t startTimer = 0;
 
  private:
-  static void ThreadMain(void* user_data, void* argument);
+  static void ThreadMain(void* userData, void* argument);
 
   Job slot_;
   Thread thread_;
@@ -100,7 +100,7 @@ class TaskGroup {
   // One tick: trims the pool, then hands queued jobs to idle workers (adding workers up to the
   // maximum). A job that could not be handed over stays at the front for the next tick. 0, or
   // -100007 when no worker is configured.
-  std::int32_t Update(std::uint64_t elapsed_ms);
+  std::int32_t Update(std::uint64_t elapsedMs);
   bool IsJobQueued(std::uint64_t id);
   // Removes a job still queued; false when it is not (any more) in the queue.
   bool RemoveJob(std::uint64_t id);
@@ -136,7 +136,7 @@ class WorkerPool {
   std::int32_t AddWorker();
   // Trims idle workers and drops workers whose loop never started; only while the queue is empty
   // and the pool holds more than its minimum.
-  void Update(std::uint64_t elapsed_ms, bool queue_empty);
+  void Update(std::uint64_t elapsedMs, bool queueEmpty);
   // Stops and frees every worker.
   void Clear();
 

@@ -19,11 +19,11 @@ struct Thread::Handle {
 };
 
 struct Thread::Shared {
-  Shared(Entry entry_function, void* user_data, void* entry_argument, const char* thread_name)
-      : entry(entry_function),
-        userData(user_data),
-        argument(entry_argument),
-        name(thread_name ? std::optional<std::string>(thread_name) : std::nullopt) {}
+  Shared(Entry entryFunction, void* entryUserData, void* entryArgument, const char* threadName)
+      : entry(entryFunction),
+        userData(entryUserData),
+        argument(entryArgument),
+        name(threadName ? std::optional<std::string>(threadName) : std::nullopt) {}
 
   Entry entry;
   void* userData;
@@ -32,8 +32,8 @@ struct Thread::Shared {
   std::atomic<std::int32_t> state{kStateIdle};
 };
 
-Thread::Thread(Entry entry, void* user_data, void* argument, const char* name)
-    : shared_(std::make_shared<Shared>(entry, user_data, argument, name)), handle_(new (std::nothrow) Handle) {}
+Thread::Thread(Entry entry, void* userData, void* argument, const char* name)
+    : shared_(std::make_shared<Shared>(entry, userData, argument, name)), handle_(new (std::nothrow) Handle) {}
 
 Thread::~Thread() { Join(); }
 
@@ -52,7 +52,7 @@ void* Thread::Body(void* shared) {
   return nullptr;
 }
 
-void Thread::Start(std::int32_t priority_class) {
+void Thread::Start(std::int32_t priorityClass) {
   if (!handle_) return;
   if (started_.load() && !joined_.load()) {
     // Restarting must not lose the handle of a thread that was never joined.
@@ -62,7 +62,7 @@ void Thread::Start(std::int32_t priority_class) {
 
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  std::size_t stack = kiv::PlatformConfig::Instance().online_thread_stack_size;
+  std::size_t stack = kiv::PlatformConfig::Instance().onlineThreadStackSize;
   if (stack < static_cast<std::size_t>(PTHREAD_STACK_MIN)) stack = static_cast<std::size_t>(PTHREAD_STACK_MIN);
   pthread_attr_setstacksize(&attributes, stack);
   shared_->state.store(kStateRunning);
@@ -78,14 +78,14 @@ void Thread::Start(std::int32_t priority_class) {
   }
   started_.store(true);
 
-  if (priority_class == 2) return;
+  if (priorityClass == 2) return;
   int policy = 0;
   sched_param parameters{};
   if (pthread_getschedparam(handle_->thread, &policy, &parameters) != 0) return;
   const int minimum = sched_get_priority_min(policy);
   const int maximum = sched_get_priority_max(policy);
   if (minimum == -1 || maximum == -1) return;
-  parameters.sched_priority = PriorityForClass(priority_class, minimum, parameters.sched_priority, maximum);
+  parameters.sched_priority = PriorityForClass(priorityClass, minimum, parameters.sched_priority, maximum);
   // A refused priority leaves the thread where it started.
   pthread_setschedparam(handle_->thread, policy, &parameters);
 }
@@ -100,13 +100,13 @@ void Thread::Join() {
   pthread_join(handle_->thread, nullptr);
 }
 
-int PriorityForClass(std::int32_t priority_class, int minimum, int current, int maximum) {
+int PriorityForClass(std::int32_t priorityClass, int minimum, int current, int maximum) {
   // Halfway points are rounded down, computed without overflow.
   const auto half = [](long long a, long long b) {
     const long long sum = a + b;
     return static_cast<int>(sum >= 0 ? sum / 2 : (sum - 1) / 2);
   };
-  switch (priority_class) {
+  switch (priorityClass) {
     case 0:
       return minimum;
     case 1:

@@ -10,7 +10,7 @@ namespace vtwebtools {
 
 class Thread {
  public:
-  using Entry = void (*)(void* user_data, void* argument);
+  using Entry = void (*)(void* userData, void* argument);
 
   enum State : std::int32_t {
     kStateIdle = 1,  // created, or the entry function has returned
@@ -19,7 +19,7 @@ class Thread {
   };
 
   // The name is copied; it stays with the object for its owner and is not given to the system.
-  Thread(Entry entry, void* user_data, void* argument, const char* name);
+  Thread(Entry entry, void* userData, void* argument, const char* name);
   ~Thread();  // joins as Join does
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
@@ -29,7 +29,7 @@ class Thread {
   // 0 the policy's minimum, 1 halfway between minimum and the start priority, 2 unchanged, 3 halfway
   // between the start priority and the maximum, 4 the maximum, any other value the start priority.
   // A thread that still runs from an earlier start is left alone.
-  void Start(std::int32_t priority_class);
+  void Start(std::int32_t priorityClass);
   // Waits for a started thread, once; a second Join, or one on a thread never started, returns at once.
   void Join();
   std::int32_t GetState() const;
@@ -50,7 +50,7 @@ class Thread {
 };
 
 // The priority that class gives within [minimum, maximum] for a thread that started at current.
-int PriorityForClass(std::int32_t priority_class, int minimum, int current, int maximum);
+int PriorityForClass(std::int32_t priorityClass, int minimum, int current, int maximum);
 
 // Sleeps for the given milliseconds; 0 or less returns at once.
 void Sleep(std::int32_t milliseconds);

@@ -39,10 +39,10 @@ const std::string& TransferCodingName() {
   return text;
 }
 
-bool IsEventStreamBody(const std::string& content_type, const std::string& transfer_coding) {
-  static const std::string event_stream = VTWT_TEXT("text/event-stream");
+bool IsEventStreamBody(const std::string& contentType, const std::string& transferCoding) {
+  static const std::string eventStream = VTWT_TEXT("text/event-stream");
   static const std::string chunked = VTWT_TEXT("chunked");
-  return content_type == event_stream || transfer_coding == chunked;
+  return contentType == eventStream || transferCoding == chunked;
 }
 
 // The status of a status line ("HTTP/1.1 307 ..."); 0 when it names none.
@@ -105,18 +105,18 @@ TransferHandler::TransferHandler(Clock* clock) : clock_(clock ? *clock : Clock::
 
 TransferHandler::~TransferHandler() = default;
 
-const std::string& TransferHandler::KeepHeaderLine(const char* bytes, std::uint64_t length, bool* status_line) {
+const std::string& TransferHandler::KeepHeaderLine(const char* bytes, std::uint64_t length, bool* statusLine) {
   std::uint64_t begin = 0, end = length;
   while (begin < end && !Printable(static_cast<unsigned char>(bytes[begin]))) ++begin;
   while (end > begin && !Printable(static_cast<unsigned char>(bytes[end - 1]))) --end;
   std::string line(bytes + begin, static_cast<std::size_t>(end - begin));
   const std::string& prefix = StatusPrefix();
-  *status_line = line.compare(0, prefix.size(), prefix) == 0;
+  *statusLine = line.compare(0, prefix.size(), prefix) == 0;
   // Only the block of the last answer (after redirects or interim answers) is kept.
-  if (*status_line && !headerLines_.empty()) headerLines_.clear();
+  if (*statusLine && !headerLines_.empty()) headerLines_.clear();
   // libcurl hands the line that ends a block over as a bare line end; trailer lines after it (of a
   // chunked body) leave the block ended.
-  if (*status_line) {
+  if (*statusLine) {
     headerBlockEnded_ = false;
   } else if (std::all_of(bytes, bytes + length, [](char c) { return c == '\r' || c == '\n'; })) {
     headerBlockEnded_ = true;
@@ -128,9 +128,9 @@ const std::string& TransferHandler::KeepHeaderLine(const char* bytes, std::uint6
 std::uint64_t TransferHandler::OnHeader(const char* bytes, std::uint64_t length) {
   Touch();
   if (!bytes || length == 0 || IsCancelled()) return 0;
-  bool status_line = false;
-  const std::string& line = KeepHeaderLine(bytes, length, &status_line);
-  if (!RedirectAllowed(line, status_line, !status_line && line.empty() && headerBlockEnded_)) return 0;
+  bool statusLine = false;
+  const std::string& line = KeepHeaderLine(bytes, length, &statusLine);
+  if (!RedirectAllowed(line, statusLine, !statusLine && line.empty() && headerBlockEnded_)) return 0;
   return length;
 }
 
@@ -141,14 +141,14 @@ void TransferHandler::KeepRedirectsOn(const std::string& url) {
   currentUrl_ = url;
 }
 
-bool TransferHandler::RedirectAllowed(const std::string& line, bool status_line, bool block_end) {
+bool TransferHandler::RedirectAllowed(const std::string& line, bool statusLine, bool blockEnd) {
   if (keptOrigin_.empty()) return true;
-  if (status_line) {
+  if (statusLine) {
     blockStatus_ = StatusOf(line);
     blockLocation_.clear();
     return true;
   }
-  if (!block_end) {
+  if (!blockEnd) {
     std::string name, value;
     if (SplitHeaderLine(line, name, value) && strcasecmp(name.c_str(), "Location") == 0) blockLocation_ = value;
     return true;
@@ -254,12 +254,12 @@ void TransferHandler::Reset() {
   chunkBytes_ = 0;
 }
 
-int TransferHandler::OnProgress(double download_total, double downloaded, double upload_total, double uploaded) {
+int TransferHandler::OnProgress(double downloadTotal, double downloaded, double uploadTotal, double uploaded) {
   if (IsCancelled()) {
     Log(kLogAborted, kUnit, __LINE__,
         FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} cancelled at {} of {}, sent {} of {}"),
-                              reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
-                              upload_total));
+                              reinterpret_cast<std::uintptr_t>(this), downloaded, downloadTotal, uploaded,
+                              uploadTotal));
     return 1;
   }
   const std::uint64_t now = clock_.NowMs();
@@ -268,23 +268,23 @@ int TransferHandler::OnProgress(double download_total, double downloaded, double
   if (stallTimeoutMs_ != 0 && now > lastActivityMs_ && now - lastActivityMs_ > stallTimeoutMs_) {
     Log(kLogAborted, kUnit, __LINE__,
         FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} stalled at {} of {}, sent {} of {}"),
-                              reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
-                              upload_total));
+                              reinterpret_cast<std::uintptr_t>(this), downloaded, downloadTotal, uploaded,
+                              uploadTotal));
     return 1;
   }
   if (deadlineMs_ != 0 && now > startMs_ && now - startMs_ > deadlineMs_) {
     Log(kLogAborted, kUnit, __LINE__,
         FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} past its deadline at {} of {}, sent {} of {}"),
-                              reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
-                              upload_total));
+                              reinterpret_cast<std::uintptr_t>(this), downloaded, downloadTotal, uploaded,
+                              uploadTotal));
     Fail(kErrorTimedOut);
     return 1;
   }
   if (lowSpeedBytes_ != 0 && lowSpeedWindowMs_ != 0 && now >= windowStartMs_ &&
       now - windowStartMs_ >= lowSpeedWindowMs_) {
     // Bytes both ways: a long upload moves as much as a long answer.
-    const double moved_now = (downloaded > 0 ? downloaded : 0) + (uploaded > 0 ? uploaded : 0);
-    const std::uint64_t moved = static_cast<std::uint64_t>(moved_now);
+    const double movedNow = (downloaded > 0 ? downloaded : 0) + (uploaded > 0 ? uploaded : 0);
+    const std::uint64_t moved = static_cast<std::uint64_t>(movedNow);
     const std::uint64_t elapsed = now - windowStartMs_;
     const std::uint64_t wanted = lowSpeedBytes_ * elapsed / 1000;
     // libcurl counts each answer of a redirect chain from 0 again.
@@ -292,8 +292,8 @@ int TransferHandler::OnProgress(double download_total, double downloaded, double
     if (moved - windowStartBytes_ < wanted) {
       Log(kLogAborted, kUnit, __LINE__,
           FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} below its low-speed limit at {} of {}, sent {} of {}"),
-                                reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
-                                upload_total));
+                                reinterpret_cast<std::uintptr_t>(this), downloaded, downloadTotal, uploaded,
+                                uploadTotal));
       Fail(kErrorTimedOut);
       return 1;
     }
@@ -339,10 +339,10 @@ std::uint64_t EventStreamTransferHandler::OnHeader(const char* bytes, std::uint6
   // Header bytes count as activity, as body bytes do: a stream is stalled only when nothing comes.
   Touch();
   if (!bytes || length == 0 || IsCancelled()) return 0;
-  bool status_line = false;
-  const std::string& line = KeepHeaderLine(bytes, length, &status_line);
-  if (!RedirectAllowed(line, status_line, !status_line && line.empty() && HeaderBlockEnded())) return 0;
-  if (status_line) {
+  bool statusLine = false;
+  const std::string& line = KeepHeaderLine(bytes, length, &statusLine);
+  if (!RedirectAllowed(line, statusLine, !statusLine && line.empty() && HeaderBlockEnded())) return 0;
+  if (statusLine) {
     contentType_.clear();
     transferCoding_.clear();
   }
@@ -458,11 +458,11 @@ std::size_t WriteCallback(char* bytes, std::size_t size, std::size_t count, void
   return static_cast<std::size_t>(static_cast<TransferHandler*>(handler)->OnData(bytes, BlockLength(size, count)));
 }
 
-int ProgressCallback(void* handler, curl_off_t download_total, curl_off_t downloaded, curl_off_t upload_total,
+int ProgressCallback(void* handler, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
                      curl_off_t uploaded) {
   if (!handler) return 0;
   return static_cast<TransferHandler*>(handler)->OnProgress(
-      static_cast<double>(download_total), static_cast<double>(downloaded), static_cast<double>(upload_total),
+      static_cast<double>(downloadTotal), static_cast<double>(downloaded), static_cast<double>(uploadTotal),
       static_cast<double>(uploaded));
 }
 

@@ -57,7 +57,7 @@ class TransferHandler {
   // Non-zero aborts the transfer: when cancelled; when it has run longer than its deadline, or moved
   // fewer bytes (both ways) than the low-speed limit asks over one low-speed window (both leave
   // -100008 as the failure); or when nothing arrived for longer than the stall time-out (0: never).
-  int OnProgress(double download_total, double downloaded, double upload_total, double uploaded);
+  int OnProgress(double downloadTotal, double downloaded, double uploadTotal, double uploaded);
   // Resets the handler and opens path for writing (created or truncated); false, with a log line,
   // when that fails; false for an empty path.
   bool OpenDownloadFile(const std::string& path);
@@ -101,10 +101,10 @@ class TransferHandler {
 
  protected:
   // Keeps the line (trimmed) and returns it; starts the list over at a status line.
-  const std::string& KeepHeaderLine(const char* bytes, std::uint64_t length, bool* status_line);
+  const std::string& KeepHeaderLine(const char* bytes, std::uint64_t length, bool* statusLine);
   // The redirect rule's look at a kept header line: false when the line ends a redirect's block
   // whose Location leaves the kept origin (the transfer is to stop there).
-  bool RedirectAllowed(const std::string& line, bool status_line, bool block_end);
+  bool RedirectAllowed(const std::string& line, bool statusLine, bool blockEnd);
   void Touch() { lastActivityMs_ = clock_.NowMs(); }
   // Writes to the download file: the length, or 0 when not every byte was written.
   std::uint64_t WriteDownload(const char* bytes, std::uint64_t length);
@@ -163,8 +163,6 @@ class EventStreamTransferHandler final : public TransferHandler {
   bool TakeEvents(std::deque<ServerSideEvent>& out) override;
 
   ServerSideEventStreamParser& Parser() { return parser_; }
-  const std::string& ContentType() const { return contentType_; }
-  const std::string& TransferCoding() const { return transferCoding_; }
 
  private:
   std::string contentType_;     // first token of the last content-type header
@@ -197,7 +195,7 @@ class UrlTransfer {
   TransferHandler* Handler() const { return handler_.get(); }
   CURL* Easy() const { return easy_; }
 
-  std::uint64_t job_id = 0;  // the queued transfer job, 0 when none
+  std::uint64_t jobId = 0;  // the queued transfer job, 0 when none
 
  protected:
   Clock* clock_;
@@ -217,7 +215,7 @@ class EventStreamTransfer final : public UrlTransfer {
 // The functions libcurl calls; user data is the handler. Without one they return 0.
 std::size_t HeaderCallback(char* bytes, std::size_t size, std::size_t count, void* handler);
 std::size_t WriteCallback(char* bytes, std::size_t size, std::size_t count, void* handler);
-int ProgressCallback(void* handler, curl_off_t download_total, curl_off_t downloaded, curl_off_t upload_total,
+int ProgressCallback(void* handler, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
                      curl_off_t uploaded);
 
 }  // namespace vtwebtools

@@ -40,9 +40,9 @@ UrlConnectionCore* UrlConnection::Core() const {
 std::int32_t UrlConnection::StartRequest(const UrlRequest& request) {
   UrlConnectionCore* core = Core();
   if (!core) return kErrorInvalidHandle;
-  UrlRequestCore* request_core = request.Core();
-  if (!request_core) return kErrorInvalidArgument;
-  const std::int32_t attached = core->AttachRequest(request_core);
+  UrlRequestCore* requestCore = request.Core();
+  if (!requestCore) return kErrorInvalidArgument;
+  const std::int32_t attached = core->AttachRequest(requestCore);
   if (attached != kSuccess) return attached;
   return core->StartRequest();
 }
@@ -130,9 +130,9 @@ std::int32_t MapCurlResult(int code) {
 
 // ---- core ----
 
-UrlConnectionCore::UrlConnectionCore(const UrlConnection::CreationSettings& settings, TaskGroup* task_group,
+UrlConnectionCore::UrlConnectionCore(const UrlConnection::CreationSettings& settings, TaskGroup* taskGroup,
                                      Clock* clock)
-    : settings_(settings), taskGroup_(task_group), clock_(clock) {}
+    : settings_(settings), taskGroup_(taskGroup), clock_(clock) {}
 
 UrlConnectionCore::~UrlConnectionCore() {
   transfer_.reset();
@@ -157,14 +157,14 @@ std::int32_t UrlConnectionCore::AttachRequest(UrlRequestCore* request) {
   return kSuccess;
 }
 
-void UrlConnectionCore::FinishRequest(std::uint32_t request_state) {
+void UrlConnectionCore::FinishRequest(std::uint32_t requestState) {
   if (!request_) return;
-  request_->SetState(request_state);
+  request_->SetState(requestState);
   ReleaseRegistered(std::exchange(request_, nullptr));
 }
 
-std::int32_t UrlConnectionCore::FailStart(std::int32_t code, bool request_claimed) {
-  if (request_ && !request_claimed) {
+std::int32_t UrlConnectionCore::FailStart(std::int32_t code, bool requestClaimed) {
+  if (request_ && !requestClaimed) {
     // While another connection sends it, its state is that transfer's.
     request_->SetStateUnlessSending(UrlRequestCore::kStateDone);
     ReleaseRegistered(std::exchange(request_, nullptr));
@@ -173,8 +173,8 @@ std::int32_t UrlConnectionCore::FailStart(std::int32_t code, bool request_claime
   response_.reset();
   if (transfer_) {
     if (TransferHandler* handler = transfer_->Handler()) handler->CloseDownloadFile();
-    if (transfer_->job_id != 0) taskGroup_->RemoveJob(transfer_->job_id);
-    transfer_->job_id = 0;
+    if (transfer_->jobId != 0) taskGroup_->RemoveJob(transfer_->jobId);
+    transfer_->jobId = 0;
   }
   queuedMs_ = 0;
   // A caller that polls the connection sees the start's failure, not the previous transfer's result.
@@ -207,8 +207,8 @@ std::int32_t UrlConnectionCore::StartRequest() {
   if (!handler || !easy) return FailStart(kErrorOutOfMemory, false);
   response_ = std::make_unique<UrlResponseCore>();
 
-  const std::string& download_path = request_->GetDownloadPath();
-  const bool download = !download_path.empty() && handler->OpenDownloadFile(download_path);
+  const std::string& downloadPath = request_->GetDownloadPath();
+  const bool download = !downloadPath.empty() && handler->OpenDownloadFile(downloadPath);
   handler->SetChunkMode(settings_.chunkedDelivery);
   request_->SetUserAgent(settings_.userAgent);
   // Nothing a previous request set stays on the easy handle; its caches do.
@@ -216,7 +216,7 @@ std::int32_t UrlConnectionCore::StartRequest() {
   // Preparing claims the request for this transfer (it is then being sent), so no other connection
   // can send it at the same time.
   if (!request_->Prepare(easy)) return FailStart(kErrorMissingPart, false);
-  if (!download_path.empty() && !download) return FailStart(kErrorFailure, true);
+  if (!downloadPath.empty() && !download) return FailStart(kErrorFailure, true);
 
   response_->body->SetSizeLimit(settings_.maxBodyBytes);
   if (!download && !settings_.chunkedDelivery) handler->SetBodyTarget(response_->body.get());
@@ -232,13 +232,13 @@ std::int32_t UrlConnectionCore::StartRequest() {
   ApplyOptions(request_->IsHttps());
 
   state_.store(kStateRunning);
-  transfer_->job_id = 0;
+  transfer_->jobId = 0;
   queuedMs_ = 0;
   Job job;
   job.function = &UrlConnectionCore::TransferJobEntry;
-  job.user_data = this;
+  job.userData = this;
   const std::int32_t pushed =
-      taskGroup_->PushJob(&transfer_->job_id, job, static_cast<std::int32_t>(request_->GetPriority()));
+      taskGroup_->PushJob(&transfer_->jobId, job, static_cast<std::int32_t>(request_->GetPriority()));
   // A job that cannot be queued would leave the connection running for good.
   if (pushed != kSuccess) return FailStart(pushed, true);
   return kSuccess;
@@ -290,25 +290,25 @@ void UrlConnectionCore::Update() {
   CURL* easy = transfer_->Easy();
   TransferHandler* handler = transfer_->Handler();
   const CURLcode code = curl_easy_perform(easy);
-  const bool file_written = handler->CloseDownloadFile();
+  const bool fileWritten = handler->CloseDownloadFile();
 
-  DebugRecordSink* const record_sink = GetDebugRecordSink();
+  DebugRecordSink* const recordSink = GetDebugRecordSink();
   std::optional<TransferDebugRecord> record;
-  if (settings_.debugRecord || record_sink) {
+  if (settings_.debugRecord || recordSink) {
     record.emplace();
     record->Begin(easy, instanceName_, request_->GetMethod(), request_->GetData());
   }
-  const auto publish_record = [&] {
+  const auto publishRecord = [&] {
     if (!record) return;
     std::string text = record->Text();
-    if (record_sink) record_sink->Write(text);
+    if (recordSink) recordSink->Write(text);
     if (settings_.debugRecord) debugText_ = std::move(text);
   };
 
-  const bool stopped_at_redirect = handler->StoppedAtRedirect() && !handler->IsCancelled();
-  const std::int32_t error = stopped_at_redirect ? kSuccess : TransferError(code, file_written);
+  const bool stoppedAtRedirect = handler->StoppedAtRedirect() && !handler->IsCancelled();
+  const std::int32_t error = stoppedAtRedirect ? kSuccess : TransferError(code, fileWritten);
   if (error != kSuccess) {
-    publish_record();
+    publishRecord();
     response_.reset();
     FinishRequest(UrlRequestCore::kStateDone);
     lastError_.store(error);
@@ -319,7 +319,7 @@ void UrlConnectionCore::Update() {
 
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  if (stopped_at_redirect) status = handler->RedirectStatus();
+  if (stoppedAtRedirect) status = handler->RedirectStatus();
   response_->status = status;
   std::string name, value;
   for (const std::string& line : handler->HeaderLines()) {
@@ -330,13 +330,13 @@ void UrlConnectionCore::Update() {
     if (record) record->AddHeader(name, value);
   }
   if (record) record->AddResponse(*response_);
-  publish_record();
+  publishRecord();
   FinishRequest(status < 400 ? UrlRequestCore::kStateReady : UrlRequestCore::kStateDone);
   lastError_.store(kSuccess);
   state_.store(kStateReady);
 }
 
-std::int32_t UrlConnectionCore::TransferError(int code, bool file_written) {
+std::int32_t UrlConnectionCore::TransferError(int code, bool fileWritten) {
   const TransferHandler& handler = *transfer_->Handler();
   if (code != CURLE_OK) {
     // A cancelled transfer reports its cancellation, and one the handler refused its reason,
@@ -347,7 +347,7 @@ std::int32_t UrlConnectionCore::TransferError(int code, bool file_written) {
   }
   // libcurl reports success for a download whose last bytes could not be written when the file
   // was closed, and for an answer cut short inside its header block.
-  if (!file_written) return kErrorFailure;
+  if (!fileWritten) return kErrorFailure;
   if (!handler.HeaderBlockEnded()) {
     Log(kLogFailure, kUnit, __LINE__, VTWT_TEXT("header block cut short"));
     return MapCurlResult(CURLE_GOT_NOTHING);
@@ -356,7 +356,7 @@ std::int32_t UrlConnectionCore::TransferError(int code, bool file_written) {
 }
 
 void UrlConnectionCore::CompleteUnrun(std::int32_t error) {
-  transfer_->job_id = 0;
+  transfer_->jobId = 0;
   queuedMs_ = 0;
   response_.reset();
   FinishRequest(UrlRequestCore::kStateDone);
@@ -367,7 +367,7 @@ void UrlConnectionCore::CompleteUnrun(std::int32_t error) {
 std::int32_t UrlConnectionCore::CancelRequest() {
   MutexLock lock(lock_);
   if (state_.load() != kStateRunning || !transfer_) return kErrorWrongState;
-  if (taskGroup_->RemoveJob(transfer_->job_id)) {
+  if (taskGroup_->RemoveJob(transfer_->jobId)) {
     CompleteUnrun(kErrorAborted);
     return kSuccess;
   }
@@ -378,16 +378,16 @@ std::int32_t UrlConnectionCore::CancelRequest() {
   return kSuccess;
 }
 
-void UrlConnectionCore::CheckQueueTimeout(std::uint64_t elapsed_ms) {
+void UrlConnectionCore::CheckQueueTimeout(std::uint64_t elapsedMs) {
   MutexLock lock(lock_);
-  if (state_.load() != kStateRunning || !transfer_ || !taskGroup_->IsJobQueued(transfer_->job_id)) return;
+  if (state_.load() != kStateRunning || !transfer_ || !taskGroup_->IsJobQueued(transfer_->jobId)) return;
   if (taskGroup_->CountLiveWorkers() != 0) return;
   if (queuedMs_ == 0) {
-    queuedMs_ = elapsed_ms;
+    queuedMs_ = elapsedMs;
     return;
   }
-  queuedMs_ += elapsed_ms;
-  if (queuedMs_ > settings_.queueTimeout && taskGroup_->RemoveJob(transfer_->job_id)) {
+  queuedMs_ += elapsedMs;
+  if (queuedMs_ > settings_.queueTimeout && taskGroup_->RemoveJob(transfer_->jobId)) {
     CompleteUnrun(kErrorNoLiveWorker);
   }
 }

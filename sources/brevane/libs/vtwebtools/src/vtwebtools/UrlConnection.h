@@ -135,7 +135,7 @@ class UrlConnectionCore final : public ReferenceCounted {
   static constexpr long kMaxRedirects = 30;
 
   // The clock measures stalls (the system's when null); it must outlive the connection.
-  UrlConnectionCore(const UrlConnection::CreationSettings& settings, TaskGroup* task_group, Clock* clock);
+  UrlConnectionCore(const UrlConnection::CreationSettings& settings, TaskGroup* taskGroup, Clock* clock);
   ~UrlConnectionCore() override;
 
   // Nobody references the connection and neither a request is attached nor a transfer runs.
@@ -157,7 +157,7 @@ class UrlConnectionCore final : public ReferenceCounted {
   void RefuseStarts();
   // The update tick's check of a transfer waiting in its group's queue: after more than
   // queueTimeout milliseconds of ticks without a live worker in the group it fails with -100013.
-  void CheckQueueTimeout(std::uint64_t elapsed_ms);
+  void CheckQueueTimeout(std::uint64_t elapsedMs);
 
   // The response record, null while running or when there is none. It stays valid until the next
   // request is attached.
@@ -177,14 +177,14 @@ class UrlConnectionCore final : public ReferenceCounted {
  private:
   // Completes a failed start. A request this start did not claim keeps its state when another
   // connection is sending it.
-  std::int32_t FailStart(std::int32_t code, bool request_claimed);
+  std::int32_t FailStart(std::int32_t code, bool requestClaimed);
   // Gives the attached request its final state and back its reference.
-  void FinishRequest(std::uint32_t request_state);
+  void FinishRequest(std::uint32_t requestState);
   // Completes a transfer whose job was taken out of the queue before any worker ran it.
   void CompleteUnrun(std::int32_t error);
   // The result of a performed transfer from libcurl's code and whether the download file was
   // written completely.
-  std::int32_t TransferError(int code, bool file_written);
+  std::int32_t TransferError(int code, bool fileWritten);
   // The easy handle's options; a secure transfer follows redirects to https only.
   void ApplyOptions(bool secure);
 

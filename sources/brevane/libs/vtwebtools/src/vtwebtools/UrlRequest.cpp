@@ -134,17 +134,17 @@ std::int32_t UrlRequestCore::AddParameter(const char* name, const std::string& v
   return kSuccess;
 }
 
-void UrlRequestCore::SetUserAgent(const std::string& user_agent) {
+void UrlRequestCore::SetUserAgent(const std::string& userAgent) {
   MutexLock lock(lock_);
-  userAgentLine_ = "User-Agent: " + user_agent;
+  userAgentLine_ = "User-Agent: " + userAgent;
 }
 
 bool UrlRequestCore::Prepare(CURL* easy) {
   MutexLock lock(lock_);
   if (state_ != kStateReady || !easy) return false;
-  const bool data_in_query =
+  const bool dataInQuery =
       method_ == UrlRequest::kMethodGet || method_ == UrlRequest::kMethodHead || method_ == UrlRequest::kMethodDelete;
-  transferUrl_ = data_in_query && !data_.empty() ? url_ + "?" + data_ : url_;
+  transferUrl_ = dataInQuery && !data_.empty() ? url_ + "?" + data_ : url_;
   curl_easy_setopt(easy, CURLOPT_URL, transferUrl_.c_str());
   Log(kLogRequest, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("URL {}"), RedactSecrets(transferUrl_).c_str()));
   if (port_ != 0) {

@@ -94,7 +94,7 @@ class UrlRequestCore final : public ReferenceCounted {
 
   // The User-Agent line the connection sends with the request, set at every start: it replaces
   // the one an earlier start set, so a restarted request still sends one.
-  void SetUserAgent(const std::string& user_agent);
+  void SetUserAgent(const std::string& userAgent);
   // Applies the request to a freshly reset easy handle when it is ready: URL (with the data as
   // query for GET, HEAD and DELETE), port, method, body and header lines, and marks it as being
   // sent. False, setting nothing, in any other state, so one request is never sent by two

@@ -32,15 +32,15 @@ const char* UrlResponseCore::FindHeader(const char* name) const {
 bool SplitHeaderLine(std::string_view line, std::string& name, std::string& value) {
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return false;
-  std::size_t name_end = colon;
-  while (name_end > 0 && !InRange(static_cast<unsigned char>(line[name_end - 1]), 33, 126)) --name_end;
+  std::size_t nameEnd = colon;
+  while (nameEnd > 0 && !InRange(static_cast<unsigned char>(line[nameEnd - 1]), 33, 126)) --nameEnd;
   std::size_t start = colon + 1;
   while (start < line.size() &&
          (line[start] == ' ' || line[start] == ':' || !InRange(static_cast<unsigned char>(line[start]), 32, 126))) {
     ++start;
   }
-  if (name_end == 0 || start >= line.size()) return false;
-  name.assign(line.substr(0, name_end));
+  if (nameEnd == 0 || start >= line.size()) return false;
+  name.assign(line.substr(0, nameEnd));
   value.assign(line.substr(start));
   return true;
 }

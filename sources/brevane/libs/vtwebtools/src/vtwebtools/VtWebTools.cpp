@@ -137,14 +137,14 @@ void SetCurlGlobalFunctions(const CurlGlobalFunctions& functions) {
 
 // ---- platform information and User-Agent ----
 
-bool GetPlatformInfo(std::string& product, std::string& version, std::string& os_name, std::string& os_version,
+bool GetPlatformInfo(std::string& product, std::string& version, std::string& osName, std::string& osVersion,
                      std::string& machine) {
   const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-  const std::size_t dot = config.application_name.find('.');
-  product = dot == std::string::npos ? "iOSApp" : config.application_name.substr(dot);
-  version = config.application_version.empty() ? "0.0" : config.application_version;
-  os_name = "iOS";
-  os_version = SystemVersionText();
+  const std::size_t dot = config.applicationName.find('.');
+  product = dot == std::string::npos ? "iOSApp" : config.applicationName.substr(dot);
+  version = config.applicationVersion.empty() ? "0.0" : config.applicationVersion;
+  osName = "iOS";
+  osVersion = SystemVersionText();
   machine = MachineText();
   return true;
 }
@@ -219,8 +219,8 @@ std::int32_t VtWebToolsCore::Initialize(const VtWebToolsSettings& settings) {
   return kSuccess;
 }
 
-void VtWebToolsCore::UpdateThreadMain(void* user_data, void*) {
-  auto& core = *static_cast<VtWebToolsCore*>(user_data);
+void VtWebToolsCore::UpdateThreadMain(void* userData, void*) {
+  auto& core = *static_cast<VtWebToolsCore*>(userData);
   const auto pause =
       std::chrono::milliseconds(core.settings_.updateIntervalMs > 0 ? core.settings_.updateIntervalMs : 0);
   while (core.running_.load()) {
@@ -287,7 +287,7 @@ void VtWebToolsCore::CancelLocked() {
   }
 }
 
-std::int32_t VtWebToolsCore::Terminate(std::uint32_t timeout_ms) {
+std::int32_t VtWebToolsCore::Terminate(std::uint32_t timeoutMs) {
   if (!initialized_.load()) return kSuccess;
   {
     // Whether or not CancelAll ran before, every running transfer ends now: the teardown waits for
@@ -295,7 +295,7 @@ std::int32_t VtWebToolsCore::Terminate(std::uint32_t timeout_ms) {
     MutexLock lock(mutex_);
     if (initialized_.load()) CancelLocked();
   }
-  if (timeout_ms > 0 && !CanBeReleased()) {
+  if (timeoutMs > 0 && !CanBeReleased()) {
     Clock& clock = TheClock();
     std::uint64_t slept = 0;
     for (;;) {
@@ -304,7 +304,7 @@ std::int32_t VtWebToolsCore::Terminate(std::uint32_t timeout_ms) {
       if (!settings_.useUpdateThread) Update();
       const std::uint64_t after = clock.NowMs();
       slept += after > before ? after - before : 0;
-      if (CanBeReleased() || slept >= timeout_ms) break;
+      if (CanBeReleased() || slept >= timeoutMs) break;
     }
   }
   Teardown();
@@ -374,13 +374,13 @@ std::int32_t VtWebToolsCore::CreateTaskGroupLocked(const std::string& name, cons
   return kSuccess;
 }
 
-TaskGroup* VtWebToolsCore::FindTaskGroup(const std::string& name, bool event_stream) {
+TaskGroup* VtWebToolsCore::FindTaskGroup(const std::string& name, bool eventStream) {
   MutexLock lock(mutex_);
-  return FindTaskGroupLocked(name, event_stream);
+  return FindTaskGroupLocked(name, eventStream);
 }
 
-TaskGroup* VtWebToolsCore::FindTaskGroupLocked(const std::string& name, bool event_stream) {
-  if (event_stream) return &internalTaskGroup_;
+TaskGroup* VtWebToolsCore::FindTaskGroupLocked(const std::string& name, bool eventStream) {
+  if (eventStream) return &internalTaskGroup_;
   const auto it = taskGroups_.find(name);
   return it == taskGroups_.end() ? nullptr : it->second.get();
 }
@@ -441,11 +441,11 @@ std::int32_t VtWebTools::Shutdown() {
 
 std::int32_t VtWebTools::Terminate() { return TerminateWithTimeout(500); }
 
-std::int32_t VtWebTools::TerminateWithTimeout(std::uint32_t timeout_ms) {
+std::int32_t VtWebTools::TerminateWithTimeout(std::uint32_t timeoutMs) {
   VtWebToolsCore* core = std::exchange(core_, nullptr);
   if (!core) return kSuccess;
   if (core->Release() == 0) {
-    core->Terminate(timeout_ms);
+    core->Terminate(timeoutMs);
     if (core->CanBeReleased()) delete core;
   }
   return kSuccess;

@@ -59,7 +59,7 @@ struct VtWebToolsSettings {
 // The five platform texts: product (from the application's name: the text from its first '.' on,
 // '.' included, else "iOSApp"), version (the application's, else "0.0"), OS name ("iOS"), OS
 // version (the system's) and machine. Always true.
-bool GetPlatformInfo(std::string& product, std::string& version, std::string& os_name, std::string& os_version,
+bool GetPlatformInfo(std::string& product, std::string& version, std::string& osName, std::string& osVersion,
                      std::string& machine);
 
 // "product/version" when the product is not empty, then " VtWebTools/2.0", a blank, OS name, "/",
@@ -94,7 +94,7 @@ class VtWebToolsCore final : public ReferenceCounted {
   std::int32_t CancelAll();
   // Cancels every running transfer (also after CancelAll), waits up to the time-out for the objects
   // to be released, then tears down; 0.
-  std::int32_t Terminate(std::uint32_t timeout_ms);
+  std::int32_t Terminate(std::uint32_t timeoutMs);
 
   UrlConnection CreateUrlConnection();
   UrlConnection CreateUrlConnectionWithSettings(const UrlConnection::CreationSettings& settings);
@@ -103,7 +103,7 @@ class VtWebToolsCore final : public ReferenceCounted {
   std::int32_t CreateTaskGroup(const std::string& name, const TaskGroup::Settings& settings);
   // The named group, or the internal event-stream group for an event stream; null when there is no
   // such group. The group lives until the teardown.
-  TaskGroup* FindTaskGroup(const std::string& name, bool event_stream);
+  TaskGroup* FindTaskGroup(const std::string& name, bool eventStream);
 
   // Unused and no live object left.
   bool CanBeReleased() override;
@@ -115,9 +115,9 @@ class VtWebToolsCore final : public ReferenceCounted {
   static std::uint32_t RequestKind();
 
  private:
-  static void UpdateThreadMain(void* user_data, void* argument);
+  static void UpdateThreadMain(void* userData, void* argument);
   std::int32_t CreateTaskGroupLocked(const std::string& name, const TaskGroup::Settings& settings);
-  TaskGroup* FindTaskGroupLocked(const std::string& name, bool event_stream);
+  TaskGroup* FindTaskGroupLocked(const std::string& name, bool eventStream);
   void StopUpdateThread();
   // Sets the cancelling flag, makes every connection refuse starts and cancels the running
   // transfers; the caller holds the core lock.
@@ -167,7 +167,7 @@ class VtWebTools {
   std::int32_t Terminate();
   // Gives back the facade's use of its core; the last user terminates it with the time-out and
   // destroys it. 0.
-  std::int32_t TerminateWithTimeout(std::uint32_t timeout_ms);
+  std::int32_t TerminateWithTimeout(std::uint32_t timeoutMs);
 
   // Empty handles when not initialised.
   UrlConnection CreateUrlConnection();

@@ -45,7 +45,7 @@ ShowcaseHud::ShowcaseHud() = default;
 ShowcaseHud::~ShowcaseHud() { Release(); }
 
 bool ShowcaseHud::Load(std::uint32_t width, std::uint32_t height) {
-  const std::string folder = kiv::PlatformConfig::Instance().application_root + "/gui";
+  const std::string folder = kiv::PlatformConfig::Instance().applicationRoot + "/gui";
   if (!std::filesystem::is_regular_file(folder + "/hud.bwick")) {
     KIV_LOG(kiv::kLogWarning, "[Host] no GUI files in '%s': the scene runs without its GUI", folder.c_str());
     return false;

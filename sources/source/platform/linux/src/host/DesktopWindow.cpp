@@ -22,7 +22,7 @@ DesktopWindow::~DesktopWindow() {
 bool DesktopWindow::Open(const char* title, int width, int height) {
 #if defined(__SANITIZE_ADDRESS__)
   // What SDL and the window system's drivers allocate while starting is theirs to keep.
-  __lsan::ScopedDisabler sdl_owned;
+  __lsan::ScopedDisabler sdlOwned;
 #endif
   EglDisplay::PrepareWindowHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -35,10 +35,10 @@ namespace {
 // (terminating would pull contexts from under other displays).
 EGLDisplay SurfacelessDisplay() {
   static EGLDisplay display = [] {
-    auto get_platform_display =
+    auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!get_platform_display) return EGL_NO_DISPLAY;
-    EGLDisplay d = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+    EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
       KIV_LOG(kiv::kLogError, "[EglDisplay] cannot initialise the surfaceless EGL platform (0x%x)", eglGetError());
@@ -87,8 +87,8 @@ kiv::SizeU32 EglDisplay::GetScreenSize() const {
                       static_cast<std::uint32_t>(static_cast<float>(boundsHeight_) * scale_)};
 }
 
-EglDisplay::EglDisplay(std::uint32_t width_points, std::uint32_t height_points, float scale)
-    : boundsWidth_(width_points), boundsHeight_(height_points), scale_(scale > 0.0f ? scale : 1.0f) {}
+EglDisplay::EglDisplay(std::uint32_t widthPoints, std::uint32_t heightPoints, float scale)
+    : boundsWidth_(widthPoints), boundsHeight_(heightPoints), scale_(scale > 0.0f ? scale : 1.0f) {}
 
 EglDisplay::EglDisplay(SDL_Window* window) : boundsWidth_(0), boundsHeight_(0), scale_(1.0f), window_(window) {}
 
@@ -151,10 +151,10 @@ std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
     } else {
       config = ChooseConfig(display);
     }
-    EGLContext share_context = share ? share->context : EGL_NO_CONTEXT;
+    EGLContext shareContext = share ? share->context : EGL_NO_CONTEXT;
     for (EGLint major : {3, 2}) {
       const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_NONE};
-      record->context = eglCreateContext(display, config, share_context, attributes);
+      record->context = eglCreateContext(display, config, shareContext, attributes);
       if (record->context != EGL_NO_CONTEXT) break;
     }
     if (record->context == EGL_NO_CONTEXT) {
@@ -165,12 +165,12 @@ std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
   // The API version is what the context reports, read while it is current.
   EGLDisplay display = EglHandle();
   EGLContext previous = eglGetCurrentContext();
-  EGLSurface previous_draw = eglGetCurrentSurface(EGL_DRAW);
-  EGLSurface previous_read = eglGetCurrentSurface(EGL_READ);
+  EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+  EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
   if (MakeContextCurrent(record.get())) {
-    auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
-    record->apiVersion = MajorVersion(get_string ? reinterpret_cast<const char*>(get_string(GL_VERSION)) : nullptr);
-    eglMakeCurrent(display, previous_draw, previous_read, previous);
+    auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
+    record->apiVersion = MajorVersion(getString ? reinterpret_cast<const char*>(getString(GL_VERSION)) : nullptr);
+    eglMakeCurrent(display, previousDraw, previousRead, previous);
   }
   return record;
 }
@@ -268,49 +268,49 @@ bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBuf
       return false;
     }
     const char* extensions = nullptr;
-    auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
-    if (get_string) extensions = reinterpret_cast<const char*>(get_string(GL_EXTENSIONS));
+    auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
+    if (getString) extensions = reinterpret_cast<const char*>(getString(GL_EXTENSIONS));
     kiv::video::LoadGlApi(&LoadProc, main_->apiVersion, extensions);
   } else {
     Activate();
   }
 
-  kiv::FrameBufferFormat effective_effect = effect;
-  if (effective_effect.width == 0) effective_effect.width = w;
-  if (effective_effect.height == 0) effective_effect.height = h;
+  kiv::FrameBufferFormat effectiveEffect = effect;
+  if (effectiveEffect.width == 0) effectiveEffect.width = w;
+  if (effectiveEffect.height == 0) effectiveEffect.height = h;
 
   kiv::FrameBufferFormat request = surface;
   request.width = w;
   request.height = h;
-  kiv::SizeU32 out_size;
-  const bool surface_made = CreateSurface(*main_, request, out_size);
-  if (!surface_made) KIV_LOG(kiv::kLogError, "[EglDisplay] the surface could not be created");
+  kiv::SizeU32 outSize;
+  const bool surfaceMade = CreateSurface(*main_, request, outSize);
+  if (!surfaceMade) KIV_LOG(kiv::kLogError, "[EglDisplay] the surface could not be created");
   // The surface objects changed behind the lane's state cache: let it read the bindings again.
   if (GLES20Interface* cache = GLES20Interface::Current(); cache && cache->Context() == main_.get()) {
     cache->ReadState();
   }
   surfaceFormat_ = surface;
-  surfaceFormat_.width = out_size.width;
-  surfaceFormat_.height = out_size.height;
-  effectFormat_ = effective_effect;
-  size_ = out_size;
+  surfaceFormat_.width = outSize.width;
+  surfaceFormat_.height = outSize.height;
+  effectFormat_ = effectiveEffect;
+  size_ = outSize;
 
   if (changed || !defaultTarget_) {
     std::int32_t bound = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     defaultTarget_ = std::make_shared<kiv::video::RenderTarget>(static_cast<std::uint32_t>(bound));
-    defaultTarget_->Create(kiv::String("default"), surfaceFormat_.ToString(), out_size);
+    defaultTarget_->Create(kiv::String("default"), surfaceFormat_.ToString(), outSize);
     defaultTarget_->SetAttachments(surfaceFormat_.colour != 0, surfaceFormat_.depth != 0, surfaceFormat_.stencil != 0);
   }
-  defaultTarget_->SetSize(out_size);
-  defaultTarget_->SetAllocatedSize(out_size);
+  defaultTarget_->SetSize(outSize);
+  defaultTarget_->SetAllocatedSize(outSize);
   state_ = kStateActive;
   SetOrientation(orientation_);
   if (changed) {
     if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) driver->Init(this);
   }
   // A failed surface is reported as a failure (the display still keeps what was measured).
-  return surface_made && out_size.width != 0 && out_size.height != 0;
+  return surfaceMade && outSize.width != 0 && outSize.height != 0;
 }
 
 void EglDisplay::DeleteSurfaceObjects(EglContext& c) {
@@ -332,7 +332,7 @@ void EglDisplay::DeleteSurfaceObjects(EglContext& c) {
   c.colorRenderbuffer = c.multisampleColorRenderbuffer = c.depthRenderbuffer = c.stencilRenderbuffer = 0;
 }
 
-bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, kiv::SizeU32& out_size) {
+bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, kiv::SizeU32& outSize) {
   const float m = static_cast<float>(std::max(r.width, r.height));
   const float b = static_cast<float>(std::max(boundsWidth_, boundsHeight_));
   const float s = (b > 0.0f && b < m) ? m / b : 1.0f;
@@ -354,10 +354,10 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
   if (r.antialiasing != 0) {
     // Multisampled renderbuffers and their resolve need an ES 3 context here.
     if (c.apiVersion >= 3) {
-      std::int32_t max_samples = 0;
-      gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
-      KIV_LOG(kiv::kLogInfo72, "\nmax multisampling: %x", static_cast<unsigned>(max_samples));
-      c.samples = max_samples;
+      std::int32_t maxSamples = 0;
+      gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+      KIV_LOG(kiv::kLogInfo72, "\nmax multisampling: %x", static_cast<unsigned>(maxSamples));
+      c.samples = maxSamples;
       static constexpr std::int32_t kLimits[] = {0, 2, 4, 8, 16};
       if (r.antialiasing >= 1 && r.antialiasing <= 4) c.samples = std::min(c.samples, kLimits[r.antialiasing]);
     } else {
@@ -366,16 +366,16 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
   }
 
   DeleteSurfaceObjects(c);
-  const std::uint32_t colour_format = r.colour == 1 ? GL_RGB565 : GL_RGBA8_OES;
+  const std::uint32_t colourFormat = r.colour == 1 ? GL_RGB565 : GL_RGBA8_OES;
   const auto width = static_cast<GLsizei>(std::floor(static_cast<float>(boundsWidth_) * s + 0.5f));
   const auto height = static_cast<GLsizei>(std::floor(static_cast<float>(boundsHeight_) * s + 0.5f));
   gl.GenFramebuffers(1, &c.framebuffer);
   gl.BindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
   gl.GenRenderbuffers(1, &c.colorRenderbuffer);
   gl.BindRenderbuffer(GL_RENDERBUFFER, c.colorRenderbuffer);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, colour_format, width, height);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, colourFormat, width, height);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colorRenderbuffer);
-  out_size = kiv::SizeU32{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  outSize = kiv::SizeU32{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 
   std::uint32_t status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -557,13 +557,13 @@ std::shared_ptr<kiv::video::RenderTarget>& EglDisplay::GetEffectTarget(std::uint
   }
   std::shared_ptr<kiv::video::RenderTarget>& slot = effectTargets_[index];
   static const char* const kSampleWords[] = {"A2", "A4", "A8", "A16"};
-  std::int32_t sample_word = -1;
-  if (samples == 2) sample_word = 0;
-  if (samples == 4) sample_word = 1;
-  if (samples == 8) sample_word = 2;
-  if (samples == 16) sample_word = 3;
-  if (index == 2 && slot && slot->GetFormat().Length() != 0 && sample_word >= 0 &&
-      kiv::FindNoCase(slot->GetFormat(), kSampleWords[sample_word]) < 0) {
+  std::int32_t sampleWord = -1;
+  if (samples == 2) sampleWord = 0;
+  if (samples == 4) sampleWord = 1;
+  if (samples == 8) sampleWord = 2;
+  if (samples == 16) sampleWord = 3;
+  if (index == 2 && slot && slot->GetFormat().Length() != 0 && sampleWord >= 0 &&
+      kiv::FindNoCase(slot->GetFormat(), kSampleWords[sampleWord]) < 0) {
     slot->Invalidate();
     slot.reset();
   }

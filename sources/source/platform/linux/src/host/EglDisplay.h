@@ -25,7 +25,7 @@ class EglDisplay : public kiv::Display {
   static constexpr std::int32_t kDisplayCode = 12346;
 
   // A headless display whose screen is width x height points at `scale` pixels per point.
-  EglDisplay(std::uint32_t width_points, std::uint32_t height_points, float scale = 1.0f);
+  EglDisplay(std::uint32_t widthPoints, std::uint32_t heightPoints, float scale = 1.0f);
   // A display over an SDL window made with SDL_WINDOW_OPENGL (not owned; it must outlive the
   // display). The screen is the window: its size in points at its drawable's scale.
   explicit EglDisplay(SDL_Window* window);
@@ -68,7 +68,7 @@ class EglDisplay : public kiv::Display {
  private:
   std::unique_ptr<EglContext> CreateContext(EglContext* share);
   void DestroyContext(std::unique_ptr<EglContext>& context);
-  bool CreateSurface(EglContext& context, const kiv::FrameBufferFormat& request, kiv::SizeU32& out_size);
+  bool CreateSurface(EglContext& context, const kiv::FrameBufferFormat& request, kiv::SizeU32& outSize);
   void PresentRenderbuffer(EglContext& context);
   void DeleteSurfaceObjects(EglContext& context);
   // Makes a context current on the calling thread (the main context with the window surface when

@@ -15,8 +15,8 @@ bool EventPump::Pump() {
   return !quit_;
 }
 
-bool EventPump::WindowSize(std::uint32_t window_id, double& w, double& h) const {
-  SDL_Window* window = window_ ? window_ : SDL_GetWindowFromID(window_id);
+bool EventPump::WindowSize(std::uint32_t windowId, double& w, double& h) const {
+  SDL_Window* window = window_ ? window_ : SDL_GetWindowFromID(windowId);
   if (!window) return false;
   int iw = 0, ih = 0;
   SDL_GetWindowSize(window, &iw, &ih);

@@ -61,7 +61,7 @@ class EventPump {
   bool HandleFingerKey(const SDL_KeyboardEvent& e, bool down);
   // Ends the keys' touch, cancelled, when it is down (focus lost).
   void CancelKeyFinger();
-  bool WindowSize(std::uint32_t window_id, double& w, double& h) const;
+  bool WindowSize(std::uint32_t windowId, double& w, double& h) const;
 
   SDL_Window* window_;
   ios::EAGLView* view_ = nullptr;

@@ -92,14 +92,14 @@ std::string ParseLine(const std::vector<std::string_view>& words, ScriptedEvent&
 
 EventsFile EventsFile::Parse(std::string_view text) {
   EventsFile file;
-  std::size_t line_number = 0;
+  std::size_t lineNumber = 0;
   std::size_t at = 0;
   while (at <= text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
-    ++line_number;
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words[0].front() == '#') continue;
@@ -107,7 +107,7 @@ EventsFile EventsFile::Parse(std::string_view text) {
     const std::string error = ParseLine(words, event);
     if (!error.empty()) {
       file.ok = false;
-      file.error = "line " + std::to_string(line_number) + ": " + error;
+      file.error = "line " + std::to_string(lineNumber) + ": " + error;
       file.events.clear();
       return file;
     }

@@ -68,9 +68,9 @@ HostOptions Configure(int argc, char** argv, const char* home) {
   std::string data = Under(Under(Under(h, ".local"), "share"), kAppFolder);
   std::string cache = Under(Under(h, ".cache"), kAppFolder);
   std::string config = Under(Under(h, ".config"), kAppFolder);
-  c.application_root = std::filesystem::current_path().string();
-  c.application_name = kApplicationName;
-  c.application_version = kApplicationVersion;
+  c.applicationRoot = std::filesystem::current_path().string();
+  c.applicationName = kApplicationName;
+  c.applicationVersion = kApplicationVersion;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -94,17 +94,17 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       }
       options.frames = static_cast<int>(frames);
     } else if (a == "--png") {
-      value(options.png_out);
-      options.png_out = FromStartDirectory(options.png_out);
+      value(options.pngOut);
+      options.pngOut = FromStartDirectory(options.pngOut);
     } else if (a == "--showcase") {
       options.showcase = true;
     } else if (a == "--events") {
-      value(options.events_file);
-      options.events_file = FromStartDirectory(options.events_file);
+      value(options.eventsFile);
+      options.eventsFile = FromStartDirectory(options.eventsFile);
     } else if (a == "--step-us") {
       std::string n;
       value(n);
-      if (options.ok && !ParseNumber(n, 1, 10'000'000, options.step_us)) {
+      if (options.ok && !ParseNumber(n, 1, 10'000'000, options.stepUs)) {
         options.ok = false;
         options.error = "--step-us takes a number of microseconds from 1 to 10000000";
       }
@@ -126,8 +126,8 @@ HostOptions Configure(int argc, char** argv, const char* home) {
     } else if (a == "--nosound") {
       options.parameters.emplace_back("nosound", "");
     } else if (a == "--data") {
-      value(c.application_root);
-      c.application_root = FromStartDirectory(c.application_root);
+      value(c.applicationRoot);
+      c.applicationRoot = FromStartDirectory(c.applicationRoot);
     } else if (a == "--documents") {
       value(data);
       data = FromStartDirectory(data);
@@ -140,7 +140,7 @@ HostOptions Configure(int argc, char** argv, const char* home) {
     } else if (a == "--editor-link") {
       c.editor_link = true;
     } else if (a == "--editor-host") {
-      value(c.editor_host);
+      value(c.editorHost);
     } else if (a == "--editor-bind") {
       value(c.editor_bind_address);
     } else if (a == "--net-interface") {
@@ -160,7 +160,7 @@ HostOptions Configure(int argc, char** argv, const char* home) {
         options.ok = false;
         options.error = "--online-ca takes a certificate file";
       }
-      if (options.ok) c.online_ca_certificate_path = FromStartDirectory(file);
+      if (options.ok) c.onlineCaCertificatePath = FromStartDirectory(file);
     } else {
       options.ok = false;
       options.error = std::string("unknown option ") + argv[i];
@@ -172,7 +172,7 @@ HostOptions Configure(int argc, char** argv, const char* home) {
   c.preferences = config;
   c.keychain = Under(data, "keychain");
   // System fonts, then the user's own (XDG data folder).
-  c.font_folders = {"/usr/share/fonts", "/usr/local/share/fonts", Under(Under(Under(h, ".local"), "share"), "fonts")};
+  c.fontFolders = {"/usr/share/fonts", "/usr/local/share/fonts", Under(Under(Under(h, ".local"), "share"), "fonts")};
   std::error_code ec;
   std::filesystem::create_directories(c.caches, ec);
   // The folders that hold identities, secrets and personal data are the user's alone; an earlier
@@ -181,12 +181,12 @@ HostOptions Configure(int argc, char** argv, const char* home) {
   return options;
 }
 
-void ApplyLocale(const char* lc_all, const char* lc_messages, const char* lang) {
+void ApplyLocale(const char* lcAll, const char* lcMessages, const char* lang) {
   kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
   c.locale_country.clear();
   c.locale_language.clear();
   const char* name = nullptr;
-  for (const char* candidate : {lc_all, lc_messages, lang}) {
+  for (const char* candidate : {lcAll, lcMessages, lang}) {
     if (candidate && *candidate) {
       name = candidate;
       break;

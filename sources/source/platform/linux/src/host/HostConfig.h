@@ -10,11 +10,11 @@ namespace host {
 struct HostOptions {
   bool headless = false;
   int frames = 0;  // headless runs step this many frames (0: the default)
-  std::string png_out;
-  bool showcase = false;         // --showcase: the engine showcase instead of the game
-  std::string events_file;       // --events FILE: headless life-cycle and touch events
-  std::int64_t step_us = 16666;  // --step-us N: the headless clock's step per frame
-  std::uint32_t width = 0;       // --size WxH: the screen in points (0: the default)
+  std::string pngOut;
+  bool showcase = false;        // --showcase: the engine showcase instead of the game
+  std::string eventsFile;       // --events FILE: headless life-cycle and touch events
+  std::int64_t stepUs = 16666;  // --step-us N: the headless clock's step per frame
+  std::uint32_t width = 0;      // --size WxH: the screen in points (0: the default)
   std::uint32_t height = 0;
   bool tablet = false;  // --tablet: the device is a tablet
   // The application parameters: --editor ("editor"), --level NAME ("level"), --nosound ("nosound").
@@ -31,6 +31,6 @@ HostOptions Configure(int argc, char** argv, const char* home);
 // Fills kiv::PlatformConfig's locale country and language from the POSIX locale variables, the
 // first one set winning (LC_ALL, LC_MESSAGES, LANG): "pt_BR.UTF-8" gives "BR" and "pt". "C",
 // "POSIX" and texts of another shape leave the fields empty.
-void ApplyLocale(const char* lc_all, const char* lc_messages, const char* lang);
+void ApplyLocale(const char* lcAll, const char* lcMessages, const char* lang);
 
 }  // namespace host

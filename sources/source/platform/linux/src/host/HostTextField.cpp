@@ -6,7 +6,7 @@
 
 namespace host {
 
-HostTextField::HostTextField(bool use_sdl) : useSdl_(use_sdl) { SetDelegate(&delegate_); }
+HostTextField::HostTextField(bool useSdl) : useSdl_(useSdl) { SetDelegate(&delegate_); }
 
 HostTextField::~HostTextField() {
   if (ios::RegisteredKeyboardTextField() == this) ios::RegisterKeyboardTextField(nullptr);

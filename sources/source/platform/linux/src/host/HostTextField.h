@@ -8,7 +8,7 @@ namespace host {
 
 class HostTextField final : public ios::KeyboardTextField {
  public:
-  explicit HostTextField(bool use_sdl);
+  explicit HostTextField(bool useSdl);
   ~HostTextField() override;
 
   // Connects the field to the engine's text input (its show and hide hooks).

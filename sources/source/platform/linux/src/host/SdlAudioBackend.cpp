@@ -39,7 +39,7 @@ void Silence(void*, std::uint8_t* stream, int length) { std::memset(stream, 0, s
 bool SdlAudioDeviceAvailable(std::string& why) {
 #if defined(__SANITIZE_ADDRESS__)
   // What SDL and the sound system's libraries allocate while starting is theirs to keep.
-  __lsan::ScopedDisabler sdl_owned;
+  __lsan::ScopedDisabler sdlOwned;
 #endif
   if (!InitAudio()) {
     why = SDL_GetError();
@@ -72,7 +72,7 @@ bool SdlAudioBackend::Setup(pell::AudioRenderCallback render, pell::DriverInterf
   Dispose();
 #if defined(__SANITIZE_ADDRESS__)
   // What SDL and the sound system's libraries allocate while starting is theirs to keep.
-  __lsan::ScopedDisabler sdl_owned;
+  __lsan::ScopedDisabler sdlOwned;
 #endif
   if (!InitAudio()) {
     KIV_LOG(kiv::kLogError, "[Host] no audio: %s", SDL_GetError());

@@ -66,7 +66,6 @@ class GameOptions {
   std::vector<float> GetList(const std::string& name) const;
   void SetList(const std::string& name, std::vector<float> values) { lists_[name] = std::move(values); }
   bool ColorCorrectionEnabled() const { return colorCorrection_; }
-  void SetColorCorrectionEnabled(bool on) { colorCorrection_ = on; }
 
   // The per-frame step. Newer profile files come by download (not on this platform yet), so it
   // counts the frames only.
@@ -75,9 +74,7 @@ class GameOptions {
   // The frame-rate measurement: the game stamps its clock when it comes back and marks the
   // measurement paused while it is paused.
   void StampClock(std::int64_t ms) { clockStampMs_ = ms; }
-  std::int64_t ClockStampMs() const { return clockStampMs_; }
   void SetMeasurementPaused(bool paused) { measurementPaused_ = paused; }
-  bool MeasurementPaused() const { return measurementPaused_; }
 
   // The active option values; null until they were set. Readers treat null as a table without
   // keys and fall back to their own defaults.

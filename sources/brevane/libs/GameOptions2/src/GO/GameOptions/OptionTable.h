@@ -28,7 +28,6 @@ class OptionTable {
 
   const IntValues& Ints() const { return ints_; }
   const FloatValues& Floats() const { return floats_; }
-  const BoolValues& Bools() const { return bools_; }
   const TextValues& Texts() const { return texts_; }
 
  private:

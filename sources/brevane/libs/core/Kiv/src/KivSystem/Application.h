@@ -77,7 +77,7 @@ class Application {
   // asked for with single_step (which the frame clears).
   bool time_freeze = false;
   bool single_step = false;
-  float frame_factor = 1.0f;
+  float frameFactor = 1.0f;
 };
 
 }  // namespace kiv

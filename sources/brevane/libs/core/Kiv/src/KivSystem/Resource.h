@@ -11,7 +11,7 @@ namespace kiv {
 class Resource {
  public:
   Resource() = default;
-  explicit Resource(String resource_name) : name(std::move(resource_name)) {}
+  explicit Resource(String resourceName) : name(std::move(resourceName)) {}
   Resource(const Resource&) = delete;
   Resource& operator=(const Resource&) = delete;
   virtual ~Resource() = default;

@@ -22,10 +22,10 @@ struct EngineState {
   Application* application = nullptr;
   SubsystemListener* driver = nullptr;
   std::unique_ptr<Display> subsystems[System::kSubsystemCount];
-  std::int64_t page_size = 0;
+  std::int64_t pageSize = 0;
   ConsoleLogSink* console = nullptr;
-  ObserverList orientation_listeners;
-  std::vector<std::int32_t> allowed_orientations;
+  ObserverList orientationListeners;
+  std::vector<std::int32_t> allowedOrientations;
 };
 
 // Lives for the whole process: worker threads and late destructors may still reach it.
@@ -77,15 +77,15 @@ bool System::IsStarted() { return State().started; }
 void System::CheckPageAlignment() {
   long size = sysconf(_SC_PAGESIZE);
   if (size < 0) size = 0;
-  State().page_size = size;
+  State().pageSize = size;
   KIV_LOG(kLogInfo72, "Memory page alignment: %d", static_cast<int>(size));
   if (size == 0) {
     KIV_LOG(kLogError, "Wrong memory page alignment. Memory mapping will probably crash!!!");
-    State().page_size = 1;
+    State().pageSize = 1;
   }
 }
 
-std::int64_t System::PageSize() { return State().page_size; }
+std::int64_t System::PageSize() { return State().pageSize; }
 
 void System::SetSubsystem(std::uint32_t index, std::unique_ptr<Display> object) {
   if (index >= kSubsystemCount) return;
@@ -126,30 +126,30 @@ String System::GetDeviceModel() {
   return String(info.machine);
 }
 
-ObserverList& System::OrientationListeners() { return State().orientation_listeners; }
-std::vector<std::int32_t>& System::AllowedOrientations() { return State().allowed_orientations; }
+ObserverList& System::OrientationListeners() { return State().orientationListeners; }
+std::vector<std::int32_t>& System::AllowedOrientations() { return State().allowedOrientations; }
 
-rlimit System::PlanOpenFilesLimit(const rlimit& current, rlim_t want_soft, rlim_t want_hard) {
-  auto at_least = [](rlim_t have, rlim_t want) {
+rlimit System::PlanOpenFilesLimit(const rlimit& current, rlim_t wantSoft, rlim_t wantHard) {
+  auto atLeast = [](rlim_t have, rlim_t want) {
     if (have == RLIM_INFINITY) return have;
     return std::max(have, want);
   };
   rlimit plan{};
-  plan.rlim_max = at_least(current.rlim_max, want_hard);
-  plan.rlim_cur = at_least(current.rlim_cur, want_soft);
+  plan.rlim_max = atLeast(current.rlim_max, wantHard);
+  plan.rlim_cur = atLeast(current.rlim_cur, wantSoft);
   if (plan.rlim_max != RLIM_INFINITY && (plan.rlim_cur == RLIM_INFINITY || plan.rlim_cur > plan.rlim_max)) {
     plan.rlim_cur = plan.rlim_max;
   }
   return plan;
 }
 
-rlimit System::RaiseOpenFilesLimit(rlim_t want_soft, rlim_t want_hard) {
+rlimit System::RaiseOpenFilesLimit(rlim_t wantSoft, rlim_t wantHard) {
   rlimit current{};
   if (getrlimit(RLIMIT_NOFILE, &current) != 0) return current;
-  const rlimit plan = PlanOpenFilesLimit(current, want_soft, want_hard);
+  const rlimit plan = PlanOpenFilesLimit(current, wantSoft, wantHard);
   if (setrlimit(RLIMIT_NOFILE, &plan) != 0) {
     // Raising the hard limit needs privileges: go as far as the present hard limit allows.
-    const rlimit fallback = PlanOpenFilesLimit(current, want_soft, current.rlim_max);
+    const rlimit fallback = PlanOpenFilesLimit(current, wantSoft, current.rlim_max);
     setrlimit(RLIMIT_NOFILE, &fallback);
   }
   rlimit after{};

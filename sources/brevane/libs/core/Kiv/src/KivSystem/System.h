@@ -78,10 +78,10 @@ class System {
 
   // The open-files limits to ask for, given the current ones: at least want_soft and want_hard,
   // never lower than what the process has, and the soft limit never above the hard one.
-  static rlimit PlanOpenFilesLimit(const rlimit& current, rlim_t want_soft, rlim_t want_hard);
+  static rlimit PlanOpenFilesLimit(const rlimit& current, rlim_t wantSoft, rlim_t wantHard);
   // Raises the process's open-files limit; when the hard limit cannot be raised, the soft limit
   // goes as far as the current hard limit allows. Answers the limits in force afterwards.
-  static rlimit RaiseOpenFilesLimit(rlim_t want_soft, rlim_t want_hard);
+  static rlimit RaiseOpenFilesLimit(rlim_t wantSoft, rlim_t wantHard);
 
   // Empties the sub-system table (deleting its objects) and forgets the application and the driver;
   // for shutdown and tests.

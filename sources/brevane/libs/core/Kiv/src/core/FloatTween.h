@@ -7,8 +7,7 @@
 class FloatTween {
  public:
   FloatTween() = default;
-  FloatTween(float value, std::int32_t duration_ms)
-      : from(value), current(value), target(value), duration(duration_ms) {}
+  FloatTween(float value, std::int32_t durationMs) : from(value), current(value), target(value), duration(durationMs) {}
 
   // Starts a move from the current value to v. Without a positive duration the value jumps there
   // and the tween stops; a v equal to the target (within float tolerance) changes nothing.

@@ -75,24 +75,24 @@ struct StringPool::Impl {
     std::uint32_t used;
   };
   std::vector<Block*> blocks;
-  std::vector<StringEntry*> free_list;
-  std::int64_t sweep_mark = 0;
+  std::vector<StringEntry*> freeList;
+  std::int64_t sweepMark = 0;
   std::mutex mutex;
 
   static void Reset(StringEntry* e) {
     e->length = 0;
     e->hash = 0;
-    e->canonical_text = g_empty_text;
-    e->own_text = g_empty_text;
-    e->next_in_bucket = nullptr;
-    e->next_variant = nullptr;
-    e->shared_count = &e->own_count;
+    e->canonicalText = g_empty_text;
+    e->ownText = g_empty_text;
+    e->nextInBucket = nullptr;
+    e->nextVariant = nullptr;
+    e->sharedCount = &e->ownCount;
   }
 
   StringEntry* AllocEntry() {
-    if (!free_list.empty()) {
-      StringEntry* e = free_list.back();
-      free_list.pop_back();
+    if (!freeList.empty()) {
+      StringEntry* e = freeList.back();
+      freeList.pop_back();
       Reset(e);
       return e;
     }
@@ -106,11 +106,11 @@ struct StringPool::Impl {
   }
 
   static void SetText(StringEntry* e, const char* bytes, std::uint32_t n) {
-    char* text = e->inline_text;
+    char* text = e->inlineText;
     if (n > kInlineMax) text = static_cast<char*>(std::calloc(n + 1, 1));
     if (n) std::memcpy(text, bytes, n);
     text[n] = 0;
-    e->own_text = text;
+    e->ownText = text;
     e->length = n;
   }
 
@@ -118,46 +118,46 @@ struct StringPool::Impl {
     StringEntry* e = AllocEntry();
     SetText(e, bytes, n);
     e->hash = hash;
-    e->canonical_text = e->own_text;
-    e->shared_count = &e->own_count;
-    Count(&e->own_count).store(0);
+    e->canonicalText = e->ownText;
+    e->sharedCount = &e->ownCount;
+    Count(&e->ownCount).store(0);
     return e;
   }
 
   static void FreeText(StringEntry* e) {
-    if (e->own_text && e->own_text != e->inline_text && e->own_text != g_empty_text) std::free(e->own_text);
-    e->own_text = nullptr;
-    e->canonical_text = nullptr;
-    e->shared_count = nullptr;
+    if (e->ownText && e->ownText != e->inlineText && e->ownText != g_empty_text) std::free(e->ownText);
+    e->ownText = nullptr;
+    e->canonicalText = nullptr;
+    e->sharedCount = nullptr;
   }
 
   void Sweep() {
     for (std::uint32_t b = 0; b < kBuckets; ++b) {
       StringEntry** link = &buckets[b];
       while (StringEntry* e = *link) {
-        if (Count(&e->own_count).load() == 0) {
-          *link = e->next_in_bucket;
-          for (StringEntry* v = e->next_variant; v;) {
-            StringEntry* next = v->next_variant;
+        if (Count(&e->ownCount).load() == 0) {
+          *link = e->nextInBucket;
+          for (StringEntry* v = e->nextVariant; v;) {
+            StringEntry* next = v->nextVariant;
             FreeText(v);
             v = next;
           }
           FreeText(e);
         } else {
-          link = &e->next_in_bucket;
+          link = &e->nextInBucket;
         }
       }
     }
-    free_list.clear();
+    freeList.clear();
     for (Block* block : blocks)
       for (std::uint32_t i = 0; i < block->used; ++i)
-        if (block->entries[i].shared_count == nullptr) free_list.push_back(&block->entries[i]);
+        if (block->entries[i].sharedCount == nullptr) freeList.push_back(&block->entries[i]);
   }
 
   StringEntry* FindOrInsert(std::uint32_t hash, std::uint32_t n, const char* bytes) {
     const std::int64_t dead = g_dead_counter.load();
-    if (dead >= sweep_mark + kSweepEvery) {
-      sweep_mark = dead;
+    if (dead >= sweepMark + kSweepEvery) {
+      sweepMark = dead;
       Sweep();
     }
     StringEntry** head = &buckets[Bucket(hash)];
@@ -166,33 +166,33 @@ struct StringPool::Impl {
       return *head;
     }
     StringEntry* last = nullptr;
-    for (StringEntry* e = *head; e; e = e->next_in_bucket) {
+    for (StringEntry* e = *head; e; e = e->nextInBucket) {
       last = e;
       if (e->length != n) continue;
-      if (std::memcmp(e->own_text, bytes, n) == 0) return e;
-      bool folded_equal = true;
+      if (std::memcmp(e->ownText, bytes, n) == 0) return e;
+      bool foldedEqual = true;
       for (std::uint32_t i = 0; i < n; ++i)
-        if (Fold(e->own_text[i]) != Fold(bytes[i])) {
-          folded_equal = false;
+        if (Fold(e->ownText[i]) != Fold(bytes[i])) {
+          foldedEqual = false;
           break;
         }
-      if (!folded_equal) continue;
+      if (!foldedEqual) continue;
       // A case variant of e.
       StringEntry* tail = e;
-      for (StringEntry* v = e->next_variant; v; v = v->next_variant) {
-        if (std::memcmp(v->own_text, bytes, n) == 0) return v;
+      for (StringEntry* v = e->nextVariant; v; v = v->nextVariant) {
+        if (std::memcmp(v->ownText, bytes, n) == 0) return v;
         tail = v;
       }
       StringEntry* v = AllocEntry();
       SetText(v, bytes, n);
       v->hash = e->hash;
-      v->canonical_text = e->own_text;
-      v->shared_count = &e->own_count;
-      tail->next_variant = v;
+      v->canonicalText = e->ownText;
+      v->sharedCount = &e->ownCount;
+      tail->nextVariant = v;
       return v;
     }
     StringEntry* e = NewCanonical(hash, n, bytes);
-    last->next_in_bucket = e;
+    last->nextInBucket = e;
     return e;
   }
 };
@@ -244,20 +244,10 @@ void StringPool::Intern(const char* begin, const char* end, String& out) {
   out.Adopt(impl_->FindOrInsert(hash, n, begin));
 }
 
-std::size_t StringPool::LiveEntryCount() {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  std::size_t count = 0;
-  for (auto* b : impl_->blocks)
-    for (std::uint32_t i = 0; i < b->used; ++i) count += b->entries[i].shared_count != nullptr;
-  return count;
-}
-
 std::size_t StringPool::FreeListSize() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->free_list.size();
+  return impl_->freeList.size();
 }
-
-std::int64_t StringPool::DeadCounter() const { return g_dead_counter.load(); }
 
 // ---------------------------------------------------------------------------------------------
 // Handle
@@ -285,18 +275,18 @@ String& String::operator=(String&& other) noexcept {
 }
 
 void String::Retain() const {
-  if (entry_ && entry_->shared_count) Count(entry_->shared_count).fetch_add(1);
+  if (entry_ && entry_->sharedCount) Count(entry_->sharedCount).fetch_add(1);
 }
 
 void String::Release() {
-  if (entry_ && entry_->shared_count) {
-    if (Count(entry_->shared_count).fetch_sub(1) == 1) g_dead_counter.fetch_add(1);
+  if (entry_ && entry_->sharedCount) {
+    if (Count(entry_->sharedCount).fetch_sub(1) == 1) g_dead_counter.fetch_add(1);
   }
   entry_ = nullptr;
 }
 
 void String::Adopt(StringEntry* entry) {
-  if (entry && entry->shared_count) Count(entry->shared_count).fetch_add(1);
+  if (entry && entry->sharedCount) Count(entry->sharedCount).fetch_add(1);
   Release();
   entry_ = entry;
 }
@@ -310,7 +300,7 @@ void String::Assign(const char* text) {
 }
 
 std::uint32_t String::Length() const { return entry_ ? entry_->length : 0; }
-const char* String::CStr() const { return entry_ ? entry_->own_text : g_empty_text; }
+const char* String::CStr() const { return entry_ ? entry_->ownText : g_empty_text; }
 
 int String::Compare(const String& a, const String& b) {
   if (a.Canonical() == b.Canonical()) return 0;

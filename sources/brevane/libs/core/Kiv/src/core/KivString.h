@@ -79,17 +79,17 @@ String StringSubstr(const String& s, int start, int length = -1);
 struct StringEntry {
   std::uint32_t length;
   std::uint32_t hash;
-  const char* canonical_text;
-  char* own_text;
-  StringEntry* next_in_bucket;
-  StringEntry* next_variant;
-  std::int64_t own_count;  // accessed atomically
-  std::int64_t* shared_count;
-  char inline_text[32];
+  const char* canonicalText;
+  char* ownText;
+  StringEntry* nextInBucket;
+  StringEntry* nextVariant;
+  std::int64_t ownCount;  // accessed atomically
+  std::int64_t* sharedCount;
+  char inlineText[32];
 };
 
 inline std::uint32_t String::GetHash() const { return entry_ ? entry_->hash : 0; }
-inline const char* String::Canonical() const { return entry_ ? entry_->canonical_text : nullptr; }
+inline const char* String::Canonical() const { return entry_ ? entry_->canonicalText : nullptr; }
 
 class StringPool {
  public:
@@ -107,9 +107,7 @@ class StringPool {
   static std::uint32_t Bucket(std::uint32_t hash) { return (hash & 0xFFFF) ^ (hash >> 16); }
 
   // Statistics for tests and tools.
-  std::size_t LiveEntryCount();
   std::size_t FreeListSize();
-  std::int64_t DeadCounter() const;
 
   StringPool();
   StringPool(const StringPool&) = delete;

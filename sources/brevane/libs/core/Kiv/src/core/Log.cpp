@@ -32,14 +32,14 @@ struct LogSet {
 struct Globals {
   LogSet all, roots, sinks;
   std::mutex registry;
-  std::mutex init_mutex;
-  int init_calls = 0;
+  std::mutex initMutex;
+  int initCalls = 0;
   RootLogger* root = nullptr;
   LogAllocFn alloc = nullptr;
   LogFreeFn free = nullptr;
-  std::atomic<bool> time_prefix{false};
-  std::atomic<std::size_t> site_count{0};
-  std::chrono::steady_clock::time_point clock_start = std::chrono::steady_clock::now();
+  std::atomic<bool> timePrefix{false};
+  std::atomic<std::size_t> siteCount{0};
+  std::chrono::steady_clock::time_point clockStart = std::chrono::steady_clock::now();
 };
 
 Globals& G() {
@@ -272,31 +272,21 @@ int LogNode::Broadcast(const LogRecord& record) {
   return sum;
 }
 
-std::size_t LogNode::TargetCount() {
-  std::lock_guard<std::mutex> lock(targetsMutex_);
-  return targets_.size();
-}
-
-std::size_t LogNode::SourceCount() {
-  std::lock_guard<std::mutex> lock(sourcesMutex_);
-  return sources_.size();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
 LogSite::LogSite(std::int32_t level, const char* path, std::int32_t line, const char* tag, const char* channel,
-                 int* once_flag)
-    : onceFlag_(once_flag) {
+                 int* onceFlag)
+    : onceFlag_(onceFlag) {
   record_.Init(level, path, line, tag, channel, "", 0);
   if (onceFlag_) *onceFlag_ = 1;
-  G().site_count.fetch_add(1);
+  G().siteCount.fetch_add(1);
   AttachAll(G().roots.Snapshot());
 }
 
 LogSite::~LogSite() {
   if (onceFlag_) *onceFlag_ = 0;
-  G().site_count.fetch_sub(1);
+  G().siteCount.fetch_sub(1);
 }
 
 void LogSite::FormatMessage(const char* format, va_list args) {
@@ -306,7 +296,7 @@ void LogSite::FormatMessage(const char* format, va_list args) {
 
 int LogSite::Emit() {
   if (record_.flags & LogRecord::kTime)
-    record_.time = std::chrono::duration<double>(std::chrono::steady_clock::now() - G().clock_start).count();
+    record_.time = std::chrono::duration<double>(std::chrono::steady_clock::now() - G().clockStart).count();
   return Broadcast(record_);
 }
 
@@ -342,7 +332,7 @@ const char* LogFormatter::Format(const LogRecord& r, const LogSink& sink) {
     line_.Append(digits);
     line_.Append(": ");
   }
-  if (time_prefix || G().time_prefix.load()) {
+  if (timePrefix || G().timePrefix.load()) {
     char stamp[81];
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -416,13 +406,13 @@ int ConsoleLogSink::Write(const char* line, std::size_t length) {
 
 namespace Logging {
 
-int Init(LogAllocFn alloc, LogFreeFn free_fn) {
+int Init(LogAllocFn alloc, LogFreeFn freeFn) {
   Globals& g = G();
-  std::lock_guard<std::mutex> lock(g.init_mutex);
-  if (g.init_calls++ == 0) {
-    if (alloc && free_fn) {
+  std::lock_guard<std::mutex> lock(g.initMutex);
+  if (g.initCalls++ == 0) {
+    if (alloc && freeFn) {
       g.alloc = alloc;
-      g.free = free_fn;
+      g.free = freeFn;
     }
     if (!g.root) new RootLogger(kLogDebug);
   }
@@ -440,22 +430,22 @@ void Free(void* p) {
     std::free(p);
 }
 
-std::size_t SiteCount() { return G().site_count.load(); }
+std::size_t SiteCount() { return G().siteCount.load(); }
 
-void SetTimePrefix(bool on) { G().time_prefix.store(on); }
+void SetTimePrefix(bool on) { G().timePrefix.store(on); }
 
-void Statement(LogSite** site, int* once_flag, std::int32_t level, const char* path, std::int32_t line,
+void Statement(LogSite** site, int* onceFlag, std::int32_t level, const char* path, std::int32_t line,
                const char* format, ...) {
   Globals& g = G();
   {
     std::lock_guard<std::mutex> lock(g.registry);
-    if (!*once_flag) {
+    if (!*onceFlag) {
       if (!g.root) {
         // Statements before the engine start still reach sinks that exist later.
-        std::lock_guard<std::mutex> init_lock(g.init_mutex);
+        std::lock_guard<std::mutex> initLock(g.initMutex);
         if (!g.root) new RootLogger(kLogDebug);
       }
-      *site = new LogSite(level, path, line, nullptr, nullptr, once_flag);
+      *site = new LogSite(level, path, line, nullptr, nullptr, onceFlag);
     }
   }
   LogSite* s = *site;

@@ -106,8 +106,6 @@ class LogNode {
   virtual int Receive(const LogRecord& record) = 0;
 
   LogRecord& Record() { return record_; }
-  std::size_t TargetCount();
-  std::size_t SourceCount();
 
  protected:
   LogRecord record_;
@@ -120,8 +118,7 @@ class LogNode {
 // The logger of one log statement.
 class LogSite final : public LogNode {
  public:
-  LogSite(std::int32_t level, const char* path, std::int32_t line, const char* tag, const char* channel,
-          int* once_flag);
+  LogSite(std::int32_t level, const char* path, std::int32_t line, const char* tag, const char* channel, int* onceFlag);
   ~LogSite() override;
   bool IsSource() const override { return true; }
   bool TakesSources() const override { return false; }
@@ -155,7 +152,7 @@ class LogFormatter {
   virtual ~LogFormatter() = default;
   // Builds the line of a record in the line text and returns it.
   virtual const char* Format(const LogRecord& record, const LogSink& sink);
-  bool time_prefix = false;
+  bool timePrefix = false;
   std::size_t LineLength() const { return line_.Used(); }
 
  private:
@@ -204,7 +201,7 @@ void Free(void* p);
 // Number of call-site loggers that exist (each log statement makes one, once).
 std::size_t SiteCount();
 // The body of every log statement.
-void Statement(LogSite** site, int* once_flag, std::int32_t level, const char* path, std::int32_t line,
+void Statement(LogSite** site, int* onceFlag, std::int32_t level, const char* path, std::int32_t line,
                const char* format, ...) __attribute__((format(printf, 6, 7)));
 }  // namespace Logging
 

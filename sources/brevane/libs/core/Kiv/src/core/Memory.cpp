@@ -16,9 +16,9 @@ void FreeHook(void* ptr) {
   if (ptr) std::free(ptr);
 }
 
-void SetBufferHooks(ReallocFn realloc_fn, FreeFn free_fn) {
-  g_realloc = realloc_fn;
-  g_free = free_fn;
+void SetBufferHooks(ReallocFn reallocFn, FreeFn freeFn) {
+  g_realloc = reallocFn;
+  g_free = freeFn;
 }
 // Until the application installs its hooks, buffers use the same system pair it would install, so
 // that tools and tests that never launch the application still work.
@@ -52,10 +52,10 @@ void Buffer::Reserve(std::uint64_t want, bool exact) {
     // Borrowed bytes: copy only what the owner lent us, never past it.
     std::memcpy(block, data, std::min(size, new_capacity));
   }
-  const std::uint64_t keep_size = size;
+  const std::uint64_t keepSize = size;
   Clear();
   data = block;
-  size = keep_size;
+  size = keepSize;
   capacity = new_capacity;
 }
 

@@ -13,7 +13,7 @@ void* ReallocHook(void* ptr, std::size_t size);
 void FreeHook(void* ptr);
 
 // Installs the buffer hooks (done once at launch, before any other thread exists).
-void SetBufferHooks(ReallocFn realloc_fn, FreeFn free_fn);
+void SetBufferHooks(ReallocFn reallocFn, FreeFn freeFn);
 ReallocFn GetReallocHook();
 FreeFn GetFreeHook();
 

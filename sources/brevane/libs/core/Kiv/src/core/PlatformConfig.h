@@ -25,36 +25,36 @@ inline constexpr std::size_t kOnlineThreadStackSize =
 #endif
 
 struct PlatformConfig {
-  std::string application_root;  // read-only data of the application
-  std::string documents;         // save games and user files
-  std::string caches;            // files that can be made again
-  std::string preferences;       // user defaults
-  std::string keychain;          // secret items, one 0600 file each
-  std::vector<std::string> font_folders;
+  std::string applicationRoot;  // read-only data of the application
+  std::string documents;        // save games and user files
+  std::string caches;           // files that can be made again
+  std::string preferences;      // user defaults
+  std::string keychain;         // secret items, one 0600 file each
+  std::vector<std::string> fontFolders;
   bool editor_link = false;
   std::string editor_bind_address = "127.0.0.1";
   // The level editor's machine the editor link connects to ("host:port"; empty: none).
-  std::string editor_host;
+  std::string editorHost;
   // Largest message payload the editor link accepts from a peer (also caps a fetched file's size).
-  std::uint32_t editor_max_message_size = 64u << 20;
+  std::uint32_t editorMaxMessageSize = 64u << 20;
   // Longest pattern, in bytes, that level scripts may hand to the string pattern functions: Lua's
   // matcher recurses once per pattern item, so a longer one could exhaust the stack.
-  std::uint32_t script_pattern_max_size = 10000;
+  std::uint32_t scriptPatternMaxSize = 10000;
   // The scene's live parameter server: the port it listens on for the level editor, and the
   // editor's port that a query to a named host connects to.
   int param_server_port = 7940;
-  int param_query_port = 6511;
+  int paramQueryPort = 6511;
   // Network interface whose IPv4 address is reported as the local address, and whose hardware
   // address identifies the device to the online services; empty: the first interface that is not
   // loopback.
   std::string network_interface;
   // The application's name and version as the host gives them (the HTTP layer's User-Agent begins
   // with them); empty when the host does not know them.
-  std::string application_name;
-  std::string application_version;
+  std::string applicationName;
+  std::string applicationVersion;
   // Stack size of every thread the online side starts (the HTTP layer's update thread and workers,
   // the online client's threads).
-  std::size_t online_thread_stack_size = kOnlineThreadStackSize;
+  std::size_t onlineThreadStackSize = kOnlineThreadStackSize;
   // The user's locale as the host reads it: the ISO country code ("FR") and the language code
   // ("fr"); empty when the host does not know them.
   std::string locale_country;
@@ -66,16 +66,16 @@ struct PlatformConfig {
   std::string online_datacenter_host;
   // Certificate authorities the online services' TLS peers are checked against (a PEM file);
   // empty: the system's store.
-  std::string online_ca_certificate_path;
+  std::string onlineCaCertificatePath;
   // Pause of the online client's worker loop after each pass, in milliseconds.
-  std::int32_t online_loop_period_ms = 100;
+  std::int32_t onlineLoopPeriodMs = 100;
   // Limits of every online service request but event streams, on the online side's clock: one
   // that moves fewer than online_low_speed_bytes bytes a second on average over
   // online_low_speed_seconds, or still runs online_request_deadline_seconds after its start, fails
   // as timed out (0 switches a limit off).
-  std::uint32_t online_low_speed_bytes = 1;
-  std::uint32_t online_low_speed_seconds = 60;
-  std::uint32_t online_request_deadline_seconds = 900;
+  std::uint32_t onlineLowSpeedBytes = 1;
+  std::uint32_t onlineLowSpeedSeconds = 60;
+  std::uint32_t onlineRequestDeadlineSeconds = 900;
   // The most bytes one answer of the online services may hold: JSON answers, a cloud save object
   // (the Base64 text of a save of at most 20 MiB) and a downloaded asset. A longer answer fails.
   std::uint64_t online_max_answer_bytes = std::uint64_t{4} << 20;
@@ -92,17 +92,17 @@ struct PlatformConfig {
   // The application's bundle identifier (the keychain's application scope and the service of its
   // items) and the developer team identifier of the signing configuration (the first part of the
   // access group the maker's games share).
-  std::string bundle_identifier = "com.vantorel.brevane";
-  std::string keychain_team_identifier = "BRVNTEAM01";
+  std::string bundleIdentifier = "com.vantorel.brevane";
+  std::string keychainTeamIdentifier = "BRVNTEAM01";
 
   // Built-in keys. Stored files depend on these values, so they never change; they are never
   // logged or shown.
   // XXTEA key of the online client's stored configurations, user profile and user identity.
-  std::array<std::uint32_t, 4> online_store_key = {0x286bdb25u, 0xb4597188u, 0xee63893cu, 0x5bf24607u};
+  std::array<std::uint32_t, 4> onlineStoreKey = {0x286bdb25u, 0xb4597188u, 0xee63893cu, 0x5bf24607u};
   // UUID-form text from which the key of the stored global device id is built.
-  std::string online_global_id_key_text = "53d46104-29c0-4207-bd2a-ede7e3a58732";
+  std::string onlineGlobalIdKeyText = "53d46104-29c0-4207-bd2a-ede7e3a58732";
   // UUID-form text from which the key of the online client's asset cache e-tag files is built.
-  std::string online_asset_etag_key_text = "a0a4e7a1-fa2b-4484-904d-687557c56af6";
+  std::string onlineAssetEtagKeyText = "a0a4e7a1-fa2b-4484-904d-687557c56af6";
   // XTEA key text of the game's settings files ("settings", "debugSettings"): 41 characters,
   // lower-case words, a blank and an exclamation mark.
   std::string settings_key = "quiet rivers carry old stones past mill !";

@@ -60,7 +60,6 @@ class PointerList {
   bool Contains(const T* p) const { return p && std::find(slots_.begin(), slots_.end(), p) != slots_.end(); }
   std::size_t Size() const { return slots_.size(); }
   const std::vector<T*>& Elements() const { return slots_; }
-  bool IsIterating() const { return iterating_; }
 
  private:
   std::vector<T*> slots_;

@@ -62,10 +62,10 @@ std::uint32_t PolygonClipper::ClipEdge(const ClipLine& edge, const float* in, st
   for (std::uint32_t j = 0; j < count; ++j) {
     const float* s = in + static_cast<std::size_t>(j) * stride;
     const float* e = in + static_cast<std::size_t>(j + 1 == count ? 0 : j + 1) * stride;
-    const bool s_in = Inside(edge, s[0], s[1]);
-    const bool e_in = Inside(edge, e[0], e[1]);
-    if (s_in != e_in) Intersect(edge, s, e, stride, out + static_cast<std::size_t>(n++) * stride);
-    if (e_in) std::memcpy(out + static_cast<std::size_t>(n++) * stride, e, stride * sizeof(float));
+    const bool sIn = Inside(edge, s[0], s[1]);
+    const bool eIn = Inside(edge, e[0], e[1]);
+    if (sIn != eIn) Intersect(edge, s, e, stride, out + static_cast<std::size_t>(n++) * stride);
+    if (eIn) std::memcpy(out + static_cast<std::size_t>(n++) * stride, e, stride * sizeof(float));
   }
   return n;
 }

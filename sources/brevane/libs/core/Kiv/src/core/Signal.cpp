@@ -50,7 +50,7 @@ void SignalCore::MoveToFront(std::uint32_t i) {
   SetLow(used_, i);
 }
 
-std::uint32_t SignalCore::Remove(std::uint32_t i, bool raise_generation) {
+std::uint32_t SignalCore::Remove(std::uint32_t i, bool raiseGeneration) {
   const std::uint32_t next = Next(links_[i]);
   const std::uint32_t prev = Prev(links_[i]);
   if (next != kNone) {
@@ -74,7 +74,7 @@ std::uint32_t SignalCore::Remove(std::uint32_t i, bool raise_generation) {
   SetHigh(free_, i);
   state_[i] = kFree;
   ResetSlot(i);
-  if (raise_generation) links_[i] += 0x100000;  // 12-bit generation, wraps from 4095 to 0
+  if (raiseGeneration) links_[i] += 0x100000;  // 12-bit generation, wraps from 4095 to 0
   return unlinked;
 }
 

@@ -88,7 +88,7 @@ class SignalCore {
  private:
   // Unlinks a slot from the used list and frees it (raising its generation when asked); answers its
   // link word as it was when unlinked.
-  std::uint32_t Remove(std::uint32_t index, bool raise_generation);
+  std::uint32_t Remove(std::uint32_t index, bool raiseGeneration);
   // Called to end a live connection: at once outside emissions, deferred during them.
   void Kill(std::uint32_t index);
   void Sweep();
@@ -103,11 +103,11 @@ class SlotTable final : public SignalCore {
     for (std::size_t i = callbacks_.size(); i-- > 0;) callbacks_[i] = nullptr;
   }
 
-  std::uint32_t Connect(Callback callback, bool at_front = false) {
+  std::uint32_t Connect(Callback callback, bool atFront = false) {
     const std::uint32_t i = Acquire();
     if (i == kNone) return 0;
     callbacks_[i] = std::move(callback);
-    if (at_front) MoveToFront(i);
+    if (atFront) MoveToFront(i);
     return MakeHandle(i, links_[i]);
   }
 

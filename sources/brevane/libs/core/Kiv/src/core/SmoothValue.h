@@ -8,7 +8,7 @@
 class SmoothValue : private FloatTween {
  public:
   SmoothValue() = default;
-  SmoothValue(float value, std::int32_t duration_ms) : FloatTween(value, duration_ms) {}
+  SmoothValue(float value, std::int32_t durationMs) : FloatTween(value, durationMs) {}
 
   // Starts a move from the current value to v (at once when the duration is not positive; nothing
   // changes when v is already the target).

@@ -77,8 +77,8 @@ bool Utf8ToCodepoints(const char* text, std::vector<std::uint32_t>& out) {
   return ok;
 }
 
-bool Utf32ToUtf8(const std::uint32_t* codepoints, std::uint32_t count, std::uint8_t* out, std::uint32_t* out_count) {
-  std::uint32_t n = *out_count;
+bool Utf32ToUtf8(const std::uint32_t* codepoints, std::uint32_t count, std::uint8_t* out, std::uint32_t* outCount) {
+  std::uint32_t n = *outCount;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t c = codepoints[i];
     if (c > 0x10FFFF) c = kReplacementCodepoint;
@@ -98,7 +98,7 @@ bool Utf32ToUtf8(const std::uint32_t* codepoints, std::uint32_t count, std::uint
       out[n++] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
     }
   }
-  *out_count = n;
+  *outCount = n;
   return true;
 }
 

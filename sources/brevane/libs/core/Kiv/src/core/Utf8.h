@@ -22,7 +22,7 @@ bool Utf8ToCodepoints(const char* text, std::vector<std::uint32_t>& out);
 
 // Encodes count code points after the out_count bytes already in out (four bytes of room per code
 // point); no terminator. Values above U+10FFFF become U+FFFD; surrogates are encoded as they are.
-bool Utf32ToUtf8(const std::uint32_t* codepoints, std::uint32_t count, std::uint8_t* out, std::uint32_t* out_count);
+bool Utf32ToUtf8(const std::uint32_t* codepoints, std::uint32_t count, std::uint8_t* out, std::uint32_t* outCount);
 
 // Lenient decoding of one character; advances the cursor. Continuation bits are taken unchecked,
 // a stray byte is its own value. A sequence cut off by `end` (or by a terminator inside it) yields

@@ -35,11 +35,11 @@ EAGLView* EAGLView::SharedInstance() { return g_shared_view; }
 
 void EAGLView::TouchesChangedWithEvent(const std::vector<Touch>& touches) {
   const ViewEnvironment& env = Environment();
-  const bool has_application = env.has_application ? env.has_application() : kiv::System::GetApplication() != nullptr;
-  if (!has_application) return;
+  const bool hasApplication = env.hasApplication ? env.hasApplication() : kiv::System::GetApplication() != nullptr;
+  if (!hasApplication) return;
   float scale = 1.0f;
-  if (env.touch_scale) {
-    scale = env.touch_scale();
+  if (env.touchScale) {
+    scale = env.touchScale();
   } else if (const kiv::Display* display = kiv::System::GetDisplay()) {
     scale = display->GetTouchScale();
   }
@@ -64,10 +64,10 @@ std::uint32_t EAGLViewController::SupportedInterfaceOrientations() const {
   return OrientationMask(AllowedOrientations());
 }
 
-bool EAGLViewController::ShouldAutorotateToInterfaceOrientation(int platform_value) const {
+bool EAGLViewController::ShouldAutorotateToInterfaceOrientation(int platformValue) const {
   if (AllowedOrientations().empty()) return true;
-  if (IsOrientationAllowed(EngineOrientationOf(platform_value))) return true;
-  if (platform_value != kPlatformPortrait && platform_value != kPlatformPortraitUpsideDown) return false;
+  if (IsOrientationAllowed(EngineOrientationOf(platformValue))) return true;
+  if (platformValue != kPlatformPortrait && platformValue != kPlatformPortraitUpsideDown) return false;
   if (!CurrentOrientationProvider().IsPhone()) return false;
   // On phones a portrait screen shown over the engine view may rotate.
   return EAGLView::SharedInstance() != nullptr && EAGLView::SharedInstance() != view_;
@@ -80,11 +80,11 @@ int EAGLViewController::PreferredInterfaceOrientationForPresentation() const {
   return PlatformOrientationOf(IsOrientationAllowed(current) ? current : allowed.front());
 }
 
-void EAGLViewController::DidRotateFromInterfaceOrientation(int previous_platform_value) {
-  const std::int32_t old_code = EngineOrientationOf(previous_platform_value);
-  const std::int32_t new_code = GetInterfaceOrientation();
+void EAGLViewController::DidRotateFromInterfaceOrientation(int previousPlatformValue) {
+  const std::int32_t oldCode = EngineOrientationOf(previousPlatformValue);
+  const std::int32_t newCode = GetInterfaceOrientation();
   // Sent even when nothing changed.
-  if (RotationNotificationsEnabled()) NotifyOrientationListeners(old_code, new_code);
+  if (RotationNotificationsEnabled()) NotifyOrientationListeners(oldCode, newCode);
 }
 
 }  // namespace ios

@@ -25,8 +25,8 @@ struct SurfaceSize {
 // whether a current application exists (kiv::System::GetApplication), and the touch scale of the
 // display in sub-system 0 (1 without a display).
 struct ViewEnvironment {
-  std::function<bool()> has_application;
-  std::function<float()> touch_scale;
+  std::function<bool()> hasApplication;
+  std::function<float()> touchScale;
 };
 void SetViewEnvironment(ViewEnvironment environment);
 
@@ -50,12 +50,10 @@ class EAGLView {
   // Forwards every touch, in order, with its scaled position; nothing before the game exists.
   void TouchesChangedWithEvent(const std::vector<Touch>& touches);
 
-  void KeyboardWillShow() {}
   // Closes the engine's keyboard text input.
   void KeyboardWillHide();
 
   bool ShouldAutorotateToInterfaceOrientation(int) const { return true; }
-  bool ShouldAutorotate() const { return true; }
   std::uint32_t SupportedInterfaceOrientations() const { return 30; }
 
   EAGLViewDelegate* delegate() const { return delegate_; }
@@ -83,13 +81,11 @@ class EAGLViewController {
   void SetView(EAGLView* view) { view_ = view; }
   EAGLView* View() const { return view_; }
 
-  bool ShouldAutorotate() const { return true; }
-  bool PrefersStatusBarHidden() const { return true; }
   // Mask of the allowed orientations (30 when all are allowed).
   std::uint32_t SupportedInterfaceOrientations() const;
-  bool ShouldAutorotateToInterfaceOrientation(int platform_value) const;
+  bool ShouldAutorotateToInterfaceOrientation(int platformValue) const;
   int PreferredInterfaceOrientationForPresentation() const;
-  void DidRotateFromInterfaceOrientation(int previous_platform_value);
+  void DidRotateFromInterfaceOrientation(int previousPlatformValue);
 
  private:
   EAGLView* view_ = nullptr;

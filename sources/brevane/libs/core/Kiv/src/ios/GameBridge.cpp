@@ -54,7 +54,6 @@ void GameBridge::HideActivityIndicator() {
   State().activityIndicator = false;
   if (State().hooks.setActivityIndicator) State().hooks.setActivityIndicator(false);
 }
-bool GameBridge::IsActivityIndicatorShown() { return State().activityIndicator; }
 
 void GameBridge::RequestTrackingAuthorization() {}
 

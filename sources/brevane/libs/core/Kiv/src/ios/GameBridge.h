@@ -61,7 +61,6 @@ struct GameBridge {
   // The busy indicator that covers the root view (a dimmed overlay on the desktop).
   static void ShowActivityIndicator();
   static void HideActivityIndicator();
-  static bool IsActivityIndicatorShown();
   // Tracking authorisation is not available on the desktop: nothing is asked and no completion
   // follows, as on systems without the authorisation prompt.
   static void RequestTrackingAuthorization();

@@ -17,6 +17,6 @@ KeyboardInput* KeyboardInput::Current() { return g_current; }
 
 void KeyboardInput::SetMaker(Maker maker) { g_maker = maker; }
 
-KeyboardInput* KeyboardInput::Make(std::uint32_t max_length) { return g_maker ? g_maker(max_length) : nullptr; }
+KeyboardInput* KeyboardInput::Make(std::uint32_t maxLength) { return g_maker ? g_maker(maxLength) : nullptr; }
 
 }  // namespace ios

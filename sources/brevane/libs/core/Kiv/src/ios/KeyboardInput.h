@@ -11,7 +11,7 @@ namespace ios {
 class KeyboardInput {
  public:
   // Makes the process-wide input with a maximum length; it becomes the current input.
-  using Maker = KeyboardInput* (*)(std::uint32_t max_length);
+  using Maker = KeyboardInput* (*)(std::uint32_t maxLength);
 
   KeyboardInput(const KeyboardInput&) = delete;
   KeyboardInput& operator=(const KeyboardInput&) = delete;
@@ -22,7 +22,7 @@ class KeyboardInput {
   static KeyboardInput* Current();
   static void SetMaker(Maker maker);
   // A new input made by the installed maker; null without a maker.
-  static KeyboardInput* Make(std::uint32_t max_length);
+  static KeyboardInput* Make(std::uint32_t maxLength);
 
   // The longest text the field may hold, in UTF-16 units.
   virtual std::uint32_t MaxLength() const = 0;

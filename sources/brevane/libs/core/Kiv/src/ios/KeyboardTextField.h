@@ -33,7 +33,6 @@ class KeyboardTextField {
   const std::u16string& Text() const { return text_; }
   void SetText(std::u16string text) { text_ = std::move(text); }
   void SetDelegate(CustomTextFieldDelegate* delegate) { delegate_ = delegate; }
-  CustomTextFieldDelegate* Delegate() const { return delegate_; }
 
   // Platform edits: each asks the delegate and applies the edit only when it agrees.
   bool ReplaceCharacters(std::uint32_t location, std::uint32_t length, const std::u16string& replacement);

@@ -65,7 +65,7 @@ std::string FullName(FT_Face face) {
 template <class Visit>
 bool ForEachInstalledFace(FT_Library library, Visit visit) {
   std::vector<std::filesystem::path> files;
-  for (const std::string& folder : kiv::PlatformConfig::Instance().font_folders) {
+  for (const std::string& folder : kiv::PlatformConfig::Instance().fontFolders) {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
@@ -113,12 +113,12 @@ std::vector<std::uint8_t> BuildSfnt(const std::vector<SfntTable>& tables) {
     power = static_cast<std::uint16_t>(power * 2);
     ++selector;
   }
-  const std::uint16_t search_range = n > 0 ? static_cast<std::uint16_t>(16 * power) : 0;
+  const std::uint16_t searchRange = n > 0 ? static_cast<std::uint16_t>(16 * power) : 0;
   PutBe32(out.data(), cff ? 0x4F54544Fu /* "OTTO" */ : 0x00010000u);
   PutBe16(out.data() + 4, static_cast<std::uint16_t>(n));
-  PutBe16(out.data() + 6, search_range);
+  PutBe16(out.data() + 6, searchRange);
   PutBe16(out.data() + 8, n > 0 ? selector : 0);
-  PutBe16(out.data() + 10, static_cast<std::uint16_t>(16 * n - search_range));
+  PutBe16(out.data() + 10, static_cast<std::uint16_t>(16 * n - searchRange));
   std::uint64_t offset = 12 + 16 * n;
   for (std::uint64_t i = 0; i < n; ++i) {
     const SfntTable& t = tables[i];
@@ -171,24 +171,23 @@ bool LoadInstalledFontTables(const std::string& name, std::vector<SfntTable>& ta
   });
 }
 
-bool ExportNativeFonts(const char* font_name, const char* output_folder) {
-  if (!font_name || !output_folder) return false;
+bool ExportNativeFonts(const char* fontName, const char* outputFolder) {
+  if (!fontName || !outputFolder) return false;
   LogInstalledFonts();
   std::vector<SfntTable> tables;
-  if (!LoadInstalledFontTables(font_name, tables) || tables.empty()) {
-    KIV_LOG(kiv::kLogWarning, "[Fonts] no installed font named '%s'", font_name);
+  if (!LoadInstalledFontTables(fontName, tables) || tables.empty()) {
+    KIV_LOG(kiv::kLogWarning, "[Fonts] no installed font named '%s'", fontName);
     return false;
   }
-  std::string file = font_name;
+  std::string file = fontName;
   std::transform(file.begin(), file.end(), file.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const std::vector<std::uint8_t> bytes = BuildSfnt(tables);
-  return kiv::stream::WriteFileAtomically(std::string(output_folder) + "/" + file + ".nttf", bytes.data(),
-                                          bytes.size());
+  return kiv::stream::WriteFileAtomically(std::string(outputFolder) + "/" + file + ".nttf", bytes.data(), bytes.size());
 }
 
-bool ExportNativeFont(const char* font_name, const char* output_folder) {
-  return ExportNativeFonts(font_name, output_folder);
+bool ExportNativeFont(const char* fontName, const char* outputFolder) {
+  return ExportNativeFonts(fontName, outputFolder);
 }
 
 }  // namespace ios

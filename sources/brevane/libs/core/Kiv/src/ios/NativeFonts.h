@@ -27,7 +27,7 @@ void LogInstalledFonts();
 
 // Writes the named font to folder + "/" + lower-cased name + ".nttf"; false for an unknown font
 // or a failed write (which leaves no partial file).
-bool ExportNativeFonts(const char* font_name, const char* output_folder);
-bool ExportNativeFont(const char* font_name, const char* output_folder);
+bool ExportNativeFonts(const char* fontName, const char* outputFolder);
+bool ExportNativeFont(const char* fontName, const char* outputFolder);
 
 }  // namespace ios

@@ -27,8 +27,8 @@ State& TheState() {
 
 }  // namespace
 
-std::int32_t EngineOrientationOf(int platform_value) {
-  switch (platform_value) {
+std::int32_t EngineOrientationOf(int platformValue) {
+  switch (platformValue) {
     case kPlatformLandscapeLeft:
       return kLandscapeLeft;
     case kPlatformLandscapeRight:
@@ -42,8 +42,8 @@ std::int32_t EngineOrientationOf(int platform_value) {
   }
 }
 
-int PlatformOrientationOf(std::int32_t engine_code) {
-  switch (engine_code) {
+int PlatformOrientationOf(std::int32_t engineCode) {
+  switch (engineCode) {
     case kLandscapeLeft:
       return kPlatformLandscapeLeft;
     case kPortrait:
@@ -55,8 +55,8 @@ int PlatformOrientationOf(std::int32_t engine_code) {
   }
 }
 
-std::uint32_t OrientationMaskBit(std::int32_t engine_code) {
-  switch (engine_code) {
+std::uint32_t OrientationMaskBit(std::int32_t engineCode) {
+  switch (engineCode) {
     case kLandscapeLeft:
       return 16;
     case kLandscapeRight:
@@ -91,27 +91,26 @@ std::int32_t GetInterfaceOrientation() {
 
 const std::vector<std::int32_t>& AllowedOrientations() { return kiv::System::AllowedOrientations(); }
 
-bool IsOrientationAllowed(std::int32_t engine_code) {
+bool IsOrientationAllowed(std::int32_t engineCode) {
   const auto& allowed = AllowedOrientations();
-  return allowed.empty() || std::find(allowed.begin(), allowed.end(), engine_code) != allowed.end();
+  return allowed.empty() || std::find(allowed.begin(), allowed.end(), engineCode) != allowed.end();
 }
 
 void SetAllowedOrientations(const std::vector<std::int32_t>& codes) {
   State& s = TheState();
   kiv::System::AllowedOrientations() = codes;
-  const std::int32_t old_code = GetInterfaceOrientation();
+  const std::int32_t oldCode = GetInterfaceOrientation();
   s.notifications = false;
   CurrentOrientationProvider().AttemptRotationToDeviceOrientation();
   s.notifications = true;
-  const std::int32_t new_code = GetInterfaceOrientation();
-  if (old_code != new_code) NotifyOrientationListeners(old_code, new_code);
+  const std::int32_t newCode = GetInterfaceOrientation();
+  if (oldCode != newCode) NotifyOrientationListeners(oldCode, newCode);
 }
 
 bool RotationNotificationsEnabled() { return TheState().notifications; }
 
-void NotifyOrientationListeners(std::int32_t old_code, std::int32_t new_code) {
-  kiv::System::OrientationListeners().Notify(static_cast<std::uint32_t>(old_code),
-                                             static_cast<std::uint32_t>(new_code));
+void NotifyOrientationListeners(std::int32_t oldCode, std::int32_t newCode) {
+  kiv::System::OrientationListeners().Notify(static_cast<std::uint32_t>(oldCode), static_cast<std::uint32_t>(newCode));
 }
 
 }  // namespace ios

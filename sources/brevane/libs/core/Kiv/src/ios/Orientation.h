@@ -30,11 +30,11 @@ enum PlatformOrientation : int {
 constexpr std::uint32_t kAllOrientationsMask = 30;
 
 // Engine code of a platform value; values outside 1..4 give landscape right (1).
-std::int32_t EngineOrientationOf(int platform_value);
+std::int32_t EngineOrientationOf(int platformValue);
 // Platform value of an engine code (an unknown code gives landscape right, 3).
-int PlatformOrientationOf(std::int32_t engine_code);
+int PlatformOrientationOf(std::int32_t engineCode);
 // Mask bit of an engine code (0 for an unknown code).
-std::uint32_t OrientationMaskBit(std::int32_t engine_code);
+std::uint32_t OrientationMaskBit(std::int32_t engineCode);
 // The mask of a list of engine codes; the empty list allows all four (30).
 std::uint32_t OrientationMask(const std::vector<std::int32_t>& codes);
 
@@ -59,7 +59,7 @@ std::int32_t GetInterfaceOrientation();
 
 // The allowed list (empty: all four), kept by the engine core (kiv::System::AllowedOrientations).
 const std::vector<std::int32_t>& AllowedOrientations();
-bool IsOrientationAllowed(std::int32_t engine_code);
+bool IsOrientationAllowed(std::int32_t engineCode);
 // Copies the list, forces a rotation to the device orientation with notifications off, then
 // tells the listeners once when the orientation changed.
 void SetAllowedOrientations(const std::vector<std::int32_t>& codes);
@@ -67,6 +67,6 @@ void SetAllowedOrientations(const std::vector<std::int32_t>& codes);
 // Rotation notifications (on from the start; off only while a rotation is forced).
 bool RotationNotificationsEnabled();
 // Tells the engine's orientation listeners (kiv::System::OrientationListeners) (old code, new code).
-void NotifyOrientationListeners(std::int32_t old_code, std::int32_t new_code);
+void NotifyOrientationListeners(std::int32_t oldCode, std::int32_t newCode);
 
 }  // namespace ios

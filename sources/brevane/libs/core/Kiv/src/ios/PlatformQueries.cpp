@@ -19,7 +19,7 @@ namespace ios {
 namespace {
 
 struct Cache {
-  std::optional<std::string> caches, documents, os_version, local_address;
+  std::optional<std::string> caches, documents, osVersion, localAddress;
 };
 
 Cache& TheCache() {
@@ -62,7 +62,7 @@ std::string MakeLocalAddress() {
   for (ifaddrs* a = list; a; a = a->ifa_next) {
     if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_name) continue;
     InterfaceAddress e;
-    e.interface_name = a->ifa_name;
+    e.interfaceName = a->ifa_name;
     e.ipv4 = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr;
     e.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
     entries.push_back(e);
@@ -84,7 +84,7 @@ std::string PickInterfaceAddress(const std::vector<InterfaceAddress>& entries, c
   if (wanted.empty()) {
     for (const InterfaceAddress& e : entries) {
       if (!e.loopback) {
-        wanted = e.interface_name;
+        wanted = e.interfaceName;
         break;
       }
     }
@@ -92,7 +92,7 @@ std::string PickInterfaceAddress(const std::vector<InterfaceAddress>& entries, c
   }
   std::string found;
   for (const InterfaceAddress& e : entries) {
-    if (e.interface_name != wanted) continue;
+    if (e.interfaceName != wanted) continue;
     char text[INET_ADDRSTRLEN] = {};
     in_addr a{};
     a.s_addr = e.ipv4;
@@ -109,8 +109,8 @@ std::string ReadSystemVersion() {
 
 const char* GetCachesDirectory() { return Keep(TheCache().caches, &MakeCaches); }
 const char* GetDocumentsDirectory() { return Keep(TheCache().documents, &MakeDocuments); }
-const char* GetOsVersionText() { return Keep(TheCache().os_version, &MakeOsVersion); }
-const char* GetLocalIpAddress() { return Keep(TheCache().local_address, &MakeLocalAddress); }
+const char* GetOsVersionText() { return Keep(TheCache().osVersion, &MakeOsVersion); }
+const char* GetLocalIpAddress() { return Keep(TheCache().localAddress, &MakeLocalAddress); }
 
 namespace {
 FreeDiskSpaceProvider& FreeSpaceProvider() {

@@ -39,7 +39,7 @@ void ResetPlatformQueryCache();
 // The pieces the queries are made of (and kiv::FolderText).
 std::string FormatOsVersionText(const std::string& version, const char* build);
 struct InterfaceAddress {
-  std::string interface_name;
+  std::string interfaceName;
   std::uint32_t ipv4 = 0;  // network byte order
   bool loopback = false;
 };

@@ -45,10 +45,10 @@ void AnimPlayer::Restart() {
   if (!secondary && owner) owner->UpdateRootMotion(false);
 }
 
-void AnimPlayer::SetFrame(std::int32_t new_frame) {
-  if (new_frame != frame) {
+void AnimPlayer::SetFrame(std::int32_t newFrame) {
+  if (newFrame != frame) {
     previousFrame = frame;
-    frame = std::max(startFrame, std::min(new_frame, endFrame));
+    frame = std::max(startFrame, std::min(newFrame, endFrame));
   }
   if (!secondary && owner) owner->UpdateRootMotion(false);
 }

@@ -16,7 +16,7 @@ class AnimPlayer {
  public:
   static constexpr std::int32_t kUnitSpeed = 0x10000;
 
-  AnimPlayer(Model* model, bool is_secondary) : owner(model), secondary(is_secondary ? 1 : 0) {}
+  AnimPlayer(Model* model, bool isSecondary) : owner(model), secondary(isSecondary ? 1 : 0) {}
 
   // Advances by ms at the current speed (callers advance only while playing). Reaching or passing
   // endFrame sets wrapped; a looping player counts a loop and continues from startFrame by the
@@ -25,7 +25,7 @@ class AnimPlayer {
   // Back to frame 0: loops and wrapped cleared, previousFrame -1, playing.
   void Restart();
   // Moves to a frame clamped to the loop range; previousFrame becomes the old frame.
-  void SetFrame(std::int32_t new_frame);
+  void SetFrame(std::int32_t newFrame);
 
   Model* owner = nullptr;
   std::int32_t frame = 0;

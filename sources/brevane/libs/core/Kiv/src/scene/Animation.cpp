@@ -62,7 +62,7 @@ bool Animation::AttachSource(std::unique_ptr<IStream> stream) {
   return source != nullptr;
 }
 
-bool Animation::ReadNames(scene::CheckedReader& in, bool fill_index) {
+bool Animation::ReadNames(scene::CheckedReader& in, bool fillIndex) {
   in.U32(headerWord);
   std::int16_t count = 0;
   in.I16(count);
@@ -73,37 +73,37 @@ bool Animation::ReadNames(scene::CheckedReader& in, bool fill_index) {
   for (std::uint32_t i = 0; i < tracks; ++i) {
     in.Str(nodeTracks[i].name);
     in.U8(nodeTracks[i].flags);
-    if (fill_index && in.Ok() && !trackIndex.Find(nodeTracks[i].name))
+    if (fillIndex && in.Ok() && !trackIndex.Find(nodeTracks[i].name))
       trackIndex.Set(nodeTracks[i].name, static_cast<std::int32_t>(i));
   }
   if (!in.Ok()) return false;
-  if (!fill_index) ++nodeTableVersion;  // Load counts its reads of the names
+  if (!fillIndex) ++nodeTableVersion;  // Load counts its reads of the names
   in.I16(count);
   const std::uint32_t entries = count > 0 ? static_cast<std::uint32_t>(count) : 0;
   if (!in.Has(4ull * entries)) return false;
   uvEntries.resize(entries);
   uvLayerCounts.Reserve(4ull * entries, true);
   uvLayerCounts.size = 4ull * entries;
-  std::uint64_t layers_total = 0;
+  std::uint64_t layersTotal = 0;
   for (std::uint32_t i = 0; i < entries; ++i) {
     std::int16_t layers = 0;
     in.Str(uvEntries[i].name);
     in.I16(layers);
     const std::uint32_t n = layers > 0 ? static_cast<std::uint32_t>(layers) : 0;
     std::memcpy(uvLayerCounts.data + 4ull * i, &n, 4);
-    layers_total += n;
+    layersTotal += n;
   }
   if (!in.Ok()) return false;
   // Every layer and track has key data after the header; the rest of the file (unpacked, at most)
   // must be able to hold it before anything is sized for it.
   const std::uint64_t room = in.Remaining() * kMaxLz4Ratio + 64;
-  if (layers_total * kMinLayerBytes > room || tracks * kMinTrackBytes > room) return false;
+  if (layersTotal * kMinLayerBytes > room || tracks * kMinTrackBytes > room) return false;
   for (std::uint32_t i = 0; i < entries; ++i) {
     std::uint32_t n;
     std::memcpy(&n, uvLayerCounts.data + 4ull * i, 4);
     uvEntries[i].layers.resize(n);
   }
-  if (!fill_index) ++uvTableVersion;
+  if (!fillIndex) ++uvTableVersion;
   return true;
 }
 
@@ -272,14 +272,14 @@ void Animation::Unload() {
   loadFailed_ = false;
 }
 
-std::int32_t Animation::FindTrack(const String& track_name) {
-  StringMapNode* node = trackIndex.Find(track_name);
+std::int32_t Animation::FindTrack(const String& trackName) {
+  StringMapNode* node = trackIndex.Find(trackName);
   return node ? node->value : -1;
 }
 
-std::int32_t Animation::FindUVEntry(const String& entry_name) const {
+std::int32_t Animation::FindUVEntry(const String& entryName) const {
   for (std::size_t i = 0; i < uvEntries.size(); ++i) {
-    if (uvEntries[i].name == entry_name) return static_cast<std::int32_t>(i);
+    if (uvEntries[i].name == entryName) return static_cast<std::int32_t>(i);
   }
   return -1;
 }
@@ -404,13 +404,6 @@ std::uint32_t Animation::SamplePosition(float position[3], std::int32_t track, s
   const NodeTrack* t = LoadedTrack(track);
   if (!t) return 0;
   SampleChannel(t->position, time, Cursor(0), position);
-  return 1;
-}
-
-std::uint32_t Animation::SampleRotation(float rotation[4], std::int32_t track, std::uint32_t time) {
-  const NodeTrack* t = LoadedTrack(track);
-  if (!t) return 0;
-  SampleRotationChannel(t->rotation, time, Cursor(1), rotation);
   return 1;
 }
 

@@ -72,7 +72,7 @@ class Animation : public Resource {
   };
 
   Animation() = default;
-  explicit Animation(String animation_name) : Resource(std::move(animation_name)) {}
+  explicit Animation(String animationName) : Resource(std::move(animationName)) {}
   ~Animation() override = default;
 
   bool AttachSource(std::unique_ptr<IStream> stream) override;
@@ -85,13 +85,12 @@ class Animation : public Resource {
   // Drops the key data; names, counts and the track index stay.
   void Unload() override;
 
-  std::int32_t FindTrack(const String& track_name);
-  std::int32_t FindUVEntry(const String& entry_name) const;
+  std::int32_t FindTrack(const String& trackName);
+  std::int32_t FindUVEntry(const String& entryName) const;
   // Position and rotation of a node track at time (ms): 3 (both written); 0 for an index outside the
   // tracks (nothing written).
   std::uint32_t Sample(float position[3], float rotation[4], std::int32_t track, std::uint32_t time);
   std::uint32_t SamplePosition(float position[3], std::int32_t track, std::uint32_t time);
-  std::uint32_t SampleRotation(float rotation[4], std::int32_t track, std::uint32_t time);
   std::uint32_t SampleScale(float scale[3], std::int32_t track, std::uint32_t time);
   std::uint32_t SampleUVOffset(float offset[2], std::int32_t entry, std::int32_t layer, std::uint32_t time);
 
@@ -119,7 +118,7 @@ class Animation : public Resource {
   StringMap trackIndex;
 
  private:
-  bool ReadNames(scene::CheckedReader& in, bool fill_index);
+  bool ReadNames(scene::CheckedReader& in, bool fillIndex);
   bool ReadKeys(scene::CheckedReader& in, bool quantised);
   // Value encodings of a channel: floats, floats or quantised integers (per-track kind, scale and
   // offset), full or compressed int16 rotations.

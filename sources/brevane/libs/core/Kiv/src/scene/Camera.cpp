@@ -180,15 +180,15 @@ void Camera::BuildOrthographic(float out[16], float width, float height, float n
 }
 
 void Camera::UpdateMatrices() {
-  const bool viewport_changed = ViewportChanged();
-  if (viewport_changed) {
+  const bool viewportChanged = ViewportChanged();
+  if (viewportChanged) {
     std::int32_t width = 0, height = 0;
     TargetSize(width, height);
     cachedTarget[0] = cachedTarget[1] = 0;
     cachedTarget[2] = width;
     cachedTarget[3] = height;
   }
-  if (viewport_changed || transformStale) {
+  if (viewportChanged || transformStale) {
     const float* q = rotation;
     float rx[3], ry[3], rz[3];
     Quaternion::ToRotationRows(q, rx, ry, rz);
@@ -205,16 +205,16 @@ void Camera::UpdateMatrices() {
     Normalise(up);
     Normalise(right);
   }
-  std::int32_t rotation_code = 0;
+  std::int32_t rotationCode = 0;
   if (video::Driver* driver = video::Driver::Instance()) {
-    if (driver->GetDisplay()) rotation_code = driver->GetDisplay()->GetOrientation();
+    if (driver->GetDisplay()) rotationCode = driver->GetDisplay()->GetOrientation();
   }
-  if (rotation_code != displayRotation) {
-    displayRotation = rotation_code;
+  if (rotationCode != displayRotation) {
+    displayRotation = rotationCode;
     projectionStale = true;
   }
   const float a = GetAspect();
-  if (projectionStale || viewport_changed) {
+  if (projectionStale || viewportChanged) {
     const float a2 = (displayRotation == 1 || displayRotation == 3) ? 1.0f / a : a;
     if (orthographic) {
       const float s = 2 * orthoHalfHeight;
@@ -235,21 +235,21 @@ void Camera::UpdateMatrices() {
     localFrustum.MarkStale();
     ComputeNearCorners(a);
   }
-  if (transformStale || projectionStale || viewport_changed) {
+  if (transformStale || projectionStale || viewportChanged) {
     Matrix4::Multiply(view, projection, viewProjection);
     // The frustum's corners come from a box that ends at near + 10, which keeps the inverse well
     // conditioned; the far side is then placed exactly.
-    float near_box[16];
+    float nearBox[16];
     if (orthographic) {
       const float s = 2 * orthoHalfHeight;
-      BuildOrthographic(near_box, a * s, s, nearPlane, nearPlane + 10, window);
+      BuildOrthographic(nearBox, a * s, s, nearPlane, nearPlane + 10, window);
     } else {
-      BuildPerspective(near_box, fieldOfView, a, nearPlane, nearPlane + 10, window);
+      BuildPerspective(nearBox, fieldOfView, a, nearPlane, nearPlane + 10, window);
     }
-    Matrix4::Multiply(view, near_box, near_box);
+    Matrix4::Multiply(view, nearBox, nearBox);
     transformStale = false;
     projectionStale = false;
-    frustum.SetFromCamera(viewProjection, near_box, orthographic, position, forward, nearPlane, farPlane);
+    frustum.SetFromCamera(viewProjection, nearBox, orthographic, position, forward, nearPlane, farPlane);
   }
   transformStale = false;
   projectionStale = false;

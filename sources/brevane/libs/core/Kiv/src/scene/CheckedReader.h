@@ -74,8 +74,8 @@ class CheckedReader {
   // reads that follow it in step.
   struct Part {
     std::uint64_t end;
-    std::uint64_t outer_end;
-    bool outer_ok;
+    std::uint64_t outerEnd;
+    bool outerOk;
   };
   Part Enter(std::uint64_t length) {
     const std::uint64_t at = stream_.Tell();
@@ -84,8 +84,8 @@ class CheckedReader {
     return part;
   }
   void Leave(const Part& part) {
-    size_ = part.outer_end;
-    ok_ = part.outer_ok;
+    size_ = part.outerEnd;
+    ok_ = part.outerOk;
     if (stream_.Tell() < part.end) stream_.Seek(static_cast<std::uint32_t>(part.end));
   }
 

@@ -71,27 +71,27 @@ void Frustum::SetFromCamera(const float viewProjection[16], const float nearBox[
   std::copy(nearBox, nearBox + 16, matrix);
   ComputeCorners();
   CornerPlanes();
-  const float far_point[3] = {eye[0] + forward[0] * farPlane, eye[1] + forward[1] * farPlane,
-                              eye[2] + forward[2] * farPlane};
-  const float far_distance = Dot(forward, far_point);
+  const float farPoint[3] = {eye[0] + forward[0] * farPlane, eye[1] + forward[1] * farPlane,
+                             eye[2] + forward[2] * farPlane};
+  const float farDistance = Dot(forward, farPoint);
   for (int c = 0; c < 4; ++c) {
-    const float* near_corner = corners[c + 4];
+    const float* nearCorner = corners[c + 4];
     if (orthographic) {
-      for (int k = 0; k < 3; ++k) corners[c][k] = near_corner[k] + forward[k] * (farPlane - nearPlane);
+      for (int k = 0; k < 3; ++k) corners[c][k] = nearCorner[k] + forward[k] * (farPlane - nearPlane);
       continue;
     }
-    const float ray[3] = {near_corner[0] - eye[0], near_corner[1] - eye[1], near_corner[2] - eye[2]};
+    const float ray[3] = {nearCorner[0] - eye[0], nearCorner[1] - eye[1], nearCorner[2] - eye[2]};
     const float along = Dot(forward, ray);
     // A corner direction perpendicular to forward never meets the far plane (no valid perspective
     // camera makes one): keep the corner where the near box put it.
     if (std::fabs(along) < 1e-6f) continue;
-    const float t = (far_distance - Dot(forward, eye)) / along;
+    const float t = (farDistance - Dot(forward, eye)) / along;
     for (int k = 0; k < 3; ++k) corners[c][k] = eye[k] + ray[k] * t;
   }
   planes[kFar][0] = forward[0];
   planes[kFar][1] = forward[1];
   planes[kFar][2] = forward[2];
-  planes[kFar][3] = -far_distance;
+  planes[kFar][3] = -farDistance;
   std::copy(viewProjection, viewProjection + 16, matrix);
   planesStale = cornersStale = false;
 }
@@ -99,11 +99,6 @@ void Frustum::SetFromCamera(const float viewProjection[16], const float nearBox[
 const float* Frustum::GetCorner(int index) {
   if (cornersStale) ComputeCorners();
   return corners[index];
-}
-
-const float* Frustum::GetPlane(int index) {
-  EnsurePlanes();
-  return planes[index];
 }
 
 FrustumTest Frustum::IntersectsBox(const float box[6]) {

@@ -43,7 +43,6 @@ class Frustum {
   // Marks both the corners and the planes for recomputation from the matrix.
   void MarkStale() { planesStale = cornersStale = true; }
   const float* GetCorner(int index);
-  const float* GetPlane(int index);
 
   float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float eye[3] = {0, 0, 0};

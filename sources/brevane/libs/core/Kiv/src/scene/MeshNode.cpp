@@ -86,7 +86,7 @@ void SetLevel(video::RenderItem& item, std::int32_t level) {
 
 // --- rigid mesh node ------------------------------------------------------------------------------
 
-MeshNode::MeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> mesh_body) : owner(mesh), body(std::move(mesh_body)) {
+MeshNode::MeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> meshBody) : owner(mesh), body(std::move(meshBody)) {
   entries.resize(body ? body->subMeshes.size() : 0);
   Model* model = GetModel();
   if (!model || !model->data) return;
@@ -320,8 +320,8 @@ void MeshNode::Submit() {
 
 // --- skinned mesh node ----------------------------------------------------------------------------
 
-SkinnedMeshNode::SkinnedMeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> mesh_body)
-    : MeshNode(mesh, std::move(mesh_body)) {
+SkinnedMeshNode::SkinnedMeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> meshBody)
+    : MeshNode(mesh, std::move(meshBody)) {
   if (!IsSkinned()) return;
   Model* model = GetModel();
   skins.resize(entries.size());

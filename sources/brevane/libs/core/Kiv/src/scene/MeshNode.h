@@ -72,7 +72,7 @@ class MeshNode {
   // The first bounds update always runs: no node or model starts with this stamp.
   static constexpr std::uint32_t kInitialBoundsStamp = 71;
 
-  MeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> mesh_body);
+  MeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> meshBody);
   MeshNode(const MeshNode&) = delete;
   MeshNode& operator=(const MeshNode&) = delete;
   virtual ~MeshNode();
@@ -136,7 +136,7 @@ class MeshNode {
 
 class SkinnedMeshNode : public MeshNode {
  public:
-  SkinnedMeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> mesh_body);
+  SkinnedMeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> meshBody);
   ~SkinnedMeshNode() override;
 
   void Submit() override;

@@ -12,7 +12,7 @@ namespace kiv::scene {
 std::array<float, 4> Model::defaultLodThresholds = {500, 250, 150, 70};
 std::int32_t Model::meshKindFilter = -1;
 
-Model::Model(std::shared_ptr<ModelData> model_data) : data(std::move(model_data)) {
+Model::Model(std::shared_ptr<ModelData> modelData) : data(std::move(modelData)) {
   changeCounter = 412;
   lodThresholds = defaultLodThresholds;
   if (!data) return;
@@ -127,9 +127,9 @@ Attachment* Model::FindMeshNode(const String& name, std::uint32_t n) {
   return nullptr;
 }
 
-std::int32_t Model::FindMeshIndex(const String& node_name) {
+std::int32_t Model::FindMeshIndex(const String& nodeName) {
   for (std::size_t i = 0; i < meshes.size(); ++i) {
-    if (meshes[i].attach && data->nodes[meshes[i].nodeIndex].name == node_name) return static_cast<std::int32_t>(i);
+    if (meshes[i].attach && data->nodes[meshes[i].nodeIndex].name == nodeName) return static_cast<std::int32_t>(i);
   }
   return -1;
 }
@@ -298,10 +298,10 @@ void Model::RefreshAttributeMasks() {
     for (std::size_t i = 0; i < node.SubMeshCount(); ++i) {
       SubMesh* sub = node.GetSubMesh(i);
       const std::int32_t m = node.MaterialOf(i);
-      const std::uint32_t material_mask = m >= 0 && static_cast<std::size_t>(m) < materials.size()
-                                              ? materials[static_cast<std::size_t>(m)].attributeMask
-                                              : 0;
-      const std::uint32_t mask = material_mask | sub->requestedMask;
+      const std::uint32_t materialMask = m >= 0 && static_cast<std::size_t>(m) < materials.size()
+                                             ? materials[static_cast<std::size_t>(m)].attributeMask
+                                             : 0;
+      const std::uint32_t mask = materialMask | sub->requestedMask;
       if (mask != sub->requestedMask) sub->SetAttributeMask(mask);
     }
   });

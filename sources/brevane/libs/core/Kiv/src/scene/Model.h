@@ -58,7 +58,7 @@ class Model : public Renderable, public NodeOwner {
   static std::array<float, 4> defaultLodThresholds;
   static std::int32_t meshKindFilter;
 
-  explicit Model(std::shared_ptr<ModelData> model_data);
+  explicit Model(std::shared_ptr<ModelData> modelData);
   ~Model() override;
 
   std::int32_t Prepare() override;
@@ -71,7 +71,7 @@ class Model : public Renderable, public NodeOwner {
   // The n-th attachment (from 0) whose base name equals name, or null.
   Attachment* FindMeshNode(const String& name, std::uint32_t n);
   // Index of the first mesh whose attach node has that name, -1 when none.
-  std::int32_t FindMeshIndex(const String& node_name);
+  std::int32_t FindMeshIndex(const String& nodeName);
   void GetPose(std::vector<PoseRecord>& pose) const;
   void SetPose(const std::vector<PoseRecord>& pose);
   std::uint32_t GetMeshFlags();

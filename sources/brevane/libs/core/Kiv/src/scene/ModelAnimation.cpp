@@ -131,21 +131,21 @@ std::int32_t Model::BindAnimation(anim::Animation& animation) {
 
 bool Model::BindTracks(anim::Animation& animation) {
   animation.Load();
-  const std::int32_t track_count =
+  const std::int32_t trackCount =
       static_cast<std::int32_t>(std::min<std::size_t>(animation.nodeTracks.size(), kMaxPacked + 1));
-  auto node_of = [&](std::int32_t i) -> std::int32_t {
+  auto nodeOf = [&](std::int32_t i) -> std::int32_t {
     const std::int32_t n = data ? data->FindNode(animation.nodeTracks[static_cast<std::size_t>(i)].name) : -1;
     // Indices the map gives must still name a node of this instance; anything else is skipped.
     return n > 0 && static_cast<std::size_t>(n) < nodeCount_ && static_cast<std::uint32_t>(n) <= kMaxPacked ? n : -1;
   };
-  auto camera_of = [&](std::int32_t i) -> std::int32_t {
+  auto cameraOf = [&](std::int32_t i) -> std::int32_t {
     const std::int32_t c = data ? data->FindCamera(animation.nodeTracks[static_cast<std::size_t>(i)].name) : -1;
     return c >= 0 && static_cast<std::size_t>(c) < cameras.size() && static_cast<std::uint32_t>(c) <= kMaxPacked ? c
                                                                                                                  : -1;
   };
   std::int32_t first = 0;
-  while (first < track_count && node_of(first) < 0 && camera_of(first) < 0) ++first;
-  if (first == track_count) return false;
+  while (first < trackCount && nodeOf(first) < 0 && cameraOf(first) < 0) ++first;
+  if (first == trackCount) return false;
 
   if (poseRecords.empty()) {
     poseRecords.assign(nodeCount_, AnimPose());
@@ -156,9 +156,9 @@ bool Model::BindTracks(anim::Animation& animation) {
   nodeTracks.clear();
   cameraTracks.clear();
   const bool preset = (options & kCrossFade) == 0;
-  for (std::int32_t i = first; i < track_count; ++i) {
+  for (std::int32_t i = first; i < trackCount; ++i) {
     const anim::Animation::NodeTrack& track = animation.nodeTracks[static_cast<std::size_t>(i)];
-    if (const std::int32_t n = node_of(i); n > 0) {
+    if (const std::int32_t n = nodeOf(i); n > 0) {
       nodeTracks.push_back(Pack(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(i)));
       AnimPose& record = poseRecords[static_cast<std::size_t>(n)];
       record.hasPositionKeys = track.position.count != 0;
@@ -169,7 +169,7 @@ bool Model::BindTracks(anim::Animation& animation) {
       if (preset && track.position.count == 0) node.SetPosition(track.position.constant);
       if (preset && track.rotation.count == 0) node.SetRotation(track.rotation.constant);
       if (track.scale.count == 0) node.SetScale(track.scale.constant);
-    } else if (const std::int32_t c = camera_of(i); c >= 0) {
+    } else if (const std::int32_t c = cameraOf(i); c >= 0) {
       cameraTracks.push_back(Pack(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(i)));
       ApplyCameraTrack(cameras[static_cast<std::size_t>(c)],
                        preset && track.position.count == 0 ? track.position.constant : nullptr,
@@ -339,21 +339,21 @@ void Model::Update(bool force) {
       }
       AnimPose& record = poseRecords[static_cast<std::size_t>(High(*it))];
       record.weight = d;
-      const float* n_position = node->GetPosition();
-      float position[3] = {n_position[0], n_position[1], n_position[2]};
+      const float* nPosition = node->GetPosition();
+      float position[3] = {nPosition[0], nPosition[1], nPosition[2]};
       float rotation[4] = {node->rotation[0], node->rotation[1], node->rotation[2], node->rotation[3]};
       if (BlendsInWorld(*node)) {
         // The captured world pose, seen from the parent's current world transform.
         float from[3] = {record.position[0], record.position[1], record.position[2]};
-        float from_rotation[4] = {record.rotation[0], record.rotation[1], record.rotation[2], record.rotation[3]};
+        float fromRotation[4] = {record.rotation[0], record.rotation[1], record.rotation[2], record.rotation[3]};
         if (node->parent) {
           TransformPoint(from, node->parent->GetInverseWorld(), from);
           float inverse[4];
           Quaternion::Conjugate(node->parent->worldRotation, inverse);
-          Quaternion::Multiply(from_rotation, inverse, from_rotation);
+          Quaternion::Multiply(fromRotation, inverse, fromRotation);
         }
         for (int c = 0; c < 3; ++c) position[c] = from[c] + (position[c] - from[c]) * d;
-        Quaternion::Slerp(from_rotation, rotation, d, rotation);
+        Quaternion::Slerp(fromRotation, rotation, d, rotation);
       } else {
         if (options & kBlendPositions) {
           for (int c = 0; c < 3; ++c) position[c] = record.position[c] + (position[c] - record.position[c]) * d;
@@ -442,14 +442,14 @@ void Model::AnimateTextures() {
     const video::MaterialPass& pass = material.passes[0];
     const std::size_t layers = std::min<std::size_t>(animation.uvEntries[entry].layers.size(), pass.textureSlotCount);
     for (std::size_t i = 0; i < layers; ++i) {
-      const std::size_t slot_index = pass.firstTextureSlot + i;
-      if (slot_index >= material.textureSlots.size()) break;
+      const std::size_t slotIndex = pass.firstTextureSlot + i;
+      if (slotIndex >= material.textureSlots.size()) break;
       float uv[2];
       if (!animation.SampleUVOffset(uv, static_cast<std::int32_t>(entry), static_cast<std::int32_t>(i),
                                     static_cast<std::uint32_t>(a))) {
         continue;
       }
-      video::TextureSlot& slot = material.textureSlots[slot_index];
+      video::TextureSlot& slot = material.textureSlots[slotIndex];
       if (std::fabs(uv[0]) <= kFloatEpsilon && std::fabs(uv[1]) <= kFloatEpsilon) {
         if (slot.hasMatrix) material.MarkStale();
         slot.hasMatrix = 0;

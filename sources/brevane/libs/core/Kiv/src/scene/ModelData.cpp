@@ -44,18 +44,17 @@ bool ModelData::AttachSource(std::unique_ptr<IStream> stream) {
   return source != nullptr;
 }
 
-std::int32_t ModelData::FindNode(const String& node_name) { return FindIn(nodeIndex, node_name); }
-std::int32_t ModelData::FindMaterial(const String& material_name) { return FindIn(materialIndex, material_name); }
-std::int32_t ModelData::FindCamera(const String& camera_name) { return FindIn(cameraIndex, camera_name); }
+std::int32_t ModelData::FindNode(const String& nodeName) { return FindIn(nodeIndex, nodeName); }
+std::int32_t ModelData::FindMaterial(const String& materialName) { return FindIn(materialIndex, materialName); }
+std::int32_t ModelData::FindCamera(const String& cameraName) { return FindIn(cameraIndex, cameraName); }
 
-std::pair<String, std::uint32_t> ModelData::SplitSuffix(const String& node_name) {
-  const std::string_view text = node_name.View();
-  std::size_t digits_at = text.size();
-  while (digits_at > 0 && IsDigit(text[digits_at - 1])) --digits_at;
+std::pair<String, std::uint32_t> ModelData::SplitSuffix(const String& nodeName) {
+  const std::string_view text = nodeName.View();
+  std::size_t digitsAt = text.size();
+  while (digitsAt > 0 && IsDigit(text[digitsAt - 1])) --digitsAt;
   std::uint32_t suffix = 0;
-  for (std::size_t i = digits_at; i < text.size(); ++i)
-    suffix = suffix * 10 + static_cast<std::uint32_t>(text[i] - '0');
-  return {String(text.substr(0, digits_at)), suffix};
+  for (std::size_t i = digitsAt; i < text.size(); ++i) suffix = suffix * 10 + static_cast<std::uint32_t>(text[i] - '0');
+  return {String(text.substr(0, digitsAt)), suffix};
 }
 
 bool ModelData::Fail(const char* what) {
@@ -81,9 +80,9 @@ bool ModelData::ReadNodeRecord(CheckedReader& in, ModelNode& record) {
   in.Floats(record.rotation, 4);
   in.Floats(record.scale, 3);
   in.F32(record.radius);
-  std::uint16_t property_count = 0;
-  in.U16(property_count);
-  for (std::uint32_t i = 0; i < property_count && in.Ok(); ++i) {
+  std::uint16_t propertyCount = 0;
+  in.U16(propertyCount);
+  for (std::uint32_t i = 0; i < propertyCount && in.Ok(); ++i) {
     for (int half = 0; half < 2; ++half) {
       std::uint16_t n = 0;
       in.U16(n);
@@ -120,13 +119,13 @@ bool ModelData::ReadNodes(CheckedReader& in) {
       at = nodes[at].parentIndex;
     }
   }
-  std::uint32_t mesh_nodes = 0;
+  std::uint32_t meshNodeCount = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (nodes[i].parentIndex >= 0) nodes[nodes[i].parentIndex].children.push_back(static_cast<std::int32_t>(i));
-    if (nodes[i].flags & Node::kFlagMesh) ++mesh_nodes;
+    if (nodes[i].flags & Node::kFlagMesh) ++meshNodeCount;
   }
   meshNodes.clear();
-  meshNodes.reserve(mesh_nodes);
+  meshNodes.reserve(meshNodeCount);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!(nodes[i].flags & Node::kFlagMesh)) continue;
     auto [base, suffix] = SplitSuffix(nodes[i].name);
@@ -223,16 +222,16 @@ void ModelData::ResolveMaterial(const SubMesh& sub) {
   video::Driver* driver = video::Driver::Instance();
   const bool alpha = driver && driver->GetSeparateAlphaTextures();
   for (std::uint32_t m = 0; m < sub.textures.size(); ++m) {
-    const String& texture_name = sub.textures[m];
-    record.textures.push_back(texture_name);
+    const String& textureName = sub.textures[m];
+    record.textures.push_back(textureName);
     video::Material& material = record.material;
     if (!params.loadTextures || material.PassCount() == 0 || m >= material.passes[0].textureSlotCount) continue;
     const std::uint32_t slot = material.passes[0].firstTextureSlot + m;
     if (slot >= material.textureSlots.size()) continue;
     video::TextureLoader& loader = video::TextureLoader::Instance();
-    if (auto texture = loader.GetTexture(texture_name)) material.textureSlots[slot].texture = texture;
+    if (auto texture = loader.GetTexture(textureName)) material.textureSlots[slot].texture = texture;
     if (alpha) {
-      if (auto texture = loader.GetTexture(String::Format("%s__alpha", texture_name.CStr())))
+      if (auto texture = loader.GetTexture(String::Format("%s__alpha", textureName.CStr())))
         material.textureSlots[slot].alphaTexture = texture;
     }
     material.MarkStale();

@@ -88,7 +88,7 @@ class ModelData : public Resource, public std::enable_shared_from_this<ModelData
   static constexpr std::uint32_t kMaxLevels = 5;
 
   ModelData() = default;
-  explicit ModelData(String model_name) : Resource(std::move(model_name)) {}
+  explicit ModelData(String modelName) : Resource(std::move(modelName)) {}
   ~ModelData() override;
 
   // Stores the stream; true when it is not null.
@@ -109,12 +109,12 @@ class ModelData : public Resource, public std::enable_shared_from_this<ModelData
   bool ReadNode(ModelNode& record, IStream& stream);
 
   IStream* GetStream() const { return source.get(); }
-  std::int32_t FindNode(const String& node_name);
-  std::int32_t FindMaterial(const String& material_name);
-  std::int32_t FindCamera(const String& camera_name);
+  std::int32_t FindNode(const String& nodeName);
+  std::int32_t FindMaterial(const String& materialName);
+  std::int32_t FindCamera(const String& cameraName);
 
   // Splits a node name into its base and its trailing ASCII decimal digits (0 without digits).
-  static std::pair<String, std::uint32_t> SplitSuffix(const String& node_name);
+  static std::pair<String, std::uint32_t> SplitSuffix(const String& nodeName);
 
   std::uint8_t loaded = 0;
   std::uint8_t dropStream = 0;

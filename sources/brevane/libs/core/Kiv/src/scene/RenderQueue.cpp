@@ -52,16 +52,16 @@ std::uint32_t FeatureBucketCount() {
 
 // --- occluder ------------------------------------------------------------------------------------
 
-BoundsNode::BoundsNode(const float box_size[3]) { std::copy(box_size, box_size + 3, size); }
+BoundsNode::BoundsNode(const float boxSize[3]) { std::copy(boxSize, boxSize + 3, size); }
 
-void BoundsNode::GetSphere(float out_centre[3], float& out_radius) const {
-  std::copy(position, position + 3, out_centre);
-  out_radius = std::max({size[0], size[1], size[2]}) / 2;
+void BoundsNode::GetSphere(float outCentre[3], float& outRadius) const {
+  std::copy(position, position + 3, outCentre);
+  outRadius = std::max({size[0], size[1], size[2]}) / 2;
 }
 
-bool BoundsNode::ContainsSphere(const float sphere_centre[3], float sphere_radius) const {
+bool BoundsNode::ContainsSphere(const float sphereCentre[3], float sphereRadius) const {
   for (std::uint32_t p = 0; p < planeCount; ++p) {
-    if (Dot(planes[p], sphere_centre) + planes[p][3] + sphere_radius > 0) return false;
+    if (Dot(planes[p], sphereCentre) + planes[p][3] + sphereRadius > 0) return false;
   }
   return true;
 }
@@ -226,9 +226,9 @@ bool RenderQueue::ProjectedSizeCulls(float radius, float distance, float* size) 
   return false;
 }
 
-bool RenderQueue::Occluded(const float sphere_centre[3], float sphere_radius) const {
+bool RenderQueue::Occluded(const float sphereCentre[3], float sphereRadius) const {
   for (const BoundsNode* occluder : occluders) {
-    if (occluder->ContainsSphere(sphere_centre, sphere_radius)) return true;
+    if (occluder->ContainsSphere(sphereCentre, sphereRadius)) return true;
   }
   return false;
 }

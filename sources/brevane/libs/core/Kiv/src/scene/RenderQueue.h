@@ -21,7 +21,7 @@ class BoundsNode {
   static constexpr std::uint32_t kMaxPlanes = 9;
 
   // size: the box's full extents.
-  explicit BoundsNode(const float box_size[3]);
+  explicit BoundsNode(const float boxSize[3]);
   BoundsNode(const BoundsNode&) = delete;
   BoundsNode& operator=(const BoundsNode&) = delete;
   virtual ~BoundsNode() = default;
@@ -31,9 +31,9 @@ class BoundsNode {
   // built, 0 when the camera is inside the box or on its surface (the previous planes stay).
   virtual std::int32_t Setup(Camera& camera);
   // Whether the sphere lies entirely in the hidden volume (always, before any plane was built).
-  virtual bool ContainsSphere(const float sphere_centre[3], float sphere_radius) const;
+  virtual bool ContainsSphere(const float sphereCentre[3], float sphereRadius) const;
   // Centre = position, radius = half the largest extent.
-  virtual void GetSphere(float out_centre[3], float& out_radius) const;
+  virtual void GetSphere(float outCentre[3], float& outRadius) const;
 
   float position[3] = {0, 0, 0};
   float rotation[4] = {0, 0, 0, 1};
@@ -94,7 +94,7 @@ class RenderQueue {
   // culling on); true when culled. The size, when computed, is written to *size.
   bool ProjectedSizeCulls(float radius, float distance, float* size = nullptr);
   // The occluders left after elimination contain the sphere.
-  bool Occluded(const float sphere_centre[3], float sphere_radius) const;
+  bool Occluded(const float sphereCentre[3], float sphereRadius) const;
 
   std::int32_t rendering = 0;
   Camera* camera = nullptr;

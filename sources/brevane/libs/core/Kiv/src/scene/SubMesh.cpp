@@ -140,9 +140,9 @@ bool SubMesh::Read(IStream& stream) {
   in.U32(indexCount);
   generation = 0;
   in.Str(material);
-  std::uint16_t texture_count = 0;
-  if (!in.U16(texture_count) || !in.Has(2ull * texture_count)) return false;
-  textures.assign(texture_count, String());
+  std::uint16_t textureCount = 0;
+  if (!in.U16(textureCount) || !in.Has(2ull * textureCount)) return false;
+  textures.assign(textureCount, String());
   for (String& texture : textures) in.Str(texture);
   std::uint8_t reserved = 0;
   in.U8(reserved);
@@ -273,8 +273,8 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
   for (std::uint32_t a = 7; a <= 10; ++a) {
     if (used & (1u << a)) declare(a, StoredStreamStride(formatFlags, a) == 4 ? kS16N : kFloat, 2);
   }
-  const bool indices_stream = (skinned && hardware) || copies > 1;
-  if (indices_stream) declare(kNodeIndices, kU8, 4);
+  const bool indicesStream = (skinned && hardware) || copies > 1;
+  if (indicesStream) declare(kNodeIndices, kU8, 4);
   if (skinned && hardware && influences > 1) declare(kNodeWeights, kU8N, 4);
   geometry->FinishLayout();
 
@@ -288,24 +288,24 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
     if ((used & (1u << a)) && !(software && a <= 5)) CopyStream(starts[a], a, length);
     at += length;
   }
-  const std::uint8_t* node_indices = nullptr;
-  const std::uint8_t* node_weights = nullptr;
+  const std::uint8_t* nodeIndices = nullptr;
+  const std::uint8_t* nodeWeights = nullptr;
   if (skinned) {
-    node_indices = block.data() + at;
-    node_weights = node_indices + 4u * vertexCount;
+    nodeIndices = block.data() + at;
+    nodeWeights = nodeIndices + 4u * vertexCount;
     at += 8u * vertexCount;
     const std::uint32_t bones = std::max<std::uint32_t>(boneCount, 1);
     for (std::uint32_t i = 0; i < 4u * vertexCount; ++i) {
-      if (node_indices[i] >= bones) {
-        KIV_LOG(kLogError, "Model '%s' has a vertex naming bone %u of %u", ModelName().CStr(), node_indices[i],
+      if (nodeIndices[i] >= bones) {
+        KIV_LOG(kLogError, "Model '%s' has a vertex naming bone %u of %u", ModelName().CStr(), nodeIndices[i],
                 boneCount);
         geometry.reset();
         return false;
       }
     }
     if (hardware) {
-      CopyStream(node_indices, kNodeIndices, 4u * vertexCount);
-      if (influences > 1) CopyStream(node_weights, kNodeWeights, 4u * vertexCount);
+      CopyStream(nodeIndices, kNodeIndices, 4u * vertexCount);
+      if (influences > 1) CopyStream(nodeWeights, kNodeWeights, 4u * vertexCount);
     }
   } else if (copies > 1) {
     const std::int32_t index = geometry->FindStream(names[kNodeIndices]);
@@ -318,21 +318,21 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
   }
   if (software) {
     skinBuffer.assign(vertexCount, SkinVertex());
-    const std::uint32_t position_format = FormatOf(formatFlags, 0);
-    const std::uint32_t normal_format = FormatOf(formatFlags, 1);
-    const std::uint32_t tangent_format = FormatOf(formatFlags, 2);
+    const std::uint32_t positionFormat = FormatOf(formatFlags, 0);
+    const std::uint32_t normalFormat = FormatOf(formatFlags, 1);
+    const std::uint32_t tangentFormat = FormatOf(formatFlags, 2);
     for (std::uint32_t v = 0; v < vertexCount; ++v) {
       SkinVertex& out = skinBuffer[v];
-      std::memcpy(out.nodes, node_indices + 4u * v, 4);
-      for (int k = 0; k < 4; ++k) out.weights[k] = static_cast<float>(node_weights[4u * v + k]) / 255.0f;
+      std::memcpy(out.nodes, nodeIndices + 4u * v, 4);
+      for (int k = 0; k < 4; ++k) out.weights[k] = static_cast<float>(nodeWeights[4u * v + k]) / 255.0f;
       if (starts[0])
-        DecodeVector(starts[0] + StoredStreamStride(formatFlags, 0) * v, position_format, 3, positionScale,
+        DecodeVector(starts[0] + StoredStreamStride(formatFlags, 0) * v, positionFormat, 3, positionScale,
                      positionOffset, out.position);
       if (starts[1])
-        DecodeVector(starts[1] + StoredStreamStride(formatFlags, 1) * v, normal_format, normal_format == 0 ? 3 : 4,
+        DecodeVector(starts[1] + StoredStreamStride(formatFlags, 1) * v, normalFormat, normalFormat == 0 ? 3 : 4,
                      nullptr, nullptr, out.normal);
       if (starts[2])
-        DecodeVector(starts[2] + StoredStreamStride(formatFlags, 2) * v, tangent_format, 4, nullptr, nullptr,
+        DecodeVector(starts[2] + StoredStreamStride(formatFlags, 2) * v, tangentFormat, 4, nullptr, nullptr,
                      out.tangent);
     }
   }
@@ -450,8 +450,8 @@ void SubMesh::SkinVertices(const SkinTarget& destination, std::uint32_t count, c
   for (std::uint32_t b = 0; b < boneCount; ++b) SkinMatrix(b, nodeMatrices[b], skin + 16u * b);
   std::uint64_t bytes = 0;
   auto* base = reinterpret_cast<std::uint8_t*>(destination.positions);
-  auto* normal_base = reinterpret_cast<std::uint8_t*>(destination.normals);
-  auto* tangent_base = reinterpret_cast<std::uint8_t*>(destination.tangents);
+  auto* normalBase = reinterpret_cast<std::uint8_t*>(destination.normals);
+  auto* tangentBase = reinterpret_cast<std::uint8_t*>(destination.tangents);
   for (std::uint32_t v = 0; v < count; ++v) {
     const SkinVertex& in = skinBuffer[v];
     float m[16] = {};
@@ -468,19 +468,19 @@ void SubMesh::SkinVertices(const SkinTarget& destination, std::uint32_t count, c
       std::memcpy(base + static_cast<std::size_t>(v) * destination.positionStride, out, 12);
       bytes += 12;
     }
-    if (normal_base) {
+    if (normalBase) {
       float out[3];
       const float* n = in.normal;
       for (int c = 0; c < 3; ++c) out[c] = n[0] * m[c] + n[1] * m[4 + c] + n[2] * m[8 + c];
-      std::memcpy(normal_base + static_cast<std::size_t>(v) * destination.normalStride, out, 12);
+      std::memcpy(normalBase + static_cast<std::size_t>(v) * destination.normalStride, out, 12);
       bytes += 12;
     }
-    if (tangent_base) {
+    if (tangentBase) {
       float out[4];
       const float* t = in.tangent;
       for (int c = 0; c < 3; ++c) out[c] = t[0] * m[c] + t[1] * m[4 + c] + t[2] * m[8 + c];
       out[3] = t[3];
-      std::memcpy(tangent_base + static_cast<std::size_t>(v) * destination.tangentStride, out, 16);
+      std::memcpy(tangentBase + static_cast<std::size_t>(v) * destination.tangentStride, out, 16);
       bytes += 16;
     }
   }

@@ -60,7 +60,7 @@ const std::uint8_t* AssetCatalogStream::Map(std::uint32_t count) {
 }
 
 String AssetCatalogFactory::AssetFolder() {
-  std::string folder = PlatformConfig::Instance().application_root;
+  std::string folder = PlatformConfig::Instance().applicationRoot;
   if (!folder.empty() && folder.back() != '/') folder.push_back('/');
   folder += "assets/";
   return String(std::string_view(folder));
@@ -70,9 +70,9 @@ AssetCatalogFactory::AssetCatalogFactory(const String& location, const String& p
     : location_(location), pattern_(pattern) {
   const int at = FindNoCase(location, ".xcassets/");
   if (at >= 0) catalogFolder_ = StringSubstr(location, at + 10);
-  String contents_name = catalogFolder_;
-  contents_name.AppendCStr("_contents");
-  std::unique_ptr<IStream> contents = OpenAsset(contents_name);
+  String contentsName = catalogFolder_;
+  contentsName.AppendCStr("_contents");
+  std::unique_ptr<IStream> contents = OpenAsset(contentsName);
   if (!contents) return;
   contents->Open();
   std::string text(contents->GetSize(), '\0');

@@ -4,9 +4,9 @@
 
 namespace kiv {
 
-FileSystemDirStreamFactory::FileSystemDirStreamFactory(std::shared_ptr<IFileSystem> file_system, const String& path,
+FileSystemDirStreamFactory::FileSystemDirStreamFactory(std::shared_ptr<IFileSystem> fileSystem, const String& path,
                                                        const String& pattern)
-    : fileSystem_(std::move(file_system)), pattern_(pattern.IsEmpty() ? String("*") : pattern) {
+    : fileSystem_(std::move(fileSystem)), pattern_(pattern.IsEmpty() ? String("*") : pattern) {
   std::lock_guard<RecursiveMutex> guard(lock_);
   if (!fileSystem_) {
     KIV_LOG(kLogError, "Null filesystem");
@@ -32,7 +32,7 @@ void FileSystemDirStreamFactory::Refresh() {
   std::lock_guard<RecursiveMutex> guard(lock_);
   index_.clear();
   if (directory_.index < 0 || !fileSystem_) return;
-  for (std::uint32_t i = 0; i < directory_.child_count; ++i) {
+  for (std::uint32_t i = 0; i < directory_.childCount; ++i) {
     const FileEntry& child = fileSystem_->GetChild(directory_.index, i);
     if (child.index < 0) continue;
     index_[child.name] = HeadOf(child);  // a later equal name replaces an earlier one

@@ -11,7 +11,7 @@ namespace kiv {
 
 class FileSystemDirStreamFactory : public IStreamFactory {
  public:
-  FileSystemDirStreamFactory(std::shared_ptr<IFileSystem> file_system, const String& path, const String& pattern);
+  FileSystemDirStreamFactory(std::shared_ptr<IFileSystem> fileSystem, const String& path, const String& pattern);
 
   std::unique_ptr<IStream> CreateStream(const String& name) override;
   void Refresh() override;
@@ -29,9 +29,9 @@ class FileSystemDirStreamFactory : public IStreamFactory {
     bool is_directory = true;
     String name;
     std::int32_t parent = -1;
-    std::uint32_t child_count = 0;
+    std::uint32_t childCount = 0;
   };
-  static EntryHead HeadOf(const FileEntry& e) { return {e.index, e.is_directory, e.name, e.parent, e.child_count}; }
+  static EntryHead HeadOf(const FileEntry& e) { return {e.index, e.is_directory, e.name, e.parent, e.childCount}; }
 
   String name_;
   EntryHead directory_;

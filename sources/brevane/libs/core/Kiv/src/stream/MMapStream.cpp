@@ -52,14 +52,14 @@ bool MMapStream::Open() {
 
 bool MMapStream::PrepareMapping() {
   if (shared_) {
-    const std::uint64_t file_size = shared_->Size();
-    const std::uint64_t length = requestedSize_ ? requestedSize_ : (file_size > offset_ ? file_size - offset_ : 0);
-    if ((file_size != 0 && offset_ > file_size - 1) || (file_size == 0 && offset_ != 0) ||
-        offset_ + length > file_size || length > UINT32_MAX) {
+    const std::uint64_t fileSize = shared_->Size();
+    const std::uint64_t length = requestedSize_ ? requestedSize_ : (fileSize > offset_ ? fileSize - offset_ : 0);
+    if ((fileSize != 0 && offset_ > fileSize - 1) || (fileSize == 0 && offset_ != 0) || offset_ + length > fileSize ||
+        length > UINT32_MAX) {
       KIV_LOG(kLogError,
               "MMAP ERROR: Trying to map past the end of the file '%s'. Map range: %llu - %llu, File size: %llu.",
               name_.CStr(), static_cast<unsigned long long>(offset_), static_cast<unsigned long long>(offset_ + length),
-              static_cast<unsigned long long>(file_size));
+              static_cast<unsigned long long>(fileSize));
       return false;
     }
     modificationTime_ = shared_->ModificationTime();
@@ -81,15 +81,15 @@ bool MMapStream::PrepareMapping() {
   }
   // The state IsModified compares against is the file's as it was opened.
   modificationTime_ = static_cast<std::uint64_t>(st.st_mtime);
-  const std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
-  const std::uint64_t length = requestedSize_ ? requestedSize_ : (file_size > offset_ ? file_size - offset_ : 0);
+  const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t length = requestedSize_ ? requestedSize_ : (fileSize > offset_ ? fileSize - offset_ : 0);
   // Everything in 64 bits: a view never reaches past the end of the file and never exceeds 4 GiB.
-  if ((file_size != 0 && offset_ > file_size - 1) || (file_size == 0 && offset_ != 0) || offset_ + length > file_size ||
+  if ((fileSize != 0 && offset_ > fileSize - 1) || (fileSize == 0 && offset_ != 0) || offset_ + length > fileSize ||
       length > UINT32_MAX) {
     KIV_LOG(kLogError,
             "MMAP ERROR: Trying to map past the end of the file '%s'. Map range: %llu - %llu, File size: %llu.",
             name_.CStr(), static_cast<unsigned long long>(offset_), static_cast<unsigned long long>(offset_ + length),
-            static_cast<unsigned long long>(file_size));
+            static_cast<unsigned long long>(fileSize));
     ::close(fd);
     return false;
   }

@@ -47,15 +47,15 @@ void PackFileStreamFactory::ReadIndex() {
   sizes_.assign(count, 0);
   const bool filtering = !pattern_.IsNull() && !StringEqualsNoCase(pattern_, "*");
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint16_t name_length = 0;
-    const std::uint32_t record_start = stream_->Tell();
+    std::uint16_t nameLength = 0;
+    const std::uint32_t recordStart = stream_->Tell();
     if (stream_->ReadU32(&offsets_[i]) != 4 || stream_->ReadU32(&sizes_[i]) != 4 ||
-        stream_->ReadU16(&name_length) != 2 || size - stream_->Tell() < name_length) {
+        stream_->ReadU16(&nameLength) != 2 || size - stream_->Tell() < nameLength) {
       KIV_LOG(kLogError, "Pack '%s' is truncated: %u of %u records read.", name_.CStr(), i, count);
       count = i;
       break;
     }
-    stream_->Seek(record_start + 8);
+    stream_->Seek(recordStart + 8);
     const String name = ReadString(*stream_);
     if (static_cast<std::uint64_t>(offsets_[i]) + sizes_[i] > size || !stream::IsSafeRelativeName(name)) {
       KIV_LOG(kLogError, "Pack '%s': record '%s' is refused (it points outside the file or has an unsafe name).",

@@ -46,13 +46,13 @@ RedundantStream::RedundantStream(IWritableStream* writing, std::uint32_t copies)
 
 RedundantStream::RedundantStream(IStream* reading) : reading_(reading) {}
 
-bool RedundantStream::MatchSignature(IStream& stream, const std::uint32_t* marker, std::uint32_t word_count) {
+bool RedundantStream::MatchSignature(IStream& stream, const std::uint32_t* marker, std::uint32_t wordCount) {
   if (!marker) {
     KIV_LOG(kLogError, "Bad signature specified.");
     return false;
   }
   const std::uint32_t start = stream.Tell();
-  for (std::uint32_t i = 0; i < word_count; ++i) {
+  for (std::uint32_t i = 0; i < wordCount; ++i) {
     std::uint32_t word = 0;
     if (stream.ReadU32(&word) != 4 || word != marker[i]) {
       stream.Seek(start);

@@ -36,7 +36,7 @@ class RedundantStream : public IWritableStream {
   static const std::uint32_t* HeaderMarker();
   static const std::uint32_t* DataMarker();
   // Compares the next words of the stream with the marker; on a mismatch the position is restored.
-  static bool MatchSignature(IStream& stream, const std::uint32_t* marker, std::uint32_t word_count);
+  static bool MatchSignature(IStream& stream, const std::uint32_t* marker, std::uint32_t wordCount);
 
   bool Open() override;
   void Close() override;

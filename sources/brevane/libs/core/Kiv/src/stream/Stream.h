@@ -104,7 +104,7 @@ struct FileEntry {
   bool is_directory = true;
   String name;  // leaf name; empty for the root
   std::int32_t parent = -1;
-  std::uint32_t child_count = 0;
+  std::uint32_t childCount = 0;
   std::vector<std::int32_t> children;
 };
 

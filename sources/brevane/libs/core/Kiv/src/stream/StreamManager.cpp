@@ -57,10 +57,10 @@ std::shared_ptr<IStreamFactory> StreamManager::MountIn(const std::shared_ptr<IFi
   return fs;
 }
 
-bool StreamManager::Unmount(const IStreamFactory* file_system) {
+bool StreamManager::Unmount(const IStreamFactory* fileSystem) {
   std::lock_guard<RecursiveMutex> guard(lock_);
   for (auto it = mounts_.begin(); it != mounts_.end(); ++it) {
-    if (it->file_system.get() == file_system) {
+    if (it->fileSystem.get() == fileSystem) {
       mounts_.erase(it);
       return true;
     }
@@ -76,32 +76,32 @@ void StreamManager::UnmountAll() {
 std::shared_ptr<IStreamFactory> StreamManager::FindByName(const String& name) {
   std::lock_guard<RecursiveMutex> guard(lock_);
   for (const MountRecord& m : mounts_)
-    if (m.file_system->GetName() == name) return m.file_system;
+    if (m.fileSystem->GetName() == name) return m.fileSystem;
   return nullptr;
 }
 
 std::shared_ptr<IStreamFactory> StreamManager::FindMounted(const String& name, const String& pattern) {
   std::lock_guard<RecursiveMutex> guard(lock_);
   for (const MountRecord& m : mounts_)
-    if (m.file_system->GetName() == name && m.file_system->GetPattern() == pattern) return m.file_system;
+    if (m.fileSystem->GetName() == name && m.fileSystem->GetPattern() == pattern) return m.fileSystem;
   return nullptr;
 }
 
 void StreamManager::RefreshAll() {
   std::lock_guard<RecursiveMutex> guard(lock_);
-  for (const MountRecord& m : mounts_) m.file_system->Refresh();
+  for (const MountRecord& m : mounts_) m.fileSystem->Refresh();
 }
 
 std::unique_ptr<IStream> StreamManager::CreateStream(const String& name) {
   std::lock_guard<RecursiveMutex> guard(lock_);
   for (const MountRecord& m : mounts_)
-    if (std::unique_ptr<IStream> s = m.file_system->CreateStream(name)) return s;
+    if (std::unique_ptr<IStream> s = m.fileSystem->CreateStream(name)) return s;
   const String extension = stream::Extension(name);
   for (const EncryptedVariant& v : variants_) {
     if (!Serves(v, extension)) continue;
     const String stored = StoredName(name, v);
     for (const MountRecord& m : mounts_)
-      if (std::unique_ptr<IStream> s = m.file_system->CreateStream(stored))
+      if (std::unique_ptr<IStream> s = m.fileSystem->CreateStream(stored))
         return std::make_unique<EncryptedStream>(std::move(s), v);
   }
   return nullptr;
@@ -111,16 +111,16 @@ std::vector<std::unique_ptr<IStream>> StreamManager::CreateAllStreams(const Stri
   std::lock_guard<RecursiveMutex> guard(lock_);
   std::vector<std::unique_ptr<IStream>> all;
   for (const MountRecord& m : mounts_) {
-    if (!m.file_system->Exists(name)) continue;
-    if (std::unique_ptr<IStream> s = m.file_system->CreateStream(name)) all.push_back(std::move(s));
+    if (!m.fileSystem->Exists(name)) continue;
+    if (std::unique_ptr<IStream> s = m.fileSystem->CreateStream(name)) all.push_back(std::move(s));
   }
   const String extension = stream::Extension(name);
   for (const EncryptedVariant& v : variants_) {
     if (!Serves(v, extension)) continue;
     const String stored = StoredName(name, v);
     for (const MountRecord& m : mounts_) {
-      if (!m.file_system->Exists(stored)) continue;
-      if (std::unique_ptr<IStream> s = m.file_system->CreateStream(stored))
+      if (!m.fileSystem->Exists(stored)) continue;
+      if (std::unique_ptr<IStream> s = m.fileSystem->CreateStream(stored))
         all.push_back(std::make_unique<EncryptedStream>(std::move(s), v));
     }
   }
@@ -130,13 +130,13 @@ std::vector<std::unique_ptr<IStream>> StreamManager::CreateAllStreams(const Stri
 bool StreamManager::Exists(const String& name) {
   std::lock_guard<RecursiveMutex> guard(lock_);
   for (const MountRecord& m : mounts_)
-    if (m.file_system->Exists(name)) return true;
+    if (m.fileSystem->Exists(name)) return true;
   const String extension = stream::Extension(name);
   for (const EncryptedVariant& v : variants_) {
     if (!Serves(v, extension)) continue;
     const String stored = StoredName(name, v);
     for (const MountRecord& m : mounts_)
-      if (m.file_system->Exists(stored)) return true;
+      if (m.fileSystem->Exists(stored)) return true;
   }
   return false;
 }

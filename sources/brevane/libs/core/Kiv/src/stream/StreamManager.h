@@ -16,7 +16,7 @@ namespace kiv {
 
 struct MountRecord {
   std::shared_ptr<IFileSystem> parent;  // the entry tree the file system was made from, or null
-  std::shared_ptr<IStreamFactory> file_system;
+  std::shared_ptr<IStreamFactory> fileSystem;
 };
 
 struct EncryptedVariant {
@@ -40,7 +40,7 @@ class StreamManager {
   std::shared_ptr<IStreamFactory> MountIn(const std::shared_ptr<IFileSystem>& parent, const String& location,
                                           const String& pattern);
   // Removes the first record holding the file system; false when none does.
-  bool Unmount(const IStreamFactory* file_system);
+  bool Unmount(const IStreamFactory* fileSystem);
   void UnmountAll();
   std::shared_ptr<IStreamFactory> FindByName(const String& name);
   std::shared_ptr<IStreamFactory> FindMounted(const String& name, const String& pattern);

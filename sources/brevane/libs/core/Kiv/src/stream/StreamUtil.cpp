@@ -139,12 +139,12 @@ std::vector<String> ListFiles(const String& directory) {
   if (base.back() != '/') base.push_back('/');
   while (dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    bool is_dir = e->d_type == DT_DIR;
+    bool isDir = e->d_type == DT_DIR;
     if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st;
-      is_dir = ::stat((base + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      isDir = ::stat((base + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    if (!is_dir) names.emplace_back(e->d_name);
+    if (!isDir) names.emplace_back(e->d_name);
   }
   ::closedir(dir);
   return names;

@@ -83,12 +83,12 @@ void XteaEncrypt(const void* data, std::uint32_t length, const String& key, std:
   for (; i + 1 < output.size(); i += 2) XteaEncipherBlock(kCycles, &output[i], k);
 }
 
-void XteaDecrypt(std::uint32_t* words, std::uint32_t word_count, const String& key) {
+void XteaDecrypt(std::uint32_t* words, std::uint32_t wordCount, const String& key) {
   std::uint32_t k[4];
   XteaFoldKey(key, k);
   std::uint32_t i = 0;
-  for (; i + 2 * kLanes <= word_count; i += 2 * kLanes) DecipherLanes(kCycles, &words[i], k);
-  for (; i + 1 < word_count; i += 2) XteaDecipherBlock(kCycles, &words[i], k);
+  for (; i + 2 * kLanes <= wordCount; i += 2 * kLanes) DecipherLanes(kCycles, &words[i], k);
+  for (; i + 1 < wordCount; i += 2) XteaDecipherBlock(kCycles, &words[i], k);
 }
 
 }  // namespace kiv

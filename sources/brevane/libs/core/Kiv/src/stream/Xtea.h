@@ -18,6 +18,6 @@ void XteaFoldKey(const String& key, std::uint32_t words[4]);
 // into output and enciphers every block with 32 cycles.
 void XteaEncrypt(const void* data, std::uint32_t length, const String& key, std::vector<std::uint32_t>& output);
 // Deciphers every whole block of the words in place with 32 cycles; a trailing half block stays.
-void XteaDecrypt(std::uint32_t* words, std::uint32_t word_count, const String& key);
+void XteaDecrypt(std::uint32_t* words, std::uint32_t wordCount, const String& key);
 
 }  // namespace kiv

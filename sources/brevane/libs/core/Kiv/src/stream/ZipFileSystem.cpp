@@ -38,22 +38,22 @@ std::uint32_t U32(const std::uint8_t* p) {
 ZipCentralHeader ParseCentral(const std::uint8_t* p) {
   ZipCentralHeader h;
   h.signature = U32(p);
-  h.version_made = U16(p + 4);
-  h.version_needed = U16(p + 6);
+  h.versionMade = U16(p + 4);
+  h.versionNeeded = U16(p + 6);
   h.flags = U16(p + 8);
   h.method = U16(p + 10);
-  h.mod_time = U16(p + 12);
-  h.mod_date = U16(p + 14);
+  h.modTime = U16(p + 12);
+  h.modDate = U16(p + 14);
   h.crc32 = U32(p + 16);
-  h.compressed_size = U32(p + 20);
-  h.uncompressed_size = U32(p + 24);
-  h.name_length = U16(p + 28);
-  h.extra_length = U16(p + 30);
-  h.comment_length = U16(p + 32);
-  h.disk_start = U16(p + 34);
-  h.internal_attributes = U16(p + 36);
-  h.external_attributes = U32(p + 38);
-  h.local_header_offset = U32(p + 42);
+  h.compressedSize = U32(p + 20);
+  h.uncompressedSize = U32(p + 24);
+  h.nameLength = U16(p + 28);
+  h.extraLength = U16(p + 30);
+  h.commentLength = U16(p + 32);
+  h.diskStart = U16(p + 34);
+  h.internalAttributes = U16(p + 36);
+  h.externalAttributes = U32(p + 38);
+  h.localHeaderOffset = U32(p + 42);
   return h;
 }
 
@@ -77,14 +77,14 @@ std::string DirectoryKey(std::int32_t parent, std::string_view leaf) {
 }
 
 void CopyHeader(ZipEntry& e, const ZipCentralHeader& h) {
-  e.local_header_offset = h.local_header_offset;
+  e.localHeaderOffset = h.localHeaderOffset;
   e.flags = h.flags;
   e.method = h.method;
-  e.mod_date = h.mod_date;
-  e.mod_time = h.mod_time;
+  e.modDate = h.modDate;
+  e.modTime = h.modTime;
   e.crc32 = h.crc32;
-  e.compressed_size = h.compressed_size;
-  e.uncompressed_size = h.uncompressed_size;
+  e.compressedSize = h.compressedSize;
+  e.uncompressedSize = h.uncompressedSize;
 }
 
 bool Plausible(std::uint32_t compressed, std::uint32_t uncompressed) {
@@ -174,9 +174,9 @@ class InflatedEntryStream final : public MemoryStream {
 
 }  // namespace
 
-ZipFileSystem::ZipFileSystem(const String& archive_name, std::uint32_t central_signature)
-    : archiveName_(archive_name), centralSignature_(central_signature), blocks_(std::make_shared<InflateBlockCache>()) {
-  FileStream file(stream::NormalizePath(archive_name), FileStream::kRead);
+ZipFileSystem::ZipFileSystem(const String& archiveName, std::uint32_t centralSignature)
+    : archiveName_(archiveName), centralSignature_(centralSignature), blocks_(std::make_shared<InflateBlockCache>()) {
+  FileStream file(stream::NormalizePath(archiveName), FileStream::kRead);
   Load(&file, [](const ZipCentralHeader&) { return true; });
 }
 
@@ -194,13 +194,13 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
   // Folders by (parent entry, leaf name with ASCII letters folded): the load's directory map.
   std::unordered_map<std::string, std::int32_t> directories;
   std::unordered_set<std::int32_t> implied;  // folders made for entries below them, not listed yet
-  auto add_entry = [this](std::int32_t parent, const String& leaf, bool is_directory) {
+  auto addEntry = [this](std::int32_t parent, const String& leaf, bool isDirectory) {
     const auto index = static_cast<std::int32_t>(entries_.size());
     entries_[static_cast<std::size_t>(parent)].children.push_back(index);
-    entries_[static_cast<std::size_t>(parent)].child_count++;
+    entries_[static_cast<std::size_t>(parent)].childCount++;
     ZipEntry e;
     e.index = index;
-    e.is_directory = is_directory;
+    e.is_directory = isDirectory;
     e.name = leaf;
     e.parent = parent;
     entries_.push_back(std::move(e));
@@ -211,51 +211,51 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
   const std::uint64_t size = stream->GetSize();
   bool corrupted = size < kEndRecordSize;
   std::uint32_t signature = 0;
-  std::uint32_t directory_offset = 0;
+  std::uint32_t directoryOffset = 0;
   if (!corrupted) {
     stream->Seek(static_cast<std::uint32_t>(size - kEndRecordSize));
     corrupted = stream->ReadU32(&signature) != 4 || signature != kEndSignature;
   }
   if (!corrupted) {
     stream->Skip(12);
-    corrupted = stream->ReadU32(&directory_offset) != 4 || directory_offset >= stream->Tell();
+    corrupted = stream->ReadU32(&directoryOffset) != 4 || directoryOffset >= stream->Tell();
   }
   if (corrupted) {
     KIV_LOG(kLogError, "Corrupted zip file '{%s}'", archiveName_.CStr());
   } else {
-    stream->Seek(directory_offset);
+    stream->Seek(directoryOffset);
     std::vector<std::uint8_t> name(512);
     while (stream->Tell() < size) {
       std::uint8_t fixed[kCentralHeaderSize];
       const std::uint32_t got = stream->Read(fixed, kCentralHeaderSize);
       if (got < 4 || U32(fixed) != centralSignature_) break;  // normally the end record
-      const std::uint64_t after_fixed = static_cast<std::uint64_t>(stream->Tell());
+      const std::uint64_t afterFixed = static_cast<std::uint64_t>(stream->Tell());
       const ZipCentralHeader h = got == kCentralHeaderSize ? ParseCentral(fixed) : ZipCentralHeader{};
-      if (got < kCentralHeaderSize || after_fixed + h.name_length + h.extra_length + h.comment_length > size) {
+      if (got < kCentralHeaderSize || afterFixed + h.nameLength + h.extraLength + h.commentLength > size) {
         KIV_LOG(kLogError, "Corrupted zip file '{%s}'", archiveName_.CStr());
         break;
       }
       if (!filter(h)) break;
-      if (name.size() < h.name_length + 1u) name.resize(h.name_length + 1u);
-      if (stream->Read(name.data(), h.name_length) != h.name_length) break;
-      name[h.name_length] = 0;
-      stream->Seek(static_cast<std::uint32_t>(after_fixed + h.name_length + h.extra_length + h.comment_length));
-      const String full(std::string_view(reinterpret_cast<const char*>(name.data()), h.name_length));
+      if (name.size() < h.nameLength + 1u) name.resize(h.nameLength + 1u);
+      if (stream->Read(name.data(), h.nameLength) != h.nameLength) break;
+      name[h.nameLength] = 0;
+      stream->Seek(static_cast<std::uint32_t>(afterFixed + h.nameLength + h.extraLength + h.commentLength));
+      const String full(std::string_view(reinterpret_cast<const char*>(name.data()), h.nameLength));
       // Windows tools separate folders with '\': read it as '/' (and runs of separators as one)
       // before the name is judged, so that only what leaves the root is refused.
-      std::uint32_t length = NormaliseSeparators(name.data(), h.name_length);
+      std::uint32_t length = NormaliseSeparators(name.data(), h.nameLength);
       if (!stream::IsSafeRelativeName(reinterpret_cast<const char*>(name.data()), length)) {
         KIV_LOG(kLogError, "Zip '%s': entry name '%s' is not allowed. File is ignored.", archiveName_.CStr(),
                 full.CStr());
         continue;
       }
-      const bool is_directory = name[length - 1] == '/';
-      if (is_directory) name[--length] = 0;
+      const bool isDirectory = name[length - 1] == '/';
+      if (isDirectory) name[--length] = 0;
       if (length == 0) continue;  // only reachable through a name of "/", refused above
-      std::uint32_t leaf_start = length;
-      while (leaf_start > 0 && name[leaf_start - 1] != '/') --leaf_start;
+      std::uint32_t leafStart = length;
+      while (leafStart > 0 && name[leafStart - 1] != '/') --leafStart;
       const char* text = reinterpret_cast<const char*>(name.data());
-      const String leaf(std::string_view(text + leaf_start, length - leaf_start));
+      const String leaf(std::string_view(text + leafStart, length - leafStart));
       if (h.method != 0 && h.method != 8) {
         KIV_LOG(kLogError, "Zip '%s' file '%s' is compressed with an unsupported compression - %d. File ignored.",
                 archiveName_.CStr(), full.CStr(), h.method);
@@ -264,7 +264,7 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
       // The folders above the entry: listed ones are found, unlisted ones are made now, in the
       // order the entries name them (many tools list no folders at all).
       std::int32_t parent = 0;
-      for (std::uint32_t piece = 0; piece < leaf_start;) {
+      for (std::uint32_t piece = 0; piece < leafStart;) {
         std::uint32_t end = piece;
         while (name[end] != '/') ++end;
         const std::string key = DirectoryKey(parent, std::string_view(text + piece, end - piece));
@@ -272,7 +272,7 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
         if (found != directories.end()) {
           parent = found->second;
         } else {
-          const std::int32_t made = add_entry(parent, String(std::string_view(text + piece, end - piece)), true);
+          const std::int32_t made = addEntry(parent, String(std::string_view(text + piece, end - piece)), true);
           directories[key] = made;
           implied.insert(made);
           ++folders;
@@ -280,8 +280,8 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
         }
         piece = end + 1;
       }
-      const std::string key = is_directory ? DirectoryKey(parent, leaf.View()) : std::string();
-      if (is_directory) {
+      const std::string key = isDirectory ? DirectoryKey(parent, leaf.View()) : std::string();
+      if (isDirectory) {
         // A folder listed after its contents takes over the folder they implied.
         const auto found = directories.find(key);
         if (found != directories.end() && implied.erase(found->second) != 0) {
@@ -289,11 +289,11 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
           continue;
         }
       }
-      const std::int32_t index = add_entry(parent, leaf, is_directory);
+      const std::int32_t index = addEntry(parent, leaf, isDirectory);
       // A later folder of an equal name (ASCII case ignored) takes over: later entries go below it.
-      if (is_directory) directories[key] = index;
+      if (isDirectory) directories[key] = index;
       CopyHeader(entries_[static_cast<std::size_t>(index)], h);
-      ++(is_directory ? folders : files);
+      ++(isDirectory ? folders : files);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double kilobytes = static_cast<double>(entries_.capacity() * sizeof(ZipEntry)) / 1024.0;
@@ -310,7 +310,7 @@ const FileEntry& ZipFileSystem::GetEntry(std::int32_t index) {
 const FileEntry& ZipFileSystem::GetChild(std::int32_t index, std::uint32_t n) {
   if (!InRange(index)) return invalid_;
   const ZipEntry& e = entries_[static_cast<std::size_t>(index)];
-  if (n >= e.child_count || n >= e.children.size()) return invalid_;
+  if (n >= e.childCount || n >= e.children.size()) return invalid_;
   return GetEntry(e.children[n]);
 }
 
@@ -374,24 +374,24 @@ bool ZipFileSystem::Resolve(ZipEntry& e) {
   std::uint8_t local[kLocalHeaderSize];
   bool ok = file.Open();
   const std::uint64_t size = ok ? file.GetSize() : 0;
-  ok = ok && static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize <= size;
+  ok = ok && static_cast<std::uint64_t>(e.localHeaderOffset) + kLocalHeaderSize <= size;
   if (ok) {
-    file.Seek(e.local_header_offset);
+    file.Seek(e.localHeaderOffset);
     ok = file.Read(local, kLocalHeaderSize) == kLocalHeaderSize;
   }
   if (ok) {
-    const std::uint32_t local_compressed = U32(local + 18);
-    const std::uint32_t local_uncompressed = U32(local + 22);
+    const std::uint32_t localCompressed = U32(local + 18);
+    const std::uint32_t localUncompressed = U32(local + 22);
     const std::uint64_t data =
-        static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + U16(local + 26) + U16(local + 28);
+        static_cast<std::uint64_t>(e.localHeaderOffset) + kLocalHeaderSize + U16(local + 26) + U16(local + 28);
     // An entry written with a data descriptor carries its sizes only in the central directory.
-    const bool described = (e.flags & kDataDescriptorFlag) != 0 && local_compressed == 0 && local_uncompressed == 0;
+    const bool described = (e.flags & kDataDescriptorFlag) != 0 && localCompressed == 0 && localUncompressed == 0;
     if (!described) {
-      e.compressed_size = local_compressed;
-      e.uncompressed_size = local_uncompressed;
+      e.compressedSize = localCompressed;
+      e.uncompressedSize = localUncompressed;
     }
-    ok = data + e.compressed_size <= size && data <= UINT32_MAX;
-    if (ok) e.local_header_offset = static_cast<std::uint32_t>(data);
+    ok = data + e.compressedSize <= size && data <= UINT32_MAX;
+    if (ok) e.localHeaderOffset = static_cast<std::uint32_t>(data);
   }
   if (file.IsOpen()) file.Close();
   e.resolved = true;
@@ -412,60 +412,60 @@ std::unique_ptr<IStream> ZipFileSystem::OpenEntry(std::int32_t index) {
   if (!IsFile(index)) return nullptr;
   ZipEntry& e = entries_[static_cast<std::size_t>(index)];
   if (!Resolve(e)) return nullptr;
-  const std::uint32_t data = e.local_header_offset;
+  const std::uint32_t data = e.localHeaderOffset;
   if (e.method == 0) {
-    if (e.compressed_size == 0) return std::make_unique<MemoryStream>();
+    if (e.compressedSize == 0) return std::make_unique<MemoryStream>();
     // Stored bytes are read from the archive mapped once; opening maps nothing.
     if (std::shared_ptr<const MappedFile> archive = Mapping())
-      return std::make_unique<MMapStream>(std::move(archive), data, e.compressed_size);
-    return std::make_unique<MMapStream>(archiveName_, data, e.compressed_size);
+      return std::make_unique<MMapStream>(std::move(archive), data, e.compressedSize);
+    return std::make_unique<MMapStream>(archiveName_, data, e.compressedSize);
   }
   if (e.method != 8) {
     KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s': Compression method %d not supported.",
             e.name.CStr(), archiveName_.CStr(), e.method);
     return nullptr;
   }
-  if (e.uncompressed_size == 0) {
+  if (e.uncompressedSize == 0) {
     if (inflateOnDemand_) return std::make_unique<MemoryStream>();
     return std::make_unique<AlignedMemoryStream>(0u, 16u);
   }
-  if (e.compressed_size == 0 || !Plausible(e.compressed_size, e.uncompressed_size)) {
+  if (e.compressedSize == 0 || !Plausible(e.compressedSize, e.uncompressedSize)) {
     KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s'", e.name.CStr(), archiveName_.CStr());
     return nullptr;
   }
-  if (inflateOnDemand_) return std::make_unique<ZipStream>(archiveName_, data, e.compressed_size, e.uncompressed_size);
+  if (inflateOnDemand_) return std::make_unique<ZipStream>(archiveName_, data, e.compressedSize, e.uncompressedSize);
 
   std::unique_ptr<MemoryStream> out;
-  if (e.uncompressed_size >= InflateBlockCache::kMinSize) {
-    const InflateBlockCache::Block block = blocks_->Take(e.uncompressed_size);
+  if (e.uncompressedSize >= InflateBlockCache::kMinSize) {
+    const InflateBlockCache::Block block = blocks_->Take(e.uncompressedSize);
     if (!block.data) {
       KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s': out of memory", e.name.CStr(),
               archiveName_.CStr());
       return nullptr;
     }
-    out = std::make_unique<InflatedEntryStream>(blocks_, block, e.uncompressed_size);
+    out = std::make_unique<InflatedEntryStream>(blocks_, block, e.uncompressedSize);
   } else {
-    out = std::make_unique<AlignedMemoryStream>(e.uncompressed_size, 16u);
+    out = std::make_unique<AlignedMemoryStream>(e.uncompressedSize, 16u);
   }
-  if (e.uncompressed_size > 32000)
+  if (e.uncompressedSize > 32000)
     KIV_LOG(kLogInfo, "Decompressing '%s' file from '%s' fs: %dK -> %dK.", e.name.CStr(), archiveName_.CStr(),
-            static_cast<int>(e.compressed_size / 1024), static_cast<int>(e.uncompressed_size / 1024));
+            static_cast<int>(e.compressedSize / 1024), static_cast<int>(e.uncompressedSize / 1024));
   const std::shared_ptr<const MappedFile> archive = Mapping();
   MMapStream view =
-      archive ? MMapStream(archive, data, e.compressed_size) : MMapStream(archiveName_, data, e.compressed_size);
-  const std::uint8_t* in = view.Open() ? view.Map(e.compressed_size) : nullptr;
+      archive ? MMapStream(archive, data, e.compressedSize) : MMapStream(archiveName_, data, e.compressedSize);
+  const std::uint8_t* in = view.Open() ? view.Map(e.compressedSize) : nullptr;
   bool ok = false;
   if (in) {
     z_stream z;
     std::memset(&z, 0, sizeof(z));
     if (inflateInit2(&z, -15) == Z_OK) {
       z.next_in = const_cast<Bytef*>(in);
-      z.avail_in = e.compressed_size;
+      z.avail_in = e.compressedSize;
       z.next_out = out->Data();
-      z.avail_out = e.uncompressed_size;
+      z.avail_out = e.uncompressedSize;
       const int result = inflate(&z, Z_FINISH);
       // The block must be filled: a shorter stream would leave zeros where data was promised.
-      ok = (result == Z_OK || result == Z_STREAM_END) && z.total_out == e.uncompressed_size;
+      ok = (result == Z_OK || result == Z_STREAM_END) && z.total_out == e.uncompressedSize;
       inflateEnd(&z);
     }
     view.Unmap();
@@ -487,7 +487,7 @@ ZipStreamFactory::ZipStreamFactory(const String& location, const String& pattern
 void ZipStreamFactory::Refresh() {
   std::lock_guard<RecursiveMutex> guard(lock_);
   index_.clear();
-  const std::uint32_t count = archive_->GetRoot().child_count;
+  const std::uint32_t count = archive_->GetRoot().childCount;
   for (std::uint32_t i = 0; i < count; ++i) {
     const FileEntry& child = archive_->GetChild(0, i);
     if (child.index > 0) index_.emplace(child.name, static_cast<std::uint32_t>(child.index));

@@ -28,14 +28,14 @@ class InflateBlockCache;
 
 // The entry record of a zip archive: the tree fields and the central directory's values.
 struct ZipEntry : FileEntry {
-  std::uint32_t local_header_offset = 0;  // replaced by the data offset when first opened
+  std::uint32_t localHeaderOffset = 0;  // replaced by the data offset when first opened
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
-  std::uint16_t mod_date = 0;
-  std::uint16_t mod_time = 0;
+  std::uint16_t modDate = 0;
+  std::uint16_t modTime = 0;
   std::uint32_t crc32 = 0;
-  std::uint32_t compressed_size = 0;
-  std::uint32_t uncompressed_size = 0;
+  std::uint32_t compressedSize = 0;
+  std::uint32_t uncompressedSize = 0;
   bool resolved = false;
   bool broken = false;  // the local header or the data lies outside the archive
 };
@@ -43,22 +43,22 @@ struct ZipEntry : FileEntry {
 // The fixed fields of a central directory file header.
 struct ZipCentralHeader {
   std::uint32_t signature = 0;
-  std::uint16_t version_made = 0;
-  std::uint16_t version_needed = 0;
+  std::uint16_t versionMade = 0;
+  std::uint16_t versionNeeded = 0;
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
-  std::uint16_t mod_time = 0;
-  std::uint16_t mod_date = 0;
+  std::uint16_t modTime = 0;
+  std::uint16_t modDate = 0;
   std::uint32_t crc32 = 0;
-  std::uint32_t compressed_size = 0;
-  std::uint32_t uncompressed_size = 0;
-  std::uint16_t name_length = 0;
-  std::uint16_t extra_length = 0;
-  std::uint16_t comment_length = 0;
-  std::uint16_t disk_start = 0;
-  std::uint16_t internal_attributes = 0;
-  std::uint32_t external_attributes = 0;
-  std::uint32_t local_header_offset = 0;
+  std::uint32_t compressedSize = 0;
+  std::uint32_t uncompressedSize = 0;
+  std::uint16_t nameLength = 0;
+  std::uint16_t extraLength = 0;
+  std::uint16_t commentLength = 0;
+  std::uint16_t diskStart = 0;
+  std::uint16_t internalAttributes = 0;
+  std::uint32_t externalAttributes = 0;
+  std::uint32_t localHeaderOffset = 0;
 };
 
 class ZipFileSystem : public IFileSystem {
@@ -69,7 +69,7 @@ class ZipFileSystem : public IFileSystem {
   using HeaderFilter = std::function<bool(const ZipCentralHeader&)>;
 
   // Loads the archive's directory (NormalizePath of the name is what is opened).
-  explicit ZipFileSystem(const String& archive_name, std::uint32_t central_signature = kCentralSignature);
+  explicit ZipFileSystem(const String& archiveName, std::uint32_t centralSignature = kCentralSignature);
 
   // Rebuilds the entry table from a stream over the archive.
   void Load(IStream* stream, const HeaderFilter& filter);
@@ -87,7 +87,6 @@ class ZipFileSystem : public IFileSystem {
   void SetInflateOnDemand(bool on) { inflateOnDemand_ = on; }
   std::size_t EntryCount() const { return entries_.size(); }
   const ZipEntry& Record(std::int32_t index) const { return entries_[static_cast<std::size_t>(index)]; }
-  const String& GetArchiveName() const { return archiveName_; }
 
  private:
   bool InRange(std::int32_t index) const { return index >= 0 && static_cast<std::size_t>(index) < entries_.size(); }

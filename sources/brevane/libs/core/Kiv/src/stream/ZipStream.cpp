@@ -4,12 +4,12 @@
 
 namespace kiv {
 
-ZipStream::ZipStream(const String& archive_name, std::uint64_t data_offset, std::uint32_t compressed_size,
-                     std::uint32_t uncompressed_size)
-    : archiveName_(archive_name),
-      dataOffset_(data_offset),
-      compressedSize_(compressed_size),
-      uncompressedSize_(uncompressed_size) {
+ZipStream::ZipStream(const String& archiveName, std::uint64_t dataOffset, std::uint32_t compressedSize,
+                     std::uint32_t uncompressedSize)
+    : archiveName_(archiveName),
+      dataOffset_(dataOffset),
+      compressedSize_(compressedSize),
+      uncompressedSize_(uncompressedSize) {
   std::memset(&inflater_, 0, sizeof(inflater_));
 }
 
@@ -115,8 +115,8 @@ std::uint32_t ZipStream::Fill(std::uint8_t* destination, std::uint32_t count) {
   std::uint32_t n = 0;
   while (n < count) {
     if (position_ < windowEnd_) {
-      const std::uint64_t in_window = windowEnd_ - position_;
-      const std::uint32_t take = count - n < in_window ? count - n : static_cast<std::uint32_t>(in_window);
+      const std::uint64_t inWindow = windowEnd_ - position_;
+      const std::uint32_t take = count - n < inWindow ? count - n : static_cast<std::uint32_t>(inWindow);
       std::memcpy(destination + n, window_.data() + (position_ - windowStart_), take);
       n += take;
       position_ += take;

@@ -19,8 +19,8 @@ class ZipStream : public IStream {
   static constexpr std::uint32_t kBufferSize = 32768;
   static constexpr std::uint32_t kDiscardPiece = 4096;
 
-  ZipStream(const String& archive_name, std::uint64_t data_offset, std::uint32_t compressed_size,
-            std::uint32_t uncompressed_size);
+  ZipStream(const String& archiveName, std::uint64_t dataOffset, std::uint32_t compressedSize,
+            std::uint32_t uncompressedSize);
   ~ZipStream() override;
 
   bool Open() override;

@@ -48,7 +48,7 @@ bool BitmapTextRenderer::MapGlyphs(GlyphList& glyphs, const char* text) {
     unavailableFont_ = font.get();
   }
   bool result = true;
-  bool may_repack = font->kind == FontKind::TrueType;
+  bool mayRepack = font->kind == FontKind::TrueType;
   for (std::size_t i = 0; i < codepoints.size(); ++i) {
     const FontChar* glyph = font->FindChar(codepoints[i]);
     const bool present = glyph != nullptr && font->PageOf(*glyph) != nullptr;
@@ -56,11 +56,11 @@ bool BitmapTextRenderer::MapGlyphs(GlyphList& glyphs, const char* text) {
       glyphs.push_back(glyph);
       continue;
     }
-    if (may_repack && result && unavailable_.count(codepoints[i]) == 0) {
+    if (mayRepack && result && unavailable_.count(codepoints[i]) == 0) {
       // The old pages are about to be released: draw what was queued with them first.
       if (painter != nullptr) painter->Flush();
       font->PackGlyphs(codepoints.data(), static_cast<std::uint32_t>(codepoints.size()));
-      may_repack = false;
+      mayRepack = false;
       glyphs.clear();
       i = static_cast<std::size_t>(-1);
       continue;
@@ -72,7 +72,7 @@ bool BitmapTextRenderer::MapGlyphs(GlyphList& glyphs, const char* text) {
   return result;
 }
 
-bool BitmapTextRenderer::ReadColourCode(const GlyphList& glyphs, std::size_t& i, std::uint32_t* colour_out) const {
+bool BitmapTextRenderer::ReadColourCode(const GlyphList& glyphs, std::size_t& i, std::uint32_t* colourOut) const {
   if (i >= glyphs.size() || glyphs[i] == nullptr || glyphs[i]->id != '#' || i + 1 >= glyphs.size()) return false;
   if (glyphs[i + 1] != nullptr && glyphs[i + 1]->id == '#') {
     ++i;
@@ -85,7 +85,7 @@ bool BitmapTextRenderer::ReadColourCode(const GlyphList& glyphs, std::size_t& i,
     if (digit == nullptr || !IsHexDigit(digit->id)) return false;
     value = (value << 4) | HexValue(digit->id);
   }
-  if (colour_out != nullptr) *colour_out = value | 0xFF000000u;
+  if (colourOut != nullptr) *colourOut = value | 0xFF000000u;
   i += 7;
   return true;
 }
@@ -130,11 +130,11 @@ std::int32_t BitmapTextRenderer::MeasureLineWidth(const GlyphList& glyphs, std::
 
 void BitmapTextRenderer::WrapGlyphs(GlyphList& glyphs, std::int32_t width) {
   if (!font) return;
-  const FontChar* line_break = font->FindChar('\n');
+  const FontChar* lineBreak = font->FindChar('\n');
   std::int32_t n = 0, x = 0, e = 0;
   std::int64_t w = -1;
   std::uint32_t p = 0;
-  auto new_line = [&] {
+  auto newLine = [&] {
     n = 0;
     x = 0;
     e = 0;
@@ -151,7 +151,7 @@ void BitmapTextRenderer::WrapGlyphs(GlyphList& glyphs, std::int32_t width) {
     }
     const std::uint32_t c = g->id;
     const std::uint32_t q = i + 1 < glyphs.size() && glyphs[i + 1] != nullptr ? glyphs[i + 1]->id : 0;
-    auto end_word = [&] {
+    auto endWord = [&] {
       if (w >= 0) {
         ++e;
         w = -1;
@@ -159,15 +159,15 @@ void BitmapTextRenderer::WrapGlyphs(GlyphList& glyphs, std::int32_t width) {
     };
     if (c == '\t') {
       x += TabAdvance();
-      end_word();
+      endWord();
     } else if (c == '\n') {
-      new_line();
+      newLine();
       ++i;
       continue;
     } else if (c == '|') {
-      end_word();
+      endWord();
     } else if (c == ' ') {
-      if (!SpaceKeepsWord(q)) end_word();
+      if (!SpaceKeepsWord(q)) endWord();
     } else if (w < 0) {
       w = static_cast<std::int64_t>(i);
     }
@@ -175,15 +175,15 @@ void BitmapTextRenderer::WrapGlyphs(GlyphList& glyphs, std::int32_t width) {
     x += font->GetKerning(p, c);
     if (static_cast<std::uint32_t>(x + g->width + g->xoffset) >= static_cast<std::uint32_t>(width)) {
       if (characterWrapping && n >= 1) {
-        glyphs.insert(glyphs.begin() + static_cast<std::ptrdiff_t>(i), line_break);
-        new_line();
+        glyphs.insert(glyphs.begin() + static_cast<std::ptrdiff_t>(i), lineBreak);
+        newLine();
         ++i;  // the current glyph, now one further, starts the new line
         continue;
       }
       if (!characterWrapping && w >= 1 && e >= 1) {
         const std::size_t word = static_cast<std::size_t>(w);
-        glyphs[word - 1] = line_break;
-        new_line();
+        glyphs[word - 1] = lineBreak;
+        newLine();
         i = word;
         continue;
       }
@@ -195,20 +195,20 @@ void BitmapTextRenderer::WrapGlyphs(GlyphList& glyphs, std::int32_t width) {
   }
 }
 
-BitmapTextRenderer::Point BitmapTextRenderer::MeasureText(const char* text, std::int32_t wrap_width) {
+BitmapTextRenderer::Point BitmapTextRenderer::MeasureText(const char* text, std::int32_t wrapWidth) {
   if (text == nullptr || *text == '\0' || !font) return {};
   GlyphList glyphs;
   MapGlyphs(glyphs, text);
-  if (UsableWrapWidth(wrap_width)) WrapGlyphs(glyphs, wrap_width);
+  if (UsableWrapWidth(wrapWidth)) WrapGlyphs(glyphs, wrapWidth);
   return MeasureGlyphs(glyphs);
 }
 
 BitmapTextRenderer::Point BitmapTextRenderer::DrawText(const char* text, std::int32_t x0, std::int32_t y0,
-                                                       std::int32_t wrap_width, std::uint32_t flags) {
+                                                       std::int32_t wrapWidth, std::uint32_t flags) {
   if (text == nullptr || !font) return {x0, y0};
   GlyphList glyphs;
   MapGlyphs(glyphs, text);
-  if (UsableWrapWidth(wrap_width)) WrapGlyphs(glyphs, wrap_width);
+  if (UsableWrapWidth(wrapWidth)) WrapGlyphs(glyphs, wrapWidth);
   if (glyphs.empty()) return {x0, y0};
   const std::int32_t line = LineSize();
   std::uint32_t breaks = 0;
@@ -246,22 +246,22 @@ BitmapTextRenderer::Point BitmapTextRenderer::DrawText(const char* text, std::in
 }
 
 BitmapTextRenderer::Point BitmapTextRenderer::EmitGlyphs(Point pen, Point offset, std::uint32_t c, std::uint32_t flags,
-                                                         Point start, const GlyphList& glyphs, bool effect_pass) {
+                                                         Point start, const GlyphList& glyphs, bool effectPass) {
   if (!font || painter == nullptr || glyphs.empty()) return pen;
   painter->Begin();
   video::Material material = painter->CurrentMaterial();
   const std::int32_t line = LineSize();
-  const std::uint32_t kind = effect_pass ? 0 : gradientKind;
+  const std::uint32_t kind = effectPass ? 0 : gradientKind;
   std::int32_t x = pen.x, y = pen.y;
   std::uint32_t previous = 0;
-  const video::Texture* current_page = nullptr;
-  float last_u = 0, last_v = 0;
+  const video::Texture* currentPage = nullptr;
+  float lastU = 0, lastV = 0;
   const bool bars = strikeThickness != 0 || underlineThickness != 0;
   std::vector<BarSpan> spans;
   for (std::size_t i = 0; i < glyphs.size();) {
-    std::uint32_t code_colour = 0;
-    if (ReadColourCode(glyphs, i, &code_colour)) {
-      if (!effect_pass) c = code_colour;
+    std::uint32_t codeColour = 0;
+    if (ReadColourCode(glyphs, i, &codeColour)) {
+      if (!effectPass) c = codeColour;
       continue;
     }
     const FontChar* g = glyphs[i++];
@@ -281,8 +281,8 @@ BitmapTextRenderer::Point BitmapTextRenderer::EmitGlyphs(Point pen, Point offset
     }
     video::Texture* page = font->PageOf(*g);
     if (page == nullptr) continue;
-    if (page != current_page) {
-      current_page = page;
+    if (page != currentPage) {
+      currentPage = page;
       SetMaterialTexture(material, font->pages[g->page]);
       painter->SetMaterial(material);
     }
@@ -293,13 +293,12 @@ BitmapTextRenderer::Point BitmapTextRenderer::EmitGlyphs(Point pen, Point offset
     const std::int32_t top = y + g->yoffset + offset.y;
     const std::int32_t right = left + g->width;
     const std::int32_t bottom = top + (g->height == 1 ? 2 : g->height);
-    const float u_left = g->x / pw, u_right = (g->x + g->width) / pw;
-    const float v_top = g->y / ph, v_bottom = (g->y + g->height) / ph;
+    const float uLeft = g->x / pw, uRight = (g->x + g->width) / pw;
+    const float vTop = g->y / ph, vBottom = (g->y + g->height) / ph;
     EmitTextQuad(*painter, static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
-                 static_cast<float>(bottom), u_left, v_top, u_right, v_bottom,
-                 GradientColours(c, gradientColour, kind));
-    last_u = u_right;
-    last_v = v_top;
+                 static_cast<float>(bottom), uLeft, vTop, uRight, vBottom, GradientColours(c, gradientColour, kind));
+    lastU = uRight;
+    lastV = vTop;
     x = kerned + g->xadvance;
     previous = g->id;
     if (bars) spans.push_back({kerned, x, y, c});
@@ -324,12 +323,12 @@ BitmapTextRenderer::Point BitmapTextRenderer::EmitGlyphs(Point pen, Point offset
       if (strikeThickness != 0) {
         const float top = static_cast<float>(s.y + strikeThickness / 2 + line / 2);
         EmitTextQuad(*painter, static_cast<float>(s.x0), top, static_cast<float>(s.x1),
-                     top + static_cast<float>(strikeThickness), last_u, last_v, last_u, last_v, colours);
+                     top + static_cast<float>(strikeThickness), lastU, lastV, lastU, lastV, colours);
       }
       if (underlineThickness != 0) {
         const float top = static_cast<float>(s.y + line);
         EmitTextQuad(*painter, static_cast<float>(s.x0), top, static_cast<float>(s.x1),
-                     top + static_cast<float>(underlineThickness), last_u, last_v, last_u, last_v, colours);
+                     top + static_cast<float>(underlineThickness), lastU, lastV, lastU, lastV, colours);
       }
     }
   }

@@ -42,9 +42,9 @@ class BitmapTextRenderer {
   std::uint8_t characterWrapping = 0;
 
   // End pen x and total height; (0, 0) for a null or empty text.
-  Point MeasureText(const char* text, std::int32_t wrap_width);
+  Point MeasureText(const char* text, std::int32_t wrapWidth);
   // End pen position of the text pass; the position itself when nothing is drawn.
-  Point DrawText(const char* text, std::int32_t x, std::int32_t y, std::int32_t wrap_width, std::uint32_t flags);
+  Point DrawText(const char* text, std::int32_t x, std::int32_t y, std::int32_t wrapWidth, std::uint32_t flags);
 
   // One entry per code point; true when every character has a glyph on a loaded page. A TrueType
   // font is re-packed once per call for missing characters; characters still missing after that
@@ -55,9 +55,9 @@ class BitmapTextRenderer {
   std::int32_t MeasureLineWidth(const GlyphList& glyphs, std::size_t from);
   // Consumes a colour code at i; true (i past the code) when one was read. At "##" i moves to the
   // second '#' and the answer is false.
-  bool ReadColourCode(const GlyphList& glyphs, std::size_t& i, std::uint32_t* colour_out) const;
+  bool ReadColourCode(const GlyphList& glyphs, std::size_t& i, std::uint32_t* colourOut) const;
   Point EmitGlyphs(Point pen, Point offset, std::uint32_t colour, std::uint32_t flags, Point start,
-                   const GlyphList& glyphs, bool effect_pass);
+                   const GlyphList& glyphs, bool effectPass);
 
   static bool UsableWrapWidth(std::int32_t width) { return width >= 1 && width <= 9999; }
 

@@ -27,10 +27,10 @@ bool KerningLess(const FontKerning& a, const FontKerning& b) {
 }
 
 // Load parameters of pages the budget must neither unload nor shrink.
-video::TextureLoadParams PinnedPageParams(bool release_stream) {
+video::TextureLoadParams PinnedPageParams(bool releaseStream) {
   video::TextureLoadParams params;
   params.minSkip = 0;
-  params.releaseStream = release_stream ? 1 : 0;
+  params.releaseStream = releaseStream ? 1 : 0;
   return params;
 }
 
@@ -41,7 +41,7 @@ void PinTexture(video::Texture& texture) {
 
 }  // namespace
 
-Font::Font(FontKind font_kind) : kind(font_kind), id_(g_next_font_id.fetch_add(1, std::memory_order_relaxed)) {}
+Font::Font(FontKind fontKind) : kind(fontKind), id_(g_next_font_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 Font::~Font() {
   Unload();
@@ -109,10 +109,10 @@ bool Font::LoadDescriptor() {
   if (!font || !info) return false;
   size = static_cast<std::int32_t>(IntAttribute(info, "size"));
 
-  const pugi::xml_node page_list = font.child("pages");
-  if (!page_list) return false;
+  const pugi::xml_node pageList = font.child("pages");
+  if (!pageList) return false;
   ReleasePages();
-  for (pugi::xml_node page = page_list.child("page"); page; page = page.next_sibling("page")) {
+  for (pugi::xml_node page = pageList.child("page"); page; page = page.next_sibling("page")) {
     std::shared_ptr<video::Texture> texture =
         video::TextureLoader::Instance().GetTexture(String(page.attribute("file").as_string("")));
     if (!texture) return false;
@@ -123,7 +123,7 @@ bool Font::LoadDescriptor() {
 
   const std::int64_t count = std::max<std::int64_t>(IntAttribute(chars, "count"), 0);
   glyphs.clear();
-  bool pages_valid = true;
+  bool pagesValid = true;
   for (pugi::xml_node c = chars.child("char"); c && static_cast<std::int64_t>(glyphs.size()) < count;
        c = c.next_sibling("char")) {
     FontChar glyph;
@@ -138,22 +138,22 @@ bool Font::LoadDescriptor() {
     const std::int64_t page = IntAttribute(c, "page");
     if (page < 0 || page >= static_cast<std::int64_t>(pages.size())) {
       glyph.page = 0;
-      pages_valid = false;
+      pagesValid = false;
     } else {
       glyph.page = static_cast<std::uint16_t>(page);
     }
     glyphs.push_back(glyph);
   }
-  if (!pages_valid) return false;
+  if (!pagesValid) return false;
   // The look-ups search by code point.
   std::stable_sort(glyphs.begin(), glyphs.end(), [](const FontChar& a, const FontChar& b) { return a.id < b.id; });
 
   kernings.clear();
-  const pugi::xml_node kerning_list = font.child("kernings");
-  if (!kerning_list) return true;
-  const std::int64_t kerning_count = std::max<std::int64_t>(IntAttribute(kerning_list, "count"), 0);
-  for (pugi::xml_node k = kerning_list.child("kerning");
-       k && static_cast<std::int64_t>(kernings.size()) < kerning_count; k = k.next_sibling("kerning")) {
+  const pugi::xml_node kerningList = font.child("kernings");
+  if (!kerningList) return true;
+  const std::int64_t kerningCount = std::max<std::int64_t>(IntAttribute(kerningList, "count"), 0);
+  for (pugi::xml_node k = kerningList.child("kerning"); k && static_cast<std::int64_t>(kernings.size()) < kerningCount;
+       k = k.next_sibling("kerning")) {
     FontKerning pair;
     pair.first = static_cast<std::uint32_t>(IntAttribute(k, "first"));
     pair.second = static_cast<std::uint32_t>(IntAttribute(k, "second"));
@@ -179,27 +179,26 @@ bool Font::LoadSprite() {
   std::vector<Module> modules;
   std::vector<Frame> frames;
   bool ok = [&] {
-    std::uint16_t header = 0, module_count = 0, frame_count = 0;
-    std::uint32_t flags = 0, frame_flags = 0;
+    std::uint16_t header = 0, moduleCount = 0, frameCount = 0;
+    std::uint32_t flags = 0, frameFlags = 0;
     if (in.ReadU16(&header) != 2 || in.ReadU32(&flags) != 4) return false;
-    if ((flags & (1u << 22)) && in.ReadU32(&frame_flags) != 4) return false;
-    if (in.ReadU16(&module_count) != 2) return false;
-    for (std::uint32_t i = 0; i < module_count; ++i) {
+    if ((flags & (1u << 22)) && in.ReadU32(&frameFlags) != 4) return false;
+    if (in.ReadU16(&moduleCount) != 2) return false;
+    for (std::uint32_t i = 0; i < moduleCount; ++i) {
       Module m;
       if (in.ReadU8(&m.kind) != 1 || in.ReadU16(&m.x) != 2 || in.ReadU16(&m.y) != 2) return false;
       if (m.kind != 0xFD && (in.ReadU16(&m.width) != 2 || in.ReadU16(&m.height) != 2)) return false;
       modules.push_back(m);
     }
-    if (in.ReadU16(&frame_count) != 2) return false;
-    for (std::uint32_t i = 0; i < frame_count; ++i) {
+    if (in.ReadU16(&frameCount) != 2) return false;
+    for (std::uint32_t i = 0; i < frameCount; ++i) {
       Frame f;
       std::uint16_t module = 0, fx = 0, fy = 0;
-      std::uint8_t frame_flag_byte = 0;
-      if (in.ReadU16(&module) != 2 || in.ReadU16(&fx) != 2 || in.ReadU16(&fy) != 2 ||
-          in.ReadU8(&frame_flag_byte) != 1) {
+      std::uint8_t frameFlagByte = 0;
+      if (in.ReadU16(&module) != 2 || in.ReadU16(&fx) != 2 || in.ReadU16(&fy) != 2 || in.ReadU8(&frameFlagByte) != 1) {
         return false;
       }
-      if (frame_flags & 1u) {
+      if (frameFlags & 1u) {
         std::uint16_t extra = 0;
         for (int e = 0; e < 3; ++e) {
           if (in.ReadU16(&extra) != 2) return false;
@@ -218,12 +217,12 @@ bool Font::LoadSprite() {
   for (const Frame& f : frames) {
     if (f.module >= modules.size()) return false;
   }
-  const std::string resource_name = name.CStr();
-  if (resource_name.size() < 8) return false;
-  const String texture_name = String(("sprite_" + resource_name.substr(0, resource_name.size() - 8) + ".tga").c_str());
+  const std::string resourceName = name.CStr();
+  if (resourceName.size() < 8) return false;
+  const String textureName = String(("sprite_" + resourceName.substr(0, resourceName.size() - 8) + ".tga").c_str());
   video::TextureLoader& loader = video::TextureLoader::Instance();
-  loader.SetLoadParams(texture_name, PinnedPageParams(false));
-  std::shared_ptr<video::Texture> texture = loader.GetTexture(texture_name);
+  loader.SetLoadParams(textureName, PinnedPageParams(false));
+  std::shared_ptr<video::Texture> texture = loader.GetTexture(textureName);
   if (!texture) return false;
   PinTexture(*texture);
   ReleasePages();
@@ -231,7 +230,7 @@ bool Font::LoadSprite() {
 
   glyphs.clear();
   kernings.clear();
-  const std::int32_t first_offset = frames[0].x;
+  const std::int32_t firstOffset = frames[0].x;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const Module& m = modules[frames[i].module];
     FontChar glyph;
@@ -244,7 +243,7 @@ bool Font::LoadSprite() {
     glyph.yoffset = frames[i].y;
     glyph.page = 0;
     const std::int32_t base = glyph.id == 0x20 ? modules[0].width : m.width;
-    glyph.xadvance = static_cast<std::int16_t>(base + first_offset);
+    glyph.xadvance = static_cast<std::int16_t>(base + firstOffset);
     glyphs.push_back(glyph);
   }
   std::stable_sort(glyphs.begin(), glyphs.end(), [](const FontChar& a, const FontChar& b) { return a.id < b.id; });
@@ -320,10 +319,10 @@ void Font::InstallPages(const PackResult& packed) {
                   static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, page.coverage.size())));
     stream->Seek(0);
     stream->Close();
-    const String page_name =
+    const String pageName =
         String::Format("%s_%d_%x/page%02d.ram", fileName.CStr(), static_cast<int>(pixelSize), id_, static_cast<int>(i));
     std::shared_ptr<video::Texture> texture =
-        loader.LoadFromStream(page_name, std::move(stream), PinnedPageParams(true));
+        loader.LoadFromStream(pageName, std::move(stream), PinnedPageParams(true));
     if (texture) {
       if (!texture->loaded) texture->Load();
       texture->dropStreamAfterLoad = true;
@@ -342,16 +341,16 @@ FontPackInfo Font::GetPackInfo() {
   return {fileName, pixelSize, lineHeight, pageSize, pageLimit};
 }
 
-void Font::PackGlyphs(const std::uint32_t* new_codepoints, std::uint32_t count) {
+void Font::PackGlyphs(const std::uint32_t* newCodepoints, std::uint32_t count) {
   const FontPackInfo info = GetPackInfo();
   std::set<std::uint32_t> wanted;
-  for (std::uint32_t i = 0; new_codepoints != nullptr && i < count; ++i) wanted.insert(new_codepoints[i]);
+  for (std::uint32_t i = 0; newCodepoints != nullptr && i < count; ++i) wanted.insert(newCodepoints[i]);
   const std::uint64_t n = wanted.size();
   std::set<std::uint32_t> all = wanted;
   for (const FontChar& g : glyphs) all.insert(g.id);
   const std::uint64_t c = all.size();
-  const std::uint64_t per_side = info.pixelSize != 0 ? info.pageSize / info.pixelSize : 0;
-  const std::uint64_t worst = info.pixelSize != 0 ? per_side * per_side * info.pageLimit : 0;
+  const std::uint64_t perSide = info.pixelSize != 0 ? info.pageSize / info.pixelSize : 0;
+  const std::uint64_t worst = info.pixelSize != 0 ? perSide * perSide * info.pageLimit : 0;
 
   const std::set<std::uint32_t>* chosen = &all;
   if (worst < n) {

@@ -29,7 +29,7 @@ struct FontPackInfo {
 
 class Font : public Resource {
  public:
-  explicit Font(FontKind font_kind);
+  explicit Font(FontKind fontKind);
   ~Font() override;
 
   // Stores the stream (always true).

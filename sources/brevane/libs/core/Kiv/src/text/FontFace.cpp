@@ -140,22 +140,22 @@ bool GlyphAtlas::Place(const std::uint8_t* bitmap, std::int32_t w, std::int32_t 
   return true;
 }
 
-const AtlasGlyph& GlyphAtlas::GetGlyph(FontFace& face, std::uint32_t glyph_index, std::uint32_t pixel_size,
-                                       std::uint32_t outline_radius) {
-  const std::uint64_t key = Key(glyph_index, pixel_size, outline_radius);
+const AtlasGlyph& GlyphAtlas::GetGlyph(FontFace& face, std::uint32_t glyphIndex, std::uint32_t pixelSize,
+                                       std::uint32_t outlineRadius) {
+  const std::uint64_t key = Key(glyphIndex, pixelSize, outlineRadius);
   auto hit = glyphs_.find(key);
   if (hit != glyphs_.end()) return hit->second;
   if (useCount_ <= 0 || face.GetFtFace() == nullptr) return EmptyGlyph();
 
-  FT_Face ft_face = face.GetFtFace();
-  face.SetPixelSize(pixel_size);
-  if (FT_Load_Glyph(ft_face, glyph_index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return EmptyGlyph();
+  FT_Face ftFace = face.GetFtFace();
+  face.SetPixelSize(pixelSize);
+  if (FT_Load_Glyph(ftFace, glyphIndex, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return EmptyGlyph();
   FT_Glyph glyph = nullptr;
-  if (FT_Get_Glyph(ft_face->glyph, &glyph) != 0) return EmptyGlyph();
-  if (outline_radius > 0) {
+  if (FT_Get_Glyph(ftFace->glyph, &glyph) != 0) return EmptyGlyph();
+  if (outlineRadius > 0) {
     FT_Stroker stroker = nullptr;
     if (FT_Stroker_New(face.GetFtLibrary(), &stroker) == 0) {
-      FT_Stroker_Set(stroker, static_cast<FT_Fixed>(outline_radius) * 64, FT_STROKER_LINECAP_ROUND,
+      FT_Stroker_Set(stroker, static_cast<FT_Fixed>(outlineRadius) * 64, FT_STROKER_LINECAP_ROUND,
                      FT_STROKER_LINEJOIN_ROUND, 0x10000);
       FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1);
       FT_Stroker_Done(stroker);
@@ -165,8 +165,8 @@ const AtlasGlyph& GlyphAtlas::GetGlyph(FontFace& face, std::uint32_t glyph_index
     FT_Done_Glyph(glyph);
     return EmptyGlyph();
   }
-  const FT_BitmapGlyph bitmap_glyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-  const FT_Bitmap& bitmap = bitmap_glyph->bitmap;
+  const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+  const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
   if (pages_.empty()) AddPage();
 
   AtlasGlyph& entry = glyphs_[key];
@@ -181,8 +181,8 @@ const AtlasGlyph& GlyphAtlas::GetGlyph(FontFace& face, std::uint32_t glyph_index
     if (AddPage()) Place(rows, w, h, pitch, entry);
   }
   entry.page = static_cast<std::int32_t>(pages_.size()) - 1;
-  entry.xOffset = static_cast<std::int16_t>(bitmap_glyph->left - 1);
-  entry.yOffset = static_cast<std::int16_t>(-bitmap_glyph->top - 1);
+  entry.xOffset = static_cast<std::int16_t>(bitmapGlyph->left - 1);
+  entry.yOffset = static_cast<std::int16_t>(-bitmapGlyph->top - 1);
   FT_Done_Glyph(glyph);
   return entry;
 }
@@ -258,11 +258,11 @@ void FontFace::Unload() {
   loaded_ = 0;
 }
 
-bool FontFace::SetPixelSize(std::uint32_t pixel_size) {
+bool FontFace::SetPixelSize(std::uint32_t pixelSize) {
   if (face_ == nullptr) return false;
-  if (pixel_size == currentPixelSize_) return true;
-  currentPixelSize_ = pixel_size;
-  const FT_F26Dot6 nominal = std::max<FT_F26Dot6>(static_cast<FT_F26Dot6>(pixel_size) * 64, 64);
+  if (pixelSize == currentPixelSize_) return true;
+  currentPixelSize_ = pixelSize;
+  const FT_F26Dot6 nominal = std::max<FT_F26Dot6>(static_cast<FT_F26Dot6>(pixelSize) * 64, 64);
   return FT_Set_Char_Size(face_, nominal, nominal, 72, 72) == 0;
 }
 
@@ -278,12 +278,12 @@ bool FontFace::GetGlyphMetrics(std::uint32_t codepoint, GlyphMetrics& metrics) {
   return true;
 }
 
-const LineMetrics& FontFace::GetLineMetrics(std::uint32_t pixel_size) {
-  auto hit = lineMetrics_.find(pixel_size);
+const LineMetrics& FontFace::GetLineMetrics(std::uint32_t pixelSize) {
+  auto hit = lineMetrics_.find(pixelSize);
   if (hit != lineMetrics_.end()) return hit->second;
   LineMetrics m;
   if (face_ != nullptr) {
-    SetPixelSize(pixel_size);
+    SetPixelSize(pixelSize);
     const FT_Size_Metrics& size = face_->size->metrics;
     m.ascender = static_cast<float>(size.ascender) / 64.0f;
     m.descender = -static_cast<float>(size.descender) / 64.0f;
@@ -295,7 +295,7 @@ const LineMetrics& FontFace::GetLineMetrics(std::uint32_t pixel_size) {
     if (FT_Get_Char_Index(face_, 'M') != 0 && GetGlyphMetrics('M', glyph)) m.capHeight = glyph.height;
     if (FT_Get_Char_Index(face_, ' ') != 0 && GetGlyphMetrics(' ', glyph)) m.spaceWidth = glyph.advance;
   }
-  return lineMetrics_.emplace(pixel_size, m).first->second;
+  return lineMetrics_.emplace(pixelSize, m).first->second;
 }
 
 const std::shared_ptr<GlyphAtlas>& FontFace::GetGlyphAtlas() {
@@ -313,9 +313,9 @@ std::int16_t FontFace::Advance(std::uint32_t codepoint) {
   return advance;
 }
 
-void FontFace::ScanText(std::vector<CodepointRecord>& records, const char* text, std::uint32_t pixel_size) {
+void FontFace::ScanText(std::vector<CodepointRecord>& records, const char* text, std::uint32_t pixelSize) {
   if (text == nullptr) return;
-  SetPixelSize(pixel_size);
+  SetPixelSize(pixelSize);
   CodepointBuffer codepoints;
   DecodeUtf8Text(text, text + std::strlen(text), codepoints);
   const std::uint32_t count = codepoints.Count();
@@ -357,21 +357,21 @@ void FontFace::ScanText(std::vector<CodepointRecord>& records, const char* text,
   }
 }
 
-hb_font_t* FontFace::ShapingFont(std::uint32_t pixel_size) {
-  auto hit = shapingFonts_.find(pixel_size);
+hb_font_t* FontFace::ShapingFont(std::uint32_t pixelSize) {
+  auto hit = shapingFonts_.find(pixelSize);
   if (hit != shapingFonts_.end()) return hit->second;
   hb_font_t* font = hb_ft_font_create_referenced(face_);
-  shapingFonts_.emplace(pixel_size, font);
+  shapingFonts_.emplace(pixelSize, font);
   return font;
 }
 
 void FontFace::Shape(std::vector<ShapedGlyph>& out, const std::vector<CodepointRecord>& records,
-                     std::uint32_t pixel_size) {
+                     std::uint32_t pixelSize) {
   out.clear();
   if (records.empty() || face_ == nullptr) return;
   if (shapingBuffer_ == nullptr) shapingBuffer_ = hb_buffer_create();
-  SetPixelSize(pixel_size);
-  hb_font_t* font = ShapingFont(pixel_size);
+  SetPixelSize(pixelSize);
+  hb_font_t* font = ShapingFont(pixelSize);
   const std::size_t count = records.size();
   std::size_t start = 0;
   while (start < count) {
@@ -392,10 +392,10 @@ void FontFace::Shape(std::vector<ShapedGlyph>& out, const std::vector<CodepointR
       hb_buffer_set_script(shapingBuffer_, HB_SCRIPT_LATIN);
     }
     hb_shape(font, shapingBuffer_, nullptr, 0);
-    unsigned glyph_count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(shapingBuffer_, &glyph_count);
+    unsigned glyphCount = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(shapingBuffer_, &glyphCount);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(shapingBuffer_, nullptr);
-    for (unsigned g = 0; g < glyph_count; ++g) {
+    for (unsigned g = 0; g < glyphCount; ++g) {
       const std::size_t cluster = info[g].cluster < count ? info[g].cluster : start;
       ShapedGlyph shaped;
       shaped.word = records[cluster].word;

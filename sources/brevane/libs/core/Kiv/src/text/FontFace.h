@@ -70,8 +70,8 @@ class GlyphAtlas {
   void End();
   // The entry of a glyph, rendered on a miss inside a use bracket; outside one a miss gives the
   // shared empty entry (page -1).
-  const AtlasGlyph& GetGlyph(FontFace& face, std::uint32_t glyph_index, std::uint32_t pixel_size,
-                             std::uint32_t outline_radius);
+  const AtlasGlyph& GetGlyph(FontFace& face, std::uint32_t glyphIndex, std::uint32_t pixelSize,
+                             std::uint32_t outlineRadius);
   // Uploads the staging buffer to the newest page when it holds glyphs not yet uploaded.
   void Flush();
   bool AddPage();
@@ -80,9 +80,9 @@ class GlyphAtlas {
   // does not fit.
   bool Place(const std::uint8_t* bitmap, std::int32_t w, std::int32_t h, std::int32_t pitch, AtlasGlyph& entry);
 
-  static std::uint64_t Key(std::uint32_t glyph_index, std::uint32_t pixel_size, std::uint32_t outline_radius) {
-    return (static_cast<std::uint64_t>(glyph_index) << 32) | (static_cast<std::uint64_t>(pixel_size) << 16) |
-           (outline_radius & 0xFFFFu);
+  static std::uint64_t Key(std::uint32_t glyphIndex, std::uint32_t pixelSize, std::uint32_t outlineRadius) {
+    return (static_cast<std::uint64_t>(glyphIndex) << 32) | (static_cast<std::uint64_t>(pixelSize) << 16) |
+           (outlineRadius & 0xFFFFu);
   }
 
   const std::vector<std::shared_ptr<video::Texture>>& Pages() const { return pages_; }
@@ -124,7 +124,7 @@ class GlyphAtlasBracket {
 class FontFace : public Resource {
  public:
   FontFace() = default;
-  explicit FontFace(String resource_name) : Resource(std::move(resource_name)) {}
+  explicit FontFace(String resourceName) : Resource(std::move(resourceName)) {}
   ~FontFace() override;
 
   // False for a null stream; otherwise stores it.
@@ -137,20 +137,20 @@ class FontFace : public Resource {
 
   bool IsLoaded() const { return loaded_ != 0; }
   // Sets the nominal size max(n x 64, 64) in 26.6 at 72 dpi unless n is the current size.
-  bool SetPixelSize(std::uint32_t pixel_size);
+  bool SetPixelSize(std::uint32_t pixelSize);
   std::uint32_t CurrentPixelSize() const { return currentPixelSize_; }
   // Unhinted outline metrics of a character at the current size; false when it cannot be loaded.
   bool GetGlyphMetrics(std::uint32_t codepoint, GlyphMetrics& metrics);
   // The cached line metrics of a pixel size (computed on the first request).
-  const LineMetrics& GetLineMetrics(std::uint32_t pixel_size);
+  const LineMetrics& GetLineMetrics(std::uint32_t pixelSize);
   // The face's atlas, created on first use.
   const std::shared_ptr<GlyphAtlas>& GetGlyphAtlas();
 
   // Appends one record per character of a UTF-8 text: inline colour codes ("#RRGGBB", "##") and
   // direction arrows are interpreted, each character is measured at the pixel size.
-  void ScanText(std::vector<CodepointRecord>& records, const char* text, std::uint32_t pixel_size);
+  void ScanText(std::vector<CodepointRecord>& records, const char* text, std::uint32_t pixelSize);
   // Shapes the records (in visual order) run by run of one direction; the output is emptied first.
-  void Shape(std::vector<ShapedGlyph>& out, const std::vector<CodepointRecord>& records, std::uint32_t pixel_size);
+  void Shape(std::vector<ShapedGlyph>& out, const std::vector<CodepointRecord>& records, std::uint32_t pixelSize);
 
   FT_Face GetFtFace() const { return face_; }
   FT_Library GetFtLibrary() const { return library_; }
@@ -159,7 +159,7 @@ class FontFace : public Resource {
   std::uint8_t dropStreamAfterLoad = 0;
 
  private:
-  hb_font_t* ShapingFont(std::uint32_t pixel_size);
+  hb_font_t* ShapingFont(std::uint32_t pixelSize);
   // Unhinted advance of a character at the current size, truncated (0 when it cannot be loaded);
   // cached per size and code point.
   std::int16_t Advance(std::uint32_t codepoint);

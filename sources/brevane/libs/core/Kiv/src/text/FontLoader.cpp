@@ -45,8 +45,8 @@ FontLoader::~FontLoader() {
 
 FontLoader* FontLoader::Instance() { return g_instance; }
 
-bool FontLoader::IsPlainFileName(const String& file_name) {
-  const std::string name = file_name.CStr();
+bool FontLoader::IsPlainFileName(const String& fileName) {
+  const std::string name = fileName.CStr();
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
 }
@@ -58,36 +58,36 @@ String FontLoader::GetNativeFontDirectory() const {
   return String(folder.c_str());
 }
 
-bool FontLoader::ExportNativeFont(const String& file_name, const String& folder) {
-  if (!exporter || !IsPlainFileName(file_name)) return false;
-  std::string font_name = file_name.CStr();
-  const std::size_t dot = font_name.find('.');
-  if (dot != std::string::npos) font_name.resize(dot);
-  return exporter(font_name.c_str(), folder.CStr());
+bool FontLoader::ExportNativeFont(const String& fileName, const String& folder) {
+  if (!exporter || !IsPlainFileName(fileName)) return false;
+  std::string fontName = fileName.CStr();
+  const std::size_t dot = fontName.find('.');
+  if (dot != std::string::npos) fontName.resize(dot);
+  return exporter(fontName.c_str(), folder.CStr());
 }
 
-std::unique_ptr<IStream> FontLoader::FindNative(const String& file_name, const String& listed_name,
-                                                const String& opened_name) {
+std::unique_ptr<IStream> FontLoader::FindNative(const String& fileName, const String& listedName,
+                                                const String& openedName) {
   const String folder = GetNativeFontDirectory();
   std::error_code error;
   std::filesystem::create_directories(folder.CStr(), error);
   if (!nativeFiles_) nativeFiles_ = std::make_unique<DirStreamFactory>(folder, String("nttf"));
-  if (!nativeFiles_->Exists(listed_name)) {
-    if (!ExportNativeFont(file_name, folder)) return nullptr;
+  if (!nativeFiles_->Exists(listedName)) {
+    if (!ExportNativeFont(fileName, folder)) return nullptr;
     nativeFiles_->Refresh();
   }
-  return nativeFiles_->CreateStream(opened_name);
+  return nativeFiles_->CreateStream(openedName);
 }
 
-std::shared_ptr<Font> FontLoader::GetTrueTypeFont(const String& file_name, std::uint32_t pixel_size,
-                                                  std::uint32_t page_size, std::uint32_t page_limit) {
+std::shared_ptr<Font> FontLoader::GetTrueTypeFont(const String& fileName, std::uint32_t pixelSize,
+                                                  std::uint32_t pageSize, std::uint32_t pageLimit) {
   FontRequest request;
   request.kind = FontKind::TrueType;
-  request.fileName = file_name;
-  request.pixelSize = pixel_size > 4 ? pixel_size : 4;
-  request.pageSize = PageSizeFor(page_size);
-  request.pageLimit = page_limit > 1 ? page_limit : 1;
-  const String key = String::Format("ttf_%s_%d_%d_%d", file_name.CStr(), static_cast<int>(request.pixelSize),
+  request.fileName = fileName;
+  request.pixelSize = pixelSize > 4 ? pixelSize : 4;
+  request.pageSize = PageSizeFor(pageSize);
+  request.pageLimit = pageLimit > 1 ? pageLimit : 1;
+  const String key = String::Format("ttf_%s_%d_%d_%d", fileName.CStr(), static_cast<int>(request.pixelSize),
                                     static_cast<int>(request.pageSize), static_cast<int>(request.pageLimit));
   return GetFont(key, request);
 }
@@ -103,8 +103,8 @@ std::shared_ptr<Font> FontLoader::GetFont(const String& key, const FontRequest& 
   const String lower = request.fileName.ToLower();
   std::unique_ptr<IStream> stream = FromRegistry(lower);
   if (!stream) {
-    const String native_name = String::Format("%s.nttf", lower.CStr());
-    stream = FindNative(request.fileName, native_name, native_name);
+    const String nativeName = String::Format("%s.nttf", lower.CStr());
+    stream = FindNative(request.fileName, nativeName, nativeName);
     if (!stream) {
       KIV_LOG(kLogError, "ERROR: cannot find stream '%s'", request.fileName.CStr());
       fonts_.emplace(key, nullptr);
@@ -124,26 +124,26 @@ std::shared_ptr<Font> FontLoader::GetFont(const String& key, const FontRequest& 
   return font;
 }
 
-std::shared_ptr<FontFace> FontLoader::GetFontFile(const String& file_name) {
-  auto hit = faces_.find(file_name);
+std::shared_ptr<FontFace> FontLoader::GetFontFile(const String& fileName) {
+  auto hit = faces_.find(fileName);
   if (hit != faces_.end()) return hit->second;
-  if (!IsPlainFileName(file_name)) {
-    KIV_LOG(kLogError, "ERROR: font name '%s' is not a plain file name", file_name.CStr());
-    faces_.emplace(file_name, nullptr);
+  if (!IsPlainFileName(fileName)) {
+    KIV_LOG(kLogError, "ERROR: font name '%s' is not a plain file name", fileName.CStr());
+    faces_.emplace(fileName, nullptr);
     return nullptr;
   }
-  std::unique_ptr<IStream> stream = FromRegistry(file_name);
+  std::unique_ptr<IStream> stream = FromRegistry(fileName);
   if (!stream) {
-    stream = FindNative(file_name, file_name, file_name.ToLower());
+    stream = FindNative(fileName, fileName, fileName.ToLower());
     if (!stream) {
-      KIV_LOG(kLogError, "ERROR: cannot find stream '%s'", file_name.CStr());
-      faces_.emplace(file_name, nullptr);
+      KIV_LOG(kLogError, "ERROR: cannot find stream '%s'", fileName.CStr());
+      faces_.emplace(fileName, nullptr);
       return nullptr;
     }
   }
-  auto face = std::make_shared<FontFace>(file_name);
+  auto face = std::make_shared<FontFace>(fileName);
   if (!face->SetStream(std::move(stream)) || !face->Load()) return nullptr;
-  faces_.emplace(file_name, face);
+  faces_.emplace(fileName, face);
   return face;
 }
 

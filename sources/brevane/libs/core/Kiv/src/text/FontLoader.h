@@ -39,14 +39,14 @@ class FontLoader {
   static FontLoader* Instance();
 
   std::shared_ptr<Font> GetFont(const String& key, const FontRequest& request);
-  std::shared_ptr<Font> GetTrueTypeFont(const String& file_name, std::uint32_t pixel_size, std::uint32_t page_size,
-                                        std::uint32_t page_limit);
-  std::shared_ptr<FontFace> GetFontFile(const String& file_name);
+  std::shared_ptr<Font> GetTrueTypeFont(const String& fileName, std::uint32_t pixelSize, std::uint32_t pageSize,
+                                        std::uint32_t pageLimit);
+  std::shared_ptr<FontFace> GetFontFile(const String& fileName);
   // The caches directory followed by "__native_fonts".
   String GetNativeFontDirectory() const;
-  bool ExportNativeFont(const String& file_name, const String& folder);
+  bool ExportNativeFont(const String& fileName, const String& folder);
   // Whether a name is a plain file name (no folder separators, no "..", no drive colon).
-  static bool IsPlainFileName(const String& file_name);
+  static bool IsPlainFileName(const String& fileName);
 
   // The platform's export (the host's system-font export unless a test sets another).
   NativeExporter exporter;
@@ -54,7 +54,7 @@ class FontLoader {
  private:
   // A stream for the file: stream registry first, then the native-font folder (exporting the
   // system font when the folder lacks it). Null when the file is found nowhere.
-  std::unique_ptr<IStream> FindNative(const String& file_name, const String& listed_name, const String& opened_name);
+  std::unique_ptr<IStream> FindNative(const String& fileName, const String& listedName, const String& openedName);
 
   std::unordered_map<String, std::shared_ptr<Font>> fonts_;
   std::unordered_map<String, std::shared_ptr<FontFace>> faces_;

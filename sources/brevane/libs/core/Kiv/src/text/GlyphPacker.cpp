@@ -35,8 +35,8 @@ FreetypeBitmap::~FreetypeBitmap() {
   if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
-bool FreetypeBitmap::Open(const String& file_name, const std::uint8_t* data, std::uint32_t size) {
-  fileName = file_name;
+bool FreetypeBitmap::Open(const String& name, const std::uint8_t* data, std::uint32_t size) {
+  fileName = name;
   if (library_ != nullptr) {
     FT_Done_FreeType(library_);
     library_ = nullptr;
@@ -56,9 +56,9 @@ bool FreetypeBitmap::Open(const String& file_name, const std::uint8_t* data, std
   return true;
 }
 
-bool FreetypeBitmap::SetPixelSize(std::uint32_t pixel_size) {
-  pixelSize = pixel_size;
-  return face_ != nullptr && FT_Set_Pixel_Sizes(face_, 0, pixel_size) == 0;
+bool FreetypeBitmap::SetPixelSize(std::uint32_t pixels) {
+  pixelSize = pixels;
+  return face_ != nullptr && FT_Set_Pixel_Sizes(face_, 0, pixels) == 0;
 }
 
 bool FreetypeBitmap::LoadChar(std::uint32_t codepoint) {
@@ -111,8 +111,8 @@ std::uint32_t FreetypeBitmap::GetLineHeight() {
       top >>= 16;
       bottom >>= 16;
     }
-    const double per_unit = static_cast<double>(face_->size->metrics.y_ppem) / face_->units_per_EM;
-    return static_cast<std::uint32_t>(per_unit * static_cast<double>(top - bottom));
+    const double perUnit = static_cast<double>(face_->size->metrics.y_ppem) / face_->units_per_EM;
+    return static_cast<std::uint32_t>(perUnit * static_cast<double>(top - bottom));
   }
   return static_cast<std::uint32_t>(face_->size->metrics.height >> 6);
 }
@@ -125,10 +125,10 @@ void FreetypeBitmap::ClearMetricsCache() {
 std::int32_t FreetypeBitmap::ComputeMetrics() {
   std::lock_guard<std::mutex> lock(FreetypeMutex());
   if (face_ == nullptr || face_->size == nullptr || face_->units_per_EM == 0) return 0;
-  const double per_unit = static_cast<double>(face_->size->metrics.y_ppem) / face_->units_per_EM;
+  const double perUnit = static_cast<double>(face_->size->metrics.y_ppem) / face_->units_per_EM;
   auto& cache = MetricsCache();
   auto hit = cache.find(fileName);
-  if (hit != cache.end()) return static_cast<std::int32_t>(per_unit * hit->second);
+  if (hit != cache.end()) return static_cast<std::int32_t>(perUnit * hit->second);
 
   const bool vertical = FT_HAS_VERTICAL(face_);
   std::int64_t smallest = 10000, largest = -10000;
@@ -139,7 +139,7 @@ std::int32_t FreetypeBitmap::ComputeMetrics() {
     if (FT_Load_Char(face_, c, FT_LOAD_NO_SCALE) != 0) continue;
     const FT_Glyph_Metrics& m = face_->glyph->metrics;
     const std::int64_t top = (vertical ? 0 : m.horiBearingY) + m.vertBearingY;
-    const std::int64_t offset = static_cast<std::int64_t>(per_unit * static_cast<double>(top));
+    const std::int64_t offset = static_cast<std::int64_t>(perUnit * static_cast<double>(top));
     if (std::llabs(offset) <= 150) {
       smallest = std::min(smallest, top);
       largest = std::max(largest, top + static_cast<std::int64_t>(m.height));
@@ -152,7 +152,7 @@ std::int32_t FreetypeBitmap::ComputeMetrics() {
   const std::int64_t extent = std::llabs(largest - smallest);
   cache[fileName] = static_cast<std::int32_t>(extent);
   KIV_LOG(kLogInfo72, "Computed %d chars for font '%s'", visited, fileName.CStr());
-  return static_cast<std::int32_t>(per_unit * static_cast<double>(extent));
+  return static_cast<std::int32_t>(perUnit * static_cast<double>(extent));
 }
 
 bool FontMetricsJob::Execute() {
@@ -160,15 +160,15 @@ bool FontMetricsJob::Execute() {
   return true;
 }
 
-bool GlyphPacker::Build(const PackRequest& pack_request, const std::uint8_t* face_data, std::uint32_t size) {
-  request = pack_request;
+bool GlyphPacker::Build(const PackRequest& packRequest, const std::uint8_t* faceData, std::uint32_t size) {
+  request = packRequest;
   codepoints = request.codepoints;
   std::sort(codepoints.begin(), codepoints.end());
   codepoints.erase(std::unique(codepoints.begin(), codepoints.end()), codepoints.end());
   result = PackResult();
   result.pixelSize = request.pixelSize;
   kerningQueries.clear();
-  if (!bitmap.Open(request.fileName, face_data, size) || !bitmap.SetPixelSize(request.pixelSize)) return false;
+  if (!bitmap.Open(request.fileName, faceData, size) || !bitmap.SetPixelSize(request.pixelSize)) return false;
   if (request.pageWidth == 0 || request.pageHeight == 0) return false;
 
   // Glyph records in ascending code-point order; kerning only between neighbours of the set.
@@ -199,31 +199,31 @@ bool GlyphPacker::Build(const PackRequest& pack_request, const std::uint8_t* fac
   std::stable_sort(result.glyphs.begin(), result.glyphs.end(),
                    [](const FontChar& a, const FontChar& b) { return a.height < b.height; });
 
-  auto new_page = [this] {
+  auto newPage = [this] {
     PackedPage page;
     page.width = request.pageWidth;
     page.height = request.pageHeight;
     page.coverage.assign(static_cast<std::size_t>(page.width) * page.height, 0);
     result.pages.push_back(std::move(page));
   };
-  new_page();
+  newPage();
   std::int64_t x = 0, y = 0, p = 0;
-  bool question_placed = false;
+  bool questionPlaced = false;
   FontChar question;
   for (FontChar& glyph : result.glyphs) {
-    const bool is_missing = missing.count(glyph.id) != 0;
-    if (is_missing && question_placed) {
+    const bool isMissing = missing.count(glyph.id) != 0;
+    if (isMissing && questionPlaced) {
       glyph.x = question.x;
       glyph.y = question.y;
       glyph.page = question.page;
       continue;
     }
-    bitmap.LoadChar(is_missing ? '?' : glyph.id);
+    bitmap.LoadChar(isMissing ? '?' : glyph.id);
     bitmap.CopyBitmap();
-    const std::int64_t cell_w = static_cast<std::int64_t>(bitmap.width) + request.spacingX;
+    const std::int64_t cellW = static_cast<std::int64_t>(bitmap.width) + request.spacingX;
     const std::int64_t h = static_cast<std::int64_t>(bitmap.height) + request.spacingY;
     std::int64_t gx;
-    if (x + cell_w > request.pageWidth) {
+    if (x + cellW > request.pageWidth) {
       gx = 0;
       y += h;
     } else {
@@ -232,7 +232,7 @@ bool GlyphPacker::Build(const PackRequest& pack_request, const std::uint8_t* fac
     if (p > 0 && h != p) y += h - p;
     if (y + h > request.pageHeight) {
       if (result.pages.size() >= request.pageLimit) return false;
-      new_page();
+      newPage();
       gx = 0;
       y = 0;
     }
@@ -250,11 +250,11 @@ bool GlyphPacker::Build(const PackRequest& pack_request, const std::uint8_t* fac
     glyph.x = static_cast<std::uint16_t>(gx);
     glyph.y = static_cast<std::uint16_t>(y);
     glyph.page = static_cast<std::uint16_t>(result.pages.size() - 1);
-    if (is_missing) {
+    if (isMissing) {
       question = glyph;
-      question_placed = true;
+      questionPlaced = true;
     }
-    x = gx + cell_w;
+    x = gx + cellW;
     p = h;
   }
   // The font looks glyphs up by code point.

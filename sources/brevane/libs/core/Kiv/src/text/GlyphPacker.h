@@ -47,8 +47,8 @@ class FreetypeBitmap {
   ~FreetypeBitmap();
 
   // Opens the face (index 0) from memory that outlives this object.
-  bool Open(const String& file_name, const std::uint8_t* data, std::uint32_t size);
-  bool SetPixelSize(std::uint32_t pixel_size);
+  bool Open(const String& name, const std::uint8_t* data, std::uint32_t size);
+  bool SetPixelSize(std::uint32_t pixels);
   // Renders a character (8-bit anti-aliased) and keeps its glyph index and whole-pixel metrics.
   bool LoadChar(std::uint32_t codepoint);
   // Copies the rendered rows (width x height, top to bottom) into `bitmap`.
@@ -101,7 +101,7 @@ class GlyphPacker {
  public:
   // Renders and places every requested glyph; false when the face does not open or the pages run
   // out (the result is then incomplete and must not be installed).
-  bool Build(const PackRequest& request, const std::uint8_t* face_data, std::uint32_t size);
+  bool Build(const PackRequest& request, const std::uint8_t* faceData, std::uint32_t size);
 
   PackRequest request;
   std::vector<std::uint32_t> codepoints;  // sorted, unique

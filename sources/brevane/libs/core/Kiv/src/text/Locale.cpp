@@ -72,12 +72,12 @@ Locale Locale::Parse(std::string_view tag) {
 
   // Split at every '_' and '-'; adjacent separators give empty parts.
   std::string_view parts[3];
-  std::size_t part_count = 0;
+  std::size_t partCount = 0;
   std::size_t start = 0;
   const std::string_view all(text);
-  while (part_count < 3) {
+  while (partCount < 3) {
     const std::size_t sep = all.find_first_of("_-", start);
-    parts[part_count++] = all.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
+    parts[partCount++] = all.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
     if (sep == std::string_view::npos) break;
     start = sep + 1;
   }
@@ -86,11 +86,11 @@ Locale Locale::Parse(std::string_view tag) {
   if (language.size() == 2 && AllLetters(language)) result.language = PackLetters(language);
 
   std::size_t next = 1;
-  if (part_count > 1 && parts[1].size() == 4) {
+  if (partCount > 1 && parts[1].size() == 4) {
     if (AllLetters(parts[1])) result.script = PackLetters(parts[1]);
     next = 2;
   }
-  if (next < part_count && parts[next].size() == 2 && AllLetters(parts[next])) result.region = PackLetters(parts[next]);
+  if (next < partCount && parts[next].size() == 2 && AllLetters(parts[next])) result.region = PackLetters(parts[next]);
 
   Normalize(result);
   return result;

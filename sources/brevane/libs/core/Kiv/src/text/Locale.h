@@ -27,8 +27,8 @@ struct Locale {
   std::int32_t region = kUnsetRegion;
 
   constexpr Locale() = default;
-  constexpr Locale(std::int32_t language_word, std::int32_t script_word, std::int32_t region_word)
-      : language(language_word), script(script_word), region(region_word) {}
+  constexpr Locale(std::int32_t languageWord, std::int32_t scriptWord, std::int32_t regionWord)
+      : language(languageWord), script(scriptWord), region(regionWord) {}
 
   // Packs letters the way the words store them: Pack2("pt") == 0x7074, Pack4("hant") == 0x68616E74.
   static constexpr std::int32_t Pack2(const char (&s)[3]) {
@@ -46,8 +46,6 @@ struct Locale {
   constexpr bool operator!=(const Locale& o) const { return !(*this == o); }
 
   bool IsSet() const;
-  bool HasScript() const { return script != kUnsetScript; }
-  bool HasRegion() const { return region != kUnsetRegion; }
 
   // Clears a script that is the default script of the language (latn for en/es/fr/it/pt, cyrl for
   // ru, hans for zh).

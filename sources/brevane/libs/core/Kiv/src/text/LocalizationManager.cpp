@@ -26,14 +26,14 @@ LocalizationManager::~LocalizationManager() {
 
 LocalizationManager* LocalizationManager::Instance() { return g_instance; }
 
-bool LocalizationManager::SetLocale(const Locale& locale, bool load_texts, bool force) {
+bool LocalizationManager::SetLocale(const Locale& locale, bool loadTexts, bool force) {
   if (locale == current_ && !force) return current_.IsSet();
 
   table_->Clear();
   current_ = locale;
 
   bool loaded = true;
-  if (load_texts) {
+  if (loadTexts) {
     String name = locale.FileName();
     name.AppendCStr(".texts");
     loaded = table_->OpenAll(current_, name);

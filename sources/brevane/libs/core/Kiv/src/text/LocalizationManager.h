@@ -39,7 +39,7 @@ class LocalizationManager {
   // locale is set. Otherwise the table is cleared (overrides included), the locale stored as
   // given, the texts loaded when asked (the locale's file, else the language's file) and the
   // format record selected; when both worked, the listeners are told and the answer is true.
-  bool SetLocale(const Locale& locale, bool load_texts, bool force);
+  bool SetLocale(const Locale& locale, bool loadTexts, bool force);
 
   // Connects a listener of the locale-changed signal; at the front it runs before the listeners
   // connected earlier.

@@ -10,14 +10,14 @@ constexpr std::int32_t kMaxDecimals = 9;
 
 // Writes the decimal digits of v right-aligned ending at `end`, at least min_digits of them
 // (zero-padded); returns the first written byte.
-char* WriteDigits(char* end, std::uint64_t v, int min_digits) {
+char* WriteDigits(char* end, std::uint64_t v, int minDigits) {
   char* p = end;
   int n = 0;
   do {
     *--p = static_cast<char>('0' + v % 10);
     v /= 10;
     ++n;
-  } while (v != 0 || n < min_digits);
+  } while (v != 0 || n < minDigits);
   return p;
 }
 
@@ -82,9 +82,9 @@ void NumberFormat::FormatFloat(String& out, std::int32_t decimals, float value) 
     const float rounded = std::floor(v + 0.5f);
     whole = static_cast<std::uint64_t>(rounded > kMaxWhole ? kMaxWhole : rounded);
   } else {
-    const float floor_v = std::floor(v);
-    whole = static_cast<std::uint64_t>(floor_v);
-    const float scaled = std::floor((v - floor_v) * static_cast<float>(kPow10[decimals]) + 0.5f);
+    const float floorV = std::floor(v);
+    whole = static_cast<std::uint64_t>(floorV);
+    const float scaled = std::floor((v - floorV) * static_cast<float>(kPow10[decimals]) + 0.5f);
     std::uint64_t f = static_cast<std::uint64_t>(scaled);
     // A fraction that rounds up to a whole unit carries (2.999 -> 3, not 2.100).
     if (f >= kPow10[decimals]) {

@@ -43,13 +43,9 @@ class NumberFormat {
   // unit carries into the whole part (2.999 with two decimals writes like 3.0: "3").
   void FormatFloat(String& out, std::int32_t decimals, float value) const;
 
-  char GroupSeparator() const { return groupSeparator_; }
-  char DecimalMark() const { return decimalMark_; }
-  std::uint32_t GroupingFrom() const { return groupingFrom_; }
-
  protected:
-  constexpr NumberFormat(char group_separator, std::uint32_t grouping_from, char decimal_mark)
-      : groupSeparator_(group_separator), groupingFrom_(grouping_from), decimalMark_(decimal_mark) {}
+  constexpr NumberFormat(char groupSeparator, std::uint32_t groupingFrom, char decimalMark)
+      : groupSeparator_(groupSeparator), groupingFrom_(groupingFrom), decimalMark_(decimalMark) {}
 
   // The writer behind every style's Format.
   void FormatParts(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const;

@@ -42,7 +42,7 @@ FormatArg::Kind KindOf(char conversion) {
 
 struct Spec {
   char flags[6] = {};
-  int flag_count = 0;
+  int flagCount = 0;
   int width = -1;
   int precision = -1;
   char conversion = 0;
@@ -64,7 +64,7 @@ bool ParseSpec(std::string_view f, std::size_t& i, Spec& spec) {
   while (i < f.size()) {
     const char c = f[i];
     if (c != '-' && c != '+' && c != ' ' && c != '#' && c != '0') break;
-    if (spec.flag_count < 5) spec.flags[spec.flag_count++] = c;
+    if (spec.flagCount < 5) spec.flags[spec.flagCount++] = c;
     ++i;
   }
   if (i < f.size() && IsDigit(f[i])) {
@@ -115,7 +115,7 @@ void Emit(std::string& out, const Spec& spec, const FormatArg& arg) {
     if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
       text = text.substr(0, spec.precision);
     bool left = false;
-    for (int k = 0; k < spec.flag_count; ++k) left |= spec.flags[k] == '-';
+    for (int k = 0; k < spec.flagCount; ++k) left |= spec.flags[k] == '-';
     const std::size_t pad =
         spec.width > 0 && text.size() < static_cast<std::size_t>(spec.width) ? spec.width - text.size() : 0;
     if (!left) out.append(pad, ' ');
@@ -130,13 +130,13 @@ void Emit(std::string& out, const Spec& spec, const FormatArg& arg) {
   fmt[n++] = '%';
   // Only the flags the C library defines for this conversion are passed on.
   const char c = spec.conversion;
-  const bool is_float = KindOf(c) == FormatArg::Kind::kFloat;
-  const bool is_signed = is_float || c == 'd' || c == 'i';
-  const bool takes_alternate = is_float || c == 'o' || c == 'x' || c == 'X';
-  for (int k = 0; k < spec.flag_count; ++k) {
+  const bool isFloat = KindOf(c) == FormatArg::Kind::kFloat;
+  const bool isSigned = isFloat || c == 'd' || c == 'i';
+  const bool takesAlternate = isFloat || c == 'o' || c == 'x' || c == 'X';
+  for (int k = 0; k < spec.flagCount; ++k) {
     const char flag = spec.flags[k];
-    if ((flag == '+' || flag == ' ') && !is_signed) continue;
-    if (flag == '#' && !takes_alternate) continue;
+    if ((flag == '+' || flag == ' ') && !isSigned) continue;
+    if (flag == '#' && !takesAlternate) continue;
     if (flag == '0' && c == 'c') continue;
     fmt[n++] = flag;
   }
@@ -145,7 +145,7 @@ void Emit(std::string& out, const Spec& spec, const FormatArg& arg) {
 
   char buffer[512];
   int produced = 0;
-  if (is_float) {
+  if (isFloat) {
     fmt[n++] = c;
     fmt[n] = 0;
     produced = std::snprintf(buffer, sizeof buffer, fmt, arg.AsFloat());
@@ -157,13 +157,13 @@ void Emit(std::string& out, const Spec& spec, const FormatArg& arg) {
   } else {
     fmt[n++] = 'l';
     fmt[n++] = 'l';
-    const bool is_signed_conversion = c == 'd' || c == 'i';
-    if (is_signed_conversion && arg.kind() == FormatArg::Kind::kInt) {
+    const bool isSignedConversion = c == 'd' || c == 'i';
+    if (isSignedConversion && arg.kind() == FormatArg::Kind::kInt) {
       fmt[n++] = 'd';
       fmt[n] = 0;
       produced = std::snprintf(buffer, sizeof buffer, fmt, static_cast<long long>(arg.AsInt()));
     } else {
-      fmt[n++] = is_signed_conversion ? 'u' : c;
+      fmt[n++] = isSignedConversion ? 'u' : c;
       fmt[n] = 0;
       const auto u = arg.kind() == FormatArg::Kind::kInt ? static_cast<std::uint64_t>(arg.AsInt()) : arg.AsUInt();
       produced = std::snprintf(buffer, sizeof buffer, fmt, static_cast<unsigned long long>(u));
@@ -175,13 +175,13 @@ void Emit(std::string& out, const Spec& spec, const FormatArg& arg) {
 
 // Walks the format; with `out` set, writes the result. `kind_at` gives the kind of argument i.
 template <typename KindAt, typename ArgAt>
-bool Walk(std::string_view f, std::size_t arg_count, KindAt kind_at, ArgAt arg_at, std::string* out) {
+bool Walk(std::string_view f, std::size_t argCount, KindAt kindAt, ArgAt argAt, std::string* out) {
   std::size_t i = 0;
   std::size_t next = 0;
   while (i < f.size()) {
     const std::size_t percent = f.find('%', i);
-    const std::size_t literal_end = percent == std::string_view::npos ? f.size() : percent;
-    if (out) out->append(f.substr(i, literal_end - i));
+    const std::size_t literalEnd = percent == std::string_view::npos ? f.size() : percent;
+    if (out) out->append(f.substr(i, literalEnd - i));
     if (percent == std::string_view::npos) break;
     i = percent + 1;
     if (i < f.size() && f[i] == '%') {
@@ -192,9 +192,9 @@ bool Walk(std::string_view f, std::size_t arg_count, KindAt kind_at, ArgAt arg_a
     Spec spec;
     if (!ParseSpec(f, i, spec)) return false;
     const std::size_t index = spec.position >= 0 ? static_cast<std::size_t>(spec.position) : next++;
-    if (index >= arg_count) return false;
-    if (!KindMatches(KindOf(spec.conversion), kind_at(index))) return false;
-    if (out) Emit(*out, spec, arg_at(index));
+    if (index >= argCount) return false;
+    if (!KindMatches(KindOf(spec.conversion), kindAt(index))) return false;
+    if (out) Emit(*out, spec, argAt(index));
   }
   return true;
 }

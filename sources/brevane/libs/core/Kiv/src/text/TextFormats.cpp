@@ -140,16 +140,16 @@ namespace {
 // What the record of the unset locale and the defaults of a "langs.json" element share.
 LocaleFormat CommonDefaults() {
   LocaleFormat f;
-  f.currency_style = kNumberStyleDot;
-  f.quantity_style = kNumberStyleDot;
-  f.capital_mode = kCapitalNone;
+  f.currencyStyle = kNumberStyleDot;
+  f.quantityStyle = kNumberStyleDot;
+  f.capitalMode = kCapitalNone;
   f.date = "D/M/Y";
   f.time = "%H:%M";
-  f.custom_time = "%H:%M:%S";
+  f.customTime = "%H:%M:%S";
   f.percentage = "%s%%";
   f.crono = "%d:%d:%d";
   f.abbreviation = {'.'};
-  f.abbreviation_name = {'.'};
+  f.abbreviationName = {'.'};
   return f;
 }
 }  // namespace
@@ -157,20 +157,20 @@ LocaleFormat CommonDefaults() {
 LocaleFormat LocaleFormat::ElementDefaults() {
   LocaleFormat f = CommonDefaults();
   f.interval = "%H:%M:%S";
-  f.interval_day = "%%d %H:%M:%S";
-  f.interval_days = "%%d %H:%M:%S";
-  f.period_seconds = "%Ss";
-  f.period_minutes = "%Mm";
-  f.period_hours = "%Hh";
-  f.period_days = "%%dd";
-  for (std::size_t i = 0; i < kPlainAtomCount; ++i) f.plain_atoms[i] = "%d";
-  f.plain_atoms[kPlainDaySeparator] = " ";
-  f.plain_atoms[kPlainHourSeparator] = ":";
-  f.plain_atoms[kPlainMinuteSeparator] = ":";
-  for (std::size_t i = 0; i < kFullAtomCount; ++i) f.complete_atoms[i] = "%d";
-  f.complete_atoms[kAtomDaySeparator] = " ";
-  f.complete_atoms[kAtomHourSeparator] = ":";
-  f.complete_atoms[kAtomMinuteSeparator] = ":";
+  f.intervalDay = "%%d %H:%M:%S";
+  f.intervalDays = "%%d %H:%M:%S";
+  f.periodSeconds = "%Ss";
+  f.periodMinutes = "%Mm";
+  f.periodHours = "%Hh";
+  f.periodDays = "%%dd";
+  for (std::size_t i = 0; i < kPlainAtomCount; ++i) f.plainAtoms[i] = "%d";
+  f.plainAtoms[kPlainDaySeparator] = " ";
+  f.plainAtoms[kPlainHourSeparator] = ":";
+  f.plainAtoms[kPlainMinuteSeparator] = ":";
+  for (std::size_t i = 0; i < kFullAtomCount; ++i) f.completeAtoms[i] = "%d";
+  f.completeAtoms[kAtomDaySeparator] = " ";
+  f.completeAtoms[kAtomHourSeparator] = ":";
+  f.completeAtoms[kAtomMinuteSeparator] = ":";
   return f;
 }
 
@@ -194,9 +194,9 @@ TextFormats::TextFormats(const LocalizationManager& manager) : manager_(manager)
   formatters_[kNumberStyleSpace5] = std::make_unique<Space5NumberFormat>();
 
   rapidjson::Document langs;
-  const bool have_langs = LoadJsonFile("langs.json", langs);
+  const bool haveLangs = LoadJsonFile("langs.json", langs);
   table_.emplace(kUnsetLocale, LocaleFormat::UnsetLocaleRecord());
-  if (have_langs) AddRecords(langs);
+  if (haveLangs) AddRecords(langs);
 }
 
 void TextFormats::AddRecords(const rapidjson::Value& document) {
@@ -208,33 +208,33 @@ void TextFormats::AddRecords(const rapidjson::Value& document) {
 
     LocaleFormat f = LocaleFormat::ElementDefaults();
     String text;
-    if (ReadJsonString(element, "currency", text)) f.currency_style = ParseNumberStyle(text.View());
-    if (ReadJsonString(element, "quantity", text)) f.quantity_style = ParseNumberStyle(text.View());
-    if (ReadJsonString(element, "capital", text)) f.capital_mode = ParseCapitalMode(text.View());
+    if (ReadJsonString(element, "currency", text)) f.currencyStyle = ParseNumberStyle(text.View());
+    if (ReadJsonString(element, "quantity", text)) f.quantityStyle = ParseNumberStyle(text.View());
+    if (ReadJsonString(element, "capital", text)) f.capitalMode = ParseCapitalMode(text.View());
     ReadJsonString(element, "date", f.date);
     ReadJsonString(element, "time", f.time);
     ReadJsonString(element, "interval", f.interval);
-    ReadJsonString(element, "interval_day", f.interval_day);
-    ReadJsonString(element, "interval_days", f.interval_days);
-    ReadJsonString(element, "period_seconds", f.period_seconds);
-    ReadJsonString(element, "period_minutes", f.period_minutes);
-    ReadJsonString(element, "period_hours", f.period_hours);
-    ReadJsonString(element, "period_days", f.period_days);
-    ReadJsonString(element, "custom_time", f.custom_time);
+    ReadJsonString(element, "interval_day", f.intervalDay);
+    ReadJsonString(element, "interval_days", f.intervalDays);
+    ReadJsonString(element, "period_seconds", f.periodSeconds);
+    ReadJsonString(element, "period_minutes", f.periodMinutes);
+    ReadJsonString(element, "period_hours", f.periodHours);
+    ReadJsonString(element, "period_days", f.periodDays);
+    ReadJsonString(element, "custom_time", f.customTime);
     ReadJsonString(element, "percentage", f.percentage);
     ReadJsonString(element, "crono", f.crono);
     if (ReadJsonString(element, "abbreviation", text)) f.abbreviation = Codepoints(text);
-    if (ReadJsonString(element, "abbreviationName", text)) f.abbreviation_name = Codepoints(text);
+    if (ReadJsonString(element, "abbreviationName", text)) f.abbreviationName = Codepoints(text);
 
     const auto atoms = element.FindMember("atoms");
     if (atoms != element.MemberEnd() && atoms->value.IsObject()) {
       const auto plain = atoms->value.FindMember("plain");
       if (plain != atoms->value.MemberEnd()) {
-        ReadAtoms(atoms->value, "plain", kPlainNames, f.plain_atoms);
+        ReadAtoms(atoms->value, "plain", kPlainNames, f.plainAtoms);
         // "complete" is only read beside "plain".
-        ReadAtoms(atoms->value, "complete", kFullNames, f.complete_atoms);
+        ReadAtoms(atoms->value, "complete", kFullNames, f.completeAtoms);
       }
-      ReadAtoms(atoms->value, "clipped", kFullNames, f.clipped_atoms);
+      ReadAtoms(atoms->value, "clipped", kFullNames, f.clippedAtoms);
     }
 
     table_.emplace(Locale::Parse(code), std::move(f));  // the first element of a locale wins
@@ -267,8 +267,8 @@ std::string FormatTime(const String& format, const std::tm& tm) {
 }
 }  // namespace
 
-String TextFormats::FormatDate(std::uint32_t seconds_since_1970) const {
-  const std::time_t t = static_cast<std::time_t>(seconds_since_1970);
+String TextFormats::FormatDate(std::uint32_t secondsSince1970) const {
+  const std::time_t t = static_cast<std::time_t>(secondsSince1970);
   std::tm tm{};
   if (!localtime_r(&t, &tm)) return String();
   return String(std::string_view(FormatTime(current_.date, tm)));
@@ -279,7 +279,7 @@ String TextFormats::FormatDuration(std::uint32_t seconds) const {
   std::tm tm{};
   if (!gmtime_r(&t, &tm)) return String();
   const int days = tm.tm_yday;  // durations of a year or more wrap around
-  const String& format = days == 0 ? current_.interval : (days == 1 ? current_.interval_day : current_.interval_days);
+  const String& format = days == 0 ? current_.interval : (days == 1 ? current_.intervalDay : current_.intervalDays);
   const std::string text = FormatTime(format, tm);
   if (days == 0) return String(std::string_view(text));
   // The "%%d" of the format has become "%d": the day count goes in through the checked formatter.

@@ -83,15 +83,15 @@ enum FullAtom {
 };
 
 struct LocaleFormat {
-  std::int32_t currency_style = kNumberStyleComma;
-  std::int32_t quantity_style = kNumberStyleComma;
-  std::int32_t capital_mode = kCapitalDefault;
-  String date, time, interval, interval_day, interval_days;
-  std::vector<std::uint32_t> abbreviation, abbreviation_name;
-  String percentage, crono, custom_time, period_seconds, period_minutes, period_hours, period_days;
-  std::array<String, kPlainAtomCount> plain_atoms;
-  std::array<String, kFullAtomCount> complete_atoms;
-  std::array<String, kFullAtomCount> clipped_atoms;
+  std::int32_t currencyStyle = kNumberStyleComma;
+  std::int32_t quantityStyle = kNumberStyleComma;
+  std::int32_t capitalMode = kCapitalDefault;
+  String date, time, interval, intervalDay, intervalDays;
+  std::vector<std::uint32_t> abbreviation, abbreviationName;
+  String percentage, crono, customTime, periodSeconds, periodMinutes, periodHours, periodDays;
+  std::array<String, kPlainAtomCount> plainAtoms;
+  std::array<String, kFullAtomCount> completeAtoms;
+  std::array<String, kFullAtomCount> clippedAtoms;
 
   // The values of an element of "langs.json" before its members are read.
   static LocaleFormat ElementDefaults();
@@ -115,7 +115,7 @@ class TextFormats {
   bool SelectLocale(const Locale& locale);
 
   // A local date with the current date format.
-  String FormatDate(std::uint32_t seconds_since_1970) const;
+  String FormatDate(std::uint32_t secondsSince1970) const;
   // A duration with interval (under one day), interval_day (one day) or interval_days (two and
   // more); the day count fills the "%d" that the "%%d" of those formats becomes.
   String FormatDuration(std::uint32_t seconds) const;
@@ -123,12 +123,10 @@ class TextFormats {
   const LocaleFormat& Current() const { return current_; }
   // The formatter of a style (styles outside 0-4 give style 1).
   const NumberFormat& Formatter(std::int32_t style) const;
-  const NumberFormat& CurrencyFormat() const { return Formatter(current_.currency_style); }
-  const NumberFormat& QuantityFormat() const { return Formatter(current_.quantity_style); }
+  const NumberFormat& CurrencyFormat() const { return Formatter(current_.currencyStyle); }
+  const NumberFormat& QuantityFormat() const { return Formatter(current_.quantityStyle); }
 
   const CharMap& Capitalization() const { return capitalization_; }
-  const CharMap& Decapitalization() const { return decapitalization_; }
-  const CharMap& NoAccent() const { return noAccent_; }
 
   // The format table (tests and tools).
   const std::unordered_map<Locale, LocaleFormat>& Table() const { return table_; }

@@ -15,9 +15,9 @@ TextInput::KeyboardHooks& Hooks() {
 
 // The application's start makes the process-wide input through the platform glue, which cannot name
 // this layer: the maker is installed with this file, which every program that uses the input links.
-ios::KeyboardInput* MakeTextInput(std::uint32_t max_length) {
+ios::KeyboardInput* MakeTextInput(std::uint32_t maxLength) {
   auto* input = new TextInput();
-  input->max_length = max_length;
+  input->maxLength = maxLength;
   return input;
 }
 [[maybe_unused]] const bool g_maker_installed = (ios::KeyboardInput::SetMaker(&MakeTextInput), true);
@@ -47,23 +47,23 @@ void TextInput::AppendText(const char* utf8) {
   const std::size_t length = std::strlen(utf8);
   if (length + 1 > kMaxTextBytes) return;
   const std::vector<std::uint32_t> decoded = Decode(utf8, length);
-  if (code_points.size() + decoded.size() >= kMaxCodepoints) return;
+  if (codePoints.size() + decoded.size() >= kMaxCodepoints) return;
   for (std::uint32_t c : decoded) {
-    if (!filter || filter(c)) code_points.push_back(c);
+    if (!filter || filter(c)) codePoints.push_back(c);
   }
 }
 
 void TextInput::Close() {
   active = false;
   if (Hooks().hide) Hooks().hide();
-  std::vector<std::uint32_t>().swap(code_points);
+  std::vector<std::uint32_t>().swap(codePoints);
 }
 
-void TextInput::Begin(Filter new_filter, ReturnHandler new_on_return, std::uint32_t new_max_length) {
-  filter = std::move(new_filter);
-  on_return = std::move(new_on_return);
-  max_length = new_max_length;
-  code_points.clear();
+void TextInput::Begin(Filter newFilter, ReturnHandler newOnReturn, std::uint32_t newMaxLength) {
+  filter = std::move(newFilter);
+  onReturn = std::move(newOnReturn);
+  maxLength = newMaxLength;
+  codePoints.clear();
   active = true;
   if (Hooks().show) Hooks().show();
 }
@@ -74,25 +74,25 @@ bool TextInput::OfferFieldText(const char* utf8) {
   const std::vector<std::uint32_t> decoded = Decode(text, length);
   std::uint64_t units = 0;  // the field counts UTF-16 units
   for (std::uint32_t c : decoded) units += c > 0xFFFF ? 2 : 1;
-  if (units > max_length) return false;
+  if (units > maxLength) return false;
   if (filter) {
     for (std::uint32_t c : decoded) {
       if (!filter(c)) return false;
     }
   }
-  code_points.clear();
+  codePoints.clear();
   AppendText(text);
   return true;
 }
 
 void TextInput::PressReturn() {
-  if (on_return) on_return();
+  if (onReturn) onReturn();
 }
 
 std::string TextInput::Text() const {
-  std::string out(code_points.size() * 4, '\0');
+  std::string out(codePoints.size() * 4, '\0');
   std::uint32_t n = 0;
-  Utf32ToUtf8(code_points.data(), static_cast<std::uint32_t>(code_points.size()),
+  Utf32ToUtf8(codePoints.data(), static_cast<std::uint32_t>(codePoints.size()),
               reinterpret_cast<std::uint8_t*>(out.data()), &n);
   out.resize(n);
   return out;

@@ -47,7 +47,7 @@ class TextInput final : public ios::KeyboardInput {
   void Close() override;
   // Starts input: sets the filter, the return handler and the maximum length, empties the text,
   // marks the input active and shows the keyboard.
-  void Begin(Filter filter = {}, ReturnHandler on_return = {}, std::uint32_t max_length = kDefaultMaxLength);
+  void Begin(Filter filter = {}, ReturnHandler onReturn = {}, std::uint32_t maxLength = kDefaultMaxLength);
 
   // Platform field glue. The field offers its whole text with an edit applied; the edit is refused
   // (false) when the text is longer than the maximum length in UTF-16 units, or when a filter is set
@@ -56,14 +56,14 @@ class TextInput final : public ios::KeyboardInput {
   bool OfferFieldText(const char* utf8) override;
   // The keyboard's return key: calls the return handler when one is set. Never inserts a line break.
   void PressReturn() override;
-  std::uint32_t MaxLength() const override { return max_length; }
+  std::uint32_t MaxLength() const override { return maxLength; }
 
   // The current text as UTF-8.
   std::string Text() const;
 
   bool active = false;
   Filter filter;
-  ReturnHandler on_return;
-  std::vector<std::uint32_t> code_points;
-  std::uint32_t max_length = kDefaultMaxLength;
+  ReturnHandler onReturn;
+  std::vector<std::uint32_t> codePoints;
+  std::uint32_t maxLength = kDefaultMaxLength;
 };

@@ -64,9 +64,9 @@ bool IsNoBreakBefore(std::uint32_t c) {
   }
 }
 
-std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrap_width, float scale, float space_width,
-                              bool character_wrapping) {
-  const std::int64_t limit = static_cast<std::int64_t>(wrap_width);
+std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrapWidth, float scale, float spaceWidth,
+                              bool characterWrapping) {
+  const std::int64_t limit = static_cast<std::int64_t>(wrapWidth);
   float x = 0;
   std::int64_t brk = -1;
   std::uint32_t lines = 0;
@@ -90,20 +90,20 @@ std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrap_
       if (c == 0x0E46)
         allowed = false;
       else if (IsNoBreakBefore(c))
-        allowed = character_wrapping;
+        allowed = characterWrapping;
       else
         allowed = true;
     } else {
-      allowed = character_wrapping && !((IsWordChar(p) && IsWordChar(c)) || IsNoBreakBefore(c));
+      allowed = characterWrapping && !((IsWordChar(p) && IsWordChar(c)) || IsNoBreakBefore(c));
     }
     if (allowed) brk = static_cast<std::int64_t>(i);
     x += scale * static_cast<float>(records[i].advance);
-    if (c == '\t') x += 4.0f * space_width * scale * scale;
+    if (c == '\t') x += 4.0f * spaceWidth * scale * scale;
     if (x >= static_cast<float>(limit) && brk >= 1) {
       const std::size_t b = static_cast<std::size_t>(brk);
-      CodepointRecord line_break;
-      line_break.codepoint = '\n';
-      records.insert(records.begin() + static_cast<std::ptrdiff_t>(b), line_break);
+      CodepointRecord lineBreak;
+      lineBreak.codepoint = '\n';
+      records.insert(records.begin() + static_cast<std::ptrdiff_t>(b), lineBreak);
       std::size_t end = b + 1;
       while (end < records.size() && IsSpaceOrTab(records[end].codepoint)) ++end;
       records.erase(records.begin() + static_cast<std::ptrdiff_t>(b + 1),
@@ -151,12 +151,12 @@ void ResolveRun(const std::vector<std::size_t>& run, std::vector<BidiClass>& cls
     if (at(k) == BidiClass::NSM) at(k) = k == 0 ? sos : at(k - 1);
   }
   // W2: EN after AL (looking back to the first strong type) becomes AN.
-  BidiClass last_strong = sos;
+  BidiClass lastStrong = sos;
   for (std::size_t k = 0; k < n; ++k) {
     const BidiClass c = at(k);
     if (c == BidiClass::L || c == BidiClass::R || c == BidiClass::AL)
-      last_strong = c;
-    else if (c == BidiClass::EN && last_strong == BidiClass::AL)
+      lastStrong = c;
+    else if (c == BidiClass::EN && lastStrong == BidiClass::AL)
       at(k) = BidiClass::AN;
   }
   // W3: AL becomes R.
@@ -188,12 +188,12 @@ void ResolveRun(const std::vector<std::size_t>& run, std::vector<BidiClass>& cls
     if (c == BidiClass::ES || c == BidiClass::ET || c == BidiClass::CS) at(k) = BidiClass::ON;
   }
   // W7: EN after L (looking back to the first strong type) becomes L.
-  last_strong = sos;
+  lastStrong = sos;
   for (std::size_t k = 0; k < n; ++k) {
     const BidiClass c = at(k);
     if (c == BidiClass::L || c == BidiClass::R)
-      last_strong = c;
-    else if (c == BidiClass::EN && last_strong == BidiClass::L)
+      lastStrong = c;
+    else if (c == BidiClass::EN && lastStrong == BidiClass::L)
       at(k) = BidiClass::L;
   }
   // N1, N2: a sequence of neutrals between two strong types of one direction takes it (numbers
@@ -231,22 +231,22 @@ bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
   if (records == nullptr || count == 0) return false;
   // Most lines hold nothing that reads right to left: they are told apart without a table lookup
   // or an allocation.
-  bool may_turn = false;
-  for (std::uint32_t i = 0; i < count && !may_turn; ++i) may_turn = records[i].codepoint >= kFirstRightToLeft;
-  if (!may_turn) return false;
+  bool mayTurn = false;
+  for (std::uint32_t i = 0; i < count && !mayTurn; ++i) mayTurn = records[i].codepoint >= kFirstRightToLeft;
+  if (!mayTurn) return false;
   std::vector<BidiClass> original(count);
-  bool has_rtl = false;
+  bool hasRtl = false;
   for (std::uint32_t i = 0; i < count; ++i) {
     original[i] = GetBidiClass(records[i].codepoint);
-    if (IsStrongRtl(original[i]) || original[i] == BidiClass::RLO) has_rtl = true;
+    if (IsStrongRtl(original[i]) || original[i] == BidiClass::RLO) hasRtl = true;
   }
-  if (!has_rtl) return false;
+  if (!hasRtl) return false;
 
   constexpr int kParagraphLevel = 1;
   constexpr int kMaxDepth = 61;
   struct Status {
     int level;
-    BidiClass override_class;  // ON: no override
+    BidiClass overrideClass;  // ON: no override
   };
   std::vector<Status> stack;
   stack.push_back({kParagraphLevel, BidiClass::ON});
@@ -264,9 +264,9 @@ bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
       const int next = rtl ? ((top.level + 1) | 1) : ((top.level + 2) & ~1);
       levels[i] = top.level;
       if (next <= kMaxDepth && overflow == 0) {
-        const BidiClass override_class =
+        const BidiClass overrideClass =
             c == BidiClass::RLO ? BidiClass::R : (c == BidiClass::LRO ? BidiClass::L : BidiClass::ON);
-        stack.push_back({next, override_class});
+        stack.push_back({next, overrideClass});
       } else {
         ++overflow;
       }
@@ -302,9 +302,9 @@ bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
     if (c == BidiClass::B) {
       cls[i] = c;
     } else if (c == BidiClass::S || c == BidiClass::WS) {
-      cls[i] = top.override_class != BidiClass::ON ? top.override_class : BidiClass::ON;
+      cls[i] = top.overrideClass != BidiClass::ON ? top.overrideClass : BidiClass::ON;
     } else {
-      cls[i] = top.override_class != BidiClass::ON ? top.override_class : c;
+      cls[i] = top.overrideClass != BidiClass::ON ? top.overrideClass : c;
     }
   }
 

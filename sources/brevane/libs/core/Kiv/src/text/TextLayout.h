@@ -52,8 +52,8 @@ bool IsNoBreakBefore(std::uint32_t codepoint);
 // allowed positions (after spaces and tabs, after '|', and with character wrapping between
 // characters that do not form a word); a line without any is never broken. Spaces and tabs after
 // an inserted break are removed. Answers the number of lines.
-std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrap_width, float scale, float space_width,
-                              bool character_wrapping);
+std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrapWidth, float scale, float spaceWidth,
+                              bool characterWrapping);
 
 // Unicode bidirectional classes (values as stored in the class table).
 enum class BidiClass : std::uint8_t {

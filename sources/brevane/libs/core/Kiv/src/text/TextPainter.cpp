@@ -23,17 +23,17 @@ QuadColours GradientColours(std::uint32_t c, std::uint32_t g, std::uint32_t kind
   }
 }
 
-std::uint32_t EffectColour(std::uint32_t effect_colour, std::uint32_t text_colour) {
-  const std::uint32_t alpha = ((effect_colour >> 24) * (text_colour >> 24)) / 255;
-  return (effect_colour & 0x00FFFFFFu) | (alpha << 24);
+std::uint32_t EffectColour(std::uint32_t effectColour, std::uint32_t textColour) {
+  const std::uint32_t alpha = ((effectColour >> 24) * (textColour >> 24)) / 255;
+  return (effectColour & 0x00FFFFFFu) | (alpha << 24);
 }
 
-void EmitTextQuad(TextPainter& painter, float left, float top, float right, float bottom, float u_left, float v_top,
-                  float u_right, float v_bottom, const QuadColours& colours) {
-  TextVertex bl{left, bottom, 0, u_left, v_bottom, colours.bottomLeft, kTextVertexFlags};
-  TextVertex tl{left, top, 0, u_left, v_top, colours.topLeft, kTextVertexFlags};
-  TextVertex br{right, bottom, 0, u_right, v_bottom, colours.bottomRight, kTextVertexFlags};
-  TextVertex tr{right, top, 0, u_right, v_top, colours.topRight, kTextVertexFlags};
+void EmitTextQuad(TextPainter& painter, float left, float top, float right, float bottom, float uLeft, float vTop,
+                  float uRight, float vBottom, const QuadColours& colours) {
+  TextVertex bl{left, bottom, 0, uLeft, vBottom, colours.bottomLeft, kTextVertexFlags};
+  TextVertex tl{left, top, 0, uLeft, vTop, colours.topLeft, kTextVertexFlags};
+  TextVertex br{right, bottom, 0, uRight, vBottom, colours.bottomRight, kTextVertexFlags};
+  TextVertex tr{right, top, 0, uRight, vTop, colours.topRight, kTextVertexFlags};
   painter.DrawQuad(tl, tr, br, bl);
 }
 

@@ -40,13 +40,13 @@ void SetMaterialTexture(video::Material& material, const std::shared_ptr<video::
 struct QuadColours {
   std::uint32_t bottomLeft, topLeft, bottomRight, topRight;
 };
-QuadColours GradientColours(std::uint32_t colour, std::uint32_t gradient_colour, std::uint32_t gradient_kind);
+QuadColours GradientColours(std::uint32_t colour, std::uint32_t gradientColour, std::uint32_t gradientKind);
 
 // Multiplies the alpha of an effect colour by the text colour's alpha.
-std::uint32_t EffectColour(std::uint32_t effect_colour, std::uint32_t text_colour);
+std::uint32_t EffectColour(std::uint32_t effectColour, std::uint32_t textColour);
 
 // Emits a quad of corners (left, top)-(right, bottom) with texture coordinates through a painter.
-void EmitTextQuad(TextPainter& painter, float left, float top, float right, float bottom, float u_left, float v_top,
-                  float u_right, float v_bottom, const QuadColours& colours);
+void EmitTextQuad(TextPainter& painter, float left, float top, float right, float bottom, float uLeft, float vTop,
+                  float uRight, float vBottom, const QuadColours& colours);
 
 }  // namespace kiv

@@ -26,24 +26,24 @@ void Widen(PlacementContext& context, float x, float y) {
 
 }  // namespace
 
-std::uint32_t TextRenderer::WrapLines(std::vector<CodepointRecord>& records, float wrap_width) {
+std::uint32_t TextRenderer::WrapLines(std::vector<CodepointRecord>& records, float wrapWidth) {
   const float space = style.face ? style.face->GetLineMetrics(style.pixelSize).spaceWidth : 0.0f;
-  return WrapRecordLines(records, wrap_width, style.scale, space, characterWrapping != 0);
+  return WrapRecordLines(records, wrapWidth, style.scale, space, characterWrapping != 0);
 }
 
-void TextRenderer::Layout(std::vector<ShapedGlyph>& shaped, const char* text, float wrap_width) {
+void TextRenderer::Layout(std::vector<ShapedGlyph>& shaped, const char* text, float wrapWidth) {
   shaped.clear();
   if (!style.face || text == nullptr) return;
   records_.clear();
   style.face->ScanText(records_, text, style.pixelSize);
-  if (wrap_width > 0) WrapLines(records_, wrap_width);
+  if (wrapWidth > 0) WrapLines(records_, wrapWidth);
   ReorderBidiLines(records_.data(), static_cast<std::uint32_t>(records_.size()));
   style.face->Shape(shaped, records_, style.pixelSize);
 }
 
-TextSize TextRenderer::MeasureText(const char* text, float wrap_width) {
+TextSize TextRenderer::MeasureText(const char* text, float wrapWidth) {
   if (text == nullptr || *text == '\0') return {};
-  Layout(shaped_, text, wrap_width);
+  Layout(shaped_, text, wrapWidth);
   TextSize size;
   if (!shaped_.empty()) size = MeasureLayout(shaped_);
   shaped_.clear();
@@ -59,9 +59,9 @@ TextSize TextRenderer::MeasureLayout(const std::vector<ShapedGlyph>& shaped) {
 }
 
 TextPen TextRenderer::DrawText(TextPainter& painter, const char* text, float x, float y, std::uint32_t flags,
-                               float wrap_width) {
+                               float wrapWidth) {
   if (text == nullptr || *text == '\0') return {x, y};
-  Layout(shaped_, text, wrap_width);
+  Layout(shaped_, text, wrapWidth);
   const TextPen pen = DrawLayout(painter, shaped_, x, y, flags);
   shaped_.clear();
   return pen;
@@ -127,8 +127,8 @@ TextPen TextRenderer::PlaceGlyphs(PlacementContext& context, float x0, float y0,
                                   const std::vector<ShapedGlyph>& shaped) {
   FontFace* face = context.style.face.get();
   if (face == nullptr || shaped.empty()) return {x0, y0};
-  const std::uint32_t pixel_size = context.style.pixelSize;
-  const LineMetrics m = face->GetLineMetrics(pixel_size);
+  const std::uint32_t pixelSize = context.style.pixelSize;
+  const LineMetrics m = face->GetLineMetrics(pixelSize);
   const float s = context.style.scale;
   const float a = LineAdvance(m, s);
   float x = x0, y = y0;
@@ -138,12 +138,12 @@ TextPen TextRenderer::PlaceGlyphs(PlacementContext& context, float x0, float y0,
   GlyphAtlas& atlas = *face->GetGlyphAtlas();
   atlas.Begin();
   const std::uint32_t radius = OutlineRadius(context.style);
-  const bool effect_pass = context.style.effect != 0;
+  const bool effectPass = context.style.effect != 0;
   const std::size_t count = shaped.size();
   for (std::size_t i = first; i < count; ++i) {
     const ShapedGlyph& g = shaped[i];
     std::uint32_t colour = context.colour;
-    if (!effect_pass && (g.word & kRecordColourSet)) colour = g.word | 0xFF000000u;
+    if (!effectPass && (g.word & kRecordColourSet)) colour = g.word | 0xFF000000u;
     switch (g.codepoint) {
       case '\t':
         x += s * m.spaceWidth * 4;
@@ -166,7 +166,7 @@ TextPen TextRenderer::PlaceGlyphs(PlacementContext& context, float x0, float y0,
         break;
     }
     if (context.placed != nullptr) {
-      const AtlasGlyph& entry = atlas.GetGlyph(*face, g.glyphIndex, pixel_size, radius);
+      const AtlasGlyph& entry = atlas.GetGlyph(*face, g.glyphIndex, pixelSize, radius);
       if (entry.page >= 0) {
         context.placed->push_back({&entry, static_cast<std::uint32_t>(i), colour, x, y});
       }
@@ -192,15 +192,15 @@ void TextRenderer::DrawGlyphs(TextPainter& painter, const PlacementContext& cont
   if (!std::is_sorted(placed.begin(), placed.end(), byPage)) std::stable_sort(placed.begin(), placed.end(), byPage);
   const auto& pages = context.style.face->GetGlyphAtlas()->Pages();
   const float s = context.style.scale;
-  const std::uint32_t gradient_kind = context.style.gradientKind;
-  std::int32_t current_page = -1;
+  const std::uint32_t gradientKind = context.style.gradientKind;
+  std::int32_t currentPage = -1;
   float texels = 1.0f;
   for (const PlacedGlyph& p : placed) {
     if (p.shapedIndex >= shaped.size()) continue;
     const AtlasGlyph& e = *p.entry;
     if (e.page < 0 || static_cast<std::size_t>(e.page) >= pages.size()) continue;
-    if (e.page != current_page) {
-      current_page = e.page;
+    if (e.page != currentPage) {
+      currentPage = e.page;
       SetMaterialTexture(material, pages[static_cast<std::size_t>(e.page)]);
       painter.SetMaterial(material);
       const std::uint32_t width = pages[static_cast<std::size_t>(e.page)]->GetSize().width;
@@ -214,7 +214,7 @@ void TextRenderer::DrawGlyphs(TextPainter& painter, const PlacementContext& cont
     if (height == 1.0f) height = 2.0f;
     EmitTextQuad(painter, left, top, left + width, top + height, e.cellLeft / texels, e.cellTop / texels,
                  e.cellRight / texels, e.cellBottom / texels,
-                 GradientColours(p.colour, context.style.gradientColour, gradient_kind));
+                 GradientColours(p.colour, context.style.gradientColour, gradientKind));
   }
 }
 

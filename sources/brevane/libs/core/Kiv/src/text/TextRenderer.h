@@ -65,10 +65,10 @@ class TextRenderer {
   TextRenderStyle style;
   std::uint8_t characterWrapping = 0;
 
-  TextSize MeasureText(const char* text, float wrap_width);
-  void Layout(std::vector<ShapedGlyph>& shaped, const char* text, float wrap_width);
+  TextSize MeasureText(const char* text, float wrapWidth);
+  void Layout(std::vector<ShapedGlyph>& shaped, const char* text, float wrapWidth);
   TextSize MeasureLayout(const std::vector<ShapedGlyph>& shaped);
-  TextPen DrawText(TextPainter& painter, const char* text, float x, float y, std::uint32_t flags, float wrap_width);
+  TextPen DrawText(TextPainter& painter, const char* text, float x, float y, std::uint32_t flags, float wrapWidth);
   TextPen DrawLayout(TextPainter& painter, const std::vector<ShapedGlyph>& shaped, float x, float y,
                      std::uint32_t flags);
   TextPen PlaceGlyphs(PlacementContext& context, float x0, float y0, std::size_t first,
@@ -76,7 +76,7 @@ class TextRenderer {
   float MeasureLine(std::size_t first, const std::vector<ShapedGlyph>& shaped);
   void DrawGlyphs(TextPainter& painter, const PlacementContext& context, const std::vector<ShapedGlyph>& shaped);
   // Inserts line breaks into scanned records for a wrap width; answers the number of lines.
-  std::uint32_t WrapLines(std::vector<CodepointRecord>& records, float wrap_width);
+  std::uint32_t WrapLines(std::vector<CodepointRecord>& records, float wrapWidth);
 
   const std::vector<PlacedGlyph>& Placed() const { return placed_; }
 

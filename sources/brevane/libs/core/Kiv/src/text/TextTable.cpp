@@ -33,15 +33,15 @@ bool ReadIndex(IStream& stream, std::uint32_t& count, std::uint32_t& read, Fn&& 
   std::string key;
   for (; read < count; ++read) {
     const std::uint64_t position = stream.Tell();
-    std::uint32_t key_length = 0;
-    if (size - position < 8 || !ReadU32(stream, key_length)) return false;
+    std::uint32_t keyLength = 0;
+    if (size - position < 8 || !ReadU32(stream, keyLength)) return false;
     // The key and its text offset must both be there.
-    if (size - position - 4 < std::uint64_t{key_length} + 4) return false;
-    key.resize(key_length);
-    if (key_length && stream.Read(key.data(), key_length) != key_length) return false;
-    std::uint32_t text_offset = 0;
-    if (!ReadU32(stream, text_offset)) return false;
-    fn(std::string_view(key), std::uint64_t{base} + text_offset);
+    if (size - position - 4 < std::uint64_t{keyLength} + 4) return false;
+    key.resize(keyLength);
+    if (keyLength && stream.Read(key.data(), keyLength) != keyLength) return false;
+    std::uint32_t textOffset = 0;
+    if (!ReadU32(stream, textOffset)) return false;
+    fn(std::string_view(key), std::uint64_t{base} + textOffset);
   }
   return true;
 }
@@ -64,8 +64,8 @@ TextTable::TextTable(const LocalizationManager& manager) : manager_(manager) {
 
 TextTable::~TextTable() { CloseOpenedStreams(); }
 
-bool TextTable::OpenAll(const Locale& /*locale*/, const String& file_name) {
-  std::vector<std::unique_ptr<IStream>> streams = StreamManager::Instance().CreateAllStreams(file_name);
+bool TextTable::OpenAll(const Locale& /*locale*/, const String& fileName) {
+  std::vector<std::unique_ptr<IStream>> streams = StreamManager::Instance().CreateAllStreams(fileName);
   if (streams.empty()) return false;
   bool all = true;
   for (auto& s : streams) {
@@ -75,7 +75,7 @@ bool TextTable::OpenAll(const Locale& /*locale*/, const String& file_name) {
     }
     std::shared_ptr<IStream> stream(std::move(s));
     if (!stream->Open()) {
-      KIV_LOG(kLogWarning, "[TextTable] cannot open '%s'", file_name.CStr());
+      KIV_LOG(kLogWarning, "[TextTable] cannot open '%s'", fileName.CStr());
       all = false;
       continue;
     }
@@ -93,14 +93,14 @@ void TextTable::LoadFile(const std::shared_ptr<IStream>& stream) {
   }
   ResetTexts();
   streams_.push_back(stream);
-  const auto stream_index = static_cast<std::uint8_t>(streams_.size() - 1);
+  const auto streamIndex = static_cast<std::uint8_t>(streams_.size() - 1);
   ResetLoadGuards();
 
   std::uint32_t count = 0, read = 0;
   const bool whole = ReadIndex(*stream, count, read, [&](std::string_view key, std::uint64_t offset) {
     const std::uint32_t hash = KeyHash(key);
     TextEntry entry;
-    entry.stream_index = stream_index;
+    entry.streamIndex = streamIndex;
     entry.offset = StoredOffset(offset);
     table_.emplace(hash, std::move(entry));  // an existing entry stays unchanged
     loadedKeys_.push_back(hash);
@@ -123,11 +123,11 @@ void TextTable::LoadFile(const std::shared_ptr<IStream>& stream) {
 }
 
 void TextTable::LoadEntryText(TextEntry& entry) {
-  if (entry.stream_index >= streams_.size()) return;
-  IStream& stream = *streams_[entry.stream_index];
+  if (entry.streamIndex >= streams_.size()) return;
+  IStream& stream = *streams_[entry.streamIndex];
   if (!stream.IsOpen()) {
     if (!stream.Open()) return;
-    opened_.push_back(streams_[entry.stream_index]);
+    opened_.push_back(streams_[entry.streamIndex]);
   }
   ReadText(stream, entry);
 }
@@ -291,17 +291,17 @@ bool TextTable::LoadOverrides(const Locale& locale, const String& prefix) {
   MMapStream stream(path);
   if (!stream.Open()) return true;
 
-  const Locale key_locale = locale.Normalized();
+  const Locale keyLocale = locale.Normalized();
   ResetLoadGuards();
   std::uint32_t count = 0, read = 0;
   const bool whole = ReadIndex(stream, count, read, [&](std::string_view key, std::uint64_t offset) {
     TextEntry entry;
-    entry.stream_index = kOverrideStream;
+    entry.streamIndex = kOverrideStream;
     entry.offset = StoredOffset(offset);
-    const std::uint32_t faults_before = readFaults_;
+    const std::uint32_t faultsBefore = readFaults_;
     ReadText(stream, entry);
     // A text record that does not fit is no override: the main text stays in use.
-    if (readFaults_ == faults_before) overrides_[String(key)][key_locale] = entry.text;
+    if (readFaults_ == faultsBefore) overrides_[String(key)][keyLocale] = entry.text;
   });
   CloseOpenedStreams();
   if (!whole) {

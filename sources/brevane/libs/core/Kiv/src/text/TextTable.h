@@ -34,11 +34,11 @@ class IStream;
 class LocalizationManager;
 
 struct TextEntry {
-  String text;                    // empty while not read
-  std::uint8_t stream_index = 0;  // position in the stream list; kOverrideStream for override files
-  std::uint32_t offset = 0;       // absolute position of the text record in that stream
-  bool loading = false;           // set while the text is being read (reference cycles)
-  bool read = false;              // the text was read since the last reset
+  String text;                   // empty while not read
+  std::uint8_t streamIndex = 0;  // position in the stream list; kOverrideStream for override files
+  std::uint32_t offset = 0;      // absolute position of the text record in that stream
+  bool loading = false;          // set while the text is being read (reference cycles)
+  bool read = false;             // the text was read since the last reset
 };
 
 class TextTable {
@@ -55,7 +55,7 @@ class TextTable {
 
   // Loads every copy of the file that the mounted file systems have, in mount order. False when
   // there is none, or when one of them could not be opened. The locale is not used.
-  bool OpenAll(const Locale& locale, const String& file_name);
+  bool OpenAll(const Locale& locale, const String& fileName);
   // Loads one text file: keys already known keep their entry (the first file and, within a file,
   // the first entry win); then every text loaded so far is read again.
   void LoadFile(const std::shared_ptr<IStream>& stream);
@@ -77,7 +77,6 @@ class TextTable {
   bool LoadOverrides(const Locale& locale, const String& prefix);
 
   static const String& MissingText();  // "???"
-  const CharMap& FrenchFix() const { return frenchFix_; }
   std::size_t Size() const { return table_.size(); }
   std::size_t StreamCount() const { return streams_.size(); }
 

@@ -14,7 +14,7 @@ std::int64_t FrameTimer::WallClockMicros() {
 FrameTimer::FrameTimer(Clock clock, Sleeper sleeper)
     : clock_(clock ? std::move(clock) : Clock(&FrameTimer::WallClockMicros)),
       sleeper_(sleeper ? std::move(sleeper) : Sleeper(&thread::Sleep)) {
-  last_tick = clock_();
+  lastTick = clock_();
 }
 
 void FrameTimer::SetTargetRate(std::uint32_t rate) {
@@ -24,7 +24,7 @@ void FrameTimer::SetTargetRate(std::uint32_t rate) {
 
 void FrameTimer::Tick(bool limit) {
   if (limit && target_frame_time != 0) {
-    const std::int64_t since = clock_() - last_tick;
+    const std::int64_t since = clock_() - lastTick;
     std::int64_t remaining = target_frame_time - (since > 0 ? since : 0);
     for (;;) {
       const std::int64_t before = clock_();
@@ -39,7 +39,7 @@ void FrameTimer::Tick(bool limit) {
     }
   }
   const std::int64_t now = clock_();
-  const std::int64_t d = now - last_tick;
+  const std::int64_t d = now - lastTick;
   if (d <= 0) {
     frame_time = 0;
     measured_rate = 0.0f;
@@ -48,9 +48,9 @@ void FrameTimer::Tick(bool limit) {
     frame_time = static_cast<std::uint32_t>(d) / 1000;
   }
   if (samples.empty()) samples.assign(kRingSize, Sample{});
-  samples[ring_index] = {now, measured_rate};
-  ring_index = (ring_index + 1) & (kRingSize - 1);
-  last_tick = now;
+  samples[ringIndex] = {now, measured_rate};
+  ringIndex = (ringIndex + 1) & (kRingSize - 1);
+  lastTick = now;
 }
 
 }  // namespace kiv

@@ -204,7 +204,7 @@ JobManager::~JobManager() {
 JobManager* JobManager::Instance() { return g_instance.load(std::memory_order_acquire); }
 
 void JobManager::CreateWorkers() {
-  const std::uint32_t graphics_channels[] = {kChannelRender, kChannelUpload, kChannelGraphics};
+  const std::uint32_t graphicsChannels[] = {kChannelRender, kChannelUpload, kChannelGraphics};
   for (std::uint32_t lane = 0; lane < laneCount_; ++lane) {
     std::int32_t mask = 0;
     for (std::uint32_t c = 0; c < kChannelCount; ++c) {
@@ -212,7 +212,7 @@ void JobManager::CreateWorkers() {
     }
     masks_[lane] = mask;
     bool graphics = false;
-    for (std::uint32_t c : graphics_channels) graphics = graphics || channelMap_[c] == lane;
+    for (std::uint32_t c : graphicsChannels) graphics = graphics || channelMap_[c] == lane;
     workers_[lane] = std::make_unique<Worker>(static_cast<std::int32_t>(lane), graphics, contexts_);
   }
 }

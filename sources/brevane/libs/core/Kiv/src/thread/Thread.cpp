@@ -10,7 +10,7 @@ namespace kiv {
 
 struct Thread::StartRecord {
   Callback callback;
-  void* user_data;
+  void* userData;
   Thread* owner;
 };
 
@@ -24,10 +24,10 @@ Thread::~Thread() {
   pthread_mutex_destroy(&mutex_);
 }
 
-Thread& Thread::Start(Callback callback, void* user_data) {
+Thread& Thread::Start(Callback callback, void* userData) {
   pthread_mutex_lock(&mutex_);
   started_ = true;
-  auto* record = new StartRecord{callback, user_data, this};
+  auto* record = new StartRecord{callback, userData, this};
   finished_ = false;
   hasHandle_ = pthread_create(&handle_, nullptr, &Thread::Main, record) == 0;
   if (!hasHandle_) {
@@ -40,7 +40,7 @@ Thread& Thread::Start(Callback callback, void* user_data) {
 
 void* Thread::Main(void* arg) {
   auto* record = static_cast<StartRecord*>(arg);
-  record->callback(record->user_data);
+  record->callback(record->userData);
   Thread* owner = record->owner;
   pthread_mutex_lock(&owner->mutex_);
   owner->finished_ = true;
@@ -81,8 +81,8 @@ thread_local std::uint64_t last_slot_id = 0;
 thread_local std::int32_t* last_slot = nullptr;
 }  // namespace
 
-ThreadLocalInt::ThreadLocalInt(std::int32_t default_value)
-    : defaultValue_(default_value), id_(next_slot_id.fetch_add(1, std::memory_order_relaxed)) {
+ThreadLocalInt::ThreadLocalInt(std::int32_t defaultValue)
+    : defaultValue_(defaultValue), id_(next_slot_id.fetch_add(1, std::memory_order_relaxed)) {
   pthread_key_create(&key_, [](void* slot) { std::free(slot); });
 }
 

@@ -8,7 +8,7 @@ namespace kiv {
 
 class Thread {
  public:
-  using Callback = void (*)(void* user_data);
+  using Callback = void (*)(void* userData);
 
   Thread() = default;
   Thread(const Thread&) = delete;
@@ -18,7 +18,7 @@ class Thread {
 
   // Starts a joinable thread running callback(user_data). When creation fails the thread reads as
   // finished at once and the callback never runs.
-  Thread& Start(Callback callback, void* user_data);
+  Thread& Start(Callback callback, void* userData);
   bool IsFinished();
   void Join();
   bool Started() const { return started_; }
@@ -43,7 +43,7 @@ void Sleep(std::uint32_t ms);
 // An integer slot per thread; a thread's slot starts at the default value.
 class ThreadLocalInt {
  public:
-  explicit ThreadLocalInt(std::int32_t default_value);
+  explicit ThreadLocalInt(std::int32_t defaultValue);
   ThreadLocalInt(const ThreadLocalInt&) = delete;
   ThreadLocalInt& operator=(const ThreadLocalInt&) = delete;
   ~ThreadLocalInt();

@@ -140,7 +140,6 @@ class Painter {
   const PainterTransform& PostClipTransform() const { return postClipTransform_; }
   const PainterTransform& CombinedTransform() const { return combinedTransform_; }
   GeometryPool& TrianglePool() { return trianglePool_; }
-  GeometryPool& LinePool() { return linePool_; }
   bool IsBegun() const { return begun_ != 0; }
 
   ClipRegionStack clipStack;

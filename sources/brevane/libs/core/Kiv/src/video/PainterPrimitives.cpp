@@ -191,19 +191,19 @@ void Painter::DrawArc(const PainterVertex& centre, float a0, float a1, float rad
   if (n < 4) n = 4;
   // 16.16 fixed-point positions in the table.
   const std::uint32_t step = (static_cast<std::uint32_t>(frac * kArcTableSize) * 65536u) / n;
-  const float entry_angle = kTwoPi / kArcTableSize;
-  const std::uint32_t start = static_cast<std::uint32_t>(lo / entry_angle) & (kArcTableSize - 1);
-  const std::uint32_t end = static_cast<std::uint32_t>(hi / entry_angle) & (kArcTableSize - 1);
+  const float entryAngle = kTwoPi / kArcTableSize;
+  const std::uint32_t start = static_cast<std::uint32_t>(lo / entryAngle) & (kArcTableSize - 1);
+  const std::uint32_t end = static_cast<std::uint32_t>(hi / entryAngle) & (kArcTableSize - 1);
   const float* table = ArcTable();
   auto point = [&](std::uint32_t entry) {
     const float cs = table[2 * entry], sn = table[2 * entry + 1];
     return PainterVertex{centre.x + radius * cs, centre.y + radius * sn, centre.z, centre.u + 0.5f * cs,
                          centre.v + 0.5f * sn,   centre.colour,          3};
   };
-  auto entry_of = [&](std::uint32_t k) { return ((start * 65536u + k * step) >> 16) & (kArcTableSize - 1); };
-  PainterVertex previous = point(entry_of(0));
+  auto entryOf = [&](std::uint32_t k) { return ((start * 65536u + k * step) >> 16) & (kArcTableSize - 1); };
+  PainterVertex previous = point(entryOf(0));
   for (std::uint32_t k = 0; k + 1 < n; ++k) {
-    const PainterVertex next = point(entry_of(k + 1));
+    const PainterVertex next = point(entryOf(k + 1));
     DrawTriangle(centre, previous, next);
     previous = next;
   }

@@ -25,7 +25,6 @@ class RenderToTexture : public Material {
   std::int32_t TargetIndex() const { return effectTarget; }
   void SetTargetIndex(std::int32_t index) { effectTarget = index; }
   bool Swaps() const { return pingPong != 0; }
-  void SetSwap(bool on) { pingPong = on ? 1 : 0; }
 
   String format{kDefaultFormat};  // render-target format text in the driver's syntax
   std::int32_t spareValue = 0;

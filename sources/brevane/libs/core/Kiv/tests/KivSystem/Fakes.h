@@ -41,14 +41,14 @@ class FakeDisplay final : public kiv::Display {
 
   kiv::DisplayContext* CreateSharedContext() override {
     std::lock_guard<std::mutex> lock(mutex_);
-    create_thread = std::this_thread::get_id();
+    createThread = std::this_thread::get_id();
     ++created;
     log_->Add(name_ + ".CreateSharedContext");
     return Context();
   }
   bool MakeCurrent(kiv::DisplayContext* c) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    current_calls.push_back({c, std::this_thread::get_id()});
+    currentCalls_.push_back({c, std::this_thread::get_id()});
     return true;
   }
   struct Call {
@@ -57,7 +57,7 @@ class FakeDisplay final : public kiv::Display {
   };
   std::vector<Call> CurrentCalls() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return current_calls;
+    return currentCalls_;
   }
 
   // The rest of the display answers as an inactive display without targets.
@@ -89,7 +89,7 @@ class FakeDisplay final : public kiv::Display {
   // The context it gives out.
   kiv::DisplayContext* Context() { return &context_; }
   int created = 0;
-  std::thread::id create_thread;
+  std::thread::id createThread;
 
  private:
   std::string name_;
@@ -97,7 +97,7 @@ class FakeDisplay final : public kiv::Display {
   kiv::DisplayContext context_;
   std::shared_ptr<kiv::video::RenderTarget> noTarget_;
   std::mutex mutex_;
-  std::vector<Call> current_calls;
+  std::vector<Call> currentCalls_;
 };
 
 inline std::string DisplayName(kiv::Display* d) {

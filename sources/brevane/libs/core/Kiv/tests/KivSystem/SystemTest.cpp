@@ -69,7 +69,7 @@ TEST(SystemInit, PageAlignmentIsMeasuredAndLogged) {
 TEST(SystemInit, OpenFilesPlanTable) {
   const rlim_t inf = RLIM_INFINITY;
   struct Case {
-    rlim_t cur, max, want_soft, want_hard, plan_cur, plan_max;
+    rlim_t cur, max, wantSoft, wantHard, planCur, planMax;
   };
   const Case cases[] = {
       {256, 4096, 1024, 10240, 1024, 10240},      // both raised
@@ -79,9 +79,9 @@ TEST(SystemInit, OpenFilesPlanTable) {
       {256, inf, 1024, 10240, 1024, inf},        {inf, inf, 1024, 10240, inf, inf},
   };
   for (const Case& c : cases) {
-    const rlimit plan = System::PlanOpenFilesLimit(rlimit{c.cur, c.max}, c.want_soft, c.want_hard);
-    EXPECT_EQ(plan.rlim_cur, c.plan_cur) << c.cur << "/" << c.max;
-    EXPECT_EQ(plan.rlim_max, c.plan_max) << c.cur << "/" << c.max;
+    const rlimit plan = System::PlanOpenFilesLimit(rlimit{c.cur, c.max}, c.wantSoft, c.wantHard);
+    EXPECT_EQ(plan.rlim_cur, c.planCur) << c.cur << "/" << c.max;
+    EXPECT_EQ(plan.rlim_max, c.planMax) << c.cur << "/" << c.max;
   }
 }
 
@@ -147,7 +147,7 @@ TEST(Application, StartCreatesTextInputAndShutdownDeletesIt) {
   app.Start();
   EXPECT_TRUE(app.IsStarted());
   ASSERT_NE(TextInput::Current(), nullptr);
-  EXPECT_EQ(TextInput::Current()->max_length, 1024u);
+  EXPECT_EQ(TextInput::Current()->maxLength, 1024u);
   EXPECT_FALSE(TextInput::Current()->active);
   app.Shutdown();
   EXPECT_EQ(TextInput::Current(), nullptr);
@@ -170,8 +170,8 @@ TEST(Application, FrameTimerStartsWithoutTarget) {
   const std::int64_t before = kiv::FrameTimer::WallClockMicros();
   FakeApplication app(&log);
   EXPECT_EQ(app.frame_timer.target_frame_time, 0);
-  EXPECT_GE(app.frame_timer.last_tick, before);
-  EXPECT_EQ(app.frame_factor, 1.0f);
+  EXPECT_GE(app.frame_timer.lastTick, before);
+  EXPECT_EQ(app.frameFactor, 1.0f);
 }
 
 TEST(System, DeviceModelIsTheMachineName) {

@@ -75,13 +75,13 @@ TEST(Log, MessagesAtTwiceFormatLengthAndOverlong) {
 }
 
 TEST(Log, SinkGoneMeansSilence) {
-  std::size_t lines_seen;
+  std::size_t linesSeen;
   {
     testkit::LogCapture capture;
     KIV_LOG(kiv::kLogError, "while the sink lives");
-    lines_seen = capture.Lines().size();
+    linesSeen = capture.Lines().size();
   }
-  EXPECT_EQ(lines_seen, 1u);
+  EXPECT_EQ(linesSeen, 1u);
   KIV_LOG(kiv::kLogError, "nobody listens");  // must neither fail nor crash
   testkit::LogCapture later;
   KIV_LOG(kiv::kLogError, "listens again");

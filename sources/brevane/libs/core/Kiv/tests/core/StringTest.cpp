@@ -48,8 +48,8 @@ TEST(String, SameHashDifferentTextsStayDistinct) {
 TEST(String, InlineAndHeapTexts) {
   std::string t30(30, 'x'), t31(31, 'y');
   String a(t30.c_str()), b(t31.c_str());
-  EXPECT_EQ(a.CStr(), a.Entry()->inline_text);
-  EXPECT_NE(b.CStr(), b.Entry()->inline_text);
+  EXPECT_EQ(a.CStr(), a.Entry()->inlineText);
+  EXPECT_NE(b.CStr(), b.Entry()->inlineText);
   EXPECT_EQ(b.View(), t31);
 }
 
@@ -58,7 +58,7 @@ TEST(String, SweepReclaimsAfterThousandDrops) {
   const std::uint32_t hash = StringPool::Hash("sweep-me-once", 13);
   {
     String victim("sweep-me-once");
-    String variant_holder("KEEP-variant"), canonical("keep-VARIANT");
+    String variantHolder("KEEP-variant"), canonical("keep-VARIANT");
     canonical = String();  // the canonical entry lives on through its variant
   }
   // 1000 more drops to zero trigger a sweep at the next lookup.
@@ -72,15 +72,15 @@ TEST(String, SweepReclaimsAfterThousandDrops) {
 
 TEST(String, VariantKeepsCanonicalAlive) {
   String upper;
-  const kiv::StringEntry* canonical_entry;
+  const kiv::StringEntry* canonicalEntry;
   {
     String lower("abc-alive");  // canonical
-    canonical_entry = lower.Entry();
+    canonicalEntry = lower.Entry();
     upper = String("ABC-alive");  // its case variant
   }
   for (int i = 0; i < 1100; ++i) String::Format("alive-filler-%d", i);
   String probe("abc-alive");
-  EXPECT_EQ(probe.Entry(), canonical_entry);  // never reclaimed while the variant lives
+  EXPECT_EQ(probe.Entry(), canonicalEntry);  // never reclaimed while the variant lives
   EXPECT_EQ(probe, upper);
   EXPECT_STREQ(upper.CStr(), "ABC-alive");
 }
@@ -88,12 +88,12 @@ TEST(String, VariantKeepsCanonicalAlive) {
 TEST(String, FormatSizes) {
   struct Case {
     std::size_t length;
-    bool expect_text;
+    bool expectText;
   } cases[] = {{510, true}, {600, true}, {65534, true}, {70000, false}};
   for (const Case& c : cases) {
     std::string body(c.length, 'q');
     String s = String::Format("%s", body.c_str());
-    if (c.expect_text) {
+    if (c.expectText) {
       EXPECT_EQ(s.Length(), c.length) << c.length;
     } else {
       EXPECT_TRUE(s.IsNull()) << c.length;

@@ -19,7 +19,7 @@ double ReferenceEase(std::uint32_t kind, double t) {
   if (!(t > 0.0)) t = 0.0;
   if (t > 1.0) t = 1.0;
   const double u = 2.0 * t;
-  auto in_out = [u](int power) { return u < 1.0 ? 0.5 * std::pow(u, power) : -0.5 * (std::pow(u - 2.0, power) - 2.0); };
+  auto inOut = [u](int power) { return u < 1.0 ? 0.5 * std::pow(u, power) : -0.5 * (std::pow(u - 2.0, power) - 2.0); };
   switch (kind) {
     case 0:
       return t < 1.0 ? 0.0 : 1.0;
@@ -32,19 +32,19 @@ double ReferenceEase(std::uint32_t kind, double t) {
     case 5:
       return 1.0 - (1.0 - t) * (1.0 - t);
     case 6:
-      return in_out(2);
+      return inOut(2);
     case 7:
       return std::pow(t, 4);
     case 8:
       return 1.0 - std::pow(1.0 - t, 4);
     case 9:
-      return in_out(4);
+      return inOut(4);
     case 10:
       return std::pow(t, 8);
     case 11:
       return 1.0 - std::pow(1.0 - t, 8);
     case 12:
-      return in_out(8);
+      return inOut(8);
     default:
       return t;
   }
@@ -68,15 +68,15 @@ TEST(EaseCurve, AgreesWithDoublePrecisionWithinAFewUnits) {
   const std::vector<float> ts = SampleInputs();
   for (std::uint32_t kind : kinds) {
     double worst = 0.0;
-    float worst_t = 0.0f;
+    float worstT = 0.0f;
     for (float t : ts) {
       const double diff = std::fabs(static_cast<double>(EaseCurve_Evaluate(kind, t)) - ReferenceEase(kind, t));
       if (diff > worst) {
         worst = diff;
-        worst_t = t;
+        worstT = t;
       }
     }
-    EXPECT_LE(worst, tolerance) << "kind " << kind << " at t = " << worst_t;
+    EXPECT_LE(worst, tolerance) << "kind " << kind << " at t = " << worstT;
   }
 }
 

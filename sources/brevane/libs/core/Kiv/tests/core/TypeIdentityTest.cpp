@@ -10,21 +10,21 @@ class Root {
   DECLARE_ROOT_TYPE_IDENTITY(Root, "Root")
  public:
   virtual ~Root() = default;
-  int root_field = 1;
+  int rootField = 1;
 };
 
 class Client {  // a further base at a fixed position
   DECLARE_ROOT_TYPE_IDENTITY(Client, "Client")
  public:
   virtual ~Client() = default;
-  int client_field = 2;
+  int clientField = 2;
 };
 
 class VBase {  // the virtual base
   DECLARE_ROOT_TYPE_IDENTITY(VBase, "VBase")
  public:
   virtual ~VBase() = default;
-  int v_field = 3;
+  int vField = 3;
 };
 
 class Middle : public Root, public virtual VBase {
@@ -34,7 +34,7 @@ class Middle : public Root, public virtual VBase {
 class Leaf : public Middle, public Client {
   DECLARE_TYPE_IDENTITY(Leaf, "Leaf", Middle, Client)
  public:
-  int leaf_field = 4;
+  int leafField = 4;
 };
 
 class Unrelated {
@@ -67,40 +67,40 @@ class TwoRoots : public LeftRoot, public RightRoot {
 
 TEST(TypeIdentity, AnswersAllFourOperations) {
   Leaf leaf;
-  Root* as_root = &leaf;
-  EXPECT_STREQ(as_root->GetTypeName(), "Leaf");
-  EXPECT_EQ(as_root->GetTypeId(), Leaf::StaticTypeId());
+  Root* asRoot = &leaf;
+  EXPECT_STREQ(asRoot->GetTypeName(), "Leaf");
+  EXPECT_EQ(asRoot->GetTypeId(), Leaf::StaticTypeId());
   for (kiv::TypeId id : {Leaf::StaticTypeId(), Middle::StaticTypeId(), Root::StaticTypeId(), Client::StaticTypeId(),
                          VBase::StaticTypeId()})
-    EXPECT_TRUE(as_root->IsKindOf(id));
-  EXPECT_FALSE(as_root->IsKindOf(Unrelated::StaticTypeId()));
-  EXPECT_FALSE(as_root->IsKindOf(nullptr));
-  EXPECT_EQ(as_root->Cast(Unrelated::StaticTypeId()), nullptr);
+    EXPECT_TRUE(asRoot->IsKindOf(id));
+  EXPECT_FALSE(asRoot->IsKindOf(Unrelated::StaticTypeId()));
+  EXPECT_FALSE(asRoot->IsKindOf(nullptr));
+  EXPECT_EQ(asRoot->Cast(Unrelated::StaticTypeId()), nullptr);
   EXPECT_NE(Root::StaticTypeId(), Client::StaticTypeId());
 }
 
 TEST(TypeIdentity, CastDisplacesToBaseParts) {
   Leaf leaf;
-  Client* as_client = &leaf;
-  VBase* as_v = &leaf;
-  ASSERT_NE(static_cast<void*>(as_client), static_cast<void*>(&leaf));  // a real displacement
-  ASSERT_NE(static_cast<void*>(as_v), static_cast<void*>(&leaf));
+  Client* asClient = &leaf;
+  VBase* asV = &leaf;
+  ASSERT_NE(static_cast<void*>(asClient), static_cast<void*>(&leaf));  // a real displacement
+  ASSERT_NE(static_cast<void*>(asV), static_cast<void*>(&leaf));
   // Through every base pointer the object answers for itself.
   for (void* through :
-       {static_cast<void*>(as_client->Cast(Leaf::StaticTypeId())), static_cast<void*>(as_v->Cast(Leaf::StaticTypeId())),
+       {static_cast<void*>(asClient->Cast(Leaf::StaticTypeId())), static_cast<void*>(asV->Cast(Leaf::StaticTypeId())),
         static_cast<void*>(static_cast<Root*>(&leaf)->Cast(Leaf::StaticTypeId()))})
     EXPECT_EQ(through, static_cast<void*>(&leaf));
-  EXPECT_EQ(as_client->Cast(Client::StaticTypeId()), static_cast<void*>(as_client));
-  EXPECT_EQ(static_cast<Root*>(&leaf)->Cast(VBase::StaticTypeId()), static_cast<void*>(as_v));
-  EXPECT_STREQ(as_client->GetTypeName(), "Leaf");
-  EXPECT_STREQ(as_v->GetTypeName(), "Leaf");
+  EXPECT_EQ(asClient->Cast(Client::StaticTypeId()), static_cast<void*>(asClient));
+  EXPECT_EQ(static_cast<Root*>(&leaf)->Cast(VBase::StaticTypeId()), static_cast<void*>(asV));
+  EXPECT_STREQ(asClient->GetTypeName(), "Leaf");
+  EXPECT_STREQ(asV->GetTypeName(), "Leaf");
   auto* client = kiv::Cast<Client>(static_cast<Root*>(&leaf));
   ASSERT_NE(client, nullptr);
-  EXPECT_EQ(client->client_field, 2);
-  auto* v = kiv::Cast<VBase>(as_client);
+  EXPECT_EQ(client->clientField, 2);
+  auto* v = kiv::Cast<VBase>(asClient);
   ASSERT_NE(v, nullptr);
-  EXPECT_EQ(v->v_field, 3);
-  EXPECT_EQ(kiv::Cast<Leaf>(as_v)->leaf_field, 4);
+  EXPECT_EQ(v->vField, 3);
+  EXPECT_EQ(kiv::Cast<Leaf>(asV)->leafField, 4);
 }
 
 TEST(TypeIdentity, NullAndUndeclaredSubclass) {
@@ -120,27 +120,27 @@ TEST(TypeIdentity, BaseReachedTwice) {
   // Through two virtual paths there is one VBase part: every path and every pointer finds it.
   Diamond diamond;
   VBase* shared = static_cast<VBase*>(&diamond);
-  Middle* as_middle = &diamond;
-  OtherV* as_other = &diamond;
-  for (void* found : {diamond.Cast(VBase::StaticTypeId()), as_middle->Cast(VBase::StaticTypeId()),
-                      as_other->Cast(VBase::StaticTypeId()), shared->Cast(VBase::StaticTypeId())})
+  Middle* asMiddle = &diamond;
+  OtherV* asOther = &diamond;
+  for (void* found : {diamond.Cast(VBase::StaticTypeId()), asMiddle->Cast(VBase::StaticTypeId()),
+                      asOther->Cast(VBase::StaticTypeId()), shared->Cast(VBase::StaticTypeId())})
     EXPECT_EQ(found, static_cast<void*>(shared));
   EXPECT_EQ(shared->Cast(Diamond::StaticTypeId()), static_cast<void*>(&diamond));
-  EXPECT_EQ(shared->Cast(OtherV::StaticTypeId()), static_cast<void*>(as_other));
+  EXPECT_EQ(shared->Cast(OtherV::StaticTypeId()), static_cast<void*>(asOther));
   EXPECT_TRUE(shared->IsKindOf(Middle::StaticTypeId()));
   EXPECT_STREQ(shared->GetTypeName(), "Diamond");
 
   // Through two plain paths there are two Root parts: the search takes the bases in the order the
   // statement names them, so Root means the part under LeftRoot, from either side.
   TwoRoots two;
-  Root* left_root = static_cast<LeftRoot*>(&two);
-  Root* right_root = static_cast<RightRoot*>(&two);
-  ASSERT_NE(static_cast<void*>(left_root), static_cast<void*>(right_root));
-  EXPECT_EQ(two.Cast(Root::StaticTypeId()), static_cast<void*>(left_root));
-  EXPECT_EQ(right_root->Cast(Root::StaticTypeId()), static_cast<void*>(left_root));
-  EXPECT_EQ(kiv::Cast<Root>(static_cast<RightRoot*>(&two)), left_root);
+  Root* leftRoot = static_cast<LeftRoot*>(&two);
+  Root* rightRoot = static_cast<RightRoot*>(&two);
+  ASSERT_NE(static_cast<void*>(leftRoot), static_cast<void*>(rightRoot));
+  EXPECT_EQ(two.Cast(Root::StaticTypeId()), static_cast<void*>(leftRoot));
+  EXPECT_EQ(rightRoot->Cast(Root::StaticTypeId()), static_cast<void*>(leftRoot));
+  EXPECT_EQ(kiv::Cast<Root>(static_cast<RightRoot*>(&two)), leftRoot);
   // Each part still answers for the whole object and reaches the other side by name.
-  for (Root* part : {left_root, right_root}) {
+  for (Root* part : {leftRoot, rightRoot}) {
     EXPECT_STREQ(part->GetTypeName(), "TwoRoots");
     EXPECT_EQ(part->GetTypeId(), TwoRoots::StaticTypeId());
     EXPECT_EQ(part->Cast(TwoRoots::StaticTypeId()), static_cast<void*>(&two));

@@ -130,8 +130,8 @@ TEST_F(PlatformQueries, UserDefaultsRoundTrip) {
 }
 
 TEST_F(PlatformQueries, UserDefaultsArePrivateWhateverTheUmask) {
-  const mode_t saved_mask = ::umask(022);
-  auto mode_of = [](const std::filesystem::path& path) {
+  const mode_t savedMask = ::umask(022);
+  auto modeOf = [](const std::filesystem::path& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 0777;
@@ -141,22 +141,22 @@ TEST_F(PlatformQueries, UserDefaultsArePrivateWhateverTheUmask) {
   std::filesystem::create_directories(store);
   std::filesystem::permissions(store, std::filesystem::perms(0755));
   ASSERT_TRUE(kiv::stream::WriteFileAtomically((store / "kold").string(), "o", 1));
-  EXPECT_EQ(mode_of(store / "kold"), 0644u);  // what other writers still get
+  EXPECT_EQ(modeOf(store / "kold"), 0644u);  // what other writers still get
   // The first use narrows them; what is written is the owner's alone.
   std::vector<std::uint8_t> out;
   ASSERT_TRUE(ios::UserDefaultsGetBytes("old", out));
-  EXPECT_EQ(mode_of(store), 0700u);
-  EXPECT_EQ(mode_of(store / "kold"), 0600u);
+  EXPECT_EQ(modeOf(store), 0700u);
+  EXPECT_EQ(modeOf(store / "kold"), 0600u);
   ASSERT_TRUE(ios::UserDefaultsSetBytes("new", "n", 1));
-  EXPECT_EQ(mode_of(store / "knew"), 0600u);
+  EXPECT_EQ(modeOf(store / "knew"), 0600u);
   // A store made from nothing: every folder it makes is 0700.
   kiv::PlatformConfig::Instance().preferences = dir_.Str() + "/fresh/prefs";
   ASSERT_TRUE(ios::UserDefaultsSetBytes("new", "n", 1));
-  EXPECT_EQ(mode_of(dir_.Path() / "fresh"), 0700u);
-  EXPECT_EQ(mode_of(dir_.Path() / "fresh/prefs"), 0700u);
-  EXPECT_EQ(mode_of(dir_.Path() / "fresh/prefs/userdefaults"), 0700u);
-  EXPECT_EQ(mode_of(dir_.Path() / "fresh/prefs/userdefaults/knew"), 0600u);
-  ::umask(saved_mask);
+  EXPECT_EQ(modeOf(dir_.Path() / "fresh"), 0700u);
+  EXPECT_EQ(modeOf(dir_.Path() / "fresh/prefs"), 0700u);
+  EXPECT_EQ(modeOf(dir_.Path() / "fresh/prefs/userdefaults"), 0700u);
+  EXPECT_EQ(modeOf(dir_.Path() / "fresh/prefs/userdefaults/knew"), 0600u);
+  ::umask(savedMask);
 }
 
 TEST_F(PlatformQueries, StreamValuesRoundTrip) {
@@ -205,7 +205,7 @@ TEST_F(PlatformQueries, KeysNeverNamePaths) {
 TEST(Sfnt, HeaderFieldsForTableCounts) {
   struct Case {
     int tables;
-    std::uint16_t search_range, entry_selector, range_shift;
+    std::uint16_t searchRange, entrySelector, rangeShift;
   } cases[] = {{1, 16, 0, 0}, {12, 128, 3, 64}, {16, 256, 4, 0}, {3, 32, 1, 16}};
   for (const Case& c : cases) {
     std::vector<ios::SfntTable> tables(static_cast<std::size_t>(c.tables));
@@ -216,9 +216,9 @@ TEST(Sfnt, HeaderFieldsForTableCounts) {
     ASSERT_EQ(b.size(), 12u + 16u * static_cast<std::size_t>(c.tables));
     EXPECT_EQ(Be32(b, 0), 0x00010000u);
     EXPECT_EQ(Be16(b, 4), c.tables);
-    EXPECT_EQ(Be16(b, 6), c.search_range);
-    EXPECT_EQ(Be16(b, 8), c.entry_selector);
-    EXPECT_EQ(Be16(b, 10), c.range_shift);
+    EXPECT_EQ(Be16(b, 6), c.searchRange);
+    EXPECT_EQ(Be16(b, 8), c.entrySelector);
+    EXPECT_EQ(Be16(b, 10), c.rangeShift);
   }
 }
 
@@ -252,7 +252,7 @@ class NativeFontExport : public PlatformQueries {
  protected:
   void SetUp() override {
     PlatformQueries::SetUp();
-    kiv::PlatformConfig::Instance().font_folders = {"/usr/share/fonts/truetype/dejavu"};
+    kiv::PlatformConfig::Instance().fontFolders = {"/usr/share/fonts/truetype/dejavu"};
   }
 };
 

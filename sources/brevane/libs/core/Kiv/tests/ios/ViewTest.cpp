@@ -96,8 +96,8 @@ TEST_F(Orientation, SupportedMaskOfAllowedList) {
 }
 
 TEST_F(Orientation, ShouldAutorotateRules) {
-  EAGLView engine_view;
-  controller_.SetView(&engine_view);
+  EAGLView engineView;
+  controller_.SetView(&engineView);
   Allow({});
   EXPECT_TRUE(controller_.ShouldAutorotateToInterfaceOrientation(ios::kPlatformPortrait));
   Allow({0, 1});
@@ -106,14 +106,14 @@ TEST_F(Orientation, ShouldAutorotateRules) {
   EXPECT_TRUE(controller_.ShouldAutorotateToInterfaceOrientation(9));  // outside 1..4 reads as landscape right
   // Portrait: only on a phone, and only while the engine view is not this controller's view.
   EXPECT_FALSE(controller_.ShouldAutorotateToInterfaceOrientation(ios::kPlatformPortrait));
-  EAGLViewController portrait_screen;
-  EXPECT_TRUE(portrait_screen.ShouldAutorotateToInterfaceOrientation(ios::kPlatformPortrait));
-  EXPECT_TRUE(portrait_screen.ShouldAutorotateToInterfaceOrientation(ios::kPlatformPortraitUpsideDown));
+  EAGLViewController portraitScreen;
+  EXPECT_TRUE(portraitScreen.ShouldAutorotateToInterfaceOrientation(ios::kPlatformPortrait));
+  EXPECT_TRUE(portraitScreen.ShouldAutorotateToInterfaceOrientation(ios::kPlatformPortraitUpsideDown));
   device_.phone = false;
-  EXPECT_FALSE(portrait_screen.ShouldAutorotateToInterfaceOrientation(ios::kPlatformPortrait));
+  EXPECT_FALSE(portraitScreen.ShouldAutorotateToInterfaceOrientation(ios::kPlatformPortrait));
   device_.phone = true;
   Allow({0});
-  EXPECT_FALSE(portrait_screen.ShouldAutorotateToInterfaceOrientation(ios::kPlatformLandscapeRight));
+  EXPECT_FALSE(portraitScreen.ShouldAutorotateToInterfaceOrientation(ios::kPlatformLandscapeRight));
 }
 
 TEST_F(Orientation, ShouldAutorotateWithoutEngineView) {
@@ -300,8 +300,8 @@ TEST_F(TextField, LengthCountsUtf16UnitsOutsideTheBmpAsTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     field_.SetText(u"");
-    input_->code_points.clear();
-    input_->max_length = c.max;
+    input_->codePoints.clear();
+    input_->maxLength = c.max;
     EXPECT_EQ(field_.InsertText(c.typed), c.accepted);
     EXPECT_EQ(Buffer(), c.accepted ? c.typed : "");
     EXPECT_EQ(ios::Utf16ToUtf8(field_.Text()), c.accepted ? c.typed : "");
@@ -309,7 +309,7 @@ TEST_F(TextField, LengthCountsUtf16UnitsOutsideTheBmpAsTwo) {
 }
 
 TEST_F(TextField, RefusedEditLeavesBufferUnchanged) {
-  input_->max_length = 4;
+  input_->maxLength = 4;
   ASSERT_TRUE(field_.InsertText("abcd"));
   EXPECT_FALSE(field_.InsertText("e"));
   EXPECT_EQ(Buffer(), "abcd");
@@ -335,12 +335,12 @@ TEST_F(TextField, BufferMirrorsWholeFieldText) {
   ASSERT_TRUE(field_.DeleteBackward());  // the pair goes as one character
   EXPECT_EQ(field_.Text(), u"hEYo!");
   EXPECT_EQ(Buffer(), "hEYo!");
-  EXPECT_EQ(input_->code_points.size(), 5u);
+  EXPECT_EQ(input_->codePoints.size(), 5u);
 }
 
 TEST_F(TextField, ReturnCallsHandlerAndInsertsNothing) {
   int returns = 0;
-  input_->on_return = [&] { ++returns; };
+  input_->onReturn = [&] { ++returns; };
   ASSERT_TRUE(field_.InsertText("go"));
   field_.PressReturn();
   EXPECT_EQ(returns, 1);
@@ -355,7 +355,7 @@ TEST_F(TextField, KeyboardHidingClosesInputAndHidesField) {
   EAGLView view;
   view.KeyboardWillHide();
   EXPECT_FALSE(input_->active);
-  EXPECT_TRUE(input_->code_points.empty());
+  EXPECT_TRUE(input_->codePoints.empty());
   EXPECT_EQ(field_.resigned, 1);
   EXPECT_EQ(field_.removed, 1);
   EXPECT_EQ(ios::RegisteredKeyboardTextField(), nullptr);

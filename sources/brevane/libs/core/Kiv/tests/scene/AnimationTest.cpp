@@ -55,7 +55,7 @@ AnimTrack Moving(const std::string& name, std::uint8_t kind, bool compressed) {
 
 class AnimationFile : public ::testing::Test {
  protected:
-  testkit::LogCapture log;
+  testkit::LogCapture log_;
 };
 
 TEST_F(AnimationFile, EveryEncodingSamplesAtAndBetweenKeys) {
@@ -91,8 +91,8 @@ TEST_F(AnimationFile, EveryEncodingSamplesAtAndBetweenKeys) {
     EXPECT_NEAR(p[1], -2, c.tolerance) << c.what;
     EXPECT_NEAR(p[2], 1, c.tolerance) << c.what;
     // Halfway between identity and a quarter turn, renormalised.
-    const float expected_y = std::sin(static_cast<float>(M_PI) / 8);
-    EXPECT_NEAR(q[1], expected_y, 2e-4) << c.what;
+    const float expectedY = std::sin(static_cast<float>(M_PI) / 8);
+    EXPECT_NEAR(q[1], expectedY, 2e-4) << c.what;
     EXPECT_NEAR(q[3], std::cos(static_cast<float>(M_PI) / 8), 2e-4) << c.what;
     EXPECT_EQ(animation->SampleScale(s, track, 40), 1u);
     EXPECT_NEAR(s[0], 2, c.tolerance * 3) << c.what;
@@ -208,8 +208,8 @@ TEST_F(AnimationFile, NearlyOppositeRotationsSwitchAtHalfway) {
   Animation::BlendRotation(a, b, 0.5f, out);
   EXPECT_NEAR(out[2], std::sin(static_cast<float>(M_PI) / 8), 1e-6);
   EXPECT_NEAR(out[3], std::cos(static_cast<float>(M_PI) / 8), 1e-6);
-  float nan_q[4] = {NAN, 0, 0, 1};
-  Animation::BlendRotation(a, nan_q, 0.3f, out);
+  float nanQ[4] = {NAN, 0, 0, 1};
+  Animation::BlendRotation(a, nanQ, 0.3f, out);
   EXPECT_EQ(out[3], 1);
 }
 
@@ -271,15 +271,15 @@ TEST_F(AnimationFile, DamagedFilesLeaveNoKeyData) {
     file.packed = packed;
     const std::string full = testkit::WriteAnimation(file);
     for (std::size_t cut = 0; cut + 1 < full.size(); ++cut) {
-      log.Clear();
+      log_.Clear();
       bool loaded = true;
       auto animation = Read(full.substr(0, cut), &loaded);
       EXPECT_FALSE(loaded) << cut;
-      EXPECT_TRUE(log.Contains("is truncated or damaged")) << cut;
+      EXPECT_TRUE(log_.Contains("is truncated or damaged")) << cut;
       float p[3] = {9, 9, 9}, q[4];
       animation->Sample(p, q, 0, 40);  // defaults or nothing, never old data
       EXPECT_TRUE(p[0] == 0 || p[0] == 9) << cut;
-      EXPECT_EQ(log.Count("is truncated or damaged"), 1u) << cut;  // not read again
+      EXPECT_EQ(log_.Count("is truncated or damaged"), 1u) << cut;  // not read again
     }
     bool loaded = false;
     Read(full, &loaded);
@@ -296,7 +296,7 @@ TEST_F(AnimationFile, DamagedFilesLeaveNoKeyData) {
 class AnimationCacheTest : public testkit::MountedDirTest {
  protected:
   ~AnimationCacheTest() override { kiv::anim::AnimationCache::Destroy(); }
-  testkit::LogCapture log;
+  testkit::LogCapture log_;
 };
 
 TEST_F(AnimationCacheTest, MissingNamesAreRememberedUntilCleared) {
@@ -307,7 +307,7 @@ TEST_F(AnimationCacheTest, MissingNamesAreRememberedUntilCleared) {
   file.tracks = {Moving("hips", 0, false)};
   File("run.anim", testkit::WriteAnimation(file));
   EXPECT_EQ(cache.Get("run.anim"), nullptr);  // not searched again
-  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_TRUE(log_.Lines().empty());
   cache.Clear();
   auto animation = cache.Get("run.anim");
   ASSERT_TRUE(animation);
@@ -325,5 +325,5 @@ TEST_F(AnimationCacheTest, MissingNamesAreRememberedUntilCleared) {
 
   File("broken.anim", std::string("\x01\x02", 2));
   EXPECT_EQ(cache.Get("broken.anim"), nullptr);
-  EXPECT_TRUE(log.Contains("is truncated or damaged"));
+  EXPECT_TRUE(log_.Contains("is truncated or damaged"));
 }

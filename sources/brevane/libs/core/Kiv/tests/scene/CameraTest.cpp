@@ -23,7 +23,7 @@ float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a
 
 class CameraTest : public ::testing::Test {
  protected:
-  testkit::FakeVideo video{1024, 768};
+  testkit::FakeVideo video_{1024, 768};
 };
 
 TEST_F(CameraTest, ViewportIsCompletedFromTheTarget) {
@@ -75,7 +75,7 @@ TEST_F(CameraTest, TargetSizeChangeRebuildsWithoutSetters) {
   const float* p = camera.GetProjection();
   EXPECT_NEAR(p[5] / p[0], 1024.0f / 768.0f, 1e-5f);
   EXPECT_FALSE(camera.NeedsUpdate());
-  video.display.Resize(800, 800);
+  video_.display.Resize(800, 800);
   EXPECT_TRUE(camera.NeedsUpdate());
   p = camera.GetProjection();
   EXPECT_NEAR(p[5] / p[0], 1.0f, 1e-6f);
@@ -83,7 +83,7 @@ TEST_F(CameraTest, TargetSizeChangeRebuildsWithoutSetters) {
 
 TEST_F(CameraTest, DisplayRotationAffectsOnlyTheDisplayProjection) {
   Camera camera(kOrigin, kIdentity);
-  video.display.orientation = 1;
+  video_.display.orientation = 1;
   const float a = 1024.0f / 768.0f;
   const float* projection = camera.GetProjection();
   const float* display = camera.GetDisplayProjection();
@@ -135,13 +135,13 @@ TEST_F(CameraTest, UnprojectInvertsProject) {
   const float q[4] = {0, 0, half, half};
   Camera camera(position, q);
   const float screen[2] = {100, 600};
-  float near_point[3], far_point[3];
-  camera.Unproject(screen, near_point, far_point);
+  float nearPoint[3], farPoint[3];
+  camera.Unproject(screen, nearPoint, farPoint);
   float out[3];
-  ASSERT_TRUE(camera.Project(out, far_point));
+  ASSERT_TRUE(camera.Project(out, farPoint));
   EXPECT_NEAR(out[0], 100.0f, 0.05f);
   EXPECT_NEAR(out[1], 600.0f, 0.05f);
-  ASSERT_TRUE(camera.Project(out, near_point));
+  ASSERT_TRUE(camera.Project(out, nearPoint));
   EXPECT_NEAR(out[0], 100.0f, 0.05f);
   EXPECT_NEAR(out[1], 600.0f, 0.05f);
   EXPECT_NEAR(out[2], 0.0f, 1e-4f);
@@ -181,11 +181,11 @@ TEST_F(CameraTest, OrthographicFarCornersExtendAlongForward) {
   const float* projection = camera.GetProjection();
   EXPECT_NEAR(projection[5], 0.2f, 1e-6f);
   for (int c = 0; c < 4; ++c) {
-    const float* far_corner = frustum.GetCorner(c);
-    const float* near_corner = frustum.GetCorner(c + 4);
-    EXPECT_NEAR(far_corner[1], near_corner[1] - 99.5f, 1e-3f);
-    EXPECT_NEAR(far_corner[0], near_corner[0], 1e-4f);
-    EXPECT_NEAR(std::fabs(near_corner[2]), 5.0f, 1e-4f);
+    const float* farCorner = frustum.GetCorner(c);
+    const float* nearCorner = frustum.GetCorner(c + 4);
+    EXPECT_NEAR(farCorner[1], nearCorner[1] - 99.5f, 1e-3f);
+    EXPECT_NEAR(farCorner[0], nearCorner[0], 1e-4f);
+    EXPECT_NEAR(std::fabs(nearCorner[2]), 5.0f, 1e-4f);
   }
 }
 
@@ -291,19 +291,19 @@ TEST(Frustum, BoundaryCases) {
   EXPECT_EQ(f.IntersectsSphere(centre, 0.5f), FrustumTest::Inside);
   const float beyond[3] = {1.6f, 0, 0};
   EXPECT_EQ(f.IntersectsSphere(beyond, 0.5f), FrustumTest::Outside);
-  const float on_plane[6] = {1, -0.5f, -0.5f, 2, 0.5f, 0.5f};  // nearest corner at distance 0
-  EXPECT_EQ(f.IntersectsBox(on_plane), FrustumTest::Intersecting);
-  const float outside_box[6] = {1.5f, -0.5f, -0.5f, 2, 0.5f, 0.5f};
-  EXPECT_EQ(f.IntersectsBox(outside_box), FrustumTest::Outside);
-  const float inside_box[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-  EXPECT_EQ(f.IntersectsBox(inside_box), FrustumTest::Inside);
+  const float onPlane[6] = {1, -0.5f, -0.5f, 2, 0.5f, 0.5f};  // nearest corner at distance 0
+  EXPECT_EQ(f.IntersectsBox(onPlane), FrustumTest::Intersecting);
+  const float outsideBox[6] = {1.5f, -0.5f, -0.5f, 2, 0.5f, 0.5f};
+  EXPECT_EQ(f.IntersectsBox(outsideBox), FrustumTest::Outside);
+  const float insideBox[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  EXPECT_EQ(f.IntersectsBox(insideBox), FrustumTest::Inside);
   const float crossing[6] = {-0.5f, -0.5f, -0.5f, 1.5f, 0.5f, 0.5f};
   EXPECT_EQ(f.IntersectsBox(crossing), FrustumTest::Intersecting);
   // Only the side planes count for SphereOutsideSides.
-  const float past_far[3] = {0, 0, 3};
-  EXPECT_FALSE(f.SphereOutsideSides(past_far, 0.5f));
-  const float past_top[3] = {0, 3, 0};
-  EXPECT_TRUE(f.SphereOutsideSides(past_top, 0.5f));
+  const float pastFar[3] = {0, 0, 3};
+  EXPECT_FALSE(f.SphereOutsideSides(pastFar, 0.5f));
+  const float pastTop[3] = {0, 3, 0};
+  EXPECT_TRUE(f.SphereOutsideSides(pastTop, 0.5f));
 }
 
 TEST_F(CameraTest, TakesAModelFileCamera) {

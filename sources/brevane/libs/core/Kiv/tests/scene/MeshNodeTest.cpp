@@ -28,19 +28,19 @@ class MeshNodeTest : public models_test::ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     SceneStatistics::Reset();
-    queue.SetCamera(&camera);
+    queue_.SetCamera(&camera_);
   }
 
   std::unique_ptr<Model> Make(const testkit::ModelFile& file) {
-    data.push_back(models_test::LoadModel(testkit::WriteModel(file)));
-    auto model = std::make_unique<Model>(data.back());
+    data_.push_back(models_test::LoadModel(testkit::WriteModel(file)));
+    auto model = std::make_unique<Model>(data_.back());
     models_test::UseTechnique(*model, models_test::StreamTechnique({"positions"}));
     return model;
   }
   // A skinned quad from (-1, -1) to (1, 1) whose bone node sits at `at` with radius 1.
-  std::unique_ptr<Model> Skinned(const float at[3], std::uint16_t bone_node = 2) {
+  std::unique_ptr<Model> Skinned(const float at[3], std::uint16_t boneNode = 2) {
     testkit::ModelFile file = models_test::SkinnedQuadModel(-1, -1, 1, 1, at, kIdentity);
-    file.meshes[0].entries[0].second.subMeshes[0].bones[0].node = bone_node;
+    file.meshes[0].entries[0].second.subMeshes[0].bones[0].node = boneNode;
     return Make(file);
   }
   // Two quad meshes 40 apart (on node "body" at x = 0 and "side" at x = 40), placed `distance`
@@ -56,8 +56,8 @@ class MeshNodeTest : public models_test::ModelTest {
     return model;
   }
   void Render(const std::vector<Model*>& models) {
-    for (Model* model : models) queue.Add(model);
-    queue.Render();
+    for (Model* model : models) queue_.Add(model);
+    queue_.Render();
   }
   // A frame's model calls without a render queue.
   static void Draw(Model& model) {
@@ -69,9 +69,9 @@ class MeshNodeTest : public models_test::ModelTest {
   static SkinnedMeshNode& SkinOf(Model& model) { return static_cast<SkinnedMeshNode&>(NodeOf(model)); }
   static std::uint32_t Counter(int n) { return SceneStatistics::counters[static_cast<std::uint32_t>(n)]; }
 
-  kiv::scene::Camera camera;  // at the origin looking along -y
-  RenderQueue queue;
-  std::vector<std::shared_ptr<kiv::scene::ModelData>> data;
+  kiv::scene::Camera camera_;  // at the origin looking along -y
+  RenderQueue queue_;
+  std::vector<std::shared_ptr<kiv::scene::ModelData>> data_;
 };
 
 }  // namespace
@@ -79,25 +79,25 @@ class MeshNodeTest : public models_test::ModelTest {
 TEST_F(MeshNodeTest, IntersectingRigidNodesTestTheirBoxSkinnedNodesOnlyTheirSphere) {
   // Both nodes: a box of +-1 around (0, 0.6, 0): the sphere reaches past the near plane at 0.5,
   // the box ends at -0.4, on the camera's side of it.
-  testkit::ModelFile rigid_file = models_test::QuadModel(-1, -0.4f, 1, 1.6f);
-  rigid_file.meshes[0].entries[0].second.boundsMin[2] = -1;
-  rigid_file.meshes[0].entries[0].second.boundsMax[2] = 1;
-  auto rigid = Make(rigid_file);
+  testkit::ModelFile rigidFile = models_test::QuadModel(-1, -0.4f, 1, 1.6f);
+  rigidFile.meshes[0].entries[0].second.boundsMin[2] = -1;
+  rigidFile.meshes[0].entries[0].second.boundsMax[2] = 1;
+  auto rigid = Make(rigidFile);
   const float at[3] = {0, 0.6f, 0};
   auto skinned = Skinned(at);
   ASSERT_TRUE(SkinOf(*skinned).IsSkinned());
   for (Model* model : {rigid.get(), skinned.get()}) model->boxTestable = 0;  // the model itself passes
-  queue.flags = RenderQueue::kFrustumCulling;
+  queue_.flags = RenderQueue::kFrustumCulling;
   Render({rigid.get(), skinned.get()});
 
   EXPECT_EQ(rigid->cullState, 2);
   EXPECT_EQ(skinned->cullState, 2);
   EXPECT_EQ(NodeOf(*rigid).cullState, 1);
   EXPECT_EQ(NodeOf(*skinned).cullState, 2);
-  ASSERT_EQ(driver.submitted.size(), 1u);
-  EXPECT_EQ(driver.submitted[0].item.geometry, SkinOf(*skinned).GetSubMesh(0)->geometry);
-  EXPECT_EQ(driver.submitted[0].item.boneMatrices.size(), 1u);
-  EXPECT_FLOAT_EQ(driver.submitted[0].item.boneMatrices[0][13], 0.6f);  // the bone's world position
+  ASSERT_EQ(driver_.submitted.size(), 1u);
+  EXPECT_EQ(driver_.submitted[0].item.geometry, SkinOf(*skinned).GetSubMesh(0)->geometry);
+  EXPECT_EQ(driver_.submitted[0].item.boneMatrices.size(), 1u);
+  EXPECT_FLOAT_EQ(driver_.submitted[0].item.boneMatrices[0][13], 0.6f);  // the bone's world position
   EXPECT_EQ(Counter(15), 1u);
   EXPECT_EQ(skinned->drawCalls, 1);
   EXPECT_EQ(rigid->drawCalls, 0);
@@ -108,41 +108,41 @@ TEST_F(MeshNodeTest, IntersectingRigidNodesTestTheirBoxSkinnedNodesOnlyTheirSphe
   Render({rigid.get()});
   EXPECT_EQ(rigid->cullState, 0);
   EXPECT_EQ(NodeOf(*rigid).cullState, 0);
-  EXPECT_EQ(driver.submitted.size(), 2u);
+  EXPECT_EQ(driver_.submitted.size(), 2u);
 }
 
 TEST_F(MeshNodeTest, SmallNodesAreCulledWhateverTheirDistance) {
   auto model = Make(models_test::QuadModel(-1, -1, 1, 1));
   const float position[3] = {0, -10, 0};
   model->GetNode(0)->SetPosition(position);
-  queue.flags = RenderQueue::kSmallObjectCulling;
-  queue.smallRadius = 2;
-  queue.smallDistance = 1000;  // the model is far nearer: it passes the queue's own test
+  queue_.flags = RenderQueue::kSmallObjectCulling;
+  queue_.smallRadius = 2;
+  queue_.smallDistance = 1000;  // the model is far nearer: it passes the queue's own test
   Render({model.get()});
   EXPECT_EQ(model->cullState, 0);
   EXPECT_EQ(NodeOf(*model).cullState, 1);
   EXPECT_EQ(Counter(8), 1u);
-  EXPECT_TRUE(driver.submitted.empty());
+  EXPECT_TRUE(driver_.submitted.empty());
 
   model->distanceCullable = 0;
   Render({model.get()});
-  EXPECT_EQ(driver.submitted.size(), 1u);
+  EXPECT_EQ(driver_.submitted.size(), 1u);
 }
 
 TEST_F(MeshNodeTest, OccludersAreTestedPerNode) {
   // One mesh straight behind the wall, one far to the side; the model's sphere spans both.
   auto model = TwoMeshes(40);
-  const float wall_size[3] = {6, 2, 6};
-  kiv::scene::BoundsNode wall(wall_size);
+  const float wallSize[3] = {6, 2, 6};
+  kiv::scene::BoundsNode wall(wallSize);
   wall.position[1] = -20;
-  queue.AddOccluder(&wall);
-  queue.flags = RenderQueue::kOcclusionCulling;
+  queue_.AddOccluder(&wall);
+  queue_.flags = RenderQueue::kOcclusionCulling;
   Render({model.get()});
   EXPECT_EQ(model->cullState, 0);
   EXPECT_EQ(model->meshes[0].levels[1]->cullState, 1);
   EXPECT_EQ(model->meshes[1].levels[1]->cullState, 0);
-  ASSERT_EQ(driver.submitted.size(), 1u);
-  EXPECT_FLOAT_EQ(driver.submitted[0].item.world[12], 40);
+  ASSERT_EQ(driver_.submitted.size(), 1u);
+  EXPECT_FLOAT_EQ(driver_.submitted[0].item.world[12], 40);
   EXPECT_EQ(Counter(9), 1u);
   EXPECT_EQ(Counter(10), 1u + 1u + 2u);  // the model's test and occlusion pass, one per node
 }
@@ -150,23 +150,23 @@ TEST_F(MeshNodeTest, OccludersAreTestedPerNode) {
 TEST_F(MeshNodeTest, ProjectedSizeIsTestedPerNodeAtItsOwnDistance) {
   // The model's sphere is large, each node's is 1.5.
   auto model = TwoMeshes(100);
-  queue.flags = RenderQueue::kSizeCulling;
-  queue.minSize = 10;
+  queue_.flags = RenderQueue::kSizeCulling;
+  queue_.minSize = 10;
   Render({model.get()});
-  EXPECT_EQ(driver.submitted.size(), 2u);
+  EXPECT_EQ(driver_.submitted.size(), 2u);
   // 768 x 1.5 / (tan(pi / 8) x 100) = 27.8 pixels for the near node, 25.8 for the one at 107.7.
-  queue.minSize = 27;
+  queue_.minSize = 27;
   Render({model.get()});
   EXPECT_EQ(model->cullState, 0);
   EXPECT_EQ(model->meshes[0].levels[1]->cullState, 0);
   EXPECT_EQ(model->meshes[1].levels[1]->cullState, 1);
-  ASSERT_EQ(driver.submitted.size(), 3u);
-  EXPECT_FLOAT_EQ(driver.submitted[2].item.world[12], 0);
+  ASSERT_EQ(driver_.submitted.size(), 3u);
+  EXPECT_FLOAT_EQ(driver_.submitted[2].item.world[12], 0);
   EXPECT_EQ(Counter(7), 1u);
   model->sizeCullable = 0;  // exempts the model and its nodes
-  queue.minSize = 1000;
+  queue_.minSize = 1000;
   Render({model.get()});
-  EXPECT_EQ(driver.submitted.size(), 5u);
+  EXPECT_EQ(driver_.submitted.size(), 5u);
 }
 
 TEST_F(MeshNodeTest, BoundsFollowOnlyMoves) {
@@ -202,8 +202,8 @@ TEST_F(MeshNodeTest, BoundsFollowOnlyMoves) {
   EXPECT_FLOAT_EQ(skin.radius, 0.5f);
   const std::uint32_t stamp = skin.boundsStamp;
   EXPECT_EQ(stamp, skinned->changeCounter);
-  const float bone_at[3] = {3, 0, 0};
-  skinned->FindNode("bone")->SetPosition(bone_at);
+  const float boneAt[3] = {3, 0, 0};
+  skinned->FindNode("bone")->SetPosition(boneAt);
   skin.UpdateBounds();
   EXPECT_NE(skin.boundsStamp, stamp);
   EXPECT_FLOAT_EQ(skin.entries[0].centre[0], 3);  // the mean of the bone positions
@@ -223,24 +223,24 @@ TEST_F(MeshNodeTest, LevelAndBiasAreClampedIntoTheItem) {
     model->lodBias = c.bias;
     model->lodEnabled = 0;
     Draw(*model);
-    ASSERT_FALSE(driver.submitted.empty());
-    EXPECT_EQ(driver.submitted.back().item.flags & 0x0F, c.level) << c.lod << " " << c.bias;
-    EXPECT_EQ(driver.submitted.back().item.flags & 0x40, 0);  // the sphere is usable
+    ASSERT_FALSE(driver_.submitted.empty());
+    EXPECT_EQ(driver_.submitted.back().item.flags & 0x0F, c.level) << c.lod << " " << c.bias;
+    EXPECT_EQ(driver_.submitted.back().item.flags & 0x40, 0);  // the sphere is usable
   }
 }
 
 TEST_F(MeshNodeTest, ItemsOutsideTheBucketsPassesAreNotSubmitted) {
   auto model = Make(models_test::QuadModel(-1, -1, 1, 1));
-  driver.passMask = 1u << 2;
+  driver_.passMask = 1u << 2;
   Draw(*model);
-  EXPECT_TRUE(driver.submitted.empty());
+  EXPECT_TRUE(driver_.submitted.empty());
   EXPECT_TRUE(NodeOf(*model).entries[0].item.IsReady());  // prepared all the same
-  driver.passMask = 1;
+  driver_.passMask = 1;
   Draw(*model);
-  EXPECT_EQ(driver.submitted.size(), 1u);
+  EXPECT_EQ(driver_.submitted.size(), 1u);
   NodeOf(*model).entries[0].enabled = 0;
   Draw(*model);
-  EXPECT_EQ(driver.submitted.size(), 1u);
+  EXPECT_EQ(driver_.submitted.size(), 1u);
 }
 
 TEST_F(MeshNodeTest, TrimmedGeometryIsPreparedAgainAndQuantisedPositionsDecodeOnTheGpu) {
@@ -256,11 +256,11 @@ TEST_F(MeshNodeTest, TrimmedGeometryIsPreparedAgainAndQuantisedPositionsDecodeOn
   auto model = Make(file);
   Frames(1);
   Draw(*model);
-  ASSERT_EQ(driver.submitted.size(), 1u);
+  ASSERT_EQ(driver_.submitted.size(), 1u);
   SubMesh& mesh = *NodeOf(*model).GetSubMesh(0);
   const auto first = mesh.geometry;
   ASSERT_TRUE(first);
-  const auto& item = driver.submitted[0].item;
+  const auto& item = driver_.submitted[0].item;
   EXPECT_EQ(item.geometry, first);
   EXPECT_EQ(item.ownerValues[0], static_cast<std::int32_t>(mesh.generation));
   EXPECT_EQ(item.ownerValues[1], 1);
@@ -273,11 +273,11 @@ TEST_F(MeshNodeTest, TrimmedGeometryIsPreparedAgainAndQuantisedPositionsDecodeOn
   mesh.ReleaseGeometry();  // what trimming the data does
   Frames(2);
   Draw(*model);
-  ASSERT_EQ(driver.submitted.size(), 2u);
+  ASSERT_EQ(driver_.submitted.size(), 2u);
   EXPECT_TRUE(mesh.geometry);
   EXPECT_NE(mesh.geometry, first);
-  EXPECT_EQ(driver.submitted[1].item.geometry, mesh.geometry);
-  EXPECT_EQ(driver.submitted[1].item.ownerValues[1], 3);
+  EXPECT_EQ(driver_.submitted[1].item.geometry, mesh.geometry);
+  EXPECT_EQ(driver_.submitted[1].item.ownerValues[1], 3);
 
   // The model's trim releases items idle for long enough, its GPU release every item.
   EXPECT_FALSE(model->Trim(2));
@@ -299,15 +299,15 @@ TEST_F(MeshNodeTest, GpuSkinningRebuildsBoneMatricesAtEverySubmission) {
   Draw(*model);
   Draw(*model);
   EXPECT_EQ(Counter(15), 2u);
-  ASSERT_EQ(driver.submitted.size(), 2u);
-  const auto& item = driver.submitted[1].item;
+  ASSERT_EQ(driver_.submitted.size(), 2u);
+  const auto& item = driver_.submitted[1].item;
   EXPECT_EQ(item.variantFlags, 4);
   EXPECT_FLOAT_EQ(item.world[12], 0);  // the bone matrices carry the transform
   EXPECT_FLOAT_EQ(item.boneMatrices[0][12], 2);
   const float moved[3] = {7, 0, 0};
   model->FindNode("bone")->SetPosition(moved);
   Draw(*model);
-  EXPECT_FLOAT_EQ(driver.submitted[2].item.boneMatrices[0][12], 7);
+  EXPECT_FLOAT_EQ(driver_.submitted[2].item.boneMatrices[0][12], 7);
 }
 
 TEST_F(MeshNodeTest, QuantisedGpuSkinnedPositionsDecodeThroughTheBoneMatrices) {
@@ -325,13 +325,13 @@ TEST_F(MeshNodeTest, QuantisedGpuSkinnedPositionsDecodeThroughTheBoneMatrices) {
   sub.positionScale[2] = 4;
   auto model = Make(file);
   Draw(*model);
-  ASSERT_EQ(driver.submitted.size(), 1u);
-  const auto& bone = driver.submitted[0].item.boneMatrices.at(0);
+  ASSERT_EQ(driver_.submitted.size(), 1u);
+  const auto& bone = driver_.submitted[0].item.boneMatrices.at(0);
   EXPECT_FLOAT_EQ(bone[0], 2);
   EXPECT_FLOAT_EQ(bone[5], 3);
   EXPECT_FLOAT_EQ(bone[10], 4);
-  EXPECT_FLOAT_EQ(bone[12], 12);                          // the bone's x plus the offset
-  EXPECT_FLOAT_EQ(driver.submitted[0].item.world[0], 1);  // the world matrix stays the identity
+  EXPECT_FLOAT_EQ(bone[12], 12);                           // the bone's x plus the offset
+  EXPECT_FLOAT_EQ(driver_.submitted[0].item.world[0], 1);  // the world matrix stays the identity
 }
 
 TEST_F(MeshNodeTest, CpuSkinningRunsOnlyAfterBonesMoved) {
@@ -342,9 +342,9 @@ TEST_F(MeshNodeTest, CpuSkinningRunsOnlyAfterBonesMoved) {
   ASSERT_TRUE(node.IsCpuSkinned(0));
   kiv::scene::SkinRecord& record = node.skins[0];
   Draw(*model);
-  ASSERT_EQ(driver.submitted.size(), 1u);
+  ASSERT_EQ(driver_.submitted.size(), 1u);
   EXPECT_TRUE(record.binding);
-  EXPECT_EQ(driver.submitted[0].item.geometry, record.binding->geometry);
+  EXPECT_EQ(driver_.submitted[0].item.geometry, record.binding->geometry);
   record.callback->Run();  // what the driver does when it draws the item
   EXPECT_EQ(Counter(12), 1u);
   EXPECT_EQ(Counter(13), 4u);
@@ -382,14 +382,14 @@ TEST_F(MeshNodeTest, MissingBoneNodesAreSkipped) {
     EXPECT_FLOAT_EQ(box[3], 1);
     node.UpdateBounds();
     Draw(*model);
-    ASSERT_EQ(driver.submitted.size(), 1u) << limit;
+    ASSERT_EQ(driver_.submitted.size(), 1u) << limit;
     if (limit != 0) {
-      EXPECT_FLOAT_EQ(driver.submitted[0].item.boneMatrices[0][12], 0);  // the bind matrix alone
+      EXPECT_FLOAT_EQ(driver_.submitted[0].item.boneMatrices[0][12], 0);  // the bind matrix alone
     } else {
       node.skins[0].callback->Run();
       EXPECT_EQ(models_test::StreamData<float>(*node.skins[0].binding->geometry, "positions")[0], -1);
     }
-    driver.submitted.clear();
+    driver_.submitted.clear();
   }
 }
 
@@ -400,10 +400,10 @@ TEST_F(MeshNodeTest, DroppedBindingsAndDestroyedNodesAreNeverUsed) {
   SkinnedMeshNode& node = SkinOf(*model);
   Draw(*model);
   ASSERT_TRUE(node.skins[0].binding);
-  data.back()->ReleaseGpu();  // the data drops every binding record
+  data_.back()->ReleaseGpu();  // the data drops every binding record
   EXPECT_EQ(node.HeldBinding(0), nullptr);
   Draw(*model);  // binds anew
-  ASSERT_EQ(driver.submitted.size(), 2u);
+  ASSERT_EQ(driver_.submitted.size(), 2u);
   ASSERT_TRUE(node.skins[0].binding);
   EXPECT_EQ(node.skins[0].binding->owner, &node);
 

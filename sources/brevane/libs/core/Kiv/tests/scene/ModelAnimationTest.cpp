@@ -240,16 +240,16 @@ class ModelAnimation : public models_test::ModelTest {
     SceneStatistics::Reset();
   }
   std::unique_ptr<Model> MakeModel(const testkit::ModelFile& file = Skeleton()) {
-    data = LoadModel(testkit::WriteModel(file));
-    return std::make_unique<Model>(data);
+    data_ = LoadModel(testkit::WriteModel(file));
+    return std::make_unique<Model>(data_);
   }
-  std::shared_ptr<kiv::scene::ModelData> data;
+  std::shared_ptr<kiv::scene::ModelData> data_;
 };
 
 TEST_F(ModelAnimation, TracksOfTheRootOnlyAreRefused) {
   auto model = MakeModel();
-  auto root_only = MakeAnimation(File({MovingX("root", 0, 10), MovingX("nobody", 0, 1)}));
-  EXPECT_EQ(model->PlayAnimation(root_only, 0), 0);
+  auto rootOnly = MakeAnimation(File({MovingX("root", 0, 10), MovingX("nobody", 0, 1)}));
+  EXPECT_EQ(model->PlayAnimation(rootOnly, 0), 0);
   EXPECT_EQ(model->primary, nullptr);
   EXPECT_TRUE(model->nodeTracks.empty());
   EXPECT_TRUE(model->poseRecords.empty());
@@ -274,15 +274,15 @@ TEST_F(ModelAnimation, TracksOfTheRootOnlyAreRefused) {
 
 TEST_F(ModelAnimation, ACameraTrackAloneIsPlayable) {
   auto model = MakeModel();
-  auto camera_only = MakeAnimation(File({HeldAt("cam", 1, 2, 3)}));
-  EXPECT_EQ(model->PlayAnimation(camera_only, 0), 1);
+  auto cameraOnly = MakeAnimation(File({HeldAt("cam", 1, 2, 3)}));
+  EXPECT_EQ(model->PlayAnimation(cameraOnly, 0), 1);
   EXPECT_EQ(model->cameraTracks.size(), 1u);
   model->Update(true);
   // Through the "#scale" node (scale 2).
   ExpectVec(model->cameras[0].position, {2, 4, 6}, 1e-6f, "camera position");
   // An animation for nobody is still refused after the camera binding.
   EXPECT_EQ(model->PlayAnimation(MakeAnimation(File({MovingX("root", 0, 1)})), 0), 0);
-  EXPECT_EQ(model->primary, camera_only);
+  EXPECT_EQ(model->primary, cameraOnly);
   EXPECT_EQ(model->cameraTracks.size(), 1u);
 }
 
@@ -379,8 +379,8 @@ TEST_F(ModelAnimation, ConstantChannelsAtBinding) {
 
 TEST_F(ModelAnimation, TrackMapIndicesOutsideTheNodesAreSkipped) {
   auto model = MakeModel();
-  data->nodeIndex.Set(String("ghost"), 99);
-  data->cameraIndex.Set(String("ghostcam"), 7);
+  data_->nodeIndex.Set(String("ghost"), 99);
+  data_->cameraIndex.Set(String("ghostcam"), 7);
   auto animation = MakeAnimation(File({MovingX("ghost", 0, 1), HeldAt("ghostcam", 1, 1, 1), MovingX("arm", 0, 10)}));
   model->updateMode = 0;
   ASSERT_EQ(model->PlayAnimation(animation, 0), 1);
@@ -507,12 +507,12 @@ testkit::ModelFile WorldBlendModel() {
 }  // namespace
 
 TEST_F(ModelAnimation, CrossFadeInWorldSpace) {
-  AnimTrack parent_first = HeldAt("parent", 0);
-  AnimTrack parent_second = HeldAt("parent", 10);
-  parent_second.rotation =
+  AnimTrack parentFirst = HeldAt("parent", 0);
+  AnimTrack parentSecond = HeldAt("parent", 10);
+  parentSecond.rotation =
       Keys({0, 125}, {0, 0, std::sin(kPi / 4), std::cos(kPi / 4), 0, 0, std::sin(kPi / 4), std::cos(kPi / 4)});
-  auto first = MakeAnimation(File({parent_first, HeldAt("child", 1)}));
-  auto second = MakeAnimation(File({parent_second, HeldAt("child", 1)}));
+  auto first = MakeAnimation(File({parentFirst, HeldAt("child", 1)}));
+  auto second = MakeAnimation(File({parentSecond, HeldAt("child", 1)}));
 
   auto model = MakeModel(WorldBlendModel());
   model->updateMode = 0;

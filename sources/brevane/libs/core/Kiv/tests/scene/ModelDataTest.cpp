@@ -158,7 +158,7 @@ TEST_F(ModelFileRead, EveryTruncationFailsOrStopsAtARecordBoundary) {
   const std::string full = testkit::WriteModel(RichFile());
   std::size_t loaded = 0;
   for (std::size_t cut = 0; cut < full.size(); ++cut) {
-    log.Clear();
+    log_.Clear();
     bool ok = false;
     auto data = LoadModel(full.substr(0, cut), &ok);
     if (ok) {
@@ -168,7 +168,7 @@ TEST_F(ModelFileRead, EveryTruncationFailsOrStopsAtARecordBoundary) {
       EXPECT_LE(data->cameras.size(), 1u);
       EXPECT_EQ(data->pairs.size(), 0u);
     } else if (cut >= 4) {
-      EXPECT_TRUE(log.Contains("is damaged")) << "cut at " << cut;
+      EXPECT_TRUE(log_.Contains("is damaged")) << "cut at " << cut;
     }
     EXPECT_FALSE(data->GetStream()->IsOpen());
   }
@@ -182,7 +182,7 @@ TEST_F(ModelFileRead, ParentCyclesAreRefusedAndStrayParentsDropped) {
   bool ok = true;
   LoadModel(testkit::WriteModel(cycle), &ok);
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(log.Contains("cycle"));
+  EXPECT_TRUE(log_.Contains("cycle"));
 
   ModelFile self;
   self.nodes = {NamedNode("a", 0)};

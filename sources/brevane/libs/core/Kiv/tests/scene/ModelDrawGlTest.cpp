@@ -121,14 +121,14 @@ TEST_F(GlModelDraw, GpuAndCpuSkinningGiveTheSamePixels) {
   // Bind matrix: move the quad's corner to the origin; the bone node turns it a quarter turn about z
   // and places it at (40, 20): (x, y) -> (y - 8, 8 - x) + (40, 20).
   const float bind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -8, -8, 0, 1};
-  const float bone_position[3] = {0, 0, 0};
+  const float bonePosition[3] = {0, 0, 0};
   const float half = std::sqrt(0.5f);
   const float turn[4] = {0, 0, half, half};
   const float place[3] = {40, 20, 0};
   std::vector<std::uint32_t> frames[2];
   for (int cpu = 0; cpu < 2; ++cpu) {
     kiv::scene::BoneLimit() = cpu ? 0 : 37;
-    auto model = MakeModel(models_test::SkinnedQuadModel(8, 8, 24, 24, bone_position, bind), {0, 1, 0, 1});
+    auto model = MakeModel(models_test::SkinnedQuadModel(8, 8, 24, 24, bonePosition, bind), {0, 1, 0, 1});
     kiv::scene::Node* bone = model->FindNode("bone");
     ASSERT_NE(bone, nullptr);
     bone->SetPositionRotation(place, turn);

@@ -96,14 +96,14 @@ inline testkit::ModelFile QuadModel(float x0, float y0, float x1, float y1) {
 // The same quad as a skinned body with one bone on node "bone" (node 2, under "root", at
 // `bone_position`); every vertex follows the bone with full weight over `influences` slots. The bone
 // record's box is the quad's, the bind matrix the given one, the bone node's radius `bone_radius`.
-inline testkit::ModelFile SkinnedQuadModel(float x0, float y0, float x1, float y1, const float bone_position[3],
-                                           const float bind[16], std::uint16_t influences = 4, float bone_radius = 1) {
+inline testkit::ModelFile SkinnedQuadModel(float x0, float y0, float x1, float y1, const float bonePosition[3],
+                                           const float bind[16], std::uint16_t influences = 4, float boneRadius = 1) {
   testkit::ModelFile file = QuadModel(x0, y0, x1, y1);
   testkit::ModelFileNode bone;
   bone.name = "bone";
   bone.parent = 0;
-  bone.radius = bone_radius;
-  std::copy(bone_position, bone_position + 3, bone.position);
+  bone.radius = boneRadius;
+  std::copy(bonePosition, bonePosition + 3, bone.position);
   file.nodes.push_back(bone);
   testkit::ModelFileBody& body = file.meshes[0].entries[0].second;
   body.skinned = 1;
@@ -151,26 +151,26 @@ inline void UseTechnique(kiv::scene::Model& model, const std::shared_ptr<kiv::vi
 class ModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    driver.Init(&display);
-    previous = kiv::video::Driver::Instance();
-    kiv::video::Driver::SetInstance(&driver);
+    driver_.Init(&display_);
+    previous_ = kiv::video::Driver::Instance();
+    kiv::video::Driver::SetInstance(&driver_);
     kiv::scene::BoneLimit() = 37;
   }
   void TearDown() override {
-    kiv::video::Driver::SetInstance(previous);
+    kiv::video::Driver::SetInstance(previous_);
     kiv::scene::BoneLimit() = 37;
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
-      ASSERT_TRUE(driver.BeginFrame());
-      driver.EndFrame();
+      ASSERT_TRUE(driver_.BeginFrame());
+      driver_.EndFrame();
     }
   }
 
-  testkit::FakeDisplay display;
-  testkit::FakeDriver driver;
-  kiv::video::Driver* previous = nullptr;
-  testkit::LogCapture log;
+  testkit::FakeDisplay display_;
+  testkit::FakeDriver driver_;
+  kiv::video::Driver* previous_ = nullptr;
+  testkit::LogCapture log_;
 };
 
 }  // namespace models_test

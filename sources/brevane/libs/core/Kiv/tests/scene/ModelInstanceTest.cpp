@@ -30,11 +30,11 @@ testkit::ModelFileBody Body(const std::string& material, float size = 1) {
 
 // Nodes: root, wheel0 at x = 10 and wheel1 at x = -10 (mesh nodes), hub under wheel0; one mesh per
 // wheel with the given level slots.
-ModelFile Wheels(std::vector<std::uint8_t> slots, std::uint8_t lod_count = 5) {
+ModelFile Wheels(std::vector<std::uint8_t> slots, std::uint8_t lodCount = 5) {
   ModelFile file;
   file.nodes = {NamedNode("root", -1), NamedNode("wheel0", 0, 1, 10), NamedNode("wheel1", 0, 1, -10),
                 NamedNode("hub", 1)};
-  file.lodCount = lod_count;
+  file.lodCount = lodCount;
   for (std::uint32_t node : {1u, 2u}) {
     testkit::ModelFileMesh mesh;
     mesh.node = node;
@@ -166,7 +166,7 @@ TEST_F(ModelInstance, MaterialMasksGrowAndDrawSubmitsTheChosenLevel) {
   model.Prepare();
   model.PrepareDraw();
   model.Draw();
-  EXPECT_TRUE(driver.submitted.empty());  // no material asks for a stream yet
+  EXPECT_TRUE(driver_.submitted.empty());  // no material asks for a stream yet
 
   models_test::UseTechnique(model, models_test::StreamTechnique({"positions", "normals"}));
   ASSERT_EQ(model.materials[0].attributeMask, SubMesh::kPositions | SubMesh::kNormals);
@@ -174,24 +174,24 @@ TEST_F(ModelInstance, MaterialMasksGrowAndDrawSubmitsTheChosenLevel) {
   SubMesh& finest = *model.meshes[0].levels[1]->GetSubMesh(0);
   EXPECT_EQ(finest.requestedMask, SubMesh::kPositions);  // the file has no normals
   model.Draw();
-  ASSERT_EQ(driver.submitted.size(), 2u);
-  EXPECT_EQ(driver.submitted[0].item.geometry, finest.geometry);
-  EXPECT_FLOAT_EQ(driver.submitted[0].item.world[12], 10);
-  EXPECT_FLOAT_EQ(driver.submitted[1].item.world[12], -10);
+  ASSERT_EQ(driver_.submitted.size(), 2u);
+  EXPECT_EQ(driver_.submitted[0].item.geometry, finest.geometry);
+  EXPECT_FLOAT_EQ(driver_.submitted[0].item.world[12], 10);
+  EXPECT_FLOAT_EQ(driver_.submitted[1].item.world[12], -10);
   EXPECT_EQ(model.drawCalls, 2);
   EXPECT_EQ(model.drawnTriangles, 2);
 
   model.lod = 2;
   model.meshes[1].visible = 0;
   model.Draw();
-  ASSERT_EQ(driver.submitted.size(), 3u);
-  EXPECT_EQ(driver.submitted[2].item.material,
+  ASSERT_EQ(driver_.submitted.size(), 3u);
+  EXPECT_EQ(driver_.submitted[2].item.material,
             &model.materials[static_cast<std::size_t>(data->FindMaterial("paint2"))]);
 
   Model::meshKindFilter = 2;  // skinned only
   model.Draw();
   Model::meshKindFilter = -1;
-  EXPECT_EQ(driver.submitted.size(), 3u);
+  EXPECT_EQ(driver_.submitted.size(), 3u);
   EXPECT_EQ(model.Prepare(), 1);
   EXPECT_EQ(model.drawCalls, 0);
 
@@ -225,12 +225,12 @@ TEST_F(ModelInstance, CpuSkinnedMeshDrawsItsOwnBinding) {
   model.Prepare();
   model.PrepareGpu();
   model.Draw();
-  ASSERT_EQ(driver.submitted.size(), 1u);
+  ASSERT_EQ(driver_.submitted.size(), 1u);
   // The fake driver does not execute draws: run the skinning callback as the draw would.
   auto* node = static_cast<kiv::scene::SkinnedMeshNode*>(model.meshes[0].levels[1].get());
   ASSERT_TRUE(node->skins[0].callback);
   node->skins[0].callback->Run();
-  auto& geometry = *driver.submitted[0].item.geometry;
+  auto& geometry = *driver_.submitted[0].item.geometry;
   EXPECT_EQ(models_test::StreamData<float>(geometry, "positions"),
             (std::vector<float>{5, 0, 0, 6, 0, 0, 5, 1, 0}));  // moved with the bone node
   EXPECT_EQ(models_test::IndexData(geometry), (std::vector<std::uint16_t>{0, 1, 2}));

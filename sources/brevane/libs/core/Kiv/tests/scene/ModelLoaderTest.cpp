@@ -86,13 +86,13 @@ class ModelLoaderTest : public testkit::MountedDirTest {
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
-      ASSERT_TRUE(video.driver.BeginFrame());
-      video.driver.EndFrame();
+      ASSERT_TRUE(video_.driver.BeginFrame());
+      video_.driver.EndFrame();
     }
   }
 
-  testkit::FakeVideo video;
-  testkit::LogCapture log;
+  testkit::FakeVideo video_;
+  testkit::LogCapture log_;
 };
 
 TEST_F(ModelLoaderTest, SameNameReadsTheFileOnceAndSharesTheData) {
@@ -124,25 +124,25 @@ TEST_F(ModelLoaderTest, DataLeavesTheCacheWithItsLastInstance) {
   Model* a2 = Loader().Load("a.mdl");
   Model* b = Loader().Load("b.mdl");
   ASSERT_TRUE(a1 && a2 && b);
-  std::weak_ptr<ModelData> a_data = a1->data;
-  std::weak_ptr<ModelData> b_data = b->data;
+  std::weak_ptr<ModelData> aData = a1->data;
+  std::weak_ptr<ModelData> bData = b->data;
 
   Loader().Release(a1);
   EXPECT_EQ(Loader().GetCache().count("a.mdl"), 1u);
-  EXPECT_EQ(a_data.lock()->instances, std::vector<Model*>{a2});
+  EXPECT_EQ(aData.lock()->instances, std::vector<Model*>{a2});
 
   Loader().Release(b);
   EXPECT_EQ(Loader().GetCache().count("b.mdl"), 0u);
-  EXPECT_TRUE(b_data.expired());
-  EXPECT_EQ(video.driver.presents, 0u);  // a model is still live: nothing waits
+  EXPECT_TRUE(bData.expired());
+  EXPECT_EQ(video_.driver.presents, 0u);  // a model is still live: nothing waits
 
   EXPECT_FALSE(Loader().Load("missing.mdl"));
   EXPECT_EQ(Loader().GetCache().size(), 2u);
   Loader().Release(a2);
   EXPECT_TRUE(Loader().Live().empty());
   EXPECT_TRUE(Loader().GetCache().empty());  // the failed entry went too
-  EXPECT_TRUE(a_data.expired());
-  EXPECT_EQ(video.driver.presents, 1u);
+  EXPECT_TRUE(aData.expired());
+  EXPECT_EQ(video_.driver.presents, 1u);
 }
 
 TEST_F(ModelLoaderTest, ReleaseKeepsDataStillUsedByAHeldModel) {
@@ -171,10 +171,10 @@ TEST_F(ModelLoaderTest, FailedNamesAreRememberedWithoutLogOrLookup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ModelLoader::Destroy();
-    log.Clear();
+    log_.Clear();
     if (!c.firstContent.empty()) File(c.name, c.firstContent);
     EXPECT_EQ(Loader().Load(c.name), nullptr);
-    EXPECT_EQ(log.Count(c.message), 1u);
+    EXPECT_EQ(log_.Count(c.message), 1u);
     ASSERT_EQ(Loader().GetCache().count(c.name), 1u);
     EXPECT_EQ(Loader().GetCache().at(c.name), nullptr);
 
@@ -182,7 +182,7 @@ TEST_F(ModelLoaderTest, FailedNamesAreRememberedWithoutLogOrLookup) {
     File(c.name, Triangle());
     EXPECT_EQ(Loader().Load(c.name), nullptr);
     EXPECT_EQ(Loader().LoadFromStream(c.name, MemoryOf(Triangle()), Bare()), nullptr);
-    EXPECT_EQ(log.Count("ERROR:"), 1u);
+    EXPECT_EQ(log_.Count("ERROR:"), 1u);
     EXPECT_TRUE(Loader().Live().empty());
 
     // Once the entry goes the name is read again.
@@ -195,9 +195,9 @@ TEST_F(ModelLoaderTest, EmptyNameAndMissingStreamAreRefused) {
   EXPECT_EQ(Loader().Load(""), nullptr);
   EXPECT_EQ(Loader().LoadModel("", Bare()), nullptr);
   EXPECT_EQ(Loader().LoadFromStream("", MemoryOf(Triangle()), Bare()), nullptr);
-  EXPECT_EQ(log.Count("ERROR: empty model name"), 3u);
+  EXPECT_EQ(log_.Count("ERROR: empty model name"), 3u);
   EXPECT_EQ(Loader().LoadFromStream("x.mdl", std::unique_ptr<kiv::IStream>(), Bare()), nullptr);
-  EXPECT_EQ(log.Count("ERROR: invalid model stream for 'x.mdl'"), 1u);
+  EXPECT_EQ(log_.Count("ERROR: invalid model stream for 'x.mdl'"), 1u);
   EXPECT_TRUE(Loader().GetCache().empty());
   EXPECT_TRUE(Loader().Live().empty());
 }
@@ -224,7 +224,7 @@ TEST_F(ModelLoaderTest, StreamsAreTakenOnlyWhenDataIsReadFromThem) {
   EXPECT_EQ(Loader().LoadFromStream("bad.mdl", bad, Bare()), nullptr);
   ASSERT_NE(bad, nullptr);
   EXPECT_FALSE(bad->IsOpen());
-  EXPECT_EQ(log.Count("ERROR: could not init or load model"), 1u);
+  EXPECT_EQ(log_.Count("ERROR: could not init or load model"), 1u);
 }
 
 TEST_F(ModelLoaderTest, UpdatePreparesWithinTheBudget) {
@@ -363,7 +363,7 @@ TEST_F(ModelLoaderTest, ReleaseGpuDropsEveryGpuResource) {
   std::vector<Model*> models = LoadPrepared(2);
   ASSERT_EQ(models.size(), 2u);
   Loader().ReleaseGpu();
-  EXPECT_EQ(video.driver.presents, 1u);
+  EXPECT_EQ(video_.driver.presents, 1u);
   for (Model* model : models) {
     EXPECT_FALSE(HasBinding(*model));
     EXPECT_EQ(FirstSubMesh(*model->data).geometry, nullptr);
@@ -372,14 +372,14 @@ TEST_F(ModelLoaderTest, ReleaseGpuDropsEveryGpuResource) {
   ModelLoader::Destroy();
   EXPECT_EQ(Loader().Load("missing.mdl"), nullptr);
   Loader().ReleaseGpu();
-  EXPECT_EQ(video.driver.presents, 1u);
+  EXPECT_EQ(video_.driver.presents, 1u);
 }
 
 TEST_F(ModelLoaderTest, ClearReleasesEverythingOnlyWhenModelsAreLive) {
   EXPECT_EQ(Loader().Load("missing.mdl"), nullptr);
   Loader().Clear();
   EXPECT_EQ(Loader().GetCache().size(), 1u);  // nothing live: nothing at all happens
-  EXPECT_EQ(video.driver.presents, 0u);
+  EXPECT_EQ(video_.driver.presents, 0u);
 
   std::vector<Model*> models = LoadMany(2);
   ASSERT_EQ(models.size(), 2u);
@@ -388,7 +388,7 @@ TEST_F(ModelLoaderTest, ClearReleasesEverythingOnlyWhenModelsAreLive) {
   EXPECT_TRUE(Loader().Live().empty());
   EXPECT_TRUE(Loader().GetCache().empty());
   EXPECT_TRUE(data.expired());
-  EXPECT_EQ(video.driver.presents, 2u);
+  EXPECT_EQ(video_.driver.presents, 2u);
 }
 
 TEST_F(ModelLoaderTest, ReleasingAForeignModelChangesNothing) {
@@ -401,7 +401,7 @@ TEST_F(ModelLoaderTest, ReleasingAForeignModelChangesNothing) {
   EXPECT_EQ(Loader().Live().size(), 1u);
   EXPECT_EQ(Loader().GetCache().size(), 1u);
   EXPECT_EQ(ours->data->instances.size(), 2u);
-  EXPECT_EQ(video.driver.presents, 0u);
+  EXPECT_EQ(video_.driver.presents, 0u);
 }
 
 TEST_F(ModelLoaderTest, WorksWithoutADriver) {
@@ -414,8 +414,8 @@ TEST_F(ModelLoaderTest, WorksWithoutADriver) {
   Loader().ReleaseGpu();
   Loader().Release(model);
   EXPECT_TRUE(Loader().GetCache().empty());
-  kiv::video::Driver::SetInstance(&video.driver);
-  EXPECT_EQ(video.driver.presents, 0u);
+  kiv::video::Driver::SetInstance(&video_.driver);
+  EXPECT_EQ(video_.driver.presents, 0u);
 }
 
 TEST_F(ModelLoaderTest, DestroyStartsAFreshLoader) {

@@ -48,8 +48,8 @@ TEST(SceneNode, EqualBitsChangeNothingAndNegativeZeroCounts) {
   node.SetPosition(same);
   EXPECT_EQ(node.localVersion, version);
   EXPECT_EQ(model.changeCounter, counter);
-  const float negative_zero[3] = {-0.0f, 0.0f, 0.0f};
-  node.SetPosition(negative_zero);
+  const float negativeZero[3] = {-0.0f, 0.0f, 0.0f};
+  node.SetPosition(negativeZero);
   EXPECT_EQ(node.localVersion, version + 1);
   EXPECT_EQ(model.changeCounter, counter + 1);
   // Several components in one call are one change.
@@ -75,8 +75,8 @@ TEST(SceneNode, IdentityFlagsUseTheEpsilon) {
     EXPECT_EQ(node.hasRotation, c.hasRotation) << c.q[0] << " " << c.q[3];
   }
   Node node;
-  const float almost_one[3] = {1.0000001f, 1, 1};
-  node.SetScale(almost_one);
+  const float almostOne[3] = {1.0000001f, 1, 1};
+  node.SetScale(almostOne);
   EXPECT_EQ(node.hasScale, 0);
   const float two[3] = {1, 2, 1};
   node.SetScale(two);
@@ -109,9 +109,9 @@ TEST(SceneNode, RootWorldIsLocalAndChildFollowsMovedParent) {
   root.SetPositionRotation(p, q);
   root.UpdateWorld();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(root.worldMatrix[i], root.localMatrix[i]) << i;
-  const std::uint32_t child_version = child.localVersion;
+  const std::uint32_t childVersion = child.localVersion;
   child.UpdateWorld();
-  EXPECT_EQ(child.localVersion, child_version);
+  EXPECT_EQ(child.localVersion, childVersion);
   EXPECT_NEAR(child.worldMatrix[12], 12.0f, 1e-5f);
   EXPECT_NEAR(child.worldMatrix[13], 0.0f, 1e-5f);
   EXPECT_EQ(child.worldMatrix[3], 0.0f);
@@ -128,10 +128,10 @@ TEST(SceneNode, RootWorldIsLocalAndChildFollowsMovedParent) {
 TEST(SceneNode, WorldRotationIsLocalThenParent) {
   TestModel model({Record(-1, 0, 0, 0), Record(0, 0, 0, 0)});
   const float half = std::sqrt(0.5f);
-  const float about_x[4] = {half, 0, 0, half};
-  const float about_z[4] = {0, 0, half, half};
-  model.nodes[0]->SetRotation(about_z);
-  model.nodes[1]->SetRotation(about_x);
+  const float aboutX[4] = {half, 0, 0, half};
+  const float aboutZ[4] = {0, 0, half, half};
+  model.nodes[0]->SetRotation(aboutZ);
+  model.nodes[1]->SetRotation(aboutX);
   model.nodes[1]->UpdateWorld();
   // local (x) parent with the Hamilton product, local on the left.
   const float* r = model.nodes[1]->worldRotation;
@@ -181,18 +181,18 @@ TEST(SceneNode, InverseWorldFollowsWorldVersion) {
 
 TEST(SceneNode, LinkedChildrenSurviveTheirParent) {
   TestModel model({Record(-1, 0, 0, 0), Record(0, 0, 0, 0)});
-  auto runtime_parent = std::make_unique<Node>();
+  auto runtimeParent = std::make_unique<Node>();
   Node& child = *model.nodes[1];
-  child.LinkTo(runtime_parent.get());
-  ASSERT_EQ(child.parent, runtime_parent.get());
-  ASSERT_EQ(runtime_parent->GetLinkedChildren()->size(), 1u);
+  child.LinkTo(runtimeParent.get());
+  ASSERT_EQ(child.parent, runtimeParent.get());
+  ASSERT_EQ(runtimeParent->GetLinkedChildren()->size(), 1u);
   // A moved run-time parent counts as a change of the child's model.
   const float p[3] = {1, 0, 0};
-  runtime_parent->SetPosition(p);
+  runtimeParent->SetPosition(p);
   const std::uint32_t counter = model.changeCounter;
   child.UpdateWorld();
   EXPECT_EQ(model.changeCounter, counter + 1);
-  runtime_parent.reset();
+  runtimeParent.reset();
   EXPECT_EQ(child.parent, nullptr);
   EXPECT_EQ(child.linked, 0);
 }

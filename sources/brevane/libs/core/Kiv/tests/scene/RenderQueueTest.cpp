@@ -50,22 +50,22 @@ class RenderQueueTest : public models_test::ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     SceneStatistics::Reset();
-    queue.SetCamera(&camera);
+    queue_.SetCamera(&camera_);
   }
   // Renders bucket 0 with the given probes; answers which were drawn.
   std::vector<bool> Run(const std::vector<Probe*>& probes) {
-    for (Probe* p : probes) queue.Add(p);
+    for (Probe* p : probes) queue_.Add(p);
     std::vector<int> before;
     for (Probe* p : probes) before.push_back(p->draws);
-    queue.Render();
+    queue_.Render();
     std::vector<bool> drawn;
     for (std::size_t i = 0; i < probes.size(); ++i) drawn.push_back(probes[i]->draws > before[i]);
     return drawn;
   }
   static std::uint32_t Counter(int n) { return SceneStatistics::counters[static_cast<std::uint32_t>(n)]; }
 
-  kiv::scene::Camera camera;
-  RenderQueue queue;
+  kiv::scene::Camera camera_;
+  RenderQueue queue_;
 };
 
 }  // namespace
@@ -75,79 +75,79 @@ TEST_F(RenderQueueTest, BucketAdmissionFollowsTheModelsMeshFlags) {
   Model model(data);
   models_test::UseTechnique(model, models_test::StreamTechnique({"positions"}, 3));
   ASSERT_EQ(model.GetMeshFlags(), 1u << 3);
-  queue.Add(3u, &model);
-  queue.Add(0u, &model);  // no pass of bucket 0
-  queue.Add(3u, &model);  // duplicates are kept
-  EXPECT_EQ(queue.Count(3), 2u);
-  EXPECT_EQ(queue.Count(0), 0u);
+  queue_.Add(3u, &model);
+  queue_.Add(0u, &model);  // no pass of bucket 0
+  queue_.Add(3u, &model);  // duplicates are kept
+  EXPECT_EQ(queue_.Count(3), 2u);
+  EXPECT_EQ(queue_.Count(0), 0u);
   Probe probe(0, -10, 0, 1);
-  queue.Add(0u, &probe);  // anything that is not a model enters any bucket
-  EXPECT_EQ(queue.Get(0, 0), &probe);
-  queue.Remove(3u, &model);
-  EXPECT_EQ(queue.Count(3), 0u);
+  queue_.Add(0u, &probe);  // anything that is not a model enters any bucket
+  EXPECT_EQ(queue_.Get(0, 0), &probe);
+  queue_.Remove(3u, &model);
+  EXPECT_EQ(queue_.Count(3), 0u);
 
   // Buckets outside 0-31 hold nothing and refuse additions.
-  queue.Add(40u, &probe);
-  EXPECT_EQ(queue.Count(40), 0u);
-  EXPECT_EQ(queue.Get(40, 0), nullptr);
-  EXPECT_EQ(queue.Get(0, 5), nullptr);
+  queue_.Add(40u, &probe);
+  EXPECT_EQ(queue_.Count(40), 0u);
+  EXPECT_EQ(queue_.Get(40, 0), nullptr);
+  EXPECT_EQ(queue_.Get(0, 5), nullptr);
 
   // Feature names are the driver's feature ids.
-  const std::uint32_t feature = driver.GetFeatureId(String("shadow"));
-  queue.Add(String("shadow"), &probe);
-  EXPECT_EQ(queue.Count(feature), 1u);
-  queue.AddToAll(&probe);
-  for (std::uint32_t b = 0; b <= driver.GetFeatureIdCount(); ++b) EXPECT_GE(queue.Count(b), 1u) << b;
-  EXPECT_EQ(queue.Count(driver.GetFeatureIdCount() + 1), 0u);
-  queue.RemoveFromAll(&probe);
-  for (std::uint32_t b = 0; b < RenderQueue::kBuckets; ++b) EXPECT_EQ(queue.Count(b), 0u) << b;
+  const std::uint32_t feature = driver_.GetFeatureId(String("shadow"));
+  queue_.Add(String("shadow"), &probe);
+  EXPECT_EQ(queue_.Count(feature), 1u);
+  queue_.AddToAll(&probe);
+  for (std::uint32_t b = 0; b <= driver_.GetFeatureIdCount(); ++b) EXPECT_GE(queue_.Count(b), 1u) << b;
+  EXPECT_EQ(queue_.Count(driver_.GetFeatureIdCount() + 1), 0u);
+  queue_.RemoveFromAll(&probe);
+  for (std::uint32_t b = 0; b < RenderQueue::kBuckets; ++b) EXPECT_EQ(queue_.Count(b), 0u) << b;
 }
 
 TEST_F(RenderQueueTest, RenderDrawsOneBucketUnderItsPassMaskAndEmptiesIt) {
   Probe a(0, -10, 0, 1), b(0, -20, 0, 1), skipped(0, -30, 0, 1);
   skipped.prepareResult = 0;
   skipped.cullState = 2;
-  queue.Add(4u, &a);
-  queue.Add(4u, &skipped);
-  queue.Add(5u, &b);
+  queue_.Add(4u, &a);
+  queue_.Add(4u, &skipped);
+  queue_.Add(5u, &b);
   BoundsNode occluder(std::vector<float>{1, 1, 1}.data());
-  queue.AddOccluder(&occluder);
-  queue.Render(4u);
+  queue_.AddOccluder(&occluder);
+  queue_.Render(4u);
   EXPECT_EQ(a.draws, 1);
   EXPECT_EQ(a.prepareDraws, 1);
   EXPECT_EQ(a.passMaskSeen, 1u << 4);
-  EXPECT_EQ(driver.passMask, 1u);
+  EXPECT_EQ(driver_.passMask, 1u);
   EXPECT_EQ(b.draws, 0);
   EXPECT_EQ(skipped.prepares, 1);
   EXPECT_EQ(skipped.draws, 0);
   EXPECT_EQ(skipped.cullState, 2);  // not considered: keeps its state
-  EXPECT_EQ(queue.Count(4), 0u);
-  EXPECT_EQ(queue.Count(5), 1u);
-  EXPECT_EQ(queue.OccluderCount(), 0u);
-  EXPECT_EQ(queue.rendering, 0);
-  EXPECT_EQ(RenderQueue::LastRendering(), &queue);
+  EXPECT_EQ(queue_.Count(4), 0u);
+  EXPECT_EQ(queue_.Count(5), 1u);
+  EXPECT_EQ(queue_.OccluderCount(), 0u);
+  EXPECT_EQ(queue_.rendering, 0);
+  EXPECT_EQ(RenderQueue::LastRendering(), &queue_);
   EXPECT_FLOAT_EQ(a.cameraDistance, 10);
   { RenderQueue other; }
   EXPECT_EQ(RenderQueue::LastRendering(), nullptr);
 }
 
 TEST_F(RenderQueueTest, WithoutAnyCameraEveryPreparedDrawableIsDrawnUntested) {
-  queue.SetCamera(nullptr);
-  queue.flags = RenderQueue::kFrustumCulling | RenderQueue::kSmallObjectCulling | RenderQueue::kOcclusionCulling;
-  queue.smallRadius = 100;
+  queue_.SetCamera(nullptr);
+  queue_.flags = RenderQueue::kFrustumCulling | RenderQueue::kSmallObjectCulling | RenderQueue::kOcclusionCulling;
+  queue_.smallRadius = 100;
   Probe behind(0, 50, 0, 1);
   EXPECT_EQ(Run({&behind}), std::vector<bool>{true});
   EXPECT_EQ(Counter(10), 0u);
   // A culling camera alone is enough for the tests.
-  queue.SetCullCamera(&camera);
+  queue_.SetCullCamera(&camera_);
   EXPECT_EQ(Run({&behind}), std::vector<bool>{false});
   EXPECT_EQ(Counter(10), 1u);
 }
 
 TEST_F(RenderQueueTest, SmallObjectsAreCulledBeyondTheirDistance) {
-  queue.flags = RenderQueue::kSmallObjectCulling;
-  queue.smallRadius = 1;
-  queue.smallDistance = 100;
+  queue_.flags = RenderQueue::kSmallObjectCulling;
+  queue_.smallRadius = 1;
+  queue_.smallDistance = 100;
   struct Case {
     float radius, distance;
     bool culled;
@@ -166,11 +166,11 @@ TEST_F(RenderQueueTest, SmallObjectsAreCulledBeyondTheirDistance) {
 }
 
 TEST_F(RenderQueueTest, MinimumRadiusGrowsWithDistance) {
-  queue.flags = RenderQueue::kDistanceSizeCulling;
-  queue.nearDistance = 10;
-  queue.nearMinRadius = 1;
-  queue.farDistance = 110;
-  queue.farMinRadius = 3;
+  queue_.flags = RenderQueue::kDistanceSizeCulling;
+  queue_.nearDistance = 10;
+  queue_.nearMinRadius = 1;
+  queue_.farDistance = 110;
+  queue_.farMinRadius = 3;
   struct Case {
     float radius, distance;
     bool culled;
@@ -184,24 +184,24 @@ TEST_F(RenderQueueTest, MinimumRadiusGrowsWithDistance) {
     EXPECT_EQ(Counter(8), c.culled ? 1u : 0u);
   }
   // A degenerate range is a step at the near distance, never a division by zero.
-  queue.farDistance = queue.nearDistance;
-  Probe near_probe(0, -5, 0, 2), far_probe(0, -50, 0, 2);
-  EXPECT_EQ(Run({&near_probe, &far_probe}), (std::vector<bool>{true, false}));
+  queue_.farDistance = queue_.nearDistance;
+  Probe nearProbe(0, -5, 0, 2), farProbe(0, -50, 0, 2);
+  EXPECT_EQ(Run({&nearProbe, &farProbe}), (std::vector<bool>{true, false}));
 }
 
 TEST_F(RenderQueueTest, ProjectedSizeIsMeasuredOnTheViewport) {
-  queue.flags = RenderQueue::kSizeCulling;
-  queue.minSize = 10;
-  queue.sizeFarDistance = 150;
-  queue.farMinSize = 20;
+  queue_.flags = RenderQueue::kSizeCulling;
+  queue_.minSize = 10;
+  queue_.sizeFarDistance = 150;
+  queue_.farMinSize = 20;
   // 768 pixels high, tan(pi / 8): a unit sphere at distance d is 768 / (0.4142 d) pixels.
-  const float per_unit = 768.0f / std::tan(0.7853982f / 2);
-  Probe near_probe(0, -100, 0, 1), small(0, -200, 0, 1), far_probe(0, -160, 0, 1), exempt(0, -1000, 0, 1);
+  const float perUnit = 768.0f / std::tan(0.7853982f / 2);
+  Probe nearProbe(0, -100, 0, 1), small(0, -200, 0, 1), farProbe(0, -160, 0, 1), exempt(0, -1000, 0, 1);
   exempt.sizeCullable = 0;
-  EXPECT_EQ(Run({&near_probe, &small, &far_probe, &exempt}), (std::vector<bool>{true, false, false, true}));
-  EXPECT_NEAR(near_probe.projectedSize, per_unit / 100, 1e-3);
-  EXPECT_NEAR(small.projectedSize, per_unit / 200, 1e-3);
-  EXPECT_NEAR(far_probe.projectedSize, per_unit / 160, 1e-3);  // above minSize but beyond the far distance
+  EXPECT_EQ(Run({&nearProbe, &small, &farProbe, &exempt}), (std::vector<bool>{true, false, false, true}));
+  EXPECT_NEAR(nearProbe.projectedSize, perUnit / 100, 1e-3);
+  EXPECT_NEAR(small.projectedSize, perUnit / 200, 1e-3);
+  EXPECT_NEAR(farProbe.projectedSize, perUnit / 160, 1e-3);  // above minSize but beyond the far distance
   EXPECT_EQ(exempt.projectedSize, kiv::scene::Renderable::kSizeNotComputed);
   EXPECT_EQ(Counter(7), 2u);
   EXPECT_EQ(Counter(10), 4u + 3u);  // one test per drawable, one per size test
@@ -209,44 +209,44 @@ TEST_F(RenderQueueTest, ProjectedSizeIsMeasuredOnTheViewport) {
 }
 
 TEST_F(RenderQueueTest, FrustumTestsTheSphereThenTheBox) {
-  queue.flags = RenderQueue::kFrustumCulling;
+  queue_.flags = RenderQueue::kFrustumCulling;
   // At 50 units the top plane is 50 tan(pi / 8) = 20.71 above the line of sight.
   Probe inside(0, -50, 0, 1), behind(0, 50, 0, 1), edge(0, -50, 20.7f, 1);
   // Sphere across the near plane, box entirely on the camera's side of it.
-  Probe box_out(0, 0.6f, 0, 1.8f);
-  box_out.boxMin[1] = -0.4f;
-  box_out.boxMax[1] = 1.6f;
-  EXPECT_EQ(Run({&inside, &behind, &edge, &box_out}), (std::vector<bool>{true, false, true, false}));
+  Probe boxOut(0, 0.6f, 0, 1.8f);
+  boxOut.boxMin[1] = -0.4f;
+  boxOut.boxMax[1] = 1.6f;
+  EXPECT_EQ(Run({&inside, &behind, &edge, &boxOut}), (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(inside.cullState, 0);
   EXPECT_EQ(behind.cullState, 1);
   EXPECT_EQ(edge.cullState, 2);
-  EXPECT_EQ(box_out.cullState, 1);
+  EXPECT_EQ(boxOut.cullState, 1);
   EXPECT_EQ(Counter(6), 2u);
 
   SceneStatistics::Reset();
-  box_out.boxTestable = 0;
+  boxOut.boxTestable = 0;
   behind.frustumTestable = 0;
-  EXPECT_EQ(Run({&box_out, &behind}), (std::vector<bool>{true, true}));
-  EXPECT_EQ(box_out.cullState, 2);
+  EXPECT_EQ(Run({&boxOut, &behind}), (std::vector<bool>{true, true}));
+  EXPECT_EQ(boxOut.cullState, 2);
   EXPECT_EQ(behind.cullState, 0);
   EXPECT_EQ(Counter(6), 0u);
 }
 
 TEST_F(RenderQueueTest, OccludersHideWhatLiesBehindThemAndNearerOnesDropFartherOnes) {
-  queue.flags = RenderQueue::kOcclusionCulling;
-  const float wall_size[3] = {10, 2, 10}, post_size[3] = {4, 2, 4};
-  BoundsNode wall(wall_size), post(post_size);
+  queue_.flags = RenderQueue::kOcclusionCulling;
+  const float wallSize[3] = {10, 2, 10}, postSize[3] = {4, 2, 4};
+  BoundsNode wall(wallSize), post(postSize);
   wall.position[1] = -20;
   post.position[1] = -30;  // behind the wall
-  queue.AddOccluder(&post);
-  queue.AddOccluder(&wall);
-  Probe hidden(0, -40, 0, 1), beside(30, -40, 0, 1), in_front(0, -10, 0, 1);
-  EXPECT_EQ(Run({&hidden, &beside, &in_front}), (std::vector<bool>{false, true, true}));
+  queue_.AddOccluder(&post);
+  queue_.AddOccluder(&wall);
+  Probe hidden(0, -40, 0, 1), beside(30, -40, 0, 1), inFront(0, -10, 0, 1);
+  EXPECT_EQ(Run({&hidden, &beside, &inFront}), (std::vector<bool>{false, true, true}));
   EXPECT_EQ(Counter(9), 1u);
   EXPECT_EQ(Counter(11), 1u);       // the post was eliminated by the wall
   EXPECT_EQ(Counter(10), 3u + 3u);  // a visibility test and an occlusion pass per drawable
   EXPECT_EQ(hidden.cullState, 1);
-  EXPECT_EQ(queue.OccluderCount(), 0u);  // occluders are per Render
+  EXPECT_EQ(queue_.OccluderCount(), 0u);  // occluders are per Render
 
   // Occluders hide nothing in a render they were not added to.
   SceneStatistics::Reset();
@@ -255,11 +255,11 @@ TEST_F(RenderQueueTest, OccludersHideWhatLiesBehindThemAndNearerOnesDropFartherO
 }
 
 TEST_F(RenderQueueTest, AnOccluderAroundTheCameraHidesNothing) {
-  queue.flags = RenderQueue::kOcclusionCulling;
+  queue_.flags = RenderQueue::kOcclusionCulling;
   const float size[3] = {4, 4, 4};
   BoundsNode around(size);  // the camera at the origin is inside, and it never built planes
   ASSERT_EQ(around.planeCount, 0u);
-  queue.AddOccluder(&around);
+  queue_.AddOccluder(&around);
   Probe probe(0, -40, 0, 1);
   EXPECT_EQ(Run({&probe}), std::vector<bool>{true});
   EXPECT_EQ(Counter(9), 0u);
@@ -267,14 +267,14 @@ TEST_F(RenderQueueTest, AnOccluderAroundTheCameraHidesNothing) {
 
   // Planes built from outside are not used once the camera has walked in.
   const float outside[3] = {0, 20, 0};
-  camera.SetTransform(outside, camera.rotation);
+  camera_.SetTransform(outside, camera_.rotation);
   around.position[1] = 10;
-  queue.AddOccluder(&around);
+  queue_.AddOccluder(&around);
   Probe behind(0, -40, 0, 1);
   EXPECT_EQ(Run({&behind}), std::vector<bool>{false});
   const float inside[3] = {0, 10, 0};
-  camera.SetTransform(inside, camera.rotation);
-  queue.AddOccluder(&around);
+  camera_.SetTransform(inside, camera_.rotation);
+  queue_.AddOccluder(&around);
   EXPECT_EQ(Run({&behind}), std::vector<bool>{true});
 }
 
@@ -329,8 +329,8 @@ TEST(BoundsNodeTest, RotationTurnsTheBox) {
   ASSERT_EQ(box.Setup(camera), 1);
   EXPECT_EQ(box.planeCount, 5u);
   EXPECT_FALSE(box.ContainsSphere(probe, 0.5f));
-  const float on_axis[3] = {0, -5, 0};
-  EXPECT_TRUE(box.ContainsSphere(on_axis, 0.5f));
+  const float onAxis[3] = {0, -5, 0};
+  EXPECT_TRUE(box.ContainsSphere(onAxis, 0.5f));
 }
 
 // --- level of detail -----------------------------------------------------------------------------
@@ -373,8 +373,8 @@ class ModelLevelOfDetail : public RenderQueueTest {
     return model;
   }
   void Frame(Model& model) {
-    queue.Add(&model);
-    queue.Render();
+    queue_.Add(&model);
+    queue_.Render();
   }
   std::shared_ptr<kiv::scene::ModelData> data_;
 };
@@ -388,8 +388,8 @@ TEST_F(ModelLevelOfDetail, ProjectedSizeStepsTheLevelAndTheDataClampsIt) {
   EXPECT_EQ(model->lod, 3);
   Frame(*model);
   EXPECT_EQ(model->lod, 3);  // level 4 would be next, but the data has 3
-  const float near_position[3] = {0, -0.5f, 0};
-  model->GetNode(0)->SetPosition(near_position);  // the camera is inside the sphere
+  const float nearPosition[3] = {0, -0.5f, 0};
+  model->GetNode(0)->SetPosition(nearPosition);  // the camera is inside the sphere
   Frame(*model);
   EXPECT_EQ(model->lod, 1);
   model->nearForcesFinest = 0;
@@ -403,10 +403,10 @@ TEST_F(ModelLevelOfDetail, OrthographicCamerasAndDisabledModelsKeepTheirLevel) {
   Frame(*model);
   EXPECT_EQ(model->lod, 1);
   model->lodEnabled = 1;
-  camera.SetOrthographic(true, 10);
+  camera_.SetOrthographic(true, 10);
   Frame(*model);
   EXPECT_EQ(model->lod, 1);
-  camera.SetOrthographic(false, 10);
+  camera_.SetOrthographic(false, 10);
   Frame(*model);
   EXPECT_EQ(model->lod, 2);
   EXPECT_FLOAT_EQ(model->cameraDistance, 400);

@@ -43,7 +43,7 @@ ModelFile FullQuad() {
 
 // Two bones (identity bind moved up by 10; bind moved by -1 in x under a quarter turn about z),
 // three vertices with float positions and normals.
-ModelFile SkinnedFile(std::uint16_t bone_count, bool pack = false) {
+ModelFile SkinnedFile(std::uint16_t boneCount, bool pack = false) {
   ModelFile file;
   file.nodes.resize(2);
   file.nodes[0].name = "root";
@@ -60,9 +60,9 @@ ModelFile SkinnedFile(std::uint16_t bone_count, bool pack = false) {
   sub.indices = {0, 1, 2};
   sub.packVertices = pack;
   sub.packBones = pack;
-  sub.bones.resize(bone_count);
-  for (std::uint16_t b = 0; b < bone_count; ++b) sub.bones[b].node = 1;
-  if (bone_count > 1) sub.bones[1].bind[12] = -1;
+  sub.bones.resize(boneCount);
+  for (std::uint16_t b = 0; b < boneCount; ++b) sub.bones[b].node = 1;
+  if (boneCount > 1) sub.bones[1].bind[12] = -1;
   testkit::ModelFileBody body;
   body.skinned = 1;
   body.subMeshes.push_back(sub);
@@ -137,10 +137,10 @@ TEST_F(SubMeshGeometry, CopiesRepeatVerticesAndNumberThem) {
   const auto& indices = IndexData(*geometry);
   ASSERT_EQ(indices.size(), 18u);
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(indices[12 + k], indices[k] + 8);
-  const auto node_indices = StreamData<std::uint8_t>(*geometry, "nodeindices");
-  ASSERT_EQ(node_indices.size(), 48u);
+  const auto nodeIndices = StreamData<std::uint8_t>(*geometry, "nodeindices");
+  ASSERT_EQ(nodeIndices.size(), 48u);
   std::vector<std::uint8_t> first;
-  for (std::size_t v = 0; v < 12; ++v) first.push_back(node_indices[v * 4]);
+  for (std::size_t v = 0; v < 12; ++v) first.push_back(nodeIndices[v * 4]);
   EXPECT_EQ(first, (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}));
   EXPECT_EQ(StreamData<float>(*geometry, "positions").size(), 36u);
 }
@@ -163,13 +163,13 @@ TEST_F(SubMeshGeometry, HardwareSkinningBelowTheBoneLimit) {
   };
   for (const Case c : {Case{36, 37, true}, Case{37, 37, false}, Case{2, 0, false}, Case{2, 37, true}}) {
     kiv::scene::BoneLimit() = c.limit;
-    log.Clear();
+    log_.Clear();
     bool ok = false;
     auto data = LoadModel(testkit::WriteModel(SkinnedFile(c.bones)), &ok);
     ASSERT_TRUE(ok);
     SubMesh& sub = FirstSub(data);
     EXPECT_EQ(sub.UsesHardwareSkinning(), c.hardware) << c.bones << " bones, limit " << c.limit;
-    EXPECT_EQ(log.Contains("PERFORMANCE WARNING: Cannot use hardware vertex skinning since model \"test_model\""),
+    EXPECT_EQ(log_.Contains("PERFORMANCE WARNING: Cannot use hardware vertex skinning since model \"test_model\""),
               !c.hardware);
     sub.SetAttributeMask(SubMesh::kPositions | SubMesh::kNormals);
     auto geometry = sub.GetGeometry();
@@ -185,18 +185,18 @@ TEST_F(SubMeshGeometry, HardwareSkinningBelowTheBoneLimit) {
       ASSERT_TRUE(geometry);
       EXPECT_EQ(geometry->GetStreamCount(), 0u);
       EXPECT_EQ(sub.SkinBuffer().size(), 3u);
-      log.Clear();
+      log_.Clear();
       kiv::scene::SubMeshBinding* binding = sub.GetBinding(this);
       ASSERT_NE(binding, nullptr);
       ASSERT_TRUE(binding->geometry);
       EXPECT_GE(binding->geometry->FindStream(kiv::String("positions")), 0);
       EXPECT_GE(binding->geometry->FindStream(kiv::String("normals")), 0);
       EXPECT_EQ(binding->geometry->GetIndexCount(), geometry->GetIndexCount());
-      EXPECT_FALSE(log.Contains("doesn't have any loaded attributes"));
+      EXPECT_FALSE(log_.Contains("doesn't have any loaded attributes"));
       // Without any requested stream there is no source geometry to bind.
       sub.SetAttributeMask(0);
       EXPECT_EQ(sub.GetBinding(this), nullptr);
-      EXPECT_TRUE(log.Contains("The geometry for model 'test_model' doesn't have any loaded attributes."));
+      EXPECT_TRUE(log_.Contains("The geometry for model 'test_model' doesn't have any loaded attributes."));
     }
   }
 }
@@ -241,13 +241,13 @@ TEST_F(SubMeshGeometry, CpuSkinningBlendsBindAndNodeMatrices) {
 
 TEST_F(SubMeshGeometry, VertexNamingAMissingBoneRefusesTheGeometry) {
   ModelFile file = SkinnedFile(2);
-  auto& sub_file = file.meshes[0].entries[0].second.subMeshes[0];
-  sub_file.streams[36 + 36 + 5] = 9;  // node index of vertex 1, influence 1
+  auto& subFile = file.meshes[0].entries[0].second.subMeshes[0];
+  subFile.streams[36 + 36 + 5] = 9;  // node index of vertex 1, influence 1
   auto data = LoadModel(testkit::WriteModel(file));
   SubMesh& sub = FirstSub(data);
   sub.SetAttributeMask(SubMesh::kPositions);
   EXPECT_EQ(sub.GetGeometry(), nullptr);
-  EXPECT_TRUE(log.Contains("naming bone 9"));
+  EXPECT_TRUE(log_.Contains("naming bone 9"));
 }
 
 TEST_F(SubMeshGeometry, BindingsFollowFrameAges) {

@@ -11,12 +11,12 @@ namespace {
 
 class AssetCatalogTest : public testkit::TempDirTest {
  protected:
-  AssetCatalogTest() : saved_(kiv::PlatformConfig::Instance().application_root) {
-    kiv::PlatformConfig::Instance().application_root = dir_.Str();
+  AssetCatalogTest() : saved_(kiv::PlatformConfig::Instance().applicationRoot) {
+    kiv::PlatformConfig::Instance().applicationRoot = dir_.Str();
     kiv::StreamManager::Destroy();
   }
   ~AssetCatalogTest() override {
-    kiv::PlatformConfig::Instance().application_root = saved_;
+    kiv::PlatformConfig::Instance().applicationRoot = saved_;
     kiv::StreamManager::Destroy();
   }
   std::string saved_;

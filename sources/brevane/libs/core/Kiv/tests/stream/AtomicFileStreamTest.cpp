@@ -100,7 +100,7 @@ TEST_F(AtomicFileStreamTest, UnwritableTemporaryLeavesTheTarget) {
 }
 
 // Runs a writer in a child process and kills it once it reports over the pipe.
-void KillWriterAfterSignal(const kiv::String& target, const std::string& content, bool close_after_signal) {
+void KillWriterAfterSignal(const kiv::String& target, const std::string& content, bool closeAfterSignal) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const pid_t child = fork();
@@ -112,7 +112,7 @@ void KillWriterAfterSignal(const kiv::String& target, const std::string& content
     s.Write(content.data(), static_cast<std::uint32_t>(content.size()));
     const char ready = 1;
     if (write(fds[1], &ready, 1) != 1) _exit(2);
-    if (close_after_signal) s.Close();  // killed somewhere inside the commit, or after it
+    if (closeAfterSignal) s.Close();  // killed somewhere inside the commit, or after it
     for (;;) pause();
   }
   close(fds[1]);
@@ -126,21 +126,21 @@ void KillWriterAfterSignal(const kiv::String& target, const std::string& content
 }
 
 TEST_F(AtomicFileStreamTest, WriterKilledBeforeItsLastCloseLeavesTheOldFile) {
-  const std::string old_content = Bytes(3000, 1);
-  dir_.Write("save.dat", old_content);
+  const std::string oldContent = Bytes(3000, 1);
+  dir_.Write("save.dat", oldContent);
   KillWriterAfterSignal(Target(), Bytes(4 << 20, 2), false);
-  EXPECT_EQ(dir_.Read("save.dat"), old_content);
+  EXPECT_EQ(dir_.Read("save.dat"), oldContent);
   EXPECT_FALSE(TempExists());
 }
 
 TEST_F(AtomicFileStreamTest, WriterKilledDuringCommitLeavesOldOrNewWhole) {
-  const std::string old_content = Bytes(3000, 1);
-  const std::string new_content = Bytes(8 << 20, 2);
+  const std::string oldContent = Bytes(3000, 1);
+  const std::string newContent = Bytes(8 << 20, 2);
   for (int round = 0; round < 3; ++round) {
-    dir_.Write("save.dat", old_content);
-    KillWriterAfterSignal(Target(), new_content, true);
+    dir_.Write("save.dat", oldContent);
+    KillWriterAfterSignal(Target(), newContent, true);
     const std::string now = dir_.Read("save.dat");
-    EXPECT_TRUE(now == old_content || now == new_content) << "round " << round << " size " << now.size();
+    EXPECT_TRUE(now == oldContent || now == newContent) << "round " << round << " size " << now.size();
   }
 }
 

@@ -69,10 +69,10 @@ TEST_F(PackFileTest, PatternFiltersTheIndex) {
 
 TEST_F(PackFileTest, BadIndexesGiveEmptyOrPartialPacks) {
   EXPECT_EQ(Over(PackBuilder().Build(), "*")->Count(), 0u);  // count 0
-  std::string big_count = Sample().Build();
-  const std::uint32_t count = static_cast<std::uint32_t>(big_count.size());
-  std::memcpy(big_count.data(), &count, 4);
-  EXPECT_EQ(Over(big_count, "*")->Count(), 0u);
+  std::string bigCount = Sample().Build();
+  const std::uint32_t count = static_cast<std::uint32_t>(bigCount.size());
+  std::memcpy(bigCount.data(), &count, 4);
+  EXPECT_EQ(Over(bigCount, "*")->Count(), 0u);
   std::string many = Sample().Build();
   const std::uint32_t fits = static_cast<std::uint32_t>(many.size() / 10 + 1);  // below the size, too many records
   std::memcpy(many.data(), &fits, 4);

@@ -74,21 +74,21 @@ TEST(RedundantStreamTest, ReadsThroughDamage) {
     const char* what;
     std::string bytes;
   };
-  std::string first_block = file;
-  first_block[2 * kHeader + kMarker + 500] ^= 0x01;
-  std::string two_headers = file;
-  two_headers[10] ^= 0x10;
-  two_headers[kHeader + 10] ^= 0x10;
-  std::string header_values = file;
-  header_values[176] ^= 0x01;            // CRC of the first header
-  header_values[kHeader + 180] ^= 0x01;  // size of the second
-  std::string first_marker = file;
-  first_marker[2 * kHeader + 3] ^= 0x01;
+  std::string firstBlock = file;
+  firstBlock[2 * kHeader + kMarker + 500] ^= 0x01;
+  std::string twoHeaders = file;
+  twoHeaders[10] ^= 0x10;
+  twoHeaders[kHeader + 10] ^= 0x10;
+  std::string headerValues = file;
+  headerValues[176] ^= 0x01;            // CRC of the first header
+  headerValues[kHeader + 180] ^= 0x01;  // size of the second
+  std::string firstMarker = file;
+  firstMarker[2 * kHeader + 3] ^= 0x01;
   const Case cases[] = {
-      {"first data block changed", first_block},
-      {"first two headers damaged", two_headers},
-      {"first two headers' values damaged", header_values},
-      {"first data marker damaged", first_marker},
+      {"first data block changed", firstBlock},
+      {"first two headers damaged", twoHeaders},
+      {"first two headers' values damaged", headerValues},
+      {"first data marker damaged", firstMarker},
       {"cut after the first data block", file.substr(0, 2 * kHeader + kMarker + 1000)},
       {"cut inside the second copy", file.substr(0, 2 * kHeader + kMarker + 1000 + 300)},
   };

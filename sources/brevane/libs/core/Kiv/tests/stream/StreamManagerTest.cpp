@@ -138,25 +138,25 @@ TEST_F(StreamManagerTest, MountFailuresAndUnmount) {
   EXPECT_FALSE(Registry().Mount(missing, "*"));
   EXPECT_TRUE(log.Contains("Cannot find host/file/directory '" + std::string(missing.CStr()) + "'"));
   // "://" locations go to the remote file system's maker with the text after the scheme.
-  static kiv::String asked_host;
-  static kiv::String asked_cache;
+  static kiv::String askedHost;
+  static kiv::String askedCache;
   const kiv::stream::RemoteFileSystemMaker previous =
       kiv::stream::SetRemoteFileSystemMaker([](const kiv::String& host, const kiv::String& cache,
                                                const kiv::String&) -> std::shared_ptr<kiv::IStreamFactory> {
-        asked_host = host;
-        asked_cache = cache;
+        askedHost = host;
+        askedCache = cache;
         return nullptr;
       });
-  const std::string saved_caches = kiv::PlatformConfig::Instance().caches;
+  const std::string savedCaches = kiv::PlatformConfig::Instance().caches;
   kiv::PlatformConfig::Instance().caches = "/tmp/brevane-caches";
   EXPECT_FALSE(Registry().Mount("editor://10.0.0.1:4000/data", "*"));
-  EXPECT_STREQ(asked_host.CStr(), "10.0.0.1:4000/data");
-  EXPECT_STREQ(asked_cache.CStr(), "/tmp/brevane-caches");
+  EXPECT_STREQ(askedHost.CStr(), "10.0.0.1:4000/data");
+  EXPECT_STREQ(askedCache.CStr(), "/tmp/brevane-caches");
   kiv::stream::SetRemoteFileSystemMaker(nullptr);
   EXPECT_FALSE(Registry().Mount("host://example", "*"));  // no remote file system installed
   EXPECT_TRUE(log.Contains("Cannot mount remote location 'host://example': no remote file system is installed"));
   kiv::stream::SetRemoteFileSystemMaker(previous);
-  kiv::PlatformConfig::Instance().caches = saved_caches;
+  kiv::PlatformConfig::Instance().caches = savedCaches;
   dir_.Write("d/x.txt", "1");
   auto a = Registry().Mount(Folder("d"), "*");
   auto b = Registry().Mount(Folder("d"), "*");

@@ -47,7 +47,7 @@ TEST_F(ZipFileSystemTest, LoadsTheTreeAndAnswersLookups) {
   EXPECT_FALSE(zip.IsKindOf(kiv::IStreamFactory::StaticTypeId()));
   const kiv::FileEntry& root = zip.GetRoot();
   EXPECT_EQ(root.index, 0);
-  EXPECT_EQ(root.child_count, 4u);  // textures, x.png, readme.txt, docs
+  EXPECT_EQ(root.childCount, 4u);  // textures, x.png, readme.txt, docs
 
   struct PathCase {
     const char* path;
@@ -137,16 +137,16 @@ TEST_F(ZipFileSystemTest, UnlistedFoldersAreMadeInTheOrderEntriesNameThem) {
     }
     const kiv::FileEntry& dir = zip.FindPath(0, "dir");
     EXPECT_TRUE(dir.is_directory);
-    EXPECT_EQ(dir.child_count, 3u);  // inner.txt, sub, second.txt
-    EXPECT_EQ(zip.FindPath(0, "dir/sub").child_count, 1u);
-    EXPECT_EQ(zip.GetRoot().child_count, 2u);  // dir, top.txt
+    EXPECT_EQ(dir.childCount, 3u);  // inner.txt, sub, second.txt
+    EXPECT_EQ(zip.FindPath(0, "dir/sub").childCount, 1u);
+    EXPECT_EQ(zip.GetRoot().childCount, 2u);  // dir, top.txt
     EXPECT_STREQ(zip.GetPath(zip.FindPath(0, "dir/sub/deep.txt").index).CStr(), "dir/sub/deep.txt");
   }
   // Without listed folders the order of the tree is the order the entries first name each folder.
   kiv::ZipFileSystem order(Write("order.zip", ZipBuilder().File("b/x", "1").File("a/y", "2").File("b/z", "3")).c_str());
   EXPECT_STREQ(order.GetChild(0, 0).name.CStr(), "b");
   EXPECT_STREQ(order.GetChild(0, 1).name.CStr(), "a");
-  ASSERT_EQ(order.FindPath(0, "b").child_count, 2u);
+  ASSERT_EQ(order.FindPath(0, "b").childCount, 2u);
   EXPECT_STREQ(order.GetChild(order.FindPath(0, "b").index, 1).name.CStr(), "z");
 }
 
@@ -170,7 +170,7 @@ TEST_F(ZipFileSystemTest, ArchivesWithoutFolderEntriesMadeByPythonsZipfile) {
     ASSERT_TRUE(s) << f.path;
     EXPECT_EQ(ReadAllOf(*s), testkit::ToolBytes(f.size, f.seed)) << f.path;
   }
-  EXPECT_EQ(zip.GetRoot().child_count, 3u);  // pkg, pkg-1.0.dist-info, Textures
+  EXPECT_EQ(zip.GetRoot().childCount, 3u);  // pkg, pkg-1.0.dist-info, Textures
 }
 
 TEST_F(ZipFileSystemTest, CommentsAndDamageGiveTheCorruptedLine) {
@@ -183,11 +183,11 @@ TEST_F(ZipFileSystemTest, CommentsAndDamageGiveTheCorruptedLine) {
   EXPECT_TRUE(log.Contains("Corrupted zip file '{" + path + "}'"));
   EXPECT_EQ(commented.EntryCount(), 1u);
   // The end record's directory offset must lie before it.
-  std::string bad_offset = plain;
-  bad_offset[bad_offset.size() - 6] = '\xFF';
-  bad_offset[bad_offset.size() - 5] = '\xFF';
+  std::string badOffset = plain;
+  badOffset[badOffset.size() - 6] = '\xFF';
+  badOffset[badOffset.size() - 5] = '\xFF';
   log.Clear();
-  kiv::ZipFileSystem offset(dir_.Write("offset.zip", bad_offset).c_str());
+  kiv::ZipFileSystem offset(dir_.Write("offset.zip", badOffset).c_str());
   EXPECT_EQ(log.Count("Corrupted zip file"), 1u);
   EXPECT_EQ(offset.EntryCount(), 1u);
   // Missing and tiny files.
@@ -205,10 +205,10 @@ TEST_F(ZipFileSystemTest, TruncatedArchivesNeverReadPastTheEnd) {
   }
   // A directory whose end record survives but whose headers are cut short.
   std::string shortened = whole;
-  const std::size_t end_record = whole.size() - 22;
+  const std::size_t endRecord = whole.size() - 22;
   std::uint32_t directory = 0;
-  std::memcpy(&directory, whole.data() + end_record + 16, 4);
-  shortened.erase(directory + 20, end_record - directory - 20);
+  std::memcpy(&directory, whole.data() + endRecord + 16, 4);
+  shortened.erase(directory + 20, endRecord - directory - 20);
   testkit::LogCapture log;
   kiv::ZipFileSystem zip(dir_.Write("short.zip", shortened).c_str());
   EXPECT_EQ(zip.EntryCount(), 1u);
@@ -218,17 +218,17 @@ TEST_F(ZipFileSystemTest, TruncatedArchivesNeverReadPastTheEnd) {
 TEST_F(ZipFileSystemTest, EntriesOutsideTheArchiveAreRefused) {
   std::string bytes = ZipBuilder().File("a.bin", Bytes(500)).File("b.bin", Bytes(100, 3)).Build();
   // Point a.bin's local header past the end of the file.
-  const std::size_t end_record = bytes.size() - 22;
+  const std::size_t endRecord = bytes.size() - 22;
   std::uint32_t directory = 0;
-  std::memcpy(&directory, bytes.data() + end_record + 16, 4);
+  std::memcpy(&directory, bytes.data() + endRecord + 16, 4);
   const std::uint32_t far = 0x7FFFFFF0;
   std::memcpy(bytes.data() + directory + 42, &far, 4);
   // Make b.bin claim more stored bytes than the archive has.
-  const std::size_t b_header = directory + 46 + 5;
+  const std::size_t bHeader = directory + 46 + 5;
   const std::uint32_t huge = 1u << 30;
-  std::uint32_t b_local = 0;
-  std::memcpy(&b_local, bytes.data() + b_header + 42, 4);
-  std::memcpy(bytes.data() + b_local + 18, &huge, 4);
+  std::uint32_t bLocal = 0;
+  std::memcpy(&bLocal, bytes.data() + bHeader + 42, 4);
+  std::memcpy(bytes.data() + bLocal + 18, &huge, 4);
   testkit::LogCapture log;
   const std::string path = dir_.Write("outside.zip", bytes).string();
   kiv::ZipFileSystem zip(path.c_str());
@@ -290,7 +290,7 @@ TEST_F(ZipFileSystemTest, BackslashesSeparateFolders) {
   }
   EXPECT_STREQ(fs.FindPath(0, "textures/foo.png").name.CStr(), "Foo.PNG");
   EXPECT_TRUE(fs.FindPath(0, "textures/ui").is_directory);
-  EXPECT_EQ(fs.FindPath(0, "textures").child_count, 2u);  // Foo.PNG, ui
+  EXPECT_EQ(fs.FindPath(0, "textures").childCount, 2u);  // Foo.PNG, ui
   EXPECT_EQ(fs.EntryCount(), 7u);
 }
 
@@ -501,9 +501,9 @@ TEST_F(ZipFileSystemTest, ShortDeclaredDataStopsInsteadOfLooping) {
   // The entry declares more bytes than its deflate data holds.
   const std::string content = Bytes(3000, 8);
   std::string bytes = ZipBuilder().File("s.bin", content, ZipBuilder::kDeflated).Build();
-  const std::size_t end_record = bytes.size() - 22;
+  const std::size_t endRecord = bytes.size() - 22;
   std::uint32_t directory = 0;
-  std::memcpy(&directory, bytes.data() + end_record + 16, 4);
+  std::memcpy(&directory, bytes.data() + endRecord + 16, 4);
   const std::uint32_t more = 5000;
   std::memcpy(bytes.data() + 22, &more, 4);              // local uncompressed size
   std::memcpy(bytes.data() + directory + 24, &more, 4);  // central uncompressed size

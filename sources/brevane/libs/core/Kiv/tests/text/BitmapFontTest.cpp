@@ -235,8 +235,8 @@ class TrueTypeFontTest : public FontDirTest {
     jobs_.reset();
     FontDirTest::TearDown();
   }
-  std::shared_ptr<Font> TrueType(std::uint32_t pixel_size, std::uint32_t page_size = 512, std::uint32_t limit = 4) {
-    return loader_->GetTrueTypeFont("dejavusans.ttf", pixel_size, page_size, limit);
+  std::shared_ptr<Font> TrueType(std::uint32_t pixelSize, std::uint32_t pageSize = 512, std::uint32_t limit = 4) {
+    return loader_->GetTrueTypeFont("dejavusans.ttf", pixelSize, pageSize, limit);
   }
   static std::vector<std::uint32_t> Text(const char* s) { return std::vector<std::uint32_t>(s, s + std::strlen(s)); }
 
@@ -248,8 +248,8 @@ TEST_F(TrueTypeFontTest, MetricsJobRunsOnTheJobSystemAndIsCachedPerFile) {
   testkit::LogCapture log;
   auto font = TrueType(24);
   ASSERT_NE(font, nullptr);
-  const std::uint32_t box_height = font->lineHeight;
-  EXPECT_GT(box_height, 24u);
+  const std::uint32_t boxHeight = font->lineHeight;
+  EXPECT_GT(boxHeight, 24u);
   EXPECT_TRUE(font->MetricsPending());
   jobs_->WaitChannel(kiv::thread::kChannelBackground);
   const kiv::FontPackInfo info = font->GetPackInfo();
@@ -263,9 +263,9 @@ TEST_F(TrueTypeFontTest, MetricsJobRunsOnTheJobSystemAndIsCachedPerFile) {
   auto bigger = TrueType(48);
   ASSERT_NE(bigger, nullptr);
   jobs_->WaitChannel(kiv::thread::kChannelBackground);
-  const std::uint32_t big_height = bigger->GetPackInfo().lineHeight;
+  const std::uint32_t bigHeight = bigger->GetPackInfo().lineHeight;
   EXPECT_EQ(log.Count("for font 'dejavusans.ttf'"), 1u);
-  EXPECT_NEAR(static_cast<double>(big_height), 2.0 * info.lineHeight, 2.0);
+  EXPECT_NEAR(static_cast<double>(bigHeight), 2.0 * info.lineHeight, 2.0);
 }
 
 TEST_F(TrueTypeFontTest, PackingInstallsPagesAsInMemoryTextures) {
@@ -308,11 +308,11 @@ TEST_F(TrueTypeFontTest, PackingInstallsPagesAsInMemoryTextures) {
   ASSERT_EQ(other->pages.size(), 1u);
   EXPECT_NE(other->pages[0]->GetName(), font->pages[0]->GetName());
   // Re-packing releases the old page texture: neither the font nor the registry holds it.
-  std::weak_ptr<kiv::video::Texture> old_page = font->pages[0];
+  std::weak_ptr<kiv::video::Texture> oldPage = font->pages[0];
   font->PackGlyphs(ab.data(), 2);
   EXPECT_EQ(font->glyphs.size(), 3u);
-  EXPECT_EQ(old_page.use_count(), 1);  // only the test driver's list of created textures
-  EXPECT_NE(font->pages[0], old_page.lock());
+  EXPECT_EQ(oldPage.use_count(), 1);  // only the test driver's list of created textures
+  EXPECT_NE(font->pages[0], oldPage.lock());
   EXPECT_TRUE(kiv::video::TextureLoader::Instance().IsRegistered(name));
 }
 
@@ -375,18 +375,18 @@ TEST_F(TrueTypeFontTest, ShelvesFillLeftToRightAndTallerGlyphsDropByTheDifferenc
   auto order = packer.result.glyphs;  // placement order: by height, then by code point
   std::stable_sort(order.begin(), order.end(),
                    [](const kiv::FontChar& a, const kiv::FontChar& b) { return a.height < b.height; });
-  int same_row = 0;
+  int sameRow = 0;
   for (std::size_t i = 1; i < order.size(); ++i) {
     const auto& p = order[i - 1];
     const auto& g = order[i];
     EXPECT_LE(g.x + g.width, 128);
     EXPECT_LE(g.y + g.height, 128);
     if (g.page != p.page || g.x == 0) continue;
-    ++same_row;
+    ++sameRow;
     EXPECT_EQ(g.x, p.x + p.width + 1);
     EXPECT_EQ(g.y - p.y, g.height - p.height) << g.id;
   }
-  EXPECT_GT(same_row, 20);
+  EXPECT_GT(sameRow, 20);
   EXPECT_GT(packer.result.pages.size(), 1u);
 }
 

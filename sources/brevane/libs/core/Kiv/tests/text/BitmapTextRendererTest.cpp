@@ -261,9 +261,9 @@ TEST_F(TrueTypeBitmapTextTest, MissingCharactersRepackOnceAndThenDraw) {
   jobs_->WaitChannel(kiv::thread::kChannelBackground);
   painter_.quads.clear();
   renderer_.DrawText("H", 0, 100, 0, 0x02);
-  const std::int32_t line_height = static_cast<std::int32_t>(renderer_.font->lineHeight);
+  const std::int32_t lineHeight = static_cast<std::int32_t>(renderer_.font->lineHeight);
   const kiv::FontChar* h = renderer_.font->FindChar('H');
-  EXPECT_EQ(painter_.quads[0].v[0].y, static_cast<float>(100 - line_height / 2 + h->yoffset));
+  EXPECT_EQ(painter_.quads[0].v[0].y, static_cast<float>(100 - lineHeight / 2 + h->yoffset));
 }
 
 TEST_F(TrueTypeBitmapTextTest, ExhaustedPagesDoNotRepackWithoutEnd) {

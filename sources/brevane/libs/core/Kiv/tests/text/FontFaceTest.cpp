@@ -89,11 +89,11 @@ TEST_F(FontFaceTest, PixelSizeZeroRequestsOnePixel) {
   EXPECT_EQ(face_->GetFtFace()->size->metrics.y_ppem, 40);
   EXPECT_EQ(face_->CurrentPixelSize(), 40u);
   ASSERT_TRUE(face_->SetPixelSize(0));
-  const FT_Fixed zero_scale = face_->GetFtFace()->size->metrics.y_scale;
+  const FT_Fixed zeroScale = face_->GetFtFace()->size->metrics.y_scale;
   ASSERT_TRUE(face_->SetPixelSize(1));
-  EXPECT_EQ(face_->GetFtFace()->size->metrics.y_scale, zero_scale);
+  EXPECT_EQ(face_->GetFtFace()->size->metrics.y_scale, zeroScale);
   ASSERT_TRUE(face_->SetPixelSize(2));
-  EXPECT_NE(face_->GetFtFace()->size->metrics.y_scale, zero_scale);
+  EXPECT_NE(face_->GetFtFace()->size->metrics.y_scale, zeroScale);
 }
 
 TEST_F(FontFaceTest, UnloadKeepsMetricsAndAtlas) {
@@ -150,12 +150,12 @@ TEST_F(FontFaceTest, PlacementOnShelves) {
 
 TEST_F(FontFaceTest, GlyphsRenderOnlyInsideABracketAndUploadOncePerBracket) {
   auto atlas = face_->GetGlyphAtlas();
-  const std::uint32_t glyph_a = FT_Get_Char_Index(face_->GetFtFace(), 'A');
-  EXPECT_EQ(atlas->GetGlyph(*face_, glyph_a, 24, 0).page, -1);
+  const std::uint32_t glyphA = FT_Get_Char_Index(face_->GetFtFace(), 'A');
+  EXPECT_EQ(atlas->GetGlyph(*face_, glyphA, 24, 0).page, -1);
   EXPECT_TRUE(atlas->Pages().empty());
 
   atlas->Begin();
-  const AtlasGlyph& a = atlas->GetGlyph(*face_, glyph_a, 24, 0);
+  const AtlasGlyph& a = atlas->GetGlyph(*face_, glyphA, 24, 0);
   EXPECT_EQ(a.page, 0);
   EXPECT_LT(a.xOffset, 2);
   EXPECT_LT(a.yOffset, -10);  // 'A' rises above the baseline
@@ -177,7 +177,7 @@ TEST_F(FontFaceTest, GlyphsRenderOnlyInsideABracketAndUploadOncePerBracket) {
 
   // A warm atlas renders and uploads nothing more.
   atlas->Begin();
-  EXPECT_EQ(&atlas->GetGlyph(*face_, glyph_a, 24, 0), &a);
+  EXPECT_EQ(&atlas->GetGlyph(*face_, glyphA, 24, 0), &a);
   atlas->End();
   EXPECT_EQ(driver_.TotalUploads(), 1);
   EXPECT_EQ(atlas->GlyphCount(), 26u);

@@ -22,7 +22,7 @@ class FontLoaderTest : public FontDirTest {
     FontDirTest::SetUp();
     saved_ = kiv::PlatformConfig::Instance();
     kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
-    kiv::PlatformConfig::Instance().font_folders = {testkit::kDejaVuFolder};
+    kiv::PlatformConfig::Instance().fontFolders = {testkit::kDejaVuFolder};
     loader_ = std::make_unique<FontLoader>();
     loader_->exporter = [this](const char* font, const char* folder) {
       exported_.push_back(font);

@@ -152,7 +152,7 @@ TEST_F(GlTextDraw, HelloMirShowsItsGlyphsOnAnEmptyBackground) {
 
   // Ten glyphs (the space has an empty cell); each visible glyph's quad has coverage.
   ASSERT_EQ(painter.quads.size(), 10u);
-  int bright_total = 0;
+  int brightTotal = 0;
   for (std::size_t q = 0; q < painter.quads.size(); ++q) {
     const auto& r = painter.quads[q];
     int bright = 0;
@@ -162,9 +162,9 @@ TEST_F(GlTextDraw, HelloMirShowsItsGlyphsOnAnEmptyBackground) {
     if (q != 6) {
       EXPECT_GT(bright, 8) << "glyph " << q;
     }
-    bright_total += bright;
+    brightTotal += bright;
   }
-  EXPECT_GT(bright_total, 200);
+  EXPECT_GT(brightTotal, 200);
   // Everywhere outside the quads the background stays black.
   int stray = 0;
   for (int y = 0; y < kHeight; ++y) {

@@ -9,9 +9,9 @@ namespace {
 
 struct ParseCase {
   const char* tag;
-  const char* file_name;
-  const char* game_code;
-  const char* short_code;
+  const char* fileName;
+  const char* gameCode;
+  const char* shortCode;
 };
 
 TEST(Locale, ParseNamesAndCodesTable) {
@@ -45,9 +45,9 @@ TEST(Locale, ParseNamesAndCodesTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
     const Locale l = Locale::Parse(c.tag);
-    EXPECT_EQ(l.FileName().View(), c.file_name);
-    EXPECT_EQ(l.GameLanguageCode().View(), c.game_code);
-    EXPECT_EQ(l.ShortCode().View(), c.short_code);
+    EXPECT_EQ(l.FileName().View(), c.fileName);
+    EXPECT_EQ(l.GameLanguageCode().View(), c.gameCode);
+    EXPECT_EQ(l.ShortCode().View(), c.shortCode);
   }
 }
 
@@ -67,7 +67,7 @@ TEST(Locale, ParsedWordsAreLowerCaseAndPacked) {
 TEST(Locale, NormalizeClearsOnlyTheDefaultScript) {
   struct Case {
     Locale in;
-    std::int32_t script_after;
+    std::int32_t scriptAfter;
   } cases[] = {
       {{Locale::Pack2("en"), Locale::Pack4("latn"), Locale::kUnsetRegion}, Locale::kUnsetScript},
       {{Locale::Pack2("zh"), Locale::Pack4("hans"), Locale::kUnsetRegion}, Locale::kUnsetScript},
@@ -78,7 +78,7 @@ TEST(Locale, NormalizeClearsOnlyTheDefaultScript) {
   for (auto& c : cases) {
     Locale l = c.in;
     Locale::Normalize(l);
-    EXPECT_EQ(l.script, c.script_after);
+    EXPECT_EQ(l.script, c.scriptAfter);
     EXPECT_EQ(l.language, c.in.language);
     EXPECT_EQ(l.region, c.in.region);
   }
@@ -99,17 +99,17 @@ TEST(Locale, NumericRegionsWriteThreeDigits) {
   // Latin-American Spanish with a script is not the "la" short code.
   EXPECT_EQ((Locale{Locale::Pack2("es"), Locale::Pack4("latn"), -419}.ShortCode().View()), "es");
   // Traditional Chinese with a region is not the "zt" short code, but is still "ZT" for the game.
-  const Locale zh_hant_tw{Locale::Pack2("zh"), Locale::Pack4("hant"), Locale::Pack2("tw")};
-  EXPECT_EQ(zh_hant_tw.ShortCode().View(), "zh");
-  EXPECT_EQ(zh_hant_tw.GameLanguageCode().View(), "ZT");
+  const Locale zhHantTw{Locale::Pack2("zh"), Locale::Pack4("hant"), Locale::Pack2("tw")};
+  EXPECT_EQ(zhHantTw.ShortCode().View(), "zh");
+  EXPECT_EQ(zhHantTw.GameLanguageCode().View(), "ZT");
 }
 
 TEST(Locale, MalformedWordsNeverReachTheFileName) {
   // Words built by hand (not by Parse) with a '/' or '.' in them.
   const Locale bad{('.' << 8) | '.', ('/' << 24) | ('x' << 16) | ('y' << 8) | 'z', ('/' << 8) | 'a'};
   EXPECT_EQ(bad.FileName().View(), "--");
-  const Locale bad_region{Locale::Pack2("en"), Locale::kUnsetScript, ('.' << 8) | '.'};
-  EXPECT_EQ(bad_region.FileName().View(), "en");
+  const Locale badRegion{Locale::Pack2("en"), Locale::kUnsetScript, ('.' << 8) | '.'};
+  EXPECT_EQ(badRegion.FileName().View(), "en");
 }
 
 TEST(Locale, SupportedTableOrderAndCodes) {

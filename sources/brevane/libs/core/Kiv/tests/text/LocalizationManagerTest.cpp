@@ -44,9 +44,9 @@ TEST_F(LocalizationManagerTest, RegistersOneInstance) {
 TEST_F(LocalizationManagerTest, SwitchTakesFileAndFormatFallbacks) {
   struct Case {
     const char* tag;
-    bool with_pt_br_file;
-    const char* lang_text;
-    std::int32_t currency_style;
+    bool withPtBrFile;
+    const char* langText;
+    std::int32_t currencyStyle;
   } cases[] = {
       {"pt-BR", false, "Portuguese", kNumberStyleSpace},  // pt.texts, record of pt_br
       {"pt-BR", true, "Brasileiro", kNumberStyleSpace},   // pt_br.texts
@@ -55,18 +55,18 @@ TEST_F(LocalizationManagerTest, SwitchTakesFileAndFormatFallbacks) {
       {"pt-PT", false, "Portuguese", kNumberStyleDot5},  // record of pt
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.tag) + (c.with_pt_br_file ? " with pt_br.texts" : ""));
+    SCOPED_TRACE(std::string(c.tag) + (c.withPtBrFile ? " with pt_br.texts" : ""));
     StreamManager::Destroy();
-    if (c.with_pt_br_file) Put("pt_br.texts", TextsWriter().Add("LANG", "Brasileiro").Bytes(), "extra");
+    if (c.withPtBrFile) Put("pt_br.texts", TextsWriter().Add("LANG", "Brasileiro").Bytes(), "extra");
     Mount();
-    if (c.with_pt_br_file) Mount("extra");
+    if (c.withPtBrFile) Mount("extra");
     auto& m = Make();
     Listen(m);
     const Locale locale = Locale::Parse(c.tag);
     EXPECT_TRUE(m.SetLocale(locale, true, false));
     EXPECT_EQ(m.CurrentLocale(), locale);
-    EXPECT_EQ(Text(m.Table().Lookup("LANG")), c.lang_text);
-    EXPECT_EQ(m.Formats().Current().currency_style, c.currency_style);
+    EXPECT_EQ(Text(m.Table().Lookup("LANG")), c.langText);
+    EXPECT_EQ(m.Formats().Current().currencyStyle, c.currencyStyle);
     ASSERT_EQ(emitted_.size(), 1u);
     EXPECT_EQ(emitted_[0], locale);
     emitted_.clear();
@@ -102,7 +102,7 @@ TEST_F(LocalizationManagerTest, FailedSwitchesKeepTheLocaleButDoNotSignal) {
   EXPECT_EQ(m.Table().Size(), 0u);
   // Japanese has neither: the previous format record stays in use.
   EXPECT_FALSE(m.SetLocale(locales::kJapanese, true, false));
-  EXPECT_EQ(m.Formats().Current().currency_style, kNumberStyleDot);  // German's record
+  EXPECT_EQ(m.Formats().Current().currencyStyle, kNumberStyleDot);  // German's record
   EXPECT_EQ(emitted_.size(), 1u);
   EXPECT_TRUE(log.Contains("incomplete"));
   // Without texts, a locale with a format record switches and signals.
@@ -127,9 +127,9 @@ TEST_F(LocalizationManagerTest, SignalGetsTheNormalisedLocaleInOrder) {
     once.Disconnect();  // a slot may disconnect itself while the signal runs
   });
   // en with its default script: stored as given, announced normalised.
-  const Locale en_latn{Locale::Pack2("en"), Locale::Pack4("latn"), Locale::kUnsetRegion};
-  ASSERT_TRUE(m.SetLocale(en_latn, true, false));
-  EXPECT_EQ(m.CurrentLocale(), en_latn);
+  const Locale enLatn{Locale::Pack2("en"), Locale::Pack4("latn"), Locale::kUnsetRegion};
+  ASSERT_TRUE(m.SetLocale(enLatn, true, false));
+  EXPECT_EQ(m.CurrentLocale(), enLatn);
   EXPECT_EQ(seen, locales::kEnglish);
   EXPECT_EQ(order, (std::vector<std::string>{"front2", "front1", "back1", "back2"}));
   order.clear();

@@ -47,11 +47,11 @@ TEST(SafeFormat, RefusesUnsafeOrMismatchedFormatsAndKeepsTheText) {
 }
 
 TEST(SafeFormat, CheckReportsWithoutOutput) {
-  const FormatArg::Kind int_kind[] = {FormatArg::Kind::kInt};
-  const FormatArg::Kind text_kind[] = {FormatArg::Kind::kText};
-  EXPECT_TRUE(SafeFormatCheck("%d days", int_kind));
-  EXPECT_FALSE(SafeFormatCheck("%s days", int_kind));
-  EXPECT_TRUE(SafeFormatCheck("%s%%", text_kind));
+  const FormatArg::Kind intKind[] = {FormatArg::Kind::kInt};
+  const FormatArg::Kind textKind[] = {FormatArg::Kind::kText};
+  EXPECT_TRUE(SafeFormatCheck("%d days", intKind));
+  EXPECT_FALSE(SafeFormatCheck("%s days", intKind));
+  EXPECT_TRUE(SafeFormatCheck("%s%%", textKind));
   EXPECT_TRUE(SafeFormatCheck("no conversion", {}));
   EXPECT_FALSE(SafeFormatCheck("%d", {}));
 }

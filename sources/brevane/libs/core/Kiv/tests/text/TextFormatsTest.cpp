@@ -55,22 +55,22 @@ TEST(LocaleFormats, CapitalModeAndElementDefaults) {
   for (auto& m : modes) EXPECT_EQ(ParseCapitalMode(m.text), m.mode) << m.text;
 
   const LocaleFormat d = LocaleFormat::ElementDefaults();
-  EXPECT_EQ(d.currency_style, 1);
-  EXPECT_EQ(d.quantity_style, 1);
-  EXPECT_EQ(d.capital_mode, 2);
+  EXPECT_EQ(d.currencyStyle, 1);
+  EXPECT_EQ(d.quantityStyle, 1);
+  EXPECT_EQ(d.capitalMode, 2);
   EXPECT_EQ(Text(d.date), "D/M/Y");
-  EXPECT_EQ(Text(d.interval_day), "%%d %H:%M:%S");
-  EXPECT_EQ(Text(d.period_days), "%%dd");
-  EXPECT_EQ(Text(d.plain_atoms[kPlainDaySeparator]), " ");
-  EXPECT_EQ(Text(d.complete_atoms[kAtomMinutes]), "%d");
-  EXPECT_TRUE(d.clipped_atoms[kAtomDay].IsEmpty());
+  EXPECT_EQ(Text(d.intervalDay), "%%d %H:%M:%S");
+  EXPECT_EQ(Text(d.periodDays), "%%dd");
+  EXPECT_EQ(Text(d.plainAtoms[kPlainDaySeparator]), " ");
+  EXPECT_EQ(Text(d.completeAtoms[kAtomMinutes]), "%d");
+  EXPECT_TRUE(d.clippedAtoms[kAtomDay].IsEmpty());
   EXPECT_EQ(d.abbreviation, std::vector<std::uint32_t>{'.'});
 
   const LocaleFormat u = LocaleFormat::UnsetLocaleRecord();
   EXPECT_EQ(Text(u.interval), "%j %H:%M:%S");
-  EXPECT_TRUE(u.interval_day.IsEmpty());
-  EXPECT_TRUE(u.period_seconds.IsEmpty());
-  EXPECT_TRUE(u.plain_atoms[kPlainDay].IsEmpty());
+  EXPECT_TRUE(u.intervalDay.IsEmpty());
+  EXPECT_TRUE(u.periodSeconds.IsEmpty());
+  EXPECT_TRUE(u.plainAtoms[kPlainDay].IsEmpty());
 }
 
 class TextFormatsTest : public LocalizationTest {};
@@ -98,40 +98,40 @@ TEST_F(TextFormatsTest, ReadsRecordsWithDefaultsAndFirstWins) {
   EXPECT_EQ(table.size(), 5u);  // unset, en, fr, pt, de
 
   const LocaleFormat& en = table.at(locales::kEnglish);
-  EXPECT_EQ(en.currency_style, kNumberStyleComma);  // the second "en" element loses
-  EXPECT_EQ(en.quantity_style, kNumberStyleComma);
-  EXPECT_EQ(en.capital_mode, kCapitalDefault);
+  EXPECT_EQ(en.currencyStyle, kNumberStyleComma);  // the second "en" element loses
+  EXPECT_EQ(en.quantityStyle, kNumberStyleComma);
+  EXPECT_EQ(en.capitalMode, kCapitalDefault);
   EXPECT_EQ(Text(en.date), "%m/%d/%Y");
   EXPECT_EQ(Text(en.time), "%H:%M");
   EXPECT_EQ(en.abbreviation, (std::vector<std::uint32_t>{'k', 0x20AC}));
-  EXPECT_EQ(Text(en.plain_atoms[kPlainDay]), "%dd");
-  EXPECT_EQ(Text(en.plain_atoms[kPlainHourSeparator]), "h");
-  EXPECT_EQ(Text(en.plain_atoms[kPlainMinuteSeparator]), ":");
-  EXPECT_EQ(Text(en.complete_atoms[kAtomDays]), "%d days");
-  EXPECT_EQ(Text(en.clipped_atoms[kAtomSecond]), "%ds");
-  EXPECT_TRUE(en.clipped_atoms[kAtomMinute].IsEmpty());
+  EXPECT_EQ(Text(en.plainAtoms[kPlainDay]), "%dd");
+  EXPECT_EQ(Text(en.plainAtoms[kPlainHourSeparator]), "h");
+  EXPECT_EQ(Text(en.plainAtoms[kPlainMinuteSeparator]), ":");
+  EXPECT_EQ(Text(en.completeAtoms[kAtomDays]), "%d days");
+  EXPECT_EQ(Text(en.clippedAtoms[kAtomSecond]), "%ds");
+  EXPECT_TRUE(en.clippedAtoms[kAtomMinute].IsEmpty());
 
   const LocaleFormat& fr = table.at(locales::kFrench);
-  EXPECT_EQ(fr.currency_style, kNumberStyleSpace);
-  EXPECT_EQ(fr.quantity_style, kNumberStyleSpace5);
-  EXPECT_EQ(fr.capital_mode, kCapitalNoAccents);
+  EXPECT_EQ(fr.currencyStyle, kNumberStyleSpace);
+  EXPECT_EQ(fr.quantityStyle, kNumberStyleSpace5);
+  EXPECT_EQ(fr.capitalMode, kCapitalNoAccents);
 
   // "complete" without "plain" keeps its defaults; a non-object "clipped" is ignored.
   const LocaleFormat& pt = table.at(locales::kPortuguese);
-  EXPECT_EQ(pt.currency_style, kNumberStyleDot5);
-  EXPECT_EQ(Text(pt.complete_atoms[kAtomDays]), "%d");
-  EXPECT_TRUE(pt.clipped_atoms[kAtomDays].IsEmpty());
+  EXPECT_EQ(pt.currencyStyle, kNumberStyleDot5);
+  EXPECT_EQ(Text(pt.completeAtoms[kAtomDays]), "%d");
+  EXPECT_TRUE(pt.clippedAtoms[kAtomDays].IsEmpty());
 }
 
 TEST_F(TextFormatsTest, SelectLocaleFallsBackToTheLanguage) {
   Put("langs.json", kLangs);
   Mount();
   auto& formats = Make().Formats();
-  EXPECT_EQ(formats.Current().currency_style, 0);  // all zero before the first selection
+  EXPECT_EQ(formats.Current().currencyStyle, 0);  // all zero before the first selection
   EXPECT_TRUE(formats.Current().date.IsEmpty());
 
   EXPECT_TRUE(formats.SelectLocale(locales::kBrazilianPortuguese));
-  EXPECT_EQ(formats.Current().currency_style, kNumberStyleDot5);
+  EXPECT_EQ(formats.Current().currencyStyle, kNumberStyleDot5);
   EXPECT_TRUE(formats.SelectLocale(Locale::Parse("en-Latn-US")));
   EXPECT_EQ(Text(formats.Current().date), "%m/%d/%Y");
   EXPECT_FALSE(formats.SelectLocale(locales::kJapanese));
@@ -150,7 +150,7 @@ TEST_F(TextFormatsTest, DurationsAndDates) {
   struct {
     std::uint32_t seconds;
     const char* out;
-  } en_cases[] = {
+  } enCases[] = {
       {0, "00:00:00"},
       {59, "00:00:59"},
       {86400 + 3600 + 61, "1 01:01:01"},
@@ -158,7 +158,7 @@ TEST_F(TextFormatsTest, DurationsAndDates) {
       {364 * 86400, "364 00:00:00"},
       {365 * 86400 + 5, "00:00:05"},  // a year or more wraps around
   };
-  for (auto& c : en_cases) EXPECT_EQ(Text(formats.FormatDuration(c.seconds)), c.out) << c.seconds;
+  for (auto& c : enCases) EXPECT_EQ(Text(formats.FormatDuration(c.seconds)), c.out) << c.seconds;
 
   ASSERT_TRUE(formats.SelectLocale(locales::kFrench));
   EXPECT_EQ(Text(formats.FormatDuration(86400)), "1 jour 00:00:00");

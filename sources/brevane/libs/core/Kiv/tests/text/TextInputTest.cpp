@@ -27,10 +27,10 @@ TEST_F(TextInputTest, CreationDefaultsAndCurrentPointer) {
     TextInput input;
     EXPECT_EQ(TextInput::Current(), &input);
     EXPECT_FALSE(input.active);
-    EXPECT_EQ(input.max_length, 1024u);
-    EXPECT_TRUE(input.code_points.empty());
+    EXPECT_EQ(input.maxLength, 1024u);
+    EXPECT_TRUE(input.codePoints.empty());
     EXPECT_FALSE(input.filter);
-    EXPECT_FALSE(input.on_return);
+    EXPECT_FALSE(input.onReturn);
   }
   EXPECT_EQ(TextInput::Current(), nullptr);
 }
@@ -40,7 +40,7 @@ TEST_F(TextInputTest, AppendRulesTable) {
     const char* name;
     std::size_t stored;  // code points already in the buffer
     std::string text;
-    bool digit_filter;
+    bool digitFilter;
     Cps appended;
   };
   const Case cases[] = {
@@ -57,12 +57,11 @@ TEST_F(TextInputTest, AppendRulesTable) {
   };
   for (const Case& c : cases) {
     TextInput input;
-    input.code_points.assign(c.stored, 'q');
-    if (c.digit_filter) input.filter = NotDigit;
+    input.codePoints.assign(c.stored, 'q');
+    if (c.digitFilter) input.filter = NotDigit;
     input.AppendText(c.text.c_str());
-    ASSERT_EQ(input.code_points.size(), c.stored + c.appended.size()) << c.name;
-    EXPECT_EQ(Cps(input.code_points.begin() + static_cast<std::ptrdiff_t>(c.stored), input.code_points.end()),
-              c.appended)
+    ASSERT_EQ(input.codePoints.size(), c.stored + c.appended.size()) << c.name;
+    EXPECT_EQ(Cps(input.codePoints.begin() + static_cast<std::ptrdiff_t>(c.stored), input.codePoints.end()), c.appended)
         << c.name;
   }
 }
@@ -71,15 +70,15 @@ TEST_F(TextInputTest, NullTextAppendsNothing) {
   TextInput input;
   input.AppendText("ab");
   input.AppendText(nullptr);
-  EXPECT_EQ(input.code_points, (Cps{'a', 'b'}));
+  EXPECT_EQ(input.codePoints, (Cps{'a', 'b'}));
 }
 
 TEST_F(TextInputTest, CloseEmptiesAndHidesEvenWhenInactive) {
   TextInput input;
   input.AppendText("abc");
   input.Close();
-  EXPECT_TRUE(input.code_points.empty());
-  EXPECT_EQ(input.code_points.capacity(), 0u);
+  EXPECT_TRUE(input.codePoints.empty());
+  EXPECT_EQ(input.codePoints.capacity(), 0u);
   EXPECT_FALSE(input.active);
   EXPECT_EQ(hides_, 1);
 }
@@ -92,8 +91,8 @@ TEST_F(TextInputTest, BeginActivatesShowsAndCloseEnds) {
       NotDigit, [&] { ++returns; }, 8);
   EXPECT_TRUE(input.active);
   EXPECT_EQ(shows_, 1);
-  EXPECT_TRUE(input.code_points.empty());
-  EXPECT_EQ(input.max_length, 8u);
+  EXPECT_TRUE(input.codePoints.empty());
+  EXPECT_EQ(input.maxLength, 8u);
   input.PressReturn();
   EXPECT_EQ(returns, 1);
   input.Close();
@@ -108,19 +107,19 @@ TEST_F(TextInputTest, FieldEditRefusedWholeByFilter) {
   EXPECT_FALSE(input.OfferFieldText("ab12c"));
   EXPECT_EQ(input.Text(), "ab");  // the refused edit left the buffer as it was
   EXPECT_TRUE(input.OfferFieldText("abc"));
-  EXPECT_EQ(input.code_points, (Cps{'a', 'b', 'c'}));
+  EXPECT_EQ(input.codePoints, (Cps{'a', 'b', 'c'}));
 }
 
 TEST_F(TextInputTest, FieldLengthInUtf16Units) {
   TextInput input;
-  input.max_length = 3;
+  input.maxLength = 3;
   EXPECT_TRUE(input.OfferFieldText("abc"));
   EXPECT_FALSE(input.OfferFieldText("abcd"));
   EXPECT_EQ(input.Text(), "abc");
   // U+1F600 takes two UTF-16 units: "a" + emoji is 3 units, "ab" + emoji is 4.
   EXPECT_TRUE(input.OfferFieldText("a\xF0\x9F\x98\x80"));
   EXPECT_FALSE(input.OfferFieldText("ab\xF0\x9F\x98\x80"));
-  EXPECT_EQ(input.code_points, (Cps{'a', 0x1F600}));
+  EXPECT_EQ(input.codePoints, (Cps{'a', 0x1F600}));
 }
 
 TEST_F(TextInputTest, FieldTextReplacesWholeBuffer) {
@@ -129,7 +128,7 @@ TEST_F(TextInputTest, FieldTextReplacesWholeBuffer) {
   EXPECT_TRUE(input.OfferFieldText("help"));
   EXPECT_EQ(input.Text(), "help");
   EXPECT_TRUE(input.OfferFieldText(""));
-  EXPECT_TRUE(input.code_points.empty());
+  EXPECT_TRUE(input.codePoints.empty());
 }
 
 TEST_F(TextInputTest, ReturnWithoutHandlerDoesNothing) {

@@ -77,7 +77,7 @@ TEST_F(TextRendererTest, AlignmentMovesLinesAndBaselines) {
   const char* text = "Wide line\nab\nmiddle";
   const float w[3] = {renderer_.MeasureText("Wide line", 0).width, renderer_.MeasureText("ab", 0).width,
                       renderer_.MeasureText("middle", 0).width};
-  const std::size_t line_of[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 2, 2, 2, 2};  // per drawn glyph
+  const std::size_t lineOf[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 2, 2, 2, 2};  // per drawn glyph
   const auto& m = Metrics();
   const float a = LineAdvance();
   struct Case {
@@ -101,7 +101,7 @@ TEST_F(TextRendererTest, AlignmentMovesLinesAndBaselines) {
     const auto quads = Draw(text, 200, 100, c.flags);
     ASSERT_EQ(quads.size(), base.size()) << c.flags;
     for (std::size_t i = 0; i < quads.size(); ++i) {
-      EXPECT_NEAR(quads[i].v[0].x - base[i].v[0].x, c.dxPerWidth * w[line_of[i]], 1e-3) << c.flags << " " << i;
+      EXPECT_NEAR(quads[i].v[0].x - base[i].v[0].x, c.dxPerWidth * w[lineOf[i]], 1e-3) << c.flags << " " << i;
       EXPECT_NEAR(quads[i].v[0].y - base[i].v[0].y, c.dy, 1e-3) << c.flags << " " << i;
     }
   }

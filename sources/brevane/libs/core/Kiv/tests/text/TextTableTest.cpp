@@ -221,15 +221,15 @@ TEST_F(TextTableTest, HostileIndexValuesAreRefused) {
   bytes += "KEY";
   auto& t1 = LoadBytes(bytes);
   EXPECT_EQ(t1.Size(), 0u);
-  std::string text_len;
-  testkit::Put32(text_len, 1);
-  testkit::Put32(text_len, 0);
-  testkit::Put32(text_len, 1);
-  text_len += "K";
-  testkit::Put32(text_len, 17);           // offset of the record, just after the index
-  testkit::Put32(text_len, 0xFFFFFFFFu);  // text length
-  text_len += "abc";
-  auto& t2 = LoadBytes(text_len);
+  std::string textLen;
+  testkit::Put32(textLen, 1);
+  testkit::Put32(textLen, 0);
+  testkit::Put32(textLen, 1);
+  textLen += "K";
+  testkit::Put32(textLen, 17);           // offset of the record, just after the index
+  testkit::Put32(textLen, 0xFFFFFFFFu);  // text length
+  textLen += "abc";
+  auto& t2 = LoadBytes(textLen);
   EXPECT_EQ(t2.Size(), 1u);
   EXPECT_TRUE(t2.Lookup("K").IsEmpty());
 }
@@ -248,9 +248,9 @@ TEST_F(TextTableTest, DeepAndExplodingReferencesStayBounded) {
   empties.Add("E0", "");
   for (int i = 1; i < 40; ++i)
     empties.Add("E" + std::to_string(i), "{{E" + std::to_string(i - 1) + "}}{{E" + std::to_string(i - 1) + "}}");
-  auto& empty_table = LoadBytes(empties.Bytes());
-  EXPECT_TRUE(empty_table.Lookup("E39").IsEmpty());
-  EXPECT_EQ(empty_table.Size(), 40u);
+  auto& emptyTable = LoadBytes(empties.Bytes());
+  EXPECT_TRUE(emptyTable.Lookup("E39").IsEmpty());
+  EXPECT_EQ(emptyTable.Size(), 40u);
 
   // Each level doubles the text: without a bound this would need terabytes.
   TextsWriter bomb;

@@ -22,16 +22,16 @@ struct FakeTime {
 TEST(FrameTimer, MeasuresFrameTimeAndRate) {
   FakeTime t;
   kiv::FrameTimer timer = t.Timer();
-  EXPECT_EQ(timer.last_tick, t.now);
+  EXPECT_EQ(timer.lastTick, t.now);
   t.now += 16667;
   timer.Tick(false);
   EXPECT_EQ(timer.frame_time, 16u);
   EXPECT_NEAR(timer.measured_rate, 59.998f, 0.001f);
-  EXPECT_EQ(timer.last_tick, t.now);
+  EXPECT_EQ(timer.lastTick, t.now);
   ASSERT_EQ(timer.samples.size(), 64u);
   EXPECT_EQ(timer.samples[0].time, t.now);
   EXPECT_EQ(timer.samples[0].rate, timer.measured_rate);
-  EXPECT_EQ(timer.ring_index, 1u);
+  EXPECT_EQ(timer.ringIndex, 1u);
 }
 
 TEST(FrameTimer, TicksInTheSameMicrosecondGiveZero) {
@@ -54,11 +54,11 @@ TEST(FrameTimer, SixtyFifthTickOverwritesSampleZero) {
     t.now += 1000;
     timer.Tick(false);
   }
-  EXPECT_EQ(timer.ring_index, 0u);
+  EXPECT_EQ(timer.ringIndex, 0u);
   const std::int64_t first = timer.samples[0].time;
   t.now += 2000;
   timer.Tick(false);
-  EXPECT_EQ(timer.ring_index, 1u);
+  EXPECT_EQ(timer.ringIndex, 1u);
   EXPECT_EQ(timer.samples[0].time, t.now);
   EXPECT_NE(timer.samples[0].time, first);
   EXPECT_EQ(timer.samples[0].rate, 500.0f);

@@ -22,7 +22,7 @@ using systest::Gate;
 // A job that runs `steps` times (false until the last) and records where it ran.
 class ProbeJob final : public Job {
  public:
-  explicit ProbeJob(int steps = 1, std::function<void()> on_run = {}) : steps_(steps), onRun_(std::move(on_run)) {}
+  explicit ProbeJob(int steps = 1, std::function<void()> onRun = {}) : steps_(steps), onRun_(std::move(onRun)) {}
   bool Execute() override {
     lane = kiv::thread::CurrentLane().Get();
     thread = std::this_thread::get_id();
@@ -54,11 +54,11 @@ class JobManagerTest : public ::testing::Test {
 
 TEST_F(JobManagerTest, EveryChannelRunsOnItsLane) {
   EXPECT_EQ(JobManager::Instance(), &jobs_);
-  const std::uint32_t expected_lane[8] = {0, 0, 1, 0, 2, 3, 4, 5};
+  const std::uint32_t expectedLane[8] = {0, 0, 1, 0, 2, 3, 4, 5};
   for (std::uint32_t channel = 0; channel < 8; ++channel) {
     auto job = std::make_shared<ProbeJob>();
     const std::int32_t id = jobs_.Post(job, channel);
-    if (expected_lane[channel] == 0) {
+    if (expectedLane[channel] == 0) {
       // Inline: finished when Post returns, on this thread.
       EXPECT_EQ(job->DoneCount(), 1) << channel;
       EXPECT_EQ(job->thread, std::this_thread::get_id()) << channel;
@@ -69,7 +69,7 @@ TEST_F(JobManagerTest, EveryChannelRunsOnItsLane) {
       EXPECT_EQ(job->DoneCount(), 1) << channel;
       EXPECT_NE(job->thread, std::this_thread::get_id()) << channel;
     }
-    EXPECT_EQ(job->lane.load(), static_cast<int>(expected_lane[channel])) << channel;
+    EXPECT_EQ(job->lane.load(), static_cast<int>(expectedLane[channel])) << channel;
     EXPECT_EQ(job->runs.load(), 1);
   }
   EXPECT_EQ(kiv::thread::CurrentLane().Get(), 0);
@@ -154,19 +154,19 @@ TEST_F(JobManagerTest, CancelTakesQueuedJobsOnly) {
   auto running = GatedJob(gate);
   auto queued = std::make_shared<ProbeJob>();
   auto after = std::make_shared<ProbeJob>();
-  const std::int32_t running_id = jobs_.Post(running, 6);
-  const std::int32_t queued_id = jobs_.Post(queued, 6);
-  const std::int32_t after_id = jobs_.Post(after, 6);
+  const std::int32_t runningId = jobs_.Post(running, 6);
+  const std::int32_t queuedId = jobs_.Post(queued, 6);
+  const std::int32_t afterId = jobs_.Post(after, 6);
   gate.AwaitArrivals(1);
-  jobs_.Cancel(queued_id);
-  EXPECT_FALSE(jobs_.IsPending(queued_id));
-  jobs_.Wait(queued_id);  // returns at once
-  jobs_.Cancel(running_id);
-  EXPECT_TRUE(jobs_.IsPending(running_id));
+  jobs_.Cancel(queuedId);
+  EXPECT_FALSE(jobs_.IsPending(queuedId));
+  jobs_.Wait(queuedId);  // returns at once
+  jobs_.Cancel(runningId);
+  EXPECT_TRUE(jobs_.IsPending(runningId));
   jobs_.Cancel(0);
   gate.Open();
-  jobs_.Wait(running_id);
-  jobs_.Wait(after_id);
+  jobs_.Wait(runningId);
+  jobs_.Wait(afterId);
   EXPECT_EQ(running->DoneCount(), 1);
   EXPECT_EQ(after->DoneCount(), 1);
   EXPECT_EQ(queued->runs.load(), 0);
@@ -179,20 +179,20 @@ TEST_F(JobManagerTest, WaitsWakeWhenTheirJobGoesNotOnATimer) {
   auto running = GatedJob(gate);
   auto queued = std::make_shared<ProbeJob>();
   jobs_.Post(running, 6);
-  const std::int32_t queued_id = jobs_.Post(queued, 6);
+  const std::int32_t queuedId = jobs_.Post(queued, 6);
   gate.AwaitArrivals(1);
   kiv::thread::Worker& lane = *jobs_.GetWorker(4);
   // Cancelling the queued job releases its waiter while the lane is still busy.
-  std::thread waiter([&] { jobs_.Wait(queued_id); });
+  std::thread waiter([&] { jobs_.Wait(queuedId); });
   while (lane.WaiterCount() == 0) std::this_thread::yield();
-  jobs_.Cancel(queued_id);
+  jobs_.Cancel(queuedId);
   waiter.join();
   EXPECT_TRUE(jobs_.IsChannelBusy(6));
   // The running job's end releases a channel waiter.
-  std::thread channel_waiter([&] { jobs_.WaitChannel(6); });
+  std::thread channelWaiter([&] { jobs_.WaitChannel(6); });
   while (lane.WaiterCount() == 0) std::this_thread::yield();
   gate.Open();
-  channel_waiter.join();
+  channelWaiter.join();
   EXPECT_EQ(running->DoneCount(), 1);
   EXPECT_EQ(queued->runs.load(), 0);
   EXPECT_EQ(lane.WaiterCount(), 0);
@@ -200,37 +200,37 @@ TEST_F(JobManagerTest, WaitsWakeWhenTheirJobGoesNotOnATimer) {
 
 TEST_F(JobManagerTest, JobWaitersLeaveAtTheirJobsEndChannelWaitersAtTheLast) {
   // Lane 4 runs: a gated job, the waited job (gated too), then one more.
-  Gate first_gate;
-  Gate waited_gate;
-  auto first = GatedJob(first_gate);
-  auto waited = GatedJob(waited_gate);
+  Gate firstGate;
+  Gate waitedGate;
+  auto first = GatedJob(firstGate);
+  auto waited = GatedJob(waitedGate);
   auto last = std::make_shared<ProbeJob>();
   jobs_.Post(first, 6);
-  const std::int32_t waited_id = jobs_.Post(waited, 6);
+  const std::int32_t waitedId = jobs_.Post(waited, 6);
   jobs_.Post(last, 6);
-  first_gate.AwaitArrivals(1);
+  firstGate.AwaitArrivals(1);
   kiv::thread::Worker& lane = *jobs_.GetWorker(4);
   std::atomic<int> released{0};
-  std::vector<std::thread> job_waiters;  // two threads wait for the same id
+  std::vector<std::thread> jobWaiters;  // two threads wait for the same id
   for (int i = 0; i < 2; ++i) {
-    job_waiters.emplace_back([&] {
-      jobs_.Wait(waited_id);
+    jobWaiters.emplace_back([&] {
+      jobs_.Wait(waitedId);
       EXPECT_EQ(waited->DoneCount(), 1);
       released.fetch_add(1);
     });
   }
-  std::thread channel_waiter([&] {
+  std::thread channelWaiter([&] {
     jobs_.WaitChannel(6);
     EXPECT_EQ(last->DoneCount(), 1);
   });
   while (lane.WaiterCount() < 3) std::this_thread::yield();
-  first_gate.Open();
-  waited_gate.AwaitArrivals(1);  // the first job ended: nobody may leave yet
+  firstGate.Open();
+  waitedGate.AwaitArrivals(1);  // the first job ended: nobody may leave yet
   EXPECT_EQ(released.load(), 0);
   EXPECT_EQ(lane.WaiterCount(), 3);
-  waited_gate.Open();
-  for (std::thread& waiter : job_waiters) waiter.join();
-  channel_waiter.join();
+  waitedGate.Open();
+  for (std::thread& waiter : jobWaiters) waiter.join();
+  channelWaiter.join();
   EXPECT_EQ(lane.WaiterCount(), 0);
   EXPECT_FALSE(jobs_.IsChannelBusy(6));
 }
@@ -257,9 +257,9 @@ TEST_F(JobManagerTest, RepostedJobStartsUnfinished) {
 TEST_F(JobManagerTest, WaitForNothingReturns) {
   jobs_.Wait(0);
   EXPECT_FALSE(jobs_.IsPending(0));
-  const std::int32_t inline_id = jobs_.Post(std::make_shared<ProbeJob>(), 0);
-  EXPECT_FALSE(jobs_.IsPending(inline_id));
-  jobs_.Wait(inline_id);
+  const std::int32_t inlineId = jobs_.Post(std::make_shared<ProbeJob>(), 0);
+  EXPECT_FALSE(jobs_.IsPending(inlineId));
+  jobs_.Wait(inlineId);
   jobs_.WaitChannel(2);  // never started
   EXPECT_FALSE(jobs_.IsChannelBusy(99));
 }
@@ -283,8 +283,8 @@ TEST_F(JobManagerTest, LaneChannelTable) {
 // A job whose destructor posts a follow-up to the same lane (as resource releases do).
 class PostingOnDestruction final : public Job {
  public:
-  PostingOnDestruction(JobManager* jobs, std::shared_ptr<ProbeJob> follow_up)
-      : jobs_(jobs), followUp_(std::move(follow_up)) {}
+  PostingOnDestruction(JobManager* jobs, std::shared_ptr<ProbeJob> followUp)
+      : jobs_(jobs), followUp_(std::move(followUp)) {}
   ~PostingOnDestruction() override { jobs_->Post(followUp_, 4); }
   bool Execute() override { return true; }
 
@@ -294,10 +294,10 @@ class PostingOnDestruction final : public Job {
 };
 
 TEST_F(JobManagerTest, JobDestroyedOnItsLaneMayPostToIt) {
-  auto follow_up = std::make_shared<ProbeJob>();
-  jobs_.Post(std::make_shared<PostingOnDestruction>(&jobs_, follow_up), 4);  // the lane holds the last reference
-  while (follow_up->DoneCount() == 0) kiv::thread::Sleep(1);
-  EXPECT_EQ(follow_up->lane.load(), 2);
+  auto followUp = std::make_shared<ProbeJob>();
+  jobs_.Post(std::make_shared<PostingOnDestruction>(&jobs_, followUp), 4);  // the lane holds the last reference
+  while (followUp->DoneCount() == 0) kiv::thread::Sleep(1);
+  EXPECT_EQ(followUp->lane.load(), 2);
 }
 
 TEST(JobManagerLifetime, StopIsCleanWithQueuedAndEndlessJobs) {
@@ -324,7 +324,7 @@ TEST(JobManagerGraphics, GraphicsLaneTakesSharedContextOnItsThread) {
   auto owned = std::make_unique<systest::FakeDisplay>("display", &log);
   systest::FakeDisplay* display = owned.get();
   kiv::System::SetSubsystem(0, std::move(owned));
-  std::thread::id worker_thread;
+  std::thread::id workerThread;
   {
     JobManager jobs(kiv::System::GetContextProvider());
     jobs.CreateWorkers();
@@ -335,16 +335,16 @@ TEST(JobManagerGraphics, GraphicsLaneTakesSharedContextOnItsThread) {
     jobs.Wait(jobs.Post(on2, 2));
     jobs.Wait(jobs.Post(std::make_shared<ProbeJob>(), 2));
     EXPECT_EQ(display->created, 1);
-    EXPECT_EQ(display->create_thread, std::this_thread::get_id());
+    EXPECT_EQ(display->createThread, std::this_thread::get_id());
     EXPECT_EQ(jobs.GetWorker(1)->GraphicsContext(), display->Context());
-    worker_thread = on2->thread;
+    workerThread = on2->thread;
   }
   const auto calls = display->CurrentCalls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].context, display->Context());
-  EXPECT_EQ(calls[0].thread, worker_thread);
+  EXPECT_EQ(calls[0].thread, workerThread);
   EXPECT_EQ(calls[1].context, nullptr);
-  EXPECT_EQ(calls[1].thread, worker_thread);
+  EXPECT_EQ(calls[1].thread, workerThread);
   kiv::System::ClearSubsystems();
 }
 
@@ -357,7 +357,7 @@ TEST(JobStress, ManyPostersManyLanes) {
   // last[poster][lane]: the sequence number of the poster's last job that ran on that lane.
   std::vector<std::vector<std::atomic<int>>> last(kPosters);
   for (auto& row : last) row = std::vector<std::atomic<int>>(6);
-  std::atomic<int> out_of_order{0};
+  std::atomic<int> outOfOrder{0};
   std::atomic<int> executed{0};
   std::vector<std::vector<std::shared_ptr<ProbeJob>>> posted(kPosters);
   std::vector<std::vector<std::int32_t>> ids(kPosters);
@@ -373,7 +373,7 @@ TEST(JobStress, ManyPostersManyLanes) {
           const int lane = kiv::thread::CurrentLane().Get();
           if (job->runs.load() == 0) {
             const int prev = last[p][static_cast<std::size_t>(lane)].exchange(n);
-            if (prev >= n) out_of_order.fetch_add(1);
+            if (prev >= n) outOfOrder.fetch_add(1);
           }
           const bool done = job->Execute();
           if (done) executed.fetch_add(1);
@@ -391,7 +391,7 @@ TEST(JobStress, ManyPostersManyLanes) {
   for (auto& t : threads) t.join();
   for (std::uint32_t c : channels) jobs.WaitChannel(c);
   EXPECT_EQ(executed.load(), kPosters * kPerPoster);
-  EXPECT_EQ(out_of_order.load(), 0);
+  EXPECT_EQ(outOfOrder.load(), 0);
   // Ids are unique.
   std::vector<std::int32_t> all;
   for (auto& v : ids) all.insert(all.end(), v.begin(), v.end());

@@ -50,14 +50,14 @@ TEST(Thread, SleepDurations) {
 
 TEST(Thread, LaneSlotIsPerThread) {
   kiv::thread::CurrentLane().Get() = 0;
-  int seen_by_second = -1;
+  int seenBySecond = -1;
   kiv::Thread writer;
   writer.Start([](void*) { kiv::thread::CurrentLane().Get() = 3; }, nullptr);
   writer.Join();
   kiv::Thread reader;
-  reader.Start([](void* p) { *static_cast<int*>(p) = kiv::thread::CurrentLane().Get(); }, &seen_by_second);
+  reader.Start([](void* p) { *static_cast<int*>(p) = kiv::thread::CurrentLane().Get(); }, &seenBySecond);
   reader.Join();
-  EXPECT_EQ(seen_by_second, 0);
+  EXPECT_EQ(seenBySecond, 0);
   EXPECT_EQ(kiv::thread::CurrentLane().Get(), 0);
 }
 

@@ -64,9 +64,9 @@ TEST_F(GlPainter, RectanglesAppearWithColourBlendingAndClipping) {
   const std::uint32_t mixed = At(16, 16);  // green at alpha 128 over red
   EXPECT_NEAR(Red(mixed), 127, 2);
   EXPECT_NEAR(Green(mixed), 128, 2);
-  const std::uint32_t over_black = At(24, 24);
-  EXPECT_NEAR(Red(over_black), 0, 1);
-  EXPECT_NEAR(Green(over_black), 128, 2);
+  const std::uint32_t overBlack = At(24, 24);
+  EXPECT_NEAR(Red(overBlack), 0, 1);
+  EXPECT_NEAR(Green(overBlack), 128, 2);
   EXPECT_EQ(At(2, 2) & 0xFFFFFFu, 0u);  // background
   EXPECT_EQ(Blue(At(44, 12)), 255);     // inside the clip rectangle
   EXPECT_EQ(Blue(At(37, 5)), 255);

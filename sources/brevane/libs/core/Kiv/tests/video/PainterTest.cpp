@@ -81,10 +81,10 @@ std::shared_ptr<kiv::video::RenderTechnique> PrimitiveTechnique() {
 class PainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kiv::video::TechniqueCache::Instance().Insert(String("_primitive"), primitive);
-    video.driver.geometryFactory = [this] {
+    kiv::video::TechniqueCache::Instance().Insert(String("_primitive"), primitive_);
+    video_.driver.geometryFactory = [this] {
       auto g = std::make_shared<CpuGeometry>();
-      made.push_back(g);
+      made_.push_back(g);
       return g;
     };
   }
@@ -93,7 +93,7 @@ class PainterTest : public ::testing::Test {
   // A material that differs from others by its variant key.
   Material Variant(std::int32_t key) {
     Material m;
-    m.SetTechniqueObject(primitive);
+    m.SetTechniqueObject(primitive_);
     m.variantKey = key;
     return m;
   }
@@ -110,9 +110,9 @@ class PainterTest : public ::testing::Test {
     p.DrawTriangle(PainterVertex{0, 0, 0}, PainterVertex{1, 0, 0}, PainterVertex{0, 1, 0});
   }
 
-  std::shared_ptr<kiv::video::RenderTechnique> primitive = PrimitiveTechnique();
-  testkit::FakeVideo video{1136, 640};
-  std::vector<std::shared_ptr<CpuGeometry>> made;
+  std::shared_ptr<kiv::video::RenderTechnique> primitive_ = PrimitiveTechnique();
+  testkit::FakeVideo video_{1136, 640};
+  std::vector<std::shared_ptr<CpuGeometry>> made_;
 };
 
 TEST_F(PainterTest, ItemsSplitWhereTheMaterialChanges) {
@@ -131,7 +131,7 @@ TEST_F(PainterTest, ItemsSplitWhereTheMaterialChanges) {
   ASSERT_EQ(painter.Materials().size(), 3u);  // A, B and a second copy of A
   EXPECT_EQ(painter.MaterialIndex(), 2);
   painter.Flush();
-  const auto& items = video.driver.submitted;
+  const auto& items = video_.driver.submitted;
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].item.firstIndex, 0);
   EXPECT_EQ(items[0].item.indexCount, 18);
@@ -143,20 +143,20 @@ TEST_F(PainterTest, ItemsSplitWhereTheMaterialChanges) {
   EXPECT_EQ(items[1].material.variantKey, 2);
   EXPECT_EQ(items[2].material.variantKey, 1);
   EXPECT_EQ(items[2].item.ownerValues[0], 2);
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(items[0].item.geometry.get(), made[0].get());
+  ASSERT_EQ(made_.size(), 1u);
+  EXPECT_EQ(items[0].item.geometry.get(), made_[0].get());
   for (const auto& s : items) {
     EXPECT_TRUE(s.item.IsReady());
     EXPECT_EQ(s.item.sphereRadius, 1.0e9f);
     EXPECT_NE(s.item.flags & RenderItem::kFlagIgnoreDistance, 0);  // no camera
   }
-  EXPECT_EQ(video.driver.flushes, 3u);  // committed after each item
+  EXPECT_EQ(video_.driver.flushes, 3u);  // committed after each item
   // Quad indices b, b+1, b+2, b, b+2, b+3; the triangles follow at vertex 12.
-  const std::vector<std::uint16_t> first_quads = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-  EXPECT_TRUE(std::equal(first_quads.begin(), first_quads.end(), made[0]->indices.begin()));
-  EXPECT_EQ(made[0]->indices[18], 12);
-  EXPECT_EQ(made[0]->indices[21], 15);
-  EXPECT_EQ(made[0]->indices[24], 18);
+  const std::vector<std::uint16_t> firstQuads = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+  EXPECT_TRUE(std::equal(firstQuads.begin(), firstQuads.end(), made_[0]->indices.begin()));
+  EXPECT_EQ(made_[0]->indices[18], 12);
+  EXPECT_EQ(made_[0]->indices[21], 15);
+  EXPECT_EQ(made_[0]->indices[24], 18);
   // After the flush only the current material is kept.
   EXPECT_EQ(painter.Materials().size(), 1u);
   EXPECT_EQ(painter.Materials()[0].variantKey, 1);
@@ -171,12 +171,12 @@ TEST_F(PainterTest, OddIndexCountSkipsASlot) {
   painter.SetMaterial(Variant(2));
   Quad(painter, 0, 0, 1, 1);
   painter.Flush();
-  const auto& items = video.driver.submitted;
+  const auto& items = video_.driver.submitted;
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].item.indexCount, 3);
   EXPECT_EQ(items[1].item.firstIndex, 4);
   EXPECT_EQ(items[1].item.indexCount, 6);
-  EXPECT_EQ(made[0]->indices[4], 3);  // the quad's first vertex follows the triangle's three
+  EXPECT_EQ(made_[0]->indices[4], 3);  // the quad's first vertex follows the triangle's three
 }
 
 TEST_F(PainterTest, LinesSplitRuns) {
@@ -188,9 +188,9 @@ TEST_F(PainterTest, LinesSplitRuns) {
   EXPECT_EQ(painter.Runs()[1].kind, 0u);
   EXPECT_EQ(painter.Runs()[1].bytes, 36u);
   painter.Flush();
-  EXPECT_EQ(made.size(), 3u);
-  ASSERT_EQ(video.driver.submitted.size(), 3u);
-  const auto& line = video.driver.submitted[1].item;
+  EXPECT_EQ(made_.size(), 3u);
+  ASSERT_EQ(video_.driver.submitted.size(), 3u);
+  const auto& line = video_.driver.submitted[1].item;
   EXPECT_EQ(line.indexCount, 2);
   EXPECT_EQ(line.geometry->GetPrimitiveType(), kiv::video::kLines);
   auto* g = static_cast<CpuGeometry*>(line.geometry.get());
@@ -212,7 +212,7 @@ TEST_F(PainterTest, FullRunsContinueInTheNextGeometry) {
   EXPECT_EQ(painter.Runs()[3].count, 1u);
   painter.Flush();
   std::int64_t quadIndexes = 0, lineIndexes = 0;
-  for (const auto& submitted : video.driver.submitted) {
+  for (const auto& submitted : video_.driver.submitted) {
     (submitted.item.geometry->GetPrimitiveType() == kiv::video::kLines ? lineIndexes : quadIndexes) +=
         submitted.item.indexCount;
   }
@@ -241,9 +241,9 @@ TEST_F(PainterTest, ReusedItemsKeepNoPointerIntoAnEarlierMaterialList) {
     Quad(painter, 0, 0, 1, 1);
   }
   painter.Flush();
-  ASSERT_EQ(video.driver.submitted.size(), 39u);
+  ASSERT_EQ(video_.driver.submitted.size(), 39u);
   for (std::size_t i = 0; i < 39; ++i)
-    EXPECT_EQ(video.driver.submitted[i].material.variantKey, static_cast<int>(i) + 1);
+    EXPECT_EQ(video_.driver.submitted[i].material.variantKey, static_cast<int>(i) + 1);
 }
 
 TEST_F(PainterTest, MaterialLimitFlushes) {
@@ -253,9 +253,9 @@ TEST_F(PainterTest, MaterialLimitFlushes) {
     Quad(painter, 0, 0, 1, 1);
   }
   EXPECT_EQ(painter.Materials().size(), 101u);
-  EXPECT_TRUE(video.driver.submitted.empty());
+  EXPECT_TRUE(video_.driver.submitted.empty());
   painter.SetMaterial(Variant(102));
-  EXPECT_EQ(video.driver.submitted.size(), 101u);
+  EXPECT_EQ(video_.driver.submitted.size(), 101u);
   ASSERT_EQ(painter.Materials().size(), 2u);
   EXPECT_EQ(painter.Materials()[0].variantKey, 101);
   EXPECT_EQ(painter.Materials()[1].variantKey, 102);
@@ -271,21 +271,21 @@ TEST_F(PainterTest, PoolDropsRunsWhenAllGeometriesAreYoungOrBusy) {
     painter.DrawLine(PainterVertex{}, PainterVertex{1, 1, 0});
   }
   painter.Flush();
-  EXPECT_EQ(made.size(), 3u);  // triangles, lines, triangles (in order of first need)
+  EXPECT_EQ(made_.size(), 3u);  // triangles, lines, triangles (in order of first need)
   // Items: quad, line, quad; the third quad run and the later line runs are dropped.
-  EXPECT_EQ(video.driver.submitted.size(), 3u);
+  EXPECT_EQ(video_.driver.submitted.size(), 3u);
   // Three runs went undrawn; the painter says so once.
   EXPECT_EQ(log.Count("[Painter] a run of"), 1u);
   // Four frames later the geometries may be reused, unless the driver still uses them.
   for (int f = 0; f < 4; ++f) {
-    video.driver.BeginFrame();
-    video.driver.EndFrame();
+    video_.driver.BeginFrame();
+    video_.driver.EndFrame();
   }
-  made[0]->inUse = true;
+  made_[0]->inUse = true;
   Quad(painter, 0, 0, 1, 1);
   painter.Flush();
-  EXPECT_EQ(video.driver.submitted.back().item.geometry.get(), made[2].get());
-  EXPECT_EQ(made.size(), 3u);
+  EXPECT_EQ(video_.driver.submitted.back().item.geometry.get(), made_[2].get());
+  EXPECT_EQ(made_.size(), 3u);
 }
 
 TEST_F(PainterTest, CameraListAndItems) {
@@ -305,7 +305,7 @@ TEST_F(PainterTest, CameraListAndItems) {
   EXPECT_EQ(painter.CameraIndex(), 1);
   Quad(painter, 0, 0, 1, 1);
   painter.Flush();
-  const auto& items = video.driver.submitted;
+  const auto& items = video_.driver.submitted;
   ASSERT_EQ(items.size(), 3u);
   EXPECT_TRUE(items[0].hadCamera);
   EXPECT_EQ(items[0].item.flags & RenderItem::kFlagIgnoreDistance, 0);
@@ -329,23 +329,23 @@ TEST_F(PainterTest, BeginInstallsThePrimitiveMaterialAndListeners) {
     Quad(painter, 0, 0, 1, 1);
     EXPECT_TRUE(painter.IsBegun());
     ASSERT_EQ(painter.Materials().size(), 1u);
-    EXPECT_EQ(painter.Materials()[0].technique, primitive);
+    EXPECT_EQ(painter.Materials()[0].technique, primitive_);
     EXPECT_EQ(painter.Materials()[0].passes[0].renderState.flags, 0x80);  // low four bits cleared
-    EXPECT_EQ(primitive->passes[0]->renderState.flags, 0x8F);
-    EXPECT_EQ(video.driver.GetEndFrameListeners().size(), 1u);
-    EXPECT_EQ(video.driver.GetInitListeners().size(), 1u);
+    EXPECT_EQ(primitive_->passes[0]->renderState.flags, 0x8F);
+    EXPECT_EQ(video_.driver.GetEndFrameListeners().size(), 1u);
+    EXPECT_EQ(video_.driver.GetInitListeners().size(), 1u);
     // The end of a frame flushes the painter.
-    video.driver.BeginFrame();
-    video.driver.EndFrame();
-    EXPECT_EQ(video.driver.submitted.size(), 1u);
+    video_.driver.BeginFrame();
+    video_.driver.EndFrame();
+    EXPECT_EQ(video_.driver.submitted.size(), 1u);
     EXPECT_EQ(painter.WriteLength(), 0u);
     // A driver re-initialisation empties the pools.
     EXPECT_EQ(painter.TrianglePool().geometries.size(), 1u);
-    video.driver.InitResources();
+    video_.driver.InitResources();
     EXPECT_TRUE(painter.TrianglePool().geometries.empty());
   }
-  EXPECT_TRUE(video.driver.GetEndFrameListeners().empty());
-  EXPECT_TRUE(video.driver.GetInitListeners().empty());
+  EXPECT_TRUE(video_.driver.GetEndFrameListeners().empty());
+  EXPECT_TRUE(video_.driver.GetInitListeners().empty());
 }
 
 TEST_F(PainterTest, ColourMultiplierAndChannelOrder) {
@@ -475,25 +475,25 @@ TEST_F(PainterTest, LineIsCutAtTheOutlineWithInterpolatedColour) {
   ASSERT_GE(painter.Runs().size(), 1u);
   const std::uint32_t lines = painter.Runs()[0].count;
   ASSERT_GE(lines, 1u);
-  float max_x = 0;
-  bool found_cut = false;
+  float maxX = 0;
+  bool foundCut = false;
   for (std::uint32_t i = 0; i < lines; ++i) {
     for (std::uint32_t k = 0; k < 2; ++k) {
       const RecordedVertex recorded = RecordedVertexAt(painter, i * 36, k);
       const float x = recorded.x, z = recorded.z;
       const std::uint32_t colour = recorded.colour;
       EXPECT_EQ(z, 7.0f);
-      max_x = std::max(max_x, x);
+      maxX = std::max(maxX, x);
       if (std::fabs(x - 100.0f) < 0.2f) {
-        found_cut = true;
+        foundCut = true;
         // Stored with red and blue exchanged: 0xAABBGGRR; both halfway (127 or 128).
         EXPECT_NEAR(static_cast<int>(colour & 0xFF), 127, 1);
         EXPECT_NEAR(static_cast<int>((colour >> 16) & 0xFF), 127, 1);
       }
     }
   }
-  EXPECT_TRUE(found_cut);
-  EXPECT_LE(max_x, 100.2f);
+  EXPECT_TRUE(foundCut);
+  EXPECT_LE(maxX, 100.2f);
 }
 
 TEST_F(PainterTest, EmptyOutlineClipsEverything) {
@@ -574,7 +574,7 @@ TEST_F(PainterTest, TextSeamDrawsThroughThePainter) {
   kiv::video::PainterTextAdapter adapter(painter);
   adapter.Begin();
   Material text = adapter.CurrentMaterial();
-  EXPECT_EQ(text.technique, primitive);
+  EXPECT_EQ(text.technique, primitive_);
   text.variantKey = 9;
   adapter.SetMaterial(text);
   kiv::EmitTextQuad(adapter, 1, 2, 3, 4, 0, 0, 1, 1, kiv::GradientColours(0xFF000000u, 0, 0));
@@ -583,8 +583,8 @@ TEST_F(PainterTest, TextSeamDrawsThroughThePainter) {
   EXPECT_EQ(painter.Commands()[1], 1);  // the text material's index
   EXPECT_FLOAT_EQ(RecordedVertexAt(painter, 0, 2).x, 3.0f);
   adapter.Flush();
-  ASSERT_EQ(video.driver.submitted.size(), 1u);
-  EXPECT_EQ(video.driver.submitted[0].material.variantKey, 9);
+  ASSERT_EQ(video_.driver.submitted.size(), 1u);
+  EXPECT_EQ(video_.driver.submitted[0].material.variantKey, 9);
 }
 
 }  // namespace

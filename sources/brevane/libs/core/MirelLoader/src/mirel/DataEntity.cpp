@@ -83,7 +83,7 @@ void DataEntity::Load(kiv::scene::CheckedReader& reader, mirel::Project& project
 }
 
 void DataEntity::ReadBodyHead(kiv::scene::CheckedReader& reader, BodyHead& head) {
-  static const kiv::String no_animation("- None -");
+  static const kiv::String noAnimation("- None -");
   reader.Str(head.name);
   reader.Floats(head.position, 3);
   reader.Floats(head.rotation, 4);
@@ -95,7 +95,7 @@ void DataEntity::ReadBodyHead(kiv::scene::CheckedReader& reader, BodyHead& head)
     reader.U32(start);
     reader.U32(end);
     reader.U8(loop);
-    if (animation != no_animation) {
+    if (animation != noAnimation) {
       head.hasAnimation = true;
       head.animationName = animation;
       head.startFrame = start;
@@ -204,13 +204,13 @@ std::shared_ptr<const EntityParam> DataEntity::ParamAt(std::uint32_t i) const {
   return i < params_.size() ? params_[i] : nullptr;
 }
 
-const EntityParam* DataEntity::ForGetter(const kiv::String& name, std::uint32_t index, std::uint32_t kind_a,
-                                         std::uint32_t kind_b, std::uint32_t kind_c, const char* what) const {
+const EntityParam* DataEntity::ForGetter(const kiv::String& name, std::uint32_t index, std::uint32_t kindA,
+                                         std::uint32_t kindB, std::uint32_t kindC, const char* what) const {
   const std::shared_ptr<EntityParam>* found = Lookup(name);
   const EntityParam* param = found ? found->get() : nullptr;
   if (param) {
     const std::uint32_t kind = param->GetKind();
-    if ((kind != kind_a && kind != kind_b && kind != kind_c) || index >= param->GetCount()) param = nullptr;
+    if ((kind != kindA && kind != kindB && kind != kindC) || index >= param->GetCount()) param = nullptr;
   }
   if (!param) LogCantGet(what, name, name_);
   return param;

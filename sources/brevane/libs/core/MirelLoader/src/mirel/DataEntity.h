@@ -172,7 +172,7 @@ class DataEntity {
 
   const std::shared_ptr<EntityParam>* Lookup(const kiv::String& name) const;
   // The parameter a getter reads, or null after logging the getter's line.
-  const EntityParam* ForGetter(const kiv::String& name, std::uint32_t index, std::uint32_t kind_a, std::uint32_t kind_b,
-                               std::uint32_t kind_c, const char* what) const;
+  const EntityParam* ForGetter(const kiv::String& name, std::uint32_t index, std::uint32_t kindA, std::uint32_t kindB,
+                               std::uint32_t kindC, const char* what) const;
   bool GetFloatGroup(const kiv::String& name, float* out, int n, std::uint32_t index, const char* what) const;
 };

@@ -61,9 +61,9 @@ void Entity::Init() {
     mirel::Project* project = mirel::Project::Instance();
     Entity* target = project ? kiv::Cast<Entity>(project->FindEntity(attachment_->path)) : nullptr;
     attachment_->path = mirel::Path();
-    const kiv::String node_name = attachment_->nodeName;
-    const std::uint32_t attach_flags = attachment_->flags;
-    AttachToNode(target, node_name, attach_flags);
+    const kiv::String nodeName = attachment_->nodeName;
+    const std::uint32_t attachFlags = attachment_->flags;
+    AttachToNode(target, nodeName, attachFlags);
     if (attachment_ && attachment_->target) UpdateFromNode();
   }
   // A target that was not found (or refused) leaves the entity detached with its loaded transform.
@@ -378,22 +378,22 @@ void Entity::LoadState(kiv::IStream& stream) {
   if (content & 16) reader.Floats(scale, 3);
   if (content & 32) {
     if (!attachment_) attachment_ = std::make_unique<Attachment>();
-    kiv::String target_name;
-    reader.Str(target_name);
+    kiv::String targetName;
+    reader.Str(targetName);
     reader.U32(attachment_->flags);
     reader.Str(attachment_->nodeName);
     mirel::Project* project = mirel::Project::Instance();
-    Entity* target = project ? kiv::Cast<Entity>(project->FindRootEntity(target_name)) : nullptr;
-    const kiv::String node_name = attachment_->nodeName;
-    if (!target || !AttachToNode(target, node_name, attachment_->flags)) AttachToNode(nullptr, kiv::String(), 0);
-    float last[3], followed[3], world_position[3], world_rotation[4];
-    const bool read = reader.Floats(last, 3) && reader.Floats(followed, 3) && reader.Floats(world_position, 3) &&
-                      reader.Floats(world_rotation, 4);
+    Entity* target = project ? kiv::Cast<Entity>(project->FindRootEntity(targetName)) : nullptr;
+    const kiv::String nodeName = attachment_->nodeName;
+    if (!target || !AttachToNode(target, nodeName, attachment_->flags)) AttachToNode(nullptr, kiv::String(), 0);
+    float last[3], followed[3], worldPosition[3], worldRotation[4];
+    const bool read = reader.Floats(last, 3) && reader.Floats(followed, 3) && reader.Floats(worldPosition, 3) &&
+                      reader.Floats(worldRotation, 4);
     if (read && attachment_) {
       std::copy(last, last + 3, attachment_->lastNodePosition);
       std::copy(followed, followed + 3, attachment_->followedPosition);
-      std::copy(world_position, world_position + 3, position_);
-      std::copy(world_rotation, world_rotation + 4, rotation_);
+      std::copy(worldPosition, worldPosition + 3, position_);
+      std::copy(worldRotation, worldRotation + 4, rotation_);
     }
   }
   SetTransform(position, rotation, scale, 0);

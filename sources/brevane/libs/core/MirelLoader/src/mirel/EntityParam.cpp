@@ -242,17 +242,17 @@ void EntityParam::ReadValue(std::uint32_t position, kiv::scene::CheckedReader& r
   }
 }
 
-void EntityParam::ReadEmbedded(DataEntity*& slot, const kiv::String& value_name, kiv::scene::CheckedReader& reader,
+void EntityParam::ReadEmbedded(DataEntity*& slot, const kiv::String& valueName, kiv::scene::CheckedReader& reader,
                                mirel::Project& project) {
   DeleteEntity(slot);
   std::uint8_t present = 0;
   if (!reader.U8(present) || present == 0) return;
-  std::uint8_t node_type = 0;
-  if (!reader.U8(node_type) || node_type != 'e') return;
-  kiv::String template_name;
-  std::uint32_t body_size = 0;
-  if (!reader.Str(template_name) || !reader.U32(body_size)) return;
-  const EntityTemplate* found = project.FindEntityTemplate(template_name);
+  std::uint8_t nodeType = 0;
+  if (!reader.U8(nodeType) || nodeType != 'e') return;
+  kiv::String templateName;
+  std::uint32_t bodySize = 0;
+  if (!reader.Str(templateName) || !reader.U32(bodySize)) return;
+  const EntityTemplate* found = project.FindEntityTemplate(templateName);
   DataEntity* entity = nullptr;
   if (found && g_embedded_depth < kMaxEmbeddedDepth) entity = project.GetEntityFactory().Create(*found);
   // A children block follows the body of every embedded record, as it does in a folder: an
@@ -260,22 +260,22 @@ void EntityParam::ReadEmbedded(DataEntity*& slot, const kiv::String& value_name,
   // for a plain record it is stepped over here, so the values after it are read in step.
   const kiv::String holder = def_ ? def_->name : kiv::String();
   if (!entity) {
-    if (reader.Skip(body_size)) mirel::SkipChildrenBlock(reader, holder);
+    if (reader.Skip(bodySize)) mirel::SkipChildrenBlock(reader, holder);
     return;
   }
-  entity->SetName(value_name);
+  entity->SetName(valueName);
   slot = entity;
   struct Nesting {
     Nesting() { ++g_embedded_depth; }
     ~Nesting() { --g_embedded_depth; }
   } nesting;
-  entity->Load(reader, project, body_size);
+  entity->Load(reader, project, bodySize);
   if (reader.Ok() && !kiv::IsKindOf<Entity>(entity)) mirel::SkipChildrenBlock(reader, holder);
 }
 
 template <class T>
-T* EntityParam::Slot(std::uint32_t i, std::uint32_t kind_a, std::uint32_t kind_b) const {
-  if (!values_ || i >= count_ || (slotKind_ != kind_a && slotKind_ != kind_b)) return nullptr;
+T* EntityParam::Slot(std::uint32_t i, std::uint32_t kindA, std::uint32_t kindB) const {
+  if (!values_ || i >= count_ || (slotKind_ != kindA && slotKind_ != kindB)) return nullptr;
   return static_cast<T*>(values_) + i;
 }
 

@@ -58,7 +58,6 @@ class EntityParam {
   void FreeValues();
   void SetDef(std::shared_ptr<ParamDef> def) { def_ = std::move(def); }
 
-  const std::shared_ptr<ParamDef>& GetDef() const { return def_; }
   // The definition's name (null without a definition).
   const kiv::String& GetName() const;
   // The kind of the definition's value type (0 without one).
@@ -96,8 +95,8 @@ class EntityParam {
 
  private:
   template <class T>
-  T* Slot(std::uint32_t i, std::uint32_t kind_a, std::uint32_t kind_b) const;
-  void ReadEmbedded(DataEntity*& slot, const kiv::String& value_name, kiv::scene::CheckedReader& reader,
+  T* Slot(std::uint32_t i, std::uint32_t kindA, std::uint32_t kindB) const;
+  void ReadEmbedded(DataEntity*& slot, const kiv::String& valueName, kiv::scene::CheckedReader& reader,
                     mirel::Project& project);
 
   std::shared_ptr<ParamDef> def_;

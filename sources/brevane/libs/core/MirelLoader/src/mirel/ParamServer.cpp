@@ -136,8 +136,8 @@ void Project::ApplyParamMessage(kiv::net::Message& message) {
   // entities (or nothing).
   std::vector<DataEntity*> old;
   EmbeddedIn(*param, old);
-  std::vector<EntityGroup*> stale_groups;
-  std::vector<UNode*> stale_tables;
+  std::vector<EntityGroup*> staleGroups;
+  std::vector<UNode*> staleTables;
   if (!old.empty()) {
     Unregistering gone;
     for (DataEntity* embedded : old) {
@@ -157,14 +157,14 @@ void Project::ApplyParamMessage(kiv::net::Message& message) {
       EntityGroup* group = groups_.At(i).node;
       bool stale = false;
       for (Entity*& member : group->members) stale |= drop(member);
-      if (stale) stale_groups.push_back(group);
+      if (stale) staleGroups.push_back(group);
     }
     for (std::size_t i = 0; i < tables_.Size(); ++i) {
       UNode* table = tables_.At(i).node;
       bool stale = false;
       for (UNode::Row& row : table->rows) stale |= drop(row.entity);
       for (Entity*& column : table->columnEntities) stale |= drop(column);
-      if (stale) stale_tables.push_back(table);
+      if (stale) staleTables.push_back(table);
     }
     Unregister(gone);
   }
@@ -179,8 +179,8 @@ void Project::ApplyParamMessage(kiv::net::Message& message) {
       if (embedded->GetFlags() & DataEntity::kFlagRegistered) entities_.Add(embedded, RegisterById);
     }
   }
-  for (EntityGroup* group : stale_groups) group->Resolve(*this);
-  for (UNode* table : stale_tables) table->Resolve(*this);
+  for (EntityGroup* group : staleGroups) group->Resolve(*this);
+  for (UNode* table : staleTables) table->Resolve(*this);
   entity->OnParamChanged(name);
 }
 
@@ -196,7 +196,7 @@ kiv::String Project::QueryParamServer(const kiv::String& host, ParamStreams& str
     via = listener_.get();
     connection = editor_.get();
   } else {
-    own.reset(socket.Connect(host.CStr(), kiv::PlatformConfig::Instance().param_query_port, 0));
+    own.reset(socket.Connect(host.CStr(), kiv::PlatformConfig::Instance().paramQueryPort, 0));
     if (!own) return kiv::String();
     connection = own.get();
   }

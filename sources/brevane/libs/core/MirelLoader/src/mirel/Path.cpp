@@ -22,22 +22,22 @@ void Path::Parse(const char* bytes, std::uint32_t length) {
   for (; end < length && bytes[end] != 0; ++end) separators += IsSeparator(bytes[end]) ? 1 : 0;
   components.Reserve(separators + 1);
 
-  bool only_space = true;
-  std::uint32_t run_start = 0;
+  bool onlySpace = true;
+  std::uint32_t runStart = 0;
   kiv::StringPool& pool = kiv::StringPool::Instance();
   for (std::uint32_t i = 0; i <= end; ++i) {
     if (i < end && !IsSeparator(bytes[i])) {
-      if (!IsAsciiSpace(bytes[i])) only_space = false;
+      if (!IsAsciiSpace(bytes[i])) onlySpace = false;
       continue;
     }
-    if (i < end && only_space) absolute = true;
-    if (i > run_start) {
+    if (i < end && onlySpace) absolute = true;
+    if (i > runStart) {
       kiv::String name;
-      pool.Intern(bytes + run_start, bytes + i, name);
+      pool.Intern(bytes + runStart, bytes + i, name);
       components.Append(name);
     }
-    run_start = i + 1;
-    only_space = false;
+    runStart = i + 1;
+    onlySpace = false;
   }
 }
 

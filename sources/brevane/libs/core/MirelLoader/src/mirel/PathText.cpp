@@ -9,9 +9,9 @@ bool ReadPath(kiv::scene::CheckedReader& reader, Path& path) {
   constexpr std::uint32_t kInlineRoom = 2048;
   std::uint16_t length = 0;
   if (!reader.U16(length) || !reader.Has(length)) return false;
-  char inline_room[kInlineRoom];
+  char inlineRoom[kInlineRoom];
   std::unique_ptr<char[]> heap;
-  char* text = inline_room;
+  char* text = inlineRoom;
   if (length >= kInlineRoom) {
     heap = std::make_unique<char[]>(length + 1u);
     text = heap.get();

@@ -81,25 +81,25 @@ void Prefab::LoadChildren(kiv::scene::CheckedReader& reader, mirel::Project& pro
       mirel::LogOnlyEntity(name_, type);
       continue;
     }
-    kiv::String template_name;
-    std::uint32_t body_size = 0;
-    if (!reader.Str(template_name) || !reader.U32(body_size)) {
+    kiv::String templateName;
+    std::uint32_t bodySize = 0;
+    if (!reader.Str(templateName) || !reader.U32(bodySize)) {
       mirel::StopDamaged(reader, name_, "the data ends early");
       return;
     }
-    if (!reader.Has(body_size)) {
+    if (!reader.Has(bodySize)) {
       mirel::StopDamaged(reader, name_, "an entity body past the end of the data");
       return;
     }
-    const EntityTemplate* found = project.FindEntityTemplate(template_name);
+    const EntityTemplate* found = project.FindEntityTemplate(templateName);
     DataEntity* child = found ? project.GetEntityFactory().Create(*found) : nullptr;
     if (!child) {
-      reader.Skip(body_size);
+      reader.Skip(bodySize);
       if (!SkipChildren(reader)) return;
       continue;
     }
     children_.emplace_back(child);
-    child->Load(reader, project, body_size);
+    child->Load(reader, project, bodySize);
     if (!reader.Ok()) return;
     // A plain record reads only its body; its children block is stepped over here.
     if (!kiv::IsKindOf<Entity>(child) && !SkipChildren(reader)) return;

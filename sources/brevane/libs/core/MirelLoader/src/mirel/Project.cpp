@@ -93,58 +93,58 @@ bool Project::LoadLibrary(kiv::IStream& stream, EntityFactory* factory, std::uin
 
 bool Project::ReadLibrary(kiv::scene::CheckedReader& reader, std::uint32_t mask) {
   std::uint32_t head = 0;
-  std::uint16_t type_count = 0;
-  if (!reader.U32(head) || !reader.U16(type_count)) return StopDamaged(reader, kLibraryName, "the data ends early");
-  for (std::uint32_t i = 0; i < type_count; ++i) {
+  std::uint16_t typeCount = 0;
+  if (!reader.U32(head) || !reader.U16(typeCount)) return StopDamaged(reader, kLibraryName, "the data ends early");
+  for (std::uint32_t i = 0; i < typeCount; ++i) {
     auto type = std::make_shared<ValueType>();
-    std::uint16_t kind = 0, name_count = 0;
+    std::uint16_t kind = 0, nameCount = 0;
     std::uint8_t storage = 0;
-    if (!reader.U16(kind) || !reader.Str(type->name) || !reader.U8(storage) || !reader.U16(name_count)) {
+    if (!reader.U16(kind) || !reader.Str(type->name) || !reader.U8(storage) || !reader.U16(nameCount)) {
       return StopDamaged(reader, kLibraryName, "the data ends early");
     }
     type->kind = kind;
     type->storage = storage;
-    for (std::int32_t position = 0; position < name_count; ++position) {
-      kiv::String value_name;
-      if (!reader.Str(value_name)) return StopDamaged(reader, type->name, "the data ends early");
-      type->valueNames.Set(value_name, position);
+    for (std::int32_t position = 0; position < nameCount; ++position) {
+      kiv::String valueName;
+      if (!reader.Str(valueName)) return StopDamaged(reader, type->name, "the data ends early");
+      type->valueNames.Set(valueName, position);
     }
     AddValueType(std::move(type));
   }
 
-  std::uint16_t template_count = 0;
-  if (!reader.U16(template_count)) return StopDamaged(reader, kLibraryName, "the data ends early");
-  for (std::uint32_t j = 0; j < template_count; ++j) {
-    auto entity_template = std::make_unique<EntityTemplate>();
-    entity_template->instanceId = NewInstanceId();
+  std::uint16_t templateCount = 0;
+  if (!reader.U16(templateCount)) return StopDamaged(reader, kLibraryName, "the data ends early");
+  for (std::uint32_t j = 0; j < templateCount; ++j) {
+    auto entityTemplate = std::make_unique<EntityTemplate>();
+    entityTemplate->instanceId = NewInstanceId();
     std::uint8_t flag = 0;
-    std::uint32_t param_count = 0;
-    if (!reader.Str(entity_template->name) || !reader.U8(flag) || !reader.U32(param_count)) {
+    std::uint32_t paramCount = 0;
+    if (!reader.Str(entityTemplate->name) || !reader.U8(flag) || !reader.U32(paramCount)) {
       return StopDamaged(reader, kLibraryName, "the data ends early");
     }
-    entity_template->flag = flag != 0;
+    entityTemplate->flag = flag != 0;
     // A definition takes at least six bytes.
-    if (param_count > reader.Remaining() / 6) {
-      return StopDamaged(reader, entity_template->name, "more parameters announced than the data holds");
+    if (paramCount > reader.Remaining() / 6) {
+      return StopDamaged(reader, entityTemplate->name, "more parameters announced than the data holds");
     }
-    entity_template->params.reserve(param_count);
-    for (std::uint32_t p = 0; p < param_count; ++p) {
+    entityTemplate->params.reserve(paramCount);
+    for (std::uint32_t p = 0; p < paramCount; ++p) {
       auto def = std::make_shared<ParamDef>();
       std::uint32_t position = 0;
       if (!reader.Str(def->name) || !reader.U32(position))
-        return StopDamaged(reader, entity_template->name, "the data ends early");
+        return StopDamaged(reader, entityTemplate->name, "the data ends early");
       if (position >= valueTypes_.size()) {
-        return StopDamaged(reader, entity_template->name, "a value-type position past the value types");
+        return StopDamaged(reader, entityTemplate->name, "a value-type position past the value types");
       }
       def->type = valueTypes_[position];
-      entity_template->params.push_back(std::move(def));
+      entityTemplate->params.push_back(std::move(def));
     }
-    AddEntityTemplate(std::move(entity_template));
+    AddEntityTemplate(std::move(entityTemplate));
   }
 
-  std::uint16_t folder_count = 0;
-  if (!reader.U16(folder_count)) return StopDamaged(reader, kLibraryName, "the data ends early");
-  for (std::uint32_t k = 0; k < folder_count; ++k) {
+  std::uint16_t folderCount = 0;
+  if (!reader.U16(folderCount)) return StopDamaged(reader, kLibraryName, "the data ends early");
+  for (std::uint32_t k = 0; k < folderCount; ++k) {
     std::uint32_t size = 0, flags = 0;
     if (!reader.U32(size) || !reader.U32(flags)) return StopDamaged(reader, kLibraryName, "the data ends early");
     if (!reader.Has(size)) return StopDamaged(reader, kLibraryName, "a library folder past the end of the data");
@@ -158,7 +158,7 @@ bool Project::ReadLibrary(kiv::scene::CheckedReader& reader, std::uint32_t mask)
     reader.Leave(part);
     if (!read) {
       KIV_LOG(kiv::kLogError, "Devs: Library folder %u of %u is damaged; it and the folders after it are not loaded",
-              k + 1, static_cast<unsigned>(folder_count));
+              k + 1, static_cast<unsigned>(folderCount));
       reader.Fail();
       return false;
     }

@@ -47,7 +47,7 @@ class Registry {
   // node that goes, it then points at the newest remaining node of that name, if there is one.
   void RemoveAll(std::unordered_set<const Node*> nodes) {
     if (nodes.empty()) return;
-    std::unordered_set<kiv::String> lost_names;
+    std::unordered_set<kiv::String> lostNames;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const Entry entry = entries_[i];
@@ -62,7 +62,7 @@ class Registry {
         auto it = names_->find(name);
         if (it != names_->end() && it->second == entry.node) {
           names_->erase(it);
-          lost_names.insert(name);
+          lostNames.insert(name);
         }
       }
       if (ids_) {
@@ -71,12 +71,12 @@ class Registry {
       }
     }
     entries_.resize(kept);
-    for (auto it = entries_.rbegin(); it != entries_.rend() && !lost_names.empty(); ++it) {
+    for (auto it = entries_.rbegin(); it != entries_.rend() && !lostNames.empty(); ++it) {
       if (!(it->flags & RegisterByName)) continue;
-      auto lost = lost_names.find(it->node->GetName());
-      if (lost == lost_names.end()) continue;
+      auto lost = lostNames.find(it->node->GetName());
+      if (lost == lostNames.end()) continue;
       (*names_)[*lost] = it->node;
-      lost_names.erase(lost);
+      lostNames.erase(lost);
     }
   }
 

@@ -36,9 +36,9 @@ bool SkipChildrenBlock(kiv::scene::CheckedReader& reader, const kiv::String& hol
       LogOnlyEntity(holder, type);
       continue;
     }
-    std::uint16_t name_length = 0;
-    std::uint32_t body_size = 0;
-    if (!reader.U16(name_length) || !reader.Skip(name_length) || !reader.U32(body_size) || !reader.Skip(body_size) ||
+    std::uint16_t nameLength = 0;
+    std::uint32_t bodySize = 0;
+    if (!reader.U16(nameLength) || !reader.Skip(nameLength) || !reader.U32(bodySize) || !reader.Skip(bodySize) ||
         !reader.U16(count)) {
       return StopDamaged(reader, holder, "the data ends early");
     }

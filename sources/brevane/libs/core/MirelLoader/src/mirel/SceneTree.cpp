@@ -19,6 +19,8 @@ struct Nesting {
   ~Nesting() { --depth_; }
   Nesting(const Nesting&) = delete;
   Nesting& operator=(const Nesting&) = delete;
+
+ private:
   int& depth_;
 };
 
@@ -45,20 +47,20 @@ Entity* FindEntityNode(mirel::Project& project, const mirel::Path& path) {
 
 // An 'e' node of a folder after its type byte.
 bool LoadEntityRecord(Folder& folder, kiv::scene::CheckedReader& reader, mirel::Project& project) {
-  kiv::String template_name;
-  std::uint32_t body_size = 0;
-  if (!reader.Str(template_name) || !reader.U32(body_size)) return Ends(reader, folder.name);
-  if (!reader.Has(body_size)) return mirel::StopDamaged(reader, folder.name, "an entity body past the end of the data");
-  const EntityTemplate* found = project.FindEntityTemplate(template_name);
+  kiv::String templateName;
+  std::uint32_t bodySize = 0;
+  if (!reader.Str(templateName) || !reader.U32(bodySize)) return Ends(reader, folder.name);
+  if (!reader.Has(bodySize)) return mirel::StopDamaged(reader, folder.name, "an entity body past the end of the data");
+  const EntityTemplate* found = project.FindEntityTemplate(templateName);
   DataEntity* entity = found ? project.GetEntityFactory().Create(*found) : nullptr;
   if (!entity) {
-    reader.Skip(body_size);
+    reader.Skip(bodySize);
     return folder.SkipChildren(reader);
   }
   folder.entities.emplace_back(entity);
   // An Entity reads its children block with its body (a prefab keeps the children); a plain
   // record reads only its body, and its children block is stepped over here.
-  entity->Load(reader, project, body_size);
+  entity->Load(reader, project, bodySize);
   if (!reader.Ok()) return false;
   return kiv::IsKindOf<Entity>(entity) || folder.SkipChildren(reader);
 }
@@ -78,22 +80,22 @@ void EntityGroup::Resolve(mirel::Project& project) {
 }
 
 bool UNode::Load(kiv::scene::CheckedReader& reader) {
-  std::uint32_t row_count = 0;
-  if (!reader.Str(name) || !reader.U32(row_count)) return Ends(reader, name);
-  std::vector<mirel::Path> row_paths;
-  if (!ReadPaths(reader, name, row_paths, row_count)) return false;
+  std::uint32_t rowCount = 0;
+  if (!reader.Str(name) || !reader.U32(rowCount)) return Ends(reader, name);
+  std::vector<mirel::Path> rowPaths;
+  if (!ReadPaths(reader, name, rowPaths, rowCount)) return false;
   rows.clear();
-  rows.resize(row_count);
-  for (std::uint32_t i = 0; i < row_count; ++i) rows[i].path = std::move(row_paths[i]);
-  std::uint32_t column_count = 0;
-  if (!reader.U32(column_count)) return Ends(reader, name);
-  if (!ReadPaths(reader, name, columnPaths, column_count)) return false;
-  if (std::uint64_t{row_count} * column_count * 4 > reader.Remaining()) {
+  rows.resize(rowCount);
+  for (std::uint32_t i = 0; i < rowCount; ++i) rows[i].path = std::move(rowPaths[i]);
+  std::uint32_t columnCount = 0;
+  if (!reader.U32(columnCount)) return Ends(reader, name);
+  if (!ReadPaths(reader, name, columnPaths, columnCount)) return false;
+  if (std::uint64_t{rowCount} * columnCount * 4 > reader.Remaining()) {
     return mirel::StopDamaged(reader, name, "more cells announced than the data holds");
   }
   for (Row& row : rows) {
-    row.cells.resize(column_count);
-    if (!reader.Bytes(row.cells.data(), 4ull * column_count)) return Ends(reader, name);
+    row.cells.resize(columnCount);
+    if (!reader.Bytes(row.cells.data(), 4ull * columnCount)) return Ends(reader, name);
   }
   return true;
 }
@@ -113,23 +115,22 @@ bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
   for (std::uint16_t& count : counts) {
     if (!reader.U16(count)) return Ends(reader, name);
   }
-  const std::uint32_t folder_count = counts[0], group_count = counts[2], movie_count = counts[3],
-                      table_count = counts[4];
-  const std::uint64_t nodes = std::uint64_t{folder_count} + counts[1] + group_count + movie_count + table_count;
+  const std::uint32_t folderCount = counts[0], groupCount = counts[2], movieCount = counts[3], tableCount = counts[4];
+  const std::uint64_t nodes = std::uint64_t{folderCount} + counts[1] + groupCount + movieCount + tableCount;
   // Every node takes at least its type byte.
   if (nodes > reader.Remaining()) return mirel::StopDamaged(reader, name, "more nodes announced than the data holds");
 
-  subFolders = std::vector<Folder>(folder_count);
+  subFolders = std::vector<Folder>(folderCount);
   for (Folder& folder : subFolders) folder.instanceId = project.NewInstanceId();
-  groups = std::vector<EntityGroup>(group_count);
+  groups = std::vector<EntityGroup>(groupCount);
   for (EntityGroup& group : groups) group.instanceId = project.NewInstanceId();
-  movies = std::vector<Movie>(movie_count);
+  movies = std::vector<Movie>(movieCount);
   for (Movie& movie : movies) movie.instanceId = project.NewInstanceId();
-  tables = std::vector<UNode>(table_count);
+  tables = std::vector<UNode>(tableCount);
   for (UNode& table : tables) table.instanceId = project.NewInstanceId();
   entities.reserve(counts[1]);
 
-  std::uint32_t next_folder = 0, next_group = 0, next_movie = 0, next_table = 0;
+  std::uint32_t nextFolder = 0, nextGroup = 0, nextMovie = 0, nextTable = 0;
   for (std::uint64_t i = 0; i < nodes; ++i) {
     std::uint8_t type = 0;
     if (!reader.U8(type)) return Ends(reader, name);
@@ -138,25 +139,25 @@ bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
         if (!LoadEntityRecord(*this, reader, project)) return false;
         break;
       case 'f': {
-        if (next_folder >= folder_count) return mirel::StopDamaged(reader, name, "more sub-folders than announced");
+        if (nextFolder >= folderCount) return mirel::StopDamaged(reader, name, "more sub-folders than announced");
         if (g_folder_depth >= mirel::kMaxFolderDepth)
           return mirel::StopDamaged(reader, name, "folders nested too deep");
         const Nesting nesting(g_folder_depth);
-        if (!subFolders[next_folder++].Load(reader, project)) return false;
+        if (!subFolders[nextFolder++].Load(reader, project)) return false;
         break;
       }
       case 'g':
-        if (next_group >= group_count) return mirel::StopDamaged(reader, name, "more entity groups than announced");
-        if (!groups[next_group++].Load(reader)) return false;
+        if (nextGroup >= groupCount) return mirel::StopDamaged(reader, name, "more entity groups than announced");
+        if (!groups[nextGroup++].Load(reader)) return false;
         break;
       case 'm':
-        if (next_movie >= movie_count) return mirel::StopDamaged(reader, name, "more movies than announced");
+        if (nextMovie >= movieCount) return mirel::StopDamaged(reader, name, "more movies than announced");
         // A movie body carries no size: one cut short leaves nothing after it to read.
-        if (!movies[next_movie++].Load(reader)) return mirel::StopDamaged(reader, name, "a movie body ends early");
+        if (!movies[nextMovie++].Load(reader)) return mirel::StopDamaged(reader, name, "a movie body ends early");
         break;
       case 'u':
-        if (next_table >= table_count) return mirel::StopDamaged(reader, name, "more table nodes than announced");
-        if (!tables[next_table++].Load(reader)) return false;
+        if (nextTable >= tableCount) return mirel::StopDamaged(reader, name, "more table nodes than announced");
+        if (!tables[nextTable++].Load(reader)) return false;
         break;
       default:
         KIV_LOG(kiv::kLogError, "Devs: Illegal node type found in folder '%s' - '%c'", name.CStr(),

@@ -109,8 +109,6 @@ Vec3 TurnAbout(const Vec3& x, const Vec3& axis, const float* sc) { return Rotate
 
 }  // namespace
 
-void ParticleMgr::SetGeometrySource(std::unique_ptr<GeometrySource> source) { geometrySource_ = std::move(source); }
-
 std::shared_ptr<GLES20Geometry> ParticleMgr::CreateGeometry() {
   kiv::video::Driver* driver = kiv::video::Driver::Instance();
   std::shared_ptr<GLES20Geometry> g = driver ? driver->CreateGeometry() : std::make_shared<GLES20Geometry>();

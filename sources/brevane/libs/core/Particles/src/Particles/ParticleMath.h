@@ -77,13 +77,6 @@ inline Vec3 Rotate(const Quat& q, const Vec3& v) {
   return {r[0][0] * v.x + r[1][0] * v.y + r[2][0] * v.z, r[0][1] * v.x + r[1][1] * v.y + r[2][1] * v.z,
           r[0][2] * v.x + r[1][2] * v.y + r[2][2] * v.z};
 }
-// R v: the inverse of Rotate (takes world directions into the frame of q).
-inline Vec3 RotateInverse(const Quat& q, const Vec3& v) {
-  float r[3][3];
-  QuatMatrix(q, r);
-  return {r[0][0] * v.x + r[0][1] * v.y + r[0][2] * v.z, r[1][0] * v.x + r[1][1] * v.y + r[1][2] * v.z,
-          r[2][0] * v.x + r[2][1] * v.y + r[2][2] * v.z};
-}
 
 // Hamilton product: rotating by a * b applies a, then b.
 inline Quat operator*(const Quat& a, const Quat& b) {

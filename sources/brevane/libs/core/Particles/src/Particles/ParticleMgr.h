@@ -88,7 +88,6 @@ class ParticleMgr {
   void BuildGeometry();
   void PurgeGeometry();
   std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry();
-  void SetGeometrySource(std::unique_ptr<GeometrySource> source);
 
   // Lists (used by the systems' SetActive and SetStepped).
   void AddToDrawList(std::shared_ptr<ParticleSystem> system);

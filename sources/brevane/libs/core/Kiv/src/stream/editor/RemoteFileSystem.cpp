@@ -16,9 +16,9 @@
 namespace kiv {
 namespace {
 
-std::shared_ptr<IStreamFactory> MakeRemoteFileSystem(const String& location, const String& cache_folder,
+std::shared_ptr<IStreamFactory> MakeRemoteFileSystem(const String& location, const String& cacheFolder,
                                                      const String& pattern) {
-  return RemoteHost::Instance().CreateFileSystem(location, cache_folder, pattern);
+  return RemoteHost::Instance().CreateFileSystem(location, cacheFolder, pattern);
 }
 
 // The listing extension: the text after the last '.', the whole name when it has none.
@@ -68,14 +68,14 @@ void RemoteHost::Disconnect() {
   connection_.reset();
 }
 
-std::shared_ptr<RemoteFileSystem> RemoteHost::CreateFileSystem(const String& location, const String& cache_directory,
+std::shared_ptr<RemoteFileSystem> RemoteHost::CreateFileSystem(const String& location, const String& cacheDirectory,
                                                                const String& pattern) {
   if (!stream::IsSafeRelativeName(location)) {
     KIV_LOG(kLogError, "[EditorLink] refused remote location '%s': it would leave the cache folder", location.CStr());
     return nullptr;
   }
   std::lock_guard<RecursiveMutex> lock(mutex_);
-  auto fs = std::make_shared<RemoteFileSystem>(*this, location, cache_directory, pattern);
+  auto fs = std::make_shared<RemoteFileSystem>(*this, location, cacheDirectory, pattern);
   for (const CatalogDirectory& dir : catalog_) {
     if (dir.name != location) continue;
     for (const CatalogFile& f : dir.files) {
@@ -156,9 +156,9 @@ bool RemoteHost::ParseListing(net::Message& reply, std::vector<CatalogFile>& fil
 
 // --- RemoteFileSystem --------------------------------------------------------------------------
 
-RemoteFileSystem::RemoteFileSystem(RemoteHost& host, const String& location, const String& cache_directory,
+RemoteFileSystem::RemoteFileSystem(RemoteHost& host, const String& location, const String& cacheDirectory,
                                    const String& pattern)
-    : host_(host), location_(location), cacheDirectory_(cache_directory), pattern_(pattern) {
+    : host_(host), location_(location), cacheDirectory_(cacheDirectory), pattern_(pattern) {
   // Without a cache folder the copies would land at the file-system root.
   if (cacheDirectory_.IsEmpty()) cacheDirectory_ = String(FolderText(PlatformConfig::Instance().caches).c_str());
 }
@@ -221,11 +221,11 @@ std::unique_ptr<IStream> RemoteFileSystem::CreateStream(const String& name) {
   }
   std::lock_guard<RecursiveMutex> lock(host_.Mutex());
   if (!Exists(name)) return nullptr;
-  const std::int64_t remote_time = times_[name];
+  const std::int64_t remoteTime = times_[name];
   const String path = LocalPath(name);
-  std::uint64_t local_time = 0;
-  if (!stream::GetFileTime(path, local_time)) local_time = 0;
-  if (static_cast<std::uint64_t>(remote_time) != local_time) {
+  std::uint64_t localTime = 0;
+  if (!stream::GetFileTime(path, localTime)) localTime = 0;
+  if (static_cast<std::uint64_t>(remoteTime) != localTime) {
     net::MessageBuffer request(RemoteHost::kFetchFile);
     request.AppendString(std::string(location_.View()) + "/" + std::string(name.View()));
     net::Message reply;
@@ -254,13 +254,13 @@ bool RemoteFileSystem::CreateLocalFile(const String& path, net::Message& reply) 
       return false;
     }
     bytes.resize(size);
-    uLongf out_length = size;
+    uLongf outLength = size;
     const std::uint8_t* in = reply.Take(compressed);
-    const int z = ::uncompress(bytes.data(), &out_length, in, compressed);
-    if (z != Z_OK || out_length != size) {
+    const int z = ::uncompress(bytes.data(), &outLength, in, compressed);
+    if (z != Z_OK || outLength != size) {
       // The old copy (if any) stays as it was.
       KIV_LOG(kLogError, "[EditorLink] cannot decompress '%s' (zlib %d, %lu of %u bytes)", path.CStr(), z,
-              static_cast<unsigned long>(out_length), size);
+              static_cast<unsigned long>(outLength), size);
       return false;
     }
   }

@@ -60,7 +60,7 @@ class RemoteHost {
 
   // A new remote file system seeded from the catalog, kept in the host's list. Null (with a log
   // line) for a location that would leave the cache folder.
-  std::shared_ptr<RemoteFileSystem> CreateFileSystem(const String& location, const String& cache_directory,
+  std::shared_ptr<RemoteFileSystem> CreateFileSystem(const String& location, const String& cacheDirectory,
                                                      const String& pattern);
   // Unmounts every remote file system of the host from the stream registry and empties the list.
   void UnmountAll();
@@ -68,7 +68,6 @@ class RemoteHost {
   // The catalog that seeds new file systems: set directly, or asked of the host (request 160).
   void SetCatalogDirectory(const String& directory, std::vector<CatalogFile> files);
   bool LoadCatalogDirectory(const String& directory);
-  const std::vector<CatalogDirectory>& Catalog() const { return catalog_; }
 
   const std::vector<std::shared_ptr<RemoteFileSystem>>& FileSystems() const { return fileSystems_; }
   RecursiveMutex& Mutex() { return mutex_; }
@@ -92,7 +91,7 @@ class RemoteHost {
 class RemoteFileSystem final : public IStreamFactory {
   DECLARE_TYPE_IDENTITY(RemoteFileSystem, "IStreamFactory", IStreamFactory)
  public:
-  RemoteFileSystem(RemoteHost& host, const String& location, const String& cache_directory, const String& pattern);
+  RemoteFileSystem(RemoteHost& host, const String& location, const String& cacheDirectory, const String& pattern);
 
   // The local copy, fetched first when the host's time differs from the copy's; null when the
   // name is unknown or unsafe, the host is not connected, or no local copy could be made.

@@ -156,11 +156,6 @@ void MessageBuffer::AppendU32(std::uint32_t value) {
   Append(bytes, 4);
 }
 
-void MessageBuffer::AppendU64(std::uint64_t value) {
-  AppendU32(static_cast<std::uint32_t>(value));
-  AppendU32(static_cast<std::uint32_t>(value >> 32));
-}
-
 void MessageBuffer::AppendString(const char* text) {
   const std::uint32_t length = text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
   AppendU32(length + 1);
@@ -183,7 +178,7 @@ void MessageBuffer::Finish() {
 // --- Socket ------------------------------------------------------------------------------------
 
 Socket::Socket() : maxMessageSize_(0), clock_(&Clock::System()) {
-  SetMaxMessageSize(PlatformConfig::Instance().editor_max_message_size);
+  SetMaxMessageSize(PlatformConfig::Instance().editorMaxMessageSize);
 }
 
 void Socket::Close() {
@@ -215,13 +210,13 @@ Connection* Socket::Connect(const char* host, int port, int kind) {
 
 bool Socket::Listen(int port) { return Listen(port, PlatformConfig::Instance().editor_bind_address.c_str()); }
 
-bool Socket::Listen(int port, const char* bind_address) {
+bool Socket::Listen(int port, const char* bindAddress) {
   Close();
   port_ = port;
   in_addr address{};
-  if (!bind_address || !*bind_address) bind_address = "127.0.0.1";
-  if (::inet_pton(AF_INET, bind_address, &address) != 1) {
-    KIV_LOG(kLogError, "[Net] cannot listen on '%s': not an IPv4 address", bind_address);
+  if (!bindAddress || !*bindAddress) bindAddress = "127.0.0.1";
+  if (::inet_pton(AF_INET, bindAddress, &address) != 1) {
+    KIV_LOG(kLogError, "[Net] cannot listen on '%s': not an IPv4 address", bindAddress);
     return false;
   }
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -131,7 +131,6 @@ class MessageBuffer {
   void Begin(std::uint32_t code);
   void Append(const void* data, std::uint32_t count);
   void AppendU32(std::uint32_t value);
-  void AppendU64(std::uint64_t value);
   // uint32 byte count including the terminating zero, the bytes, the zero.
   void AppendString(const char* text);
   void AppendString(const std::string& text);
@@ -168,7 +167,7 @@ class Socket {
   Connection* Connect(const char* host, int port, int kind);
   // Listens on the configured editor bind address (loopback unless configured otherwise).
   bool Listen(int port);
-  bool Listen(int port, const char* bind_address);
+  bool Listen(int port, const char* bindAddress);
   Connection* Accept();
   // Polls the connection for readability without waiting; a failing poll sets its last error.
   bool WaitReadable(Connection* connection);

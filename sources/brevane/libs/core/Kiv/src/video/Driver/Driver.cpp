@@ -333,9 +333,8 @@ bool Driver::ParseCondition(const String& condition) const {
   const std::size_t length = condition.Length();
   for (std::size_t i = 0; i < length; ++i) {
     const char ch = c[i];
-    const bool name_char =
-        (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-    if (name_char) {
+    const bool nameChar = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+    if (nameChar) {
       tokens.back() += ch;
     } else if (ch == '&' || ch == '|') {
       tokens.emplace_back(ch == '&' ? "&&" : "||");

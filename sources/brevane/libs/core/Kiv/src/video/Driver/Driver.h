@@ -247,7 +247,6 @@ class Driver : public SubsystemListener {
   void RemoveListener(DriverListener* listener);
   const std::vector<DriverListener*>& GetEndFrameListeners() const { return endFrameListeners_; }
   const std::vector<DriverListener*>& GetInitListeners() const { return initListeners_; }
-  const std::vector<DriverListener*>& GetFlushListeners() const { return flushListeners_; }
 
   void SetSeparateAlphaTextures(bool enabled);
   bool GetSeparateAlphaTextures() const { return separateAlphaTextures_; }

@@ -116,14 +116,14 @@ void RenderTarget::Clear() {
 void RenderTarget::ClearJob() {
   GLES20Interface* cache = GLES20Interface::Current();
   if (!cache) return;
-  const std::uint32_t previous_framebuffer = cache->wanted.framebuffer;
-  std::int32_t previous_viewport[4];
-  std::copy(cache->wanted.viewport, cache->wanted.viewport + 4, previous_viewport);
+  const std::uint32_t previousFramebuffer = cache->wanted.framebuffer;
+  std::int32_t previousViewport[4];
+  std::copy(cache->wanted.viewport, cache->wanted.viewport + 4, previousViewport);
   cache->SetFramebuffer(framebuffer_);
   cache->SetViewport(0, 0, static_cast<std::int32_t>(size_.width), static_cast<std::int32_t>(size_.height));
   Clear();
-  cache->SetFramebuffer(previous_framebuffer);
-  cache->SetViewport(previous_viewport[0], previous_viewport[1], previous_viewport[2], previous_viewport[3]);
+  cache->SetFramebuffer(previousFramebuffer);
+  cache->SetViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
   used_ = 0;
   frameStamp_ = Driver::CurrentFrameNumber();
 }

@@ -69,7 +69,6 @@ class RenderTarget {
 
   std::uint32_t GetFramebuffer() const { return framebuffer_; }
   bool IsUsed() const { return used_ != 0; }
-  std::uint32_t GetFrameStamp() const { return frameStamp_; }
 
   // Makes the target the current framebuffer for drawing (clears on the first bind of a frame).
   void Bind();

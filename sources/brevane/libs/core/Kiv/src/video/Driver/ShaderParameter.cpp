@@ -12,7 +12,7 @@ std::uint32_t ShaderParameterTypeSize(std::uint8_t type) {
   return type < std::size(kSizes) ? kSizes[type] : 0;
 }
 
-ShaderParameter::ShaderParameter(std::uint8_t type_code, std::uint16_t n) : type(type_code), count(n) {
+ShaderParameter::ShaderParameter(std::uint8_t typeCode, std::uint16_t n) : type(typeCode), count(n) {
   const std::uint32_t bytes = ByteSize();
   if (bytes) {
     Reserve(bytes);
@@ -68,9 +68,9 @@ void ShaderParameter::Reserve(std::uint32_t bytes) {
   value = heap_ ? static_cast<void*>(heap_) : static_cast<void*>(inline_);
 }
 
-void ShaderParameter::SetFloats(std::uint8_t type_code, const float* values, std::uint32_t n) {
+void ShaderParameter::SetFloats(std::uint8_t typeCode, const float* values, std::uint32_t n) {
   ShaderParameter source;
-  source.type = type_code;
+  source.type = typeCode;
   source.count = 1;
   float scratch[16] = {};
   std::memcpy(scratch, values, sizeof(float) * std::min<std::uint32_t>(n, 16));
@@ -99,18 +99,18 @@ void CopyShaderParameter(ShaderParameter& destination, const ShaderParameter& so
     destination.flags |= ShaderParameter::kFlagSemantic;
     destination.semanticId = source.semanticId;
   }
-  const bool same_type = destination.type == source.type;
-  const bool is_view = destination.value && !destination.HasStorage();
-  if (is_view && !(same_type && destination.count >= source.count)) {
+  const bool sameType = destination.type == source.type;
+  const bool isView = destination.value && !destination.HasStorage();
+  if (isView && !(sameType && destination.count >= source.count)) {
     // A view writes into memory its owner sized for its own type and count: never past it.
     const std::uint32_t bytes = std::min(destination.ByteSize(), source.ByteSize());
     if (bytes && source.value) std::memmove(destination.value, source.value, bytes);
     ++destination.changeCounter;
     return;
   }
-  if (same_type && destination.count == source.count) {
+  if (sameType && destination.count == source.count) {
     // keep the storage
-  } else if (same_type && destination.count > source.count) {
+  } else if (sameType && destination.count > source.count) {
     destination.count = source.count;
   } else {
     destination.type = source.type;

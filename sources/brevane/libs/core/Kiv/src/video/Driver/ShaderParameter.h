@@ -57,7 +57,7 @@ class ShaderParameter {
     return static_cast<const T*>(value);
   }
   // Convenience: sets a float-typed value of the given component count (count 1).
-  void SetFloats(std::uint8_t type_code, const float* values, std::uint32_t n);
+  void SetFloats(std::uint8_t typeCode, const float* values, std::uint32_t n);
   void SetInt(std::int32_t v);
 
   std::int32_t semanticId = 0;

@@ -122,8 +122,8 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
   }
   static const ViewRecord kNoView{};
   const std::uint32_t views = GetViewCount();
-  const std::uint32_t view_index = views > 0 ? views - 1 : 0;
-  const ViewRecord& view = views > 0 ? GetView(view_index) : kNoView;
+  const std::uint32_t viewIndex = views > 0 ? views - 1 : 0;
+  const ViewRecord& view = views > 0 ? GetView(viewIndex) : kNoView;
   DriverDrawState& s = DrawState();
   std::uint32_t recorded = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -179,7 +179,7 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
     job.recordingTime = totalTime;
     job.preparation = preparation;
     job.preparationChannel = static_cast<std::int32_t>(channel);
-    job.viewIndex = view_index;
+    job.viewIndex = viewIndex;
     job.effectChainPending = !s.effectChain.empty();
     job.effectPass = s.drawingEffect;
     job.lastEffectPass = s.lastEffect;
@@ -200,7 +200,7 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
   return true;
 }
 
-void GLES20Driver::SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool may_reorder) {
+void GLES20Driver::SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool mayReorder) {
   if (list.empty()) return;
   // The usual orders are sorted through their own types so that the comparison inlines; the order
   // that comes out is the same as through the pointer.
@@ -215,7 +215,7 @@ void GLES20Driver::SortJobs(std::vector<DrawJob*>& list, JobCompare compare, boo
   if (batchPoolUsed_ == s.batchPool.size()) s.batchPool.push_back(std::make_shared<RenderBatch>(this));
   std::shared_ptr<RenderBatch> batch = s.batchPool[batchPoolUsed_++];
   batch->jobs.clear();
-  batch->mayReorder = may_reorder;
+  batch->mayReorder = mayReorder;
   for (DrawJob* job : list) {
     if (job) batch->jobs.push_back(job);
   }
@@ -287,7 +287,7 @@ void GLES20Driver::RunEffectChain(const float* transform) {
   static const ViewRecord kNoView{};
   const ViewRecord& view = views > 0 ? GetView(views - 1) : kNoView;
   std::copy(view.viewport, view.viewport + 4, s.savedViewport);
-  const std::uint32_t saved_mask = passMask;
+  const std::uint32_t savedMask = passMask;
   passMask = 1;
   s.drawingEffect = true;
   s.lastEffect = false;
@@ -321,7 +321,7 @@ void GLES20Driver::RunEffectChain(const float* transform) {
   s.effectChain.clear();
   s.sortingEnabled = true;
   s.drawingEffect = s.lastEffect = false;
-  passMask = saved_mask;
+  passMask = savedMask;
 }
 
 }  // namespace kiv::video

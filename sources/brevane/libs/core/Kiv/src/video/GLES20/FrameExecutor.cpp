@@ -147,7 +147,7 @@ void FrameExecutor::MergeInstancedJobs(RenderBatch& batch) {
       DrawJob* head = (*bucket)[k].second;
       if (!head) continue;
       const std::uint32_t h = (*bucket)[k].first;
-      const MaterialPass* head_pass =
+      const MaterialPass* headPass =
           head->pass < head->material.passes.size() ? &head->material.passes[head->pass] : nullptr;
       // Never more jobs than the geometry holds copies: each copy draws one job.
       const std::uint32_t limit = std::min<std::uint32_t>(kBatchMax, head->item.instanceCount);
@@ -161,8 +161,8 @@ void FrameExecutor::MergeInstancedJobs(RenderBatch& batch) {
                             NearlyEqual(c->recordingTime, head->recordingTime) &&
                             c->item.geometry == head->item.geometry &&
                             c->item.instanceCount == head->item.instanceCount &&
-                            Material::MatchesPass(head->material, c->material, head->pass) && head_pass &&
-                            (head_pass->renderState.flags & RenderState::kBatching) != 0;
+                            Material::MatchesPass(head->material, c->material, head->pass) && headPass &&
+                            (headPass->renderState.flags & RenderState::kBatching) != 0;
         if (!merges) {
           if (!batch.mayReorder) break;
           continue;
@@ -176,7 +176,7 @@ void FrameExecutor::MergeInstancedJobs(RenderBatch& batch) {
         jobs[pair.first] = nullptr;
       }
       FrameStats::Counter(FrameStats::kMergedJobs) += static_cast<std::int32_t>(count - 1);
-      const bool had_bones = !head->item.boneMatrices.empty();
+      const bool hadBones = !head->item.boneMatrices.empty();
       const std::size_t n = std::max<std::size_t>(1, head->item.boneMatrices.size());
       std::vector<std::array<float, 16>>& matrices = s.mergeMatrices;
       matrices.resize(n * count);
@@ -198,7 +198,7 @@ void FrameExecutor::MergeInstancedJobs(RenderBatch& batch) {
         }
         for (std::size_t b = 0; b < n; ++b) {
           std::array<float, 16> mtx =
-              had_bones ? (b < j->item.boneMatrices.size() ? j->item.boneMatrices[b] : kIdentityMatrix) : j->item.world;
+              hadBones ? (b < j->item.boneMatrices.size() ? j->item.boneMatrices[b] : kIdentityMatrix) : j->item.world;
           for (int a = 0; a < 3; ++a) mtx[static_cast<std::size_t>(12 + a)] -= centre[a];
           matrices[out++] = mtx;
         }
@@ -275,15 +275,15 @@ bool GLES20Driver::ComputeViewport(const std::int32_t rect[4], SizeU32 size, std
 void FrameExecutor::ExecutePass(DrawJob& job) {
   GLES20Driver& driver = driver_;
   FinishPreparation(job);
-  GLES20Interface* lane_ptr = GLES20Interface::Current();
+  GLES20Interface* lanePtr = GLES20Interface::Current();
   RenderPass* r = JobPass(job);
   RenderTarget* target = job.renderTarget;
   ShaderVariant* v = job.variant;
-  if (!lane_ptr || !r || !target || !v || job.pass >= job.material.passes.size()) {
+  if (!lanePtr || !r || !target || !v || job.pass >= job.material.passes.size()) {
     ReleaseJob(job);
     return;
   }
-  GLES20Interface& lane = *lane_ptr;
+  GLES20Interface& lane = *lanePtr;
   const MaterialPass& p = job.material.passes[job.pass];
   // Frames execute on the render lane, so the target binds without a hop to it.
   target->BindOnRenderLane();
@@ -301,8 +301,8 @@ void FrameExecutor::ExecutePass(DrawJob& job) {
   if (job.lastEffectPass && job.pass + 1 == job.material.PassCount())
     std::copy(state_.savedViewport, state_.savedViewport + 4, rect);
   Display* display = driver.GetDisplay();
-  const bool on_display = display && display->GetDefaultRenderTarget().get() == target;
-  const std::int32_t o = on_display ? display->GetOrientation() : 0;
+  const bool onDisplay = display && display->GetDefaultRenderTarget().get() == target;
+  const std::int32_t o = onDisplay ? display->GetOrientation() : 0;
   std::int32_t vp[4];
   GLES20Driver::ComputeViewport(rect, size, o, vp);
   lane.SetViewport(vp[0], vp[1], vp[2] - vp[0], vp[3] - vp[1]);
@@ -347,9 +347,9 @@ void FrameExecutor::ExecutePass(DrawJob& job) {
     lane.SetStencilOpSeparate(GL_BACK, Code(kStencilOps, rs.backStencilFail), Code(kStencilOps, rs.backDepthFail),
                               Code(kStencilOps, rs.backPass));
   }
-  const bool depth_buffer = target->HasDepth();
-  lane.SetEnabled(GL_DEPTH_TEST, depth_buffer && (rs.flags & RenderState::kDepthTest) != 0);
-  lane.SetDepthMask(depth_buffer && (rs.flags & RenderState::kDepthWrite) != 0);
+  const bool depthBuffer = target->HasDepth();
+  lane.SetEnabled(GL_DEPTH_TEST, depthBuffer && (rs.flags & RenderState::kDepthTest) != 0);
+  lane.SetDepthMask(depthBuffer && (rs.flags & RenderState::kDepthWrite) != 0);
   auto raster = [&lane](std::uint32_t& field, std::uint32_t value) {
     if (field == value) return;
     field = value;
@@ -362,25 +362,25 @@ void FrameExecutor::ExecutePass(DrawJob& job) {
   if (cull) raster(lane.wanted.cullFaceMode, rs.cullFace == 1 ? GL_FRONT : GL_BACK);
   const bool offset = (rs.flags & RenderState::kPolygonOffset) != 0;
   lane.SetEnabled(GL_POLYGON_OFFSET_FILL, offset);
-  auto raster_float = [&lane](float& field, float value) {
+  auto rasterFloat = [&lane](float& field, float value) {
     if (field == value) return;
     field = value;
     lane.wanted.rasterChanged = 1;
   };
   if (offset) {
-    raster_float(lane.wanted.polygonOffsetFactor, rs.polygonOffsetFactor);
-    raster_float(lane.wanted.polygonOffsetUnits, rs.polygonOffsetUnits);
+    rasterFloat(lane.wanted.polygonOffsetFactor, rs.polygonOffsetFactor);
+    rasterFloat(lane.wanted.polygonOffsetUnits, rs.polygonOffsetUnits);
   }
-  raster_float(lane.wanted.lineWidth, rs.lineWidth);
-  raster_float(lane.wanted.depthRange[0], job.depthRange[0]);
-  raster_float(lane.wanted.depthRange[1], job.depthRange[1]);
+  rasterFloat(lane.wanted.lineWidth, rs.lineWidth);
+  rasterFloat(lane.wanted.depthRange[0], job.depthRange[0]);
+  rasterFloat(lane.wanted.depthRange[1], job.depthRange[1]);
 
   // Geometry: full-screen passes on the display follow its orientation. The job holds its geometry
   // until it is released, so a plain pointer does here.
   GLES20Geometry* geometry = job.item.geometry.get();
   if (r->type == RenderPass::kTypeQuad || (geometry && geometry == driver.BuiltinQuad().get())) {
-    geometry = (on_display ? driver.BuiltinQuadDynamic() : driver.BuiltinQuad()).get();
-  } else if (geometry && geometry == driver.BuiltinTriangle().get() && on_display) {
+    geometry = (onDisplay ? driver.BuiltinQuadDynamic() : driver.BuiltinQuad()).get();
+  } else if (geometry && geometry == driver.BuiltinTriangle().get() && onDisplay) {
     geometry = driver.BuiltinTriangleDynamic().get();
   }
   if (geometry) geometry->Draw(job.item, job.material, job.pass, *v, driver.enabledAttributeMask);
@@ -470,9 +470,9 @@ void FrameExecutor::BindJobTextures(GLES20Interface& lane, DrawJob& job, bool al
     if (!sampler.registered || sampler.driverBound) continue;
     const auto index = static_cast<std::size_t>(sampler.programIndex);
     if (index >= records.size() || !records[index].active) continue;
-    const std::size_t slot_index = p.firstTextureSlot + k;
-    if (slot_index >= job.material.textureSlots.size()) continue;
-    const TextureSlot& slot = job.material.textureSlots[slot_index];
+    const std::size_t slotIndex = p.firstTextureSlot + k;
+    if (slotIndex >= job.material.textureSlots.size()) continue;
+    const TextureSlot& slot = job.material.textureSlots[slotIndex];
     Driver::TexturePtr texture = alpha ? slot.alphaTexture : slot.texture;
     if (alpha && !texture) {
       if (!state_.whiteTexture) {

@@ -189,15 +189,15 @@ std::shared_ptr<GLES20Geometry> GLES20Driver::MakeBuiltinGeometry(bool triangle,
   geometry->FinishLayout();
   auto* positions = geometry->MapAttribute(0, true);
   auto* uvs = geometry->MapAttribute(1, true);
-  std::uint16_t* index_data = geometry->MapIndices(true);
-  if (positions && uvs && index_data) {
-    const std::uint32_t position_stride = geometry->GetStream(0).stride, uv_stride = geometry->GetStream(1).stride;
-    std::memcpy(index_data, triangle ? kTriangleIndices : kQuadIndices, indices * sizeof(std::uint16_t));
+  std::uint16_t* indexData = geometry->MapIndices(true);
+  if (positions && uvs && indexData) {
+    const std::uint32_t positionStride = geometry->GetStream(0).stride, uvStride = geometry->GetStream(1).stride;
+    std::memcpy(indexData, triangle ? kTriangleIndices : kQuadIndices, indices * sizeof(std::uint16_t));
     const float* p = triangle ? kTrianglePositions : kQuadPositions;
     const float* t = triangle ? kTriangleUv : kQuadUv;
     for (std::uint32_t v = 0; v < vertices; ++v) {
-      std::memcpy(positions + v * position_stride, p + v * 4, 16);
-      std::memcpy(uvs + v * uv_stride, t + v * 2, 8);
+      std::memcpy(positions + v * positionStride, p + v * 4, 16);
+      std::memcpy(uvs + v * uvStride, t + v * 2, 8);
     }
   }
   geometry->UnmapAll();
@@ -230,12 +230,12 @@ bool GLES20Driver::BeginFrame() {
 bool GLES20Driver::EndFrame() {
   if (!IsInFrame()) return false;
   EndFrameBase();
-  auto flush_job = [] {
+  auto flushJob = [] {
     if (GLES20Interface* cache = Cache()) cache->ApplyState();
     gl.Flush();
     ++FrameStats::Counter(FrameStats::kFlushes);
   };
-  if (!CallerServesRenderLane()) RunOnRenderLane(flush_job);
+  if (!CallerServesRenderLane()) RunOnRenderLane(flushJob);
   recording_ = false;
   if (GLES20Interface* cache = Cache()) {
     for (std::uint32_t i = 0; i < 8; ++i) {
@@ -353,30 +353,30 @@ std::vector<ShaderParameter>& GLES20Driver::StandardUniforms() {
 void GLES20Driver::SetupStates() {
   std::vector<ShaderParameter>& table = StandardUniforms();
   table.resize(kStandardUniforms);
-  auto type_one = [&table](std::uint32_t id, std::uint8_t type) {
+  auto typeOne = [&table](std::uint32_t id, std::uint8_t type) {
     CopyShaderParameter(table[id], ShaderParameter(type, 1));
   };
-  for (std::uint32_t id = 1; id <= kSemLastMatrix; ++id) type_one(id, kParamMat4);
-  type_one(kSemMeshCenter, kParamVec3);
+  for (std::uint32_t id = 1; id <= kSemLastMatrix; ++id) typeOne(id, kParamMat4);
+  typeOne(kSemMeshCenter, kParamVec3);
   for (std::uint32_t id :
        {kSemSceneUp, kSemSceneFront, kSemSceneRight, kSemCameraPosition, kSemCameraPositionOS, kSemCameraFront,
         kSemCameraFrontOS, kSemCameraRight, kSemCameraRightOS, kSemCameraUp, kSemCameraUpOS}) {
-    type_one(id, kParamVec3);
+    typeOne(id, kParamVec3);
   }
-  type_one(kSemLinearDepthPlane, kParamVec4);
-  type_one(kSemCameraNearDistance, kParamFloat);
-  type_one(kSemCameraFarDistance, kParamFloat);
-  type_one(kSemDirectionalCount, kParamInt);
-  type_one(kSemPointCount, kParamInt);
-  type_one(kSemSpotCount, kParamInt);
-  type_one(kSemFogEnabled, kParamInt);
-  type_one(kSemFogColor, kParamVec3);
-  type_one(kSemFogStart, kParamFloat);
-  type_one(kSemFogEnd, kParamFloat);
-  type_one(kSemMeshLod, kParamInt);
-  type_one(kSemMeshLodColor, kParamVec4);
-  type_one(kSemNodeTransforms, kParamVec4);
-  type_one(kSemTextureCount, kParamInt);
+  typeOne(kSemLinearDepthPlane, kParamVec4);
+  typeOne(kSemCameraNearDistance, kParamFloat);
+  typeOne(kSemCameraFarDistance, kParamFloat);
+  typeOne(kSemDirectionalCount, kParamInt);
+  typeOne(kSemPointCount, kParamInt);
+  typeOne(kSemSpotCount, kParamInt);
+  typeOne(kSemFogEnabled, kParamInt);
+  typeOne(kSemFogColor, kParamVec3);
+  typeOne(kSemFogStart, kParamFloat);
+  typeOne(kSemFogEnd, kParamFloat);
+  typeOne(kSemMeshLod, kParamInt);
+  typeOne(kSemMeshLodColor, kParamVec4);
+  typeOne(kSemNodeTransforms, kParamVec4);
+  typeOne(kSemTextureCount, kParamInt);
 }
 
 void GLES20Driver::InitResources() {

@@ -136,7 +136,7 @@ class GLES20Driver : public Driver {
   // --- draw-job recording (DrawJob.cpp; FrameExecutor executes the jobs) ---------------------
   static std::uint64_t HashJob(Material* material, std::uint32_t pass);
   using JobCompare = bool (*)(const DrawJob*, const DrawJob*);
-  void SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool may_reorder);
+  void SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool mayReorder);
   void ResolveJobs(const std::vector<Material*>& materials, std::int32_t mode);
   void RunEffectChain(const float* transform);
   // The GL viewport {x, y, right, top} of a camera rectangle {left, top, right, bottom} (0 for
@@ -147,7 +147,6 @@ class GLES20Driver : public Driver {
   // The render-lane side that executes the recorded jobs (and owns the draw state).
   FrameExecutor& Executor() { return *executor_; }
   DriverDrawState& DrawState();
-  std::uint32_t GetBatchingPeak() const { return batchingPeak_; }
   bool HasExecutedJob() const { return executedJob_; }
 
  private:

@@ -197,15 +197,15 @@ std::int32_t GLES20Geometry::SetStream(const String& name, std::uint8_t semantic
 }
 
 void GLES20Geometry::LinkStream(const String& name, std::uint8_t semantic, const std::shared_ptr<GLES20Geometry>& other,
-                                const String& other_name) {
+                                const String& otherName) {
   if (!other) return;
-  const std::int32_t other_index = other->FindStream(other_name);
-  if (other_index < 0) return;
-  const GeometryStream& source = other->streams_[static_cast<std::size_t>(other_index)];
+  const std::int32_t otherIndex = other->FindStream(otherName);
+  if (otherIndex < 0) return;
+  const GeometryStream& source = other->streams_[static_cast<std::size_t>(otherIndex)];
   const std::int32_t index = SetStream(name, semantic, source.usage, source.format, source.components);
   if (index < 0) return;
   GeometryStream& stream = streams_[static_cast<std::size_t>(index)];
-  stream.link = other_index;
+  stream.link = otherIndex;
   stream.linked = other.get() == this ? nullptr : other;
 }
 
@@ -240,7 +240,7 @@ float GLES20Geometry::GetStreamFactor(std::int32_t index) const {
 void GLES20Geometry::FinishLayout() {
   if (layoutFinished_) return;
   layoutFinished_ = true;
-  std::uint32_t static_size = 0, dynamic_size = 0;
+  std::uint32_t staticSize = 0, dynamicSize = 0;
   for (GeometryStream& s : streams_) {
     if (s.link >= 0) continue;
     s.separate = false;
@@ -250,17 +250,17 @@ void GLES20Geometry::FinishLayout() {
       s.stride = bytes;
       s.separate = true;
     } else if (s.usage == 1) {
-      s.offset = (dynamic_size + 3) & ~3u;
-      dynamic_size = s.offset + bytes;
+      s.offset = (dynamicSize + 3) & ~3u;
+      dynamicSize = s.offset + bytes;
     } else {
-      s.offset = (static_size + 3) & ~3u;
-      static_size = s.offset + bytes;
+      s.offset = (staticSize + 3) & ~3u;
+      staticSize = s.offset + bytes;
     }
   }
   for (GeometryStream& s : streams_) {
     if (s.link >= 0) continue;
-    if (s.usage == 0) s.stride = static_size;
-    if (s.usage == 1) s.stride = dynamic_size;
+    if (s.usage == 0) s.stride = staticSize;
+    if (s.usage == 1) s.stride = dynamicSize;
   }
 }
 
@@ -269,14 +269,14 @@ const GeometryStream* GLES20Geometry::Stream(std::int32_t index) const {
   return &streams_[static_cast<std::size_t>(index)];
 }
 
-bool GLES20Geometry::Owner(std::int32_t index, const GLES20Geometry*& owner, std::int32_t& owner_index) const {
+bool GLES20Geometry::Owner(std::int32_t index, const GLES20Geometry*& owner, std::int32_t& ownerIndex) const {
   const GLES20Geometry* geometry = this;
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
     if (index < 0 || static_cast<std::size_t>(index) >= geometry->streams_.size()) return false;
     const GeometryStream& s = geometry->streams_[static_cast<std::size_t>(index)];
     if (s.link < 0) {
       owner = geometry;
-      owner_index = index;
+      ownerIndex = index;
       return true;
     }
     if (s.linked) geometry = s.linked.get();
@@ -288,9 +288,9 @@ bool GLES20Geometry::Owner(std::int32_t index, const GLES20Geometry*& owner, std
 GeometryStreamDesc GLES20Geometry::GetStream(std::int32_t index) const {
   GeometryStreamDesc desc;
   const GLES20Geometry* owner = nullptr;
-  std::int32_t owner_index = -1;
-  if (!Owner(index, owner, owner_index)) return desc;
-  const GeometryStream& s = owner->streams_[static_cast<std::size_t>(owner_index)];
+  std::int32_t ownerIndex = -1;
+  if (!Owner(index, owner, ownerIndex)) return desc;
+  const GeometryStream& s = owner->streams_[static_cast<std::size_t>(ownerIndex)];
   desc.name = s.name;
   desc.semantic = s.semantic;
   desc.format = s.format;
@@ -324,11 +324,11 @@ GeometryBufferState& GLES20Geometry::BufferOf(GeometryStream& stream) {
 }
 
 bool GLES20Geometry::MapBuffer(GeometryBufferState& buffer, std::uint32_t target, std::uint32_t usage,
-                               std::uint32_t bytes, std::uint32_t copy_bytes, bool write, std::uint32_t copy_capacity) {
+                               std::uint32_t bytes, std::uint32_t copyBytes, bool write, std::uint32_t copyCapacity) {
   if (UsesCpuCopies()) {
     if (buffer.copyCapacity < bytes || buffer.copy.empty()) {
-      buffer.copy.assign(copy_bytes, 0);
-      buffer.copyCapacity = copy_capacity;
+      buffer.copy.assign(copyBytes, 0);
+      buffer.copyCapacity = copyCapacity;
     }
     buffer.mapped = buffer.copy.data();
     buffer.mappedSize = bytes;
@@ -361,17 +361,17 @@ bool GLES20Geometry::MapBuffer(GeometryBufferState& buffer, std::uint32_t target
 }
 
 void GLES20Geometry::UnmapBuffer(GeometryBufferState& buffer, std::uint32_t target, std::uint32_t usage,
-                                 bool dynamic_stat, bool keep_copy) {
+                                 bool dynamicStat, bool keepCopy) {
   GLES20Interface* cache = GLES20Interface::Current();
   if (UsesCpuCopies()) {
     if (cache && buffer.name == 0) gl.GenBuffers(1, &buffer.name);
     if (buffer.mappedForWriting && cache) {
       cache->BindBuffer(target, buffer.name);
       cache->BufferData(target, buffer.mappedSize, buffer.copy.data(), usage);
-      Count(dynamic_stat ? FrameStats::kDynamicBufferBytes : FrameStats::kStaticBufferBytes, buffer.mappedSize);
+      Count(dynamicStat ? FrameStats::kDynamicBufferBytes : FrameStats::kStaticBufferBytes, buffer.mappedSize);
       FlushWhenOffRenderLane();
     }
-    if (!keep_copy && buffer.name != 0) {
+    if (!keepCopy && buffer.name != 0) {
       buffer.copy.clear();
       buffer.copy.shrink_to_fit();
       buffer.copyCapacity = 0;
@@ -449,9 +449,9 @@ std::uint8_t* GLES20Geometry::MapAttribute(std::int32_t index, bool write) {
       return nullptr;
     }
     const GLES20Geometry* owner = nullptr;
-    std::int32_t owner_index = -1;
-    if (!Owner(index, owner, owner_index) || owner == this) return nullptr;
-    stream.mapped = const_cast<GLES20Geometry*>(owner)->MapAttribute(owner_index, false);
+    std::int32_t ownerIndex = -1;
+    if (!Owner(index, owner, ownerIndex) || owner == this) return nullptr;
+    stream.mapped = const_cast<GLES20Geometry*>(owner)->MapAttribute(ownerIndex, false);
     return stream.mapped;
   }
   GeometryBufferState& buffer = BufferOf(stream);
@@ -494,9 +494,9 @@ void GLES20Geometry::UnmapAttribute(std::int32_t index) {
   if (stream.link >= 0) {
     stream.mapped = nullptr;
     const GLES20Geometry* owner = nullptr;
-    std::int32_t owner_index = -1;
-    if (Owner(index, owner, owner_index) && owner != this) {
-      const_cast<GLES20Geometry*>(owner)->UnmapAttribute(owner_index);
+    std::int32_t ownerIndex = -1;
+    if (Owner(index, owner, ownerIndex) && owner != this) {
+      const_cast<GLES20Geometry*>(owner)->UnmapAttribute(ownerIndex);
     }
     return;
   }
@@ -544,9 +544,9 @@ bool GLES20Geometry::BindInputs(const std::vector<GeometryInput>& inputs, std::u
       }
     }
     const GLES20Geometry* owner = nullptr;
-    std::int32_t owner_index = -1;
-    if (index < 0 || !Owner(index, owner, owner_index)) continue;
-    const GeometryStream& s = owner->streams_[static_cast<std::size_t>(owner_index)];
+    std::int32_t ownerIndex = -1;
+    if (index < 0 || !Owner(index, owner, ownerIndex)) continue;
+    const GeometryStream& s = owner->streams_[static_cast<std::size_t>(ownerIndex)];
     // A stream that was never filled has no buffer: binding it would make GL read client memory.
     const std::uint32_t buffer = s.usage == 2 ? s.own.name : s.usage == 1 ? owner->dynamic_.name : owner->static_.name;
     if (buffer == 0 || input.location < 0) continue;
@@ -574,11 +574,11 @@ bool GLES20Geometry::BindInputs(const std::vector<GeometryInput>& inputs, std::u
 void GLES20Geometry::Draw(const RenderItem& item, const Material& material, std::uint32_t pass,
                           const ShaderVariant& variant, std::uint32_t& mask) {
   if (!material.technique || pass >= material.technique->passes.size()) return;
-  const RenderPass& render_pass = *material.technique->passes[pass];
+  const RenderPass& renderPass = *material.technique->passes[pass];
   // The calling lane's list, refilled for every draw: its storage stays from draw to draw.
   thread_local std::vector<GeometryInput> inputs;
   inputs.clear();
-  for (const ParameterTable* table : {&render_pass.materialTable, &render_pass.driverTable}) {
+  for (const ParameterTable* table : {&renderPass.materialTable, &renderPass.driverTable}) {
     for (std::size_t i = 0; i < table->attributes.size(); ++i) {
       const AttributeDesc& input = table->attributes[i];
       if (!input.registered || input.programIndex >= variant.inputTable.size()) continue;

@@ -142,7 +142,7 @@ class GLES20Geometry {
   virtual std::int32_t SetStream(const String& name, std::uint8_t semantic, std::uint8_t usage, std::uint8_t format,
                                  std::uint32_t components);
   virtual void LinkStream(const String& name, std::uint8_t semantic, const std::shared_ptr<GLES20Geometry>& other,
-                          const String& other_name);
+                          const String& otherName);
   virtual std::int32_t FindStream(const String& name) const;
   virtual std::int32_t FindStreamBySemantic(std::uint8_t semantic) const;
   virtual void SetStreamEnabled(std::int32_t index, bool on);
@@ -186,12 +186,10 @@ class GLES20Geometry {
   std::uint8_t GetTag() const { return tag_; }
   void SetFlagByte(std::uint8_t flags) { flagByte_ = flags; }
   std::uint8_t GetFlagByte() const { return flagByte_; }
-  bool IsLayoutFinished() const { return layoutFinished_; }
   // The full record of a stream (own data, no links followed); null for a bad index.
   const GeometryStream* Stream(std::int32_t index) const;
   // The GL buffer holding the indices that draws use (the owner's for linked indices).
   std::uint32_t GetIndexBuffer() const;
-  std::uint32_t GetIndexCapacity() const { return indexCapacity_; }
   std::uint32_t GetVertexCapacity() const { return vertexCapacity_; }
   // Whether the geometry's mappings go through CPU copies.
   bool UsesCpuCopies() const;
@@ -209,12 +207,12 @@ class GLES20Geometry {
   GLES20Geometry* IndexOwner();
   const GLES20Geometry* IndexOwner() const;
   // The geometry and index of the stream that owns the data behind `index` (links followed).
-  bool Owner(std::int32_t index, const GLES20Geometry*& owner, std::int32_t& owner_index) const;
+  bool Owner(std::int32_t index, const GLES20Geometry*& owner, std::int32_t& ownerIndex) const;
   GeometryBufferState& BufferOf(GeometryStream& stream);
   bool MapBuffer(GeometryBufferState& buffer, std::uint32_t target, std::uint32_t usage, std::uint32_t bytes,
-                 std::uint32_t copy_bytes, bool write, std::uint32_t copy_capacity);
-  void UnmapBuffer(GeometryBufferState& buffer, std::uint32_t target, std::uint32_t usage, bool dynamic_stat,
-                   bool keep_copy);
+                 std::uint32_t copyBytes, bool write, std::uint32_t copyCapacity);
+  void UnmapBuffer(GeometryBufferState& buffer, std::uint32_t target, std::uint32_t usage, bool dynamicStat,
+                   bool keepCopy);
   bool BindInputs(const std::vector<GeometryInput>& inputs, std::uint32_t& mask);
 
   bool keepIndexCopy_ = false;

@@ -31,21 +31,21 @@ bool SameBits(const float* a, const float* b, int n) { return std::memcmp(a, b, 
 // each face that differs is sent on its own; otherwise the front value is sent once for both
 // faces when it differs from either applied face.
 template <class Values, class SendFace, class SendBoth>
-void ApplyFaces(std::uint8_t separate, Values want_front, Values want_back, Values have_front, Values have_back,
-                SendFace send_face, SendBoth send_both) {
+void ApplyFaces(std::uint8_t separate, Values wantFront, Values wantBack, Values haveFront, Values haveBack,
+                SendFace sendFace, SendBoth sendBoth) {
   if (separate) {
-    if (want_front != have_front) {
-      have_front = want_front;
-      send_face(GL_FRONT, have_front);
+    if (wantFront != haveFront) {
+      haveFront = wantFront;
+      sendFace(GL_FRONT, haveFront);
     }
-    if (want_back != have_back) {
-      have_back = want_back;
-      send_face(GL_BACK, have_back);
+    if (wantBack != haveBack) {
+      haveBack = wantBack;
+      sendFace(GL_BACK, haveBack);
     }
-  } else if (want_front != have_front || want_front != have_back) {
-    have_front = want_front;
-    have_back = want_front;
-    send_both(have_front);
+  } else if (wantFront != haveFront || wantFront != haveBack) {
+    haveFront = wantFront;
+    haveBack = wantFront;
+    sendBoth(haveFront);
   }
 }
 
@@ -369,17 +369,17 @@ void GLES20Interface::ApplyState() {
     }
   }
 
-  const std::int32_t highest_unit = w.highestChangedUnit.exchange(-1, std::memory_order_relaxed);
-  if (highest_unit >= 0) {
-    const int last = std::min(highest_unit, w.unitCount - 1);
+  const std::int32_t highestUnit = w.highestChangedUnit.exchange(-1, std::memory_order_relaxed);
+  if (highestUnit >= 0) {
+    const int last = std::min(highestUnit, w.unitCount - 1);
     for (int unit = 0; unit <= last; ++unit) {
       const TextureUnitBinding& want = w.textureUnits[static_cast<std::size_t>(unit)];
       TextureUnitBinding& have = a.textureUnits[static_cast<std::size_t>(unit)];
       if (want == have) continue;
-      const std::uint32_t unit_enum = GL_TEXTURE0 + static_cast<std::uint32_t>(unit);
-      if (a.activeTexture != unit_enum) {
-        gl.ActiveTexture(unit_enum);
-        a.activeTexture = unit_enum;
+      const std::uint32_t unitEnum = GL_TEXTURE0 + static_cast<std::uint32_t>(unit);
+      if (a.activeTexture != unitEnum) {
+        gl.ActiveTexture(unitEnum);
+        a.activeTexture = unitEnum;
       }
       have.name = want.name.Get();
       have.isCubeMap = want.isCubeMap;
@@ -558,18 +558,18 @@ bool GLES20Interface::HasExtension(const char* name) const { return ExtensionLis
 
 bool GLES20Interface::ContainsExtensionText(const char* text) const { return ExtensionTextListed(Extensions(), text); }
 
-void GLES20Interface::SetBlendFuncSeparate(std::uint32_t src_rgb, std::uint32_t dst_rgb, std::uint32_t src_alpha,
-                                           std::uint32_t dst_alpha) {
+void GLES20Interface::SetBlendFuncSeparate(std::uint32_t srcRgb, std::uint32_t dstRgb, std::uint32_t srcAlpha,
+                                           std::uint32_t dstAlpha) {
   GLStateRecord& w = wanted;
-  if (w.blendSrcRGB != src_rgb || w.blendDstRGB != dst_rgb || w.blendSrcAlpha != src_alpha ||
-      w.blendDstAlpha != dst_alpha) {
-    w.blendSrcRGB = src_rgb;
-    w.blendDstRGB = dst_rgb;
-    w.blendSrcAlpha = src_alpha;
-    w.blendDstAlpha = dst_alpha;
+  if (w.blendSrcRGB != srcRgb || w.blendDstRGB != dstRgb || w.blendSrcAlpha != srcAlpha ||
+      w.blendDstAlpha != dstAlpha) {
+    w.blendSrcRGB = srcRgb;
+    w.blendDstRGB = dstRgb;
+    w.blendSrcAlpha = srcAlpha;
+    w.blendDstAlpha = dstAlpha;
     w.blendChanged = 1;
   }
-  w.blendFuncSeparate = (src_rgb != src_alpha || dst_rgb != dst_alpha) ? 1 : 0;
+  w.blendFuncSeparate = (srcRgb != srcAlpha || dstRgb != dstAlpha) ? 1 : 0;
 }
 
 void GLES20Interface::SetStencilFunc(std::uint32_t func, std::int32_t ref, std::uint32_t mask) {
@@ -584,8 +584,8 @@ void GLES20Interface::SetStencilFunc(std::uint32_t func, std::int32_t ref, std::
   w.stencilFuncSeparate = 0;
 }
 
-void GLES20Interface::SetStencilOpSeparate(std::uint32_t face, std::uint32_t fail, std::uint32_t depth_fail,
-                                           std::uint32_t depth_pass) {
+void GLES20Interface::SetStencilOpSeparate(std::uint32_t face, std::uint32_t fail, std::uint32_t depthFail,
+                                           std::uint32_t depthPass) {
   GLStateRecord& w = wanted;
   auto store = [&w](std::uint32_t& f, std::uint32_t& df, std::uint32_t& dp, std::uint32_t nf, std::uint32_t ndf,
                     std::uint32_t ndp) {
@@ -597,15 +597,15 @@ void GLES20Interface::SetStencilOpSeparate(std::uint32_t face, std::uint32_t fai
     }
   };
   if (face == GL_FRONT_AND_BACK) {
-    store(w.stencilFrontFail, w.stencilFrontDepthFail, w.stencilFrontDepthPass, fail, depth_fail, depth_pass);
-    store(w.stencilBackFail, w.stencilBackDepthFail, w.stencilBackDepthPass, fail, depth_fail, depth_pass);
+    store(w.stencilFrontFail, w.stencilFrontDepthFail, w.stencilFrontDepthPass, fail, depthFail, depthPass);
+    store(w.stencilBackFail, w.stencilBackDepthFail, w.stencilBackDepthPass, fail, depthFail, depthPass);
     w.stencilOpSeparate = 0;
     return;
   }
   if (face == GL_FRONT) {
-    store(w.stencilFrontFail, w.stencilFrontDepthFail, w.stencilFrontDepthPass, fail, depth_fail, depth_pass);
+    store(w.stencilFrontFail, w.stencilFrontDepthFail, w.stencilFrontDepthPass, fail, depthFail, depthPass);
   } else if (face == GL_BACK) {
-    store(w.stencilBackFail, w.stencilBackDepthFail, w.stencilBackDepthPass, fail, depth_fail, depth_pass);
+    store(w.stencilBackFail, w.stencilBackDepthFail, w.stencilBackDepthPass, fail, depthFail, depthPass);
   } else {
     return;
   }
@@ -814,13 +814,13 @@ void GLES20Interface::RenderbufferStorageMultisample(std::uint32_t target, std::
   }
 }
 
-void GLES20Interface::ResolveMultisampleFramebuffer(std::int32_t src_x0, std::int32_t src_y0, std::int32_t src_x1,
-                                                    std::int32_t src_y1, std::int32_t dst_x0, std::int32_t dst_y0,
-                                                    std::int32_t dst_x1, std::int32_t dst_y1, std::uint32_t mask,
+void GLES20Interface::ResolveMultisampleFramebuffer(std::int32_t srcX0, std::int32_t srcY0, std::int32_t srcX1,
+                                                    std::int32_t srcY1, std::int32_t dstX0, std::int32_t dstY0,
+                                                    std::int32_t dstX1, std::int32_t dstY1, std::uint32_t mask,
                                                     std::uint32_t filter) {
   ApplyState();
   if (IsGles3() && gl.BlitFramebuffer) {
-    gl.BlitFramebuffer(src_x0, src_y0, src_x1, src_y1, dst_x0, dst_y0, dst_x1, dst_y1, mask, filter);
+    gl.BlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
   } else if (gl.ResolveMultisampleFramebufferAPPLE) {
     gl.ResolveMultisampleFramebufferAPPLE();
   } else {

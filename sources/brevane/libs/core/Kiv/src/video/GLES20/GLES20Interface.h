@@ -154,10 +154,9 @@ class GLES20Interface {
   const char* Extensions() const { return extensions_.empty() ? nullptr : extensions_.c_str(); }
 
   // Setters with logic.
-  void SetBlendFuncSeparate(std::uint32_t src_rgb, std::uint32_t dst_rgb, std::uint32_t src_alpha,
-                            std::uint32_t dst_alpha);
+  void SetBlendFuncSeparate(std::uint32_t srcRgb, std::uint32_t dstRgb, std::uint32_t srcAlpha, std::uint32_t dstAlpha);
   void SetStencilFunc(std::uint32_t func, std::int32_t ref, std::uint32_t mask);
-  void SetStencilOpSeparate(std::uint32_t face, std::uint32_t fail, std::uint32_t depth_fail, std::uint32_t depth_pass);
+  void SetStencilOpSeparate(std::uint32_t face, std::uint32_t fail, std::uint32_t depthFail, std::uint32_t depthPass);
   void EnableVertexAttribArray(std::uint32_t index);
   void DisableVertexAttribArray(std::uint32_t index);
   void BindBuffer(std::uint32_t target, std::uint32_t name);
@@ -185,8 +184,8 @@ class GLES20Interface {
   bool UnmapBuffer(std::uint32_t target);
   void RenderbufferStorageMultisample(std::uint32_t target, std::int32_t samples, std::uint32_t format,
                                       std::int32_t width, std::int32_t height);
-  void ResolveMultisampleFramebuffer(std::int32_t src_x0, std::int32_t src_y0, std::int32_t src_x1, std::int32_t src_y1,
-                                     std::int32_t dst_x0, std::int32_t dst_y0, std::int32_t dst_x1, std::int32_t dst_y1,
+  void ResolveMultisampleFramebuffer(std::int32_t srcX0, std::int32_t srcY0, std::int32_t srcX1, std::int32_t srcY1,
+                                     std::int32_t dstX0, std::int32_t dstY0, std::int32_t dstX1, std::int32_t dstY1,
                                      std::uint32_t mask, std::uint32_t filter);
 
   // Delete wrappers: the GL delete, then the name is forgotten on every lane's wanted record.

@@ -154,19 +154,19 @@ void GLES20RenderTarget::CreateJob() {
       KIV_LOG(kLogInfo72, "AA is not supported");
     }
   }
-  std::uint32_t depth_kind = f.depthKind;
+  std::uint32_t depthKind = f.depthKind;
   const bool packed = driver->IsFeatureEnabled(DEPTH_STENCIL_PACKED);
-  if (packed && f.stencil && depth_kind == 0) depth_kind = 2;
+  if (packed && f.stencil && depthKind == 0) depthKind = 2;
   // A depth of the full kind is 24-bit when the driver offers it, else 16-bit.
-  const bool full_depth = depth_kind == 2 && driver->IsFeatureEnabled(DEPTH_FULL);
+  const bool fullDepth = depthKind == 2 && driver->IsFeatureEnabled(DEPTH_FULL);
 
   gl.GenFramebuffers(1, &framebuffer_);
-  const std::uint32_t previous_framebuffer = cache->wanted.framebuffer;
-  const std::uint32_t previous_renderbuffer = cache->wanted.renderbuffer;
+  const std::uint32_t previousFramebuffer = cache->wanted.framebuffer;
+  const std::uint32_t previousRenderbuffer = cache->wanted.renderbuffer;
   cache->SetFramebuffer(framebuffer_);
   cache->ApplyState();
 
-  std::vector<std::uint32_t> draw_buffers;
+  std::vector<std::uint32_t> drawBuffers;
   for (std::size_t i = 0; i < f.colours.size(); ++i) {
     std::shared_ptr<Texture>& slot = colorTextures_[i];
     if (!slot) slot = driver->CreateTexture();
@@ -174,7 +174,7 @@ void GLES20RenderTarget::CreateJob() {
     GLES20Texture* texture = Gles(slot);
     texture->Create(String::Format("%s_color", name_.CStr()), f.colours[i], allocated);
     const std::uint32_t attachment = GL_COLOR_ATTACHMENT0 + static_cast<std::uint32_t>(i);
-    draw_buffers.push_back(attachment);
+    drawBuffers.push_back(attachment);
     cache->ApplyState();
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture->GetTextureId(), 0);
   }
@@ -182,24 +182,24 @@ void GLES20RenderTarget::CreateJob() {
   if (samples > 0) {
     resolved_ = 0;
     gl.GenFramebuffers(1, &multisampleFramebuffer_);
-    const std::uint32_t colour_format = f.colourClass == 3 ? GL_RGB5_A1 : f.colourClass == 4 ? GL_RGBA8 : GL_RGB565;
-    multisampleColorRenderbuffer_ = NewRenderbuffer(colour_format, samples);
+    const std::uint32_t colourFormat = f.colourClass == 3 ? GL_RGB5_A1 : f.colourClass == 4 ? GL_RGBA8 : GL_RGB565;
+    multisampleColorRenderbuffer_ = NewRenderbuffer(colourFormat, samples);
     cache->SetFramebuffer(multisampleFramebuffer_);
     cache->ApplyState();
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, multisampleColorRenderbuffer_);
     hasColor_ = 1;
-    if (depth_kind) {
+    if (depthKind) {
       hasDepth_ = 1;
-      std::uint32_t depth_format;
+      std::uint32_t depthFormat;
       if (packed && f.stencil) {
         hasStencil_ = 1;
-        depth_format = GL_DEPTH24_STENCIL8;
+        depthFormat = GL_DEPTH24_STENCIL8;
       } else if (packed) {
-        depth_format = GL_DEPTH_COMPONENT24;
+        depthFormat = GL_DEPTH_COMPONENT24;
       } else {
-        depth_format = full_depth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
+        depthFormat = fullDepth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
       }
-      depthRenderbuffer_ = NewRenderbuffer(depth_format, samples);
+      depthRenderbuffer_ = NewRenderbuffer(depthFormat, samples);
       if (packed && f.stencil) {
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer_);
       }
@@ -209,16 +209,16 @@ void GLES20RenderTarget::CreateJob() {
     }
   } else {
     hasColor_ = 1;
-    if (depth_kind) {
+    if (depthKind) {
       hasDepth_ = 1;
       if (driver->IsFeatureEnabled(DEPTH_TEXTURE)) {
         if (!depthTexture_) depthTexture_ = driver->CreateTexture();
         if (depthTexture_) {
           GLES20Texture* depth = Gles(depthTexture_);
-          const TextureFormat depth_format = f.stencil    ? TextureFormat::DEPTH_STENCIL
-                                             : full_depth ? TextureFormat::DEPTH_FULL
-                                                          : TextureFormat::DEPTH_HALF;
-          depth->Create(String::Format("%s_depth", name_.CStr()), ToId(depth_format), allocated);
+          const TextureFormat depthFormat = f.stencil   ? TextureFormat::DEPTH_STENCIL
+                                            : fullDepth ? TextureFormat::DEPTH_FULL
+                                                        : TextureFormat::DEPTH_HALF;
+          depth->Create(String::Format("%s_depth", name_.CStr()), ToId(depthFormat), allocated);
           depth->fileBacked = true;
           depth->sampling.filter = 0;
           cache->ApplyState();
@@ -229,7 +229,7 @@ void GLES20RenderTarget::CreateJob() {
           }
         }
       } else {
-        depthRenderbuffer_ = NewRenderbuffer(full_depth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, 0);
+        depthRenderbuffer_ = NewRenderbuffer(fullDepth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, 0);
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer_);
       }
     } else {
@@ -241,8 +241,8 @@ void GLES20RenderTarget::CreateJob() {
     stencilRenderbuffer_ = NewRenderbuffer(GL_STENCIL_INDEX8, 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilRenderbuffer_);
   }
-  if (draw_buffers.size() >= 2) {
-    cache->SetDrawBuffers(static_cast<std::int32_t>(draw_buffers.size()), draw_buffers.data());
+  if (drawBuffers.size() >= 2) {
+    cache->SetDrawBuffers(static_cast<std::int32_t>(drawBuffers.size()), drawBuffers.data());
   }
   cache->ApplyState();
   const std::uint32_t status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -250,8 +250,8 @@ void GLES20RenderTarget::CreateJob() {
     Destroy();
     KIV_LOG(kLogError, "Bad framebuffer %d ", static_cast<int>(status));
   }
-  cache->SetRenderbuffer(previous_renderbuffer);
-  cache->SetFramebuffer(previous_framebuffer);
+  cache->SetRenderbuffer(previousRenderbuffer);
+  cache->SetFramebuffer(previousFramebuffer);
   cache->ApplyState();
   FlushWhenOffRenderLane();
 }
@@ -390,8 +390,8 @@ void GLES20RenderTarget::ReadPixels(std::uint8_t* buffer, std::uint32_t reductio
   Resolve();
   const std::uint32_t width = size_.width, height = size_.height;
   const std::uint32_t shift = std::min<std::uint32_t>(reduction, 31);
-  const std::uint32_t out_w = width >> shift, out_h = height >> shift;
-  if (out_w == 0 || out_h == 0) return;
+  const std::uint32_t outW = width >> shift, outH = height >> shift;
+  if (outW == 0 || outH == 0) return;
   RunOnRenderLane([&] {
     GLES20Interface* cache = GLES20Interface::Current();
     if (!cache) return;
@@ -408,15 +408,15 @@ void GLES20RenderTarget::ReadPixels(std::uint8_t* buffer, std::uint32_t reductio
       gl.ReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                     full.data());
       const std::uint32_t block = 1u << shift;
-      for (std::uint32_t y = 0; y < out_h; ++y) {
-        for (std::uint32_t x = 0; x < out_w; ++x) {
+      for (std::uint32_t y = 0; y < outH; ++y) {
+        for (std::uint32_t x = 0; x < outW; ++x) {
           for (std::uint32_t c = 0; c < 4; ++c) {
             std::uint64_t sum = 0;
             for (std::uint32_t by = 0; by < block; ++by) {
               const std::size_t row = static_cast<std::size_t>(y * block + by) * width;
               for (std::uint32_t bx = 0; bx < block; ++bx) sum += full[(row + x * block + bx) * 4 + c];
             }
-            buffer[(static_cast<std::size_t>(y) * out_w + x) * 4 + c] =
+            buffer[(static_cast<std::size_t>(y) * outW + x) * 4 + c] =
                 static_cast<std::uint8_t>(sum / (static_cast<std::uint64_t>(block) * block));
           }
         }

@@ -48,7 +48,6 @@ class GLES20RenderTarget : public RenderTarget {
 
   std::uint32_t GetMultisampleFramebuffer() const { return multisampleFramebuffer_; }
   std::uint32_t GetDepthRenderbuffer() const { return depthRenderbuffer_; }
-  std::uint32_t GetStencilRenderbuffer() const { return stencilRenderbuffer_; }
   std::uint32_t GetMultisampleColorRenderbuffer() const { return multisampleColorRenderbuffer_; }
   bool IsResolved() const { return resolved_ != 0; }
 

@@ -106,14 +106,14 @@ void CountFlush() { ++FrameStats::Counter(FrameStats::kFlushes); }
 
 // --- limits ---------------------------------------------------------------------------------------
 
-void ShaderLimits::Apply(std::int32_t device_uniforms, std::int32_t device_attributes, std::int32_t device_samplers) {
-  uniforms = std::min(device_uniforms, 512);
-  attributes = device_attributes;
-  samplers = device_samplers;
+void ShaderLimits::Apply(std::int32_t deviceUniforms, std::int32_t deviceAttributes, std::int32_t deviceSamplers) {
+  uniforms = std::min(deviceUniforms, 512);
+  attributes = deviceAttributes;
+  samplers = deviceSamplers;
   KIV_LOG(kLogInfo72,
           "GPU supports %d uniforms, %d attributes and %d samplers.\n    They are clampped to %d/%d/%d however - "
           "for the minimal platform.",
-          device_uniforms, device_attributes, device_samplers, uniforms, attributes, samplers);
+          deviceUniforms, deviceAttributes, deviceSamplers, uniforms, attributes, samplers);
 }
 
 void ShaderLimits::Measure() {
@@ -183,9 +183,9 @@ GLES20ShaderProgram::~GLES20ShaderProgram() {
 
 String GLES20ShaderProgram::TechniqueName() const { return technique_ ? technique_->name : String(); }
 
-void GLES20ShaderProgram::SetInterfaces(ParameterTable* driver_interface, ParameterTable* material_interface) {
-  interfaces_[1] = driver_interface;
-  interfaces_[0] = material_interface;
+void GLES20ShaderProgram::SetInterfaces(ParameterTable* driverInterface, ParameterTable* materialInterface) {
+  interfaces_[1] = driverInterface;
+  interfaces_[0] = materialInterface;
 }
 
 bool GLES20ShaderProgram::Compose(RenderPass* pass, const pugi::xml_node& element) {
@@ -248,7 +248,7 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
   const bool separate = driver && driver->GetSeparateAlphaTextures();
   std::string copy = fragmentSource_;
   struct Remembered {
-    std::uint32_t interface_index;
+    std::uint32_t interfaceIndex;
     SamplerDesc record;
     String colour;
   };
@@ -273,17 +273,17 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
     }
     const std::string arguments = Trim(copy.substr(open + 1, close - open - 1));
     // A comma after the ')' belongs to later text: the sampler then reaches to the ')'.
-    const std::size_t sampler_end = std::min(comma, close);
-    const std::string sampler = Trim(copy.substr(open + 1, sampler_end - open - 1));
+    const std::size_t samplerEnd = std::min(comma, close);
+    const std::string sampler = Trim(copy.substr(open + 1, samplerEnd - open - 1));
     const std::string coordinate = comma < close ? copy.substr(comma + 1, close - comma - 1) : std::string();
     std::string replacement;
     if (separate) {
-      const String sampler_name(sampler.c_str());
+      const String samplerName(sampler.c_str());
       const std::string alpha = sampler + "_a_l_p_h_a";
       for (std::uint32_t k = 0; k < 2; ++k) {
         ParameterTable* table = interfaces_[k];
         if (!table) continue;
-        const std::int32_t index = table->FindSampler(sampler_name);
+        const std::int32_t index = table->FindSampler(samplerName);
         if (index < 0) continue;
         const SamplerDesc& record = table->samplers[static_cast<std::size_t>(index)];
         if (record.driverBound) {
@@ -291,7 +291,7 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
                   name.CStr(), kToken, sampler.c_str(), kToken);
           return;
         }
-        remembered.emplace(alpha, Remembered{k, record, sampler_name});
+        remembered.emplace(alpha, Remembered{k, record, samplerName});
         break;
       }
       replacement =
@@ -304,18 +304,18 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
   }
   std::string header;
   for (const auto& [alpha, entry] : remembered) {
-    ParameterTable* table = interfaces_[entry.interface_index];
-    const String alpha_name(alpha.c_str());
-    if (table->alphaSamplerIndex.count(alpha_name) == 0) {
+    ParameterTable* table = interfaces_[entry.interfaceIndex];
+    const String alphaName(alpha.c_str());
+    if (table->alphaSamplerIndex.count(alphaName) == 0) {
       const std::int32_t slot = table->FindSampler(entry.colour);
       const std::size_t at = static_cast<std::size_t>(slot);
       if (table->alphaSamplers.size() <= at) {
         table->alphaSamplers.resize(at + 1);
         table->alphaSamplerNames.resize(at + 1);
       }
-      table->alphaSamplerNames[at] = alpha_name;
+      table->alphaSamplerNames[at] = alphaName;
       table->alphaSamplers[at] = entry.record;
-      table->alphaSamplerIndex[alpha_name] = slot;
+      table->alphaSamplerIndex[alphaName] = slot;
     }
     header += "uniform sampler2D " + alpha + ";\n";
   }
@@ -398,12 +398,12 @@ bool GLES20ShaderProgram::Generate() {
   return defaultVariant_ && defaultVariant_->linked;
 }
 
-ShaderVariant* GLES20ShaderProgram::CreateVariant(std::int32_t bone_capacity, std::uint32_t skin,
+ShaderVariant* GLES20ShaderProgram::CreateVariant(std::int32_t boneCapacity, std::uint32_t skin,
                                                   ShaderFlavorDef& definition, std::uint32_t key,
                                                   const std::vector<std::uint32_t>& indices) {
   auto variant = std::make_unique<ShaderVariant>();
   variant->skinCount = static_cast<std::uint8_t>(std::min(skin, kMaxSkinWeights));
-  variant->boneCapacity = bone_capacity;
+  variant->boneCapacity = boneCapacity;
   variant->valueIndices = indices;
   ShaderVariant* raw = definition.Store(key, std::move(variant));
   // The base variant keeps its base-flavour prelude when it is re-created.
@@ -418,7 +418,7 @@ bool GLES20ShaderProgram::MatchFlavor(const ShaderFlavorDef& definition, const M
   indices.clear();
   // The material's current value of material uniform p when it has the candidate's type and
   // count; null otherwise.
-  auto material_value = [&](std::int32_t p, const ShaderParameter& candidate) -> const std::uint8_t* {
+  auto materialValue = [&](std::int32_t p, const ShaderParameter& candidate) -> const std::uint8_t* {
     const ParameterTable* table = interfaces_[0];
     if (!table || !material || pass >= material->passes.size()) return nullptr;
     if (p < 0 || static_cast<std::size_t>(p) >= table->uniforms.size()) return nullptr;
@@ -431,7 +431,7 @@ bool GLES20ShaderProgram::MatchFlavor(const ShaderFlavorDef& definition, const M
   };
   // The given value of the global parameter a candidate refers to, when it has the candidate's
   // type and count; null otherwise.
-  auto global_value = [&](const ShaderParameter& candidate) -> const std::uint8_t* {
+  auto globalValue = [&](const ShaderParameter& candidate) -> const std::uint8_t* {
     const auto g = static_cast<std::size_t>(candidate.semanticId - kSemGlobal);
     if (!globals || g >= globals->size()) return nullptr;
     const ShaderParameter& value = (*globals)[g];
@@ -442,9 +442,8 @@ bool GLES20ShaderProgram::MatchFlavor(const ShaderFlavorDef& definition, const M
     bool matched = false;
     for (std::size_t i = 0; i < definition.varValues[k].size() && !matched; ++i) {
       const ShaderParameter& candidate = definition.varValues[k][i];
-      const std::uint8_t* current = IsGlobalReference(candidate)
-                                        ? global_value(candidate)
-                                        : material_value(definition.varParameters[k], candidate);
+      const std::uint8_t* current =
+          IsGlobalReference(candidate) ? globalValue(candidate) : materialValue(definition.varParameters[k], candidate);
       if (!current || !candidate.value || std::memcmp(candidate.value, current, candidate.ByteSize()) != 0) continue;
       indices.push_back(static_cast<std::uint32_t>(i));
       matched = true;
@@ -550,10 +549,10 @@ std::string GLES20ShaderProgram::FindAttributeType(const std::string& source, co
       idents[i] = source.substr(b, p - b);
       if (idents[i].empty()) break;
     }
-    auto is_vec = [](const std::string& s) { return s == "vec3" || s == "vec4"; };
+    auto isVec = [](const std::string& s) { return s == "vec3" || s == "vec4"; };
     std::string type;
-    if (is_vec(idents[0])) type = idents[0];
-    if (is_vec(idents[1])) type = idents[1];
+    if (isVec(idents[0])) type = idents[0];
+    if (isVec(idents[1])) type = idents[1];
     if (!type.empty() && (idents[1] == wanted || idents[2] == wanted)) return type;
   }
 }
@@ -594,20 +593,19 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
     KIV_LOG(kLogError, "(%s) Cannot find the main function for skinning.", technique.CStr());
     return;
   }
-  const std::string position_type = FindAttributeType(source, position, body);
-  if (position_type.empty()) {
+  const std::string positionType = FindAttributeType(source, position, body);
+  if (positionType.empty()) {
     KIV_LOG(kLogError, "(%s) Cannot find %s attribute type.", technique.CStr(), position.CStr());
     return;
   }
-  std::string normal_type, tangent_type;
+  std::string normalType, tangentType;
   if (!normal.IsEmpty()) {
-    normal_type = FindAttributeType(source, normal, body);
-    if (normal_type.empty())
-      KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), normal.CStr());
+    normalType = FindAttributeType(source, normal, body);
+    if (normalType.empty()) KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), normal.CStr());
   }
   if (!tangent.IsEmpty()) {
-    tangent_type = FindAttributeType(source, tangent, body);
-    if (tangent_type.empty())
+    tangentType = FindAttributeType(source, tangent, body);
+    if (tangentType.empty())
       KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), tangent.CStr());
   }
 
@@ -645,22 +643,22 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
           "_kiv_skin_trans_[2]" + op + "_u_node_transforms_[_kiv_indices_." + x + "+2]*_a_node_weights_." + x + ";\n";
     }
   }
-  prologue += "\nhighp " + position_type + " _kiv_inPos_ = " + position_type + "(mul4x3(_kiv_skin_trans_, vec4(" +
+  prologue += "\nhighp " + positionType + " _kiv_inPos_ = " + positionType + "(mul4x3(_kiv_skin_trans_, vec4(" +
               position.CStr() + ".xyz, 1.0)));";
-  if (!normal.IsEmpty() && !normal_type.empty()) {
-    if (normal_type == "vec3") {
+  if (!normal.IsEmpty() && !normalType.empty()) {
+    if (normalType == "vec3") {
       prologue += std::string("\nhighp vec3 _kiv_inNormal_ = mul3x3(_kiv_skin_trans_, ") + normal.CStr() + ".xyz);";
     } else {
       prologue +=
           std::string("\nhighp vec4 _kiv_inNormal_ = vec4(mul3x3(_kiv_skin_trans_, ") + normal.CStr() + ".xyz), 0.0);";
     }
   }
-  if (!tangent.IsEmpty() && !tangent_type.empty()) {
-    if (tangent_type == "vec3") {
-      prologue += "\nhighp " + tangent_type + " _kiv_inTangent_ = " + tangent_type + "(mul3x3(_kiv_skin_trans_, " +
+  if (!tangent.IsEmpty() && !tangentType.empty()) {
+    if (tangentType == "vec3") {
+      prologue += "\nhighp " + tangentType + " _kiv_inTangent_ = " + tangentType + "(mul3x3(_kiv_skin_trans_, " +
                   tangent.CStr() + ".xyz));";
     } else {
-      prologue += "\nhighp " + tangent_type + " _kiv_inTangent_ = " + tangent_type + "(mul3x3(_kiv_skin_trans_, " +
+      prologue += "\nhighp " + tangentType + " _kiv_inTangent_ = " + tangentType + "(mul3x3(_kiv_skin_trans_, " +
                   tangent.CStr() + ".xyz).xyz, " + tangent.CStr() + ".w);";
     }
   }
@@ -673,9 +671,9 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
     if (from.IsEmpty() || type.empty()) return;
     for (std::size_t at : FindIdentifier(source, body, from.CStr())) edits.emplace_back(at, from.Length(), to);
   };
-  rename(position, position_type, "_kiv_inPos_");
-  rename(normal, normal_type, "_kiv_inNormal_");
-  rename(tangent, tangent_type, "_kiv_inTangent_");
+  rename(position, positionType, "_kiv_inPos_");
+  rename(normal, normalType, "_kiv_inNormal_");
+  rename(tangent, tangentType, "_kiv_inTangent_");
   std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
   for (const auto& [at, length, text] : edits) source.replace(at, length, text);
   source = header + kFunctions + source;
@@ -693,8 +691,8 @@ std::int32_t GLES20ShaderProgram::AddInput(ParameterTable& table, const String& 
   return table.AddAttribute(name, record);
 }
 
-void GLES20ShaderProgram::AddPassInputs(ShaderVariant& variant, std::uint32_t interface_index) {
-  ParameterTable* table = interfaces_[interface_index & 1u];
+void GLES20ShaderProgram::AddPassInputs(ShaderVariant& variant, std::uint32_t interfaceIndex) {
+  ParameterTable* table = interfaces_[interfaceIndex & 1u];
   if (!table) return;
   for (std::size_t i = 0; i < table->attributes.size(); ++i) {
     AttributeDesc& record = table->attributes[i];
@@ -711,16 +709,16 @@ void GLES20ShaderProgram::AddPassInputs(ShaderVariant& variant, std::uint32_t in
     record.auxValue = static_cast<std::int32_t>(variant.uniformTable.size() - 1);
     record.flags = static_cast<std::uint8_t>(record.flags | 1u);
   }
-  auto add_samplers = [](std::vector<SamplerDesc>& records, const std::vector<String>& names,
-                         std::vector<VariantSampler>& out) {
+  auto addSamplers = [](std::vector<SamplerDesc>& records, const std::vector<String>& names,
+                        std::vector<VariantSampler>& out) {
     for (std::size_t i = 0; i < records.size(); ++i) {
       records[i].programIndex = static_cast<std::int32_t>(out.size());
       records[i].registered = 1;
       out.push_back({records[i], i < names.size() ? names[i] : String(), false, -1});
     }
   };
-  add_samplers(table->samplers, table->samplerNames, variant.samplerTable);
-  add_samplers(table->alphaSamplers, table->alphaSamplerNames, variant.alphaSamplerTable);
+  addSamplers(table->samplers, table->samplerNames, variant.samplerTable);
+  addSamplers(table->alphaSamplers, table->alphaSamplerNames, variant.alphaSamplerTable);
 }
 
 void GLES20ShaderProgram::EnsureSkinningDeclarations() {
@@ -921,7 +919,7 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
   }
   // Samplers, then their alpha companions, take dense texture units.
   GLint unit = 0;
-  auto assign_units = [&variant, &unit](std::vector<VariantSampler>& samplers, std::int32_t& active) {
+  auto assignUnits = [&variant, &unit](std::vector<VariantSampler>& samplers, std::int32_t& active) {
     active = 0;
     for (VariantSampler& sampler : samplers) {
       const GLint location = sampler.name.IsEmpty() ? -1 : gl.GetUniformLocation(variant.program, sampler.name.CStr());
@@ -936,8 +934,8 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
       ++unit;
     }
   };
-  assign_units(variant.samplerTable, variant.activeSamplerCount);
-  assign_units(variant.alphaSamplerTable, variant.activeAlphaSamplerCount);
+  assignUnits(variant.samplerTable, variant.activeSamplerCount);
+  assignUnits(variant.alphaSamplerTable, variant.activeAlphaSamplerCount);
 
   entry = 0;
   for (ParameterTable* table : {interfaces_[0], interfaces_[1]}) {

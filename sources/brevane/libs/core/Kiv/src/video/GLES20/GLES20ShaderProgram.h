@@ -27,7 +27,7 @@ class Material;
 struct ShaderLimits {
   static std::int32_t uniforms, attributes, samplers;
   // Stores the device values, the uniform limit clamped to 512, and logs them.
-  static void Apply(std::int32_t device_uniforms, std::int32_t device_attributes, std::int32_t device_samplers);
+  static void Apply(std::int32_t deviceUniforms, std::int32_t deviceAttributes, std::int32_t deviceSamplers);
   // Reads the device values through the calling lane's context (nothing without one).
   static void Measure();
 };
@@ -73,7 +73,7 @@ class GLES20ShaderProgram {
   GLES20ShaderProgram& operator=(const GLES20ShaderProgram&) = delete;
   virtual ~GLES20ShaderProgram();
 
-  virtual void SetInterfaces(ParameterTable* driver_interface, ParameterTable* material_interface);
+  virtual void SetInterfaces(ParameterTable* driverInterface, ParameterTable* materialInterface);
   // Alpha-texture expansion, then the base variant and the precompiled ones; true when the base
   // variant linked.
   virtual bool Generate();
@@ -92,7 +92,7 @@ class GLES20ShaderProgram {
   // Reads the pass's shader element; true when both stages have text.
   virtual bool Compose(RenderPass* pass, const pugi::xml_node& element);
 
-  ShaderVariant* CreateVariant(std::int32_t bone_capacity, std::uint32_t skin, ShaderFlavorDef& definition,
+  ShaderVariant* CreateVariant(std::int32_t boneCapacity, std::uint32_t skin, ShaderFlavorDef& definition,
                                std::uint32_t key, const std::vector<std::uint32_t>& indices);
   void CompileVariant(ShaderFlavorDef& definition, ShaderVariant& variant, std::uint32_t ordinal);
   void InjectSkinning(std::string& source, std::uint32_t skin);
@@ -109,9 +109,8 @@ class GLES20ShaderProgram {
   // Declaration helpers for the pass reader (and the driver-supplied skinning inputs).
   static ShaderParameter& AddUniform(ParameterTable& table, const String& name, const ShaderParameter& record);
   static std::int32_t AddInput(ParameterTable& table, const String& name, const AttributeDesc& record);
-  void AddPassInputs(ShaderVariant& variant, std::uint32_t interface_index);
+  void AddPassInputs(ShaderVariant& variant, std::uint32_t interfaceIndex);
 
-  RenderTechnique* GetTechnique() const { return technique_; }
   bool IsReady() const { return ready_; }
   ShaderVariant* GetDefaultVariant() const { return defaultVariant_; }
   std::int32_t GetBoneCapacity() const { return boneCapacity_; }
@@ -119,7 +118,6 @@ class GLES20ShaderProgram {
   ParameterTable* Interface(std::uint32_t index) const { return interfaces_[index & 1u]; }
   ParameterTable* GetDriverInterface() const { return interfaces_[1]; }
   ParameterTable* GetMaterialInterface() const { return interfaces_[0]; }
-  RenderPass* GetPass() const { return pass_; }
 
  private:
   String TechniqueName() const;

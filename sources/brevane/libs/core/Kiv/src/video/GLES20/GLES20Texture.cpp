@@ -29,13 +29,13 @@ std::atomic<bool> features_filled{false};
 // The engine's own decoders, used unless a test installs another.
 class EngineDecoder : public SoftwareTextureDecoder {
  public:
-  bool DecodePvrtc(const std::uint8_t* source, std::uint64_t source_size, std::uint32_t width, std::uint32_t height,
-                   bool two_bit, std::uint8_t* rgba) override {
-    return PvrtcDecoder::Decompress(source, static_cast<std::size_t>(source_size), two_bit, width, height, rgba) != 0;
+  bool DecodePvrtc(const std::uint8_t* source, std::uint64_t sourceSize, std::uint32_t width, std::uint32_t height,
+                   bool twoBit, std::uint8_t* rgba) override {
+    return PvrtcDecoder::Decompress(source, static_cast<std::size_t>(sourceSize), twoBit, width, height, rgba) != 0;
   }
-  bool DecodeEtc1(const std::uint8_t* source, std::uint64_t source_size, std::uint32_t width, std::uint32_t height,
+  bool DecodeEtc1(const std::uint8_t* source, std::uint64_t sourceSize, std::uint32_t width, std::uint32_t height,
                   std::uint8_t* rgba) override {
-    return Etc1Decoder::Decompress(source, static_cast<std::size_t>(source_size), width, height, rgba) != 0;
+    return Etc1Decoder::Decompress(source, static_cast<std::size_t>(sourceSize), width, height, rgba) != 0;
   }
 };
 
@@ -331,10 +331,10 @@ bool GLES20Texture::LoadPicture(const std::uint8_t* file, std::uint64_t length) 
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     ApplyPictureInfo(w, h, components);
     nonPowerOfTwo_ = (PowerOfTwo(w) && PowerOfTwo(h)) ? 0 : 1;
-    const std::uint32_t gl_format = components == 1 ? GL_LUMINANCE : components == 3 ? GL_RGB : GL_RGBA;
+    const std::uint32_t glFormat = components == 1 ? GL_LUMINANCE : components == 3 ? GL_RGB : GL_RGBA;
     memorySize_ = Clamp32(static_cast<std::uint64_t>(w) * h * (components == 1 ? 1 : 4));
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl_format), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
-                  gl_format, GL_UNSIGNED_BYTE, pixels.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                  glFormat, GL_UNSIGNED_BYTE, pixels.data());
   }
   ResetAppliedSampler();
   FlushWhenOffRenderLane();
@@ -342,7 +342,7 @@ bool GLES20Texture::LoadPicture(const std::uint8_t* file, std::uint64_t length) 
 }
 
 bool GLES20Texture::DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint32_t width, std::uint32_t height,
-                                    const std::uint8_t* packed, std::uint64_t packed_size) {
+                                    const std::uint8_t* packed, std::uint64_t packedSize) {
   if (width == 0 || height == 0 || !packed) {
     KIV_LOG(kLogError, "Error decompression - bad data.");
     return false;
@@ -351,17 +351,17 @@ bool GLES20Texture::DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint
   SoftwareTextureDecoder* decoder = software_decoder.load();
   switch (static_cast<TextureFormat>(fileInfo.format)) {
     case TextureFormat::PVRTC2:
-      return decoder->DecodePvrtc(packed, packed_size, width, height, true, buffer.data());
+      return decoder->DecodePvrtc(packed, packedSize, width, height, true, buffer.data());
     case TextureFormat::PVRTC4:
-      return decoder->DecodePvrtc(packed, packed_size, width, height, false, buffer.data());
+      return decoder->DecodePvrtc(packed, packedSize, width, height, false, buffer.data());
     case TextureFormat::ETC:
-      return decoder->DecodeEtc1(packed, packed_size, width, height, buffer.data());
+      return decoder->DecodeEtc1(packed, packedSize, width, height, buffer.data());
     default:
       return false;
   }
 }
 
-bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t* file, std::uint64_t length,
+bool GLES20Texture::Upload(const TextureSource& fileSource, const std::uint8_t* file, std::uint64_t length,
                            std::uint32_t skip) {
   GLES20Interface* cache = GLES20Interface::Current();
   if (!cache || !CreateTextureId()) {
@@ -377,14 +377,14 @@ bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t*
   const bool hardware = IsFormatSupported(format);
   if (!hardware) KIV_LOG(kLogInfo72, "Texture '%s' is not supported in hardware - will be decompressed.", name.CStr());
 
-  TextureHeader header = file_source.header;
+  TextureHeader header = fileSource.header;
   if (!TextureHeaderSane(header)) {
     KIV_LOG(kLogError, "Texture file '%s' is corrupted. Delete it and export it again.", name.CStr());
     return false;
   }
   // The header's format is the texture's; a file whose code the table does not know loads nothing.
   header.format = format;
-  const std::uint32_t total_levels = header.extraLevels + 1;
+  const std::uint32_t totalLevels = header.extraLevels + 1;
   skipCount = std::min(skip, std::max<std::uint32_t>(header.extraLevels, 1) - 1);
   fileInfo.size = SizeU32{header.width, header.height};
   size = SizeU32{std::max<std::uint32_t>(header.width >> skipCount, 1),
@@ -400,31 +400,30 @@ bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t*
 
   const bool storage = features.storage && (gl.TexStorage2D || gl.TexStorage2DEXT);
   bool allocated = false;
-  auto allocate = [&](std::uint32_t storage_format) {
+  auto allocate = [&](std::uint32_t storageFormat) {
     if (!storage || allocated) return;
     allocated = true;
-    const auto levels = static_cast<GLsizei>(total_levels - skipCount);
+    const auto levels = static_cast<GLsizei>(totalLevels - skipCount);
     if (IsGles3() && gl.TexStorage2D) {
-      gl.TexStorage2D(target, levels, storage_format, static_cast<GLsizei>(size.width),
+      gl.TexStorage2D(target, levels, storageFormat, static_cast<GLsizei>(size.width),
                       static_cast<GLsizei>(size.height));
     } else {
-      gl.TexStorage2DEXT(target, levels, storage_format, static_cast<GLsizei>(size.width),
+      gl.TexStorage2DEXT(target, levels, storageFormat, static_cast<GLsizei>(size.width),
                          static_cast<GLsizei>(size.height));
     }
   };
-  auto send = [&](std::uint32_t face_target, GLint level, GLsizei w, GLsizei h, const TextureFileUpload& p,
+  auto send = [&](std::uint32_t faceTarget, GLint level, GLsizei w, GLsizei h, const TextureFileUpload& p,
                   const void* data, std::uint64_t bytes) {
     if (p.compressed) {
       if (storage) {
-        gl.CompressedTexSubImage2D(face_target, level, 0, 0, w, h, p.internalFormat, static_cast<GLsizei>(bytes), data);
+        gl.CompressedTexSubImage2D(faceTarget, level, 0, 0, w, h, p.internalFormat, static_cast<GLsizei>(bytes), data);
       } else {
-        gl.CompressedTexImage2D(face_target, level, p.internalFormat, w, h, 0, static_cast<GLsizei>(bytes), data);
+        gl.CompressedTexImage2D(faceTarget, level, p.internalFormat, w, h, 0, static_cast<GLsizei>(bytes), data);
       }
     } else if (storage) {
-      gl.TexSubImage2D(face_target, level, 0, 0, w, h, p.pixelFormat, p.pixelType, data);
+      gl.TexSubImage2D(faceTarget, level, 0, 0, w, h, p.pixelFormat, p.pixelType, data);
     } else {
-      gl.TexImage2D(face_target, level, static_cast<GLint>(p.internalFormat), w, h, 0, p.pixelFormat, p.pixelType,
-                    data);
+      gl.TexImage2D(faceTarget, level, static_cast<GLint>(p.internalFormat), w, h, 0, p.pixelFormat, p.pixelType, data);
     }
   };
 
@@ -435,12 +434,12 @@ bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t*
     gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, fileInfo.hasMips ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, fileInfo.hasMips ? GL_LINEAR : GL_NEAREST);
 
-    TextureLevelReader reader(file, length, header, file_source.levelTable);
-    const bool packed = file_source.container == TextureContainer::Pvr3Packed;
+    TextureLevelReader reader(file, length, header, fileSource.levelTable);
+    const bool packed = fileSource.container == TextureContainer::Pvr3Packed;
     std::vector<std::uint8_t> decoded;
     TextureFileUpload rgba;
     TextureFileUploadParameters(ToId(TextureFormat::RGBA_8888), true, rgba);
-    for (std::uint32_t level = 0; level < total_levels; ++level) {
+    for (std::uint32_t level = 0; level < totalLevels; ++level) {
       const auto destination = static_cast<std::int64_t>(level) - static_cast<std::int64_t>(skipCount);
       const std::uint32_t w = reader.LevelWidth(level), h = reader.LevelHeight(level);
       for (std::uint32_t face = 0; face < header.faces; ++face) {
@@ -452,8 +451,8 @@ bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t*
           break;
         }
         if (destination < 0) continue;
-        const std::uint32_t face_target = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
-        const auto gl_level = static_cast<GLint>(destination);
+        const std::uint32_t faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+        const auto glLevel = static_cast<GLint>(destination);
         if (hardware) {
           memory += params.compressed ? bytes : static_cast<std::uint64_t>(w) * h * params.bitsPerPixel / 8;
           std::lock_guard<std::mutex> lock(UploadMutex);
@@ -463,7 +462,7 @@ bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t*
             from = StagingBuffer.data();
           }
           allocate(params.storageFormat);
-          send(face_target, gl_level, static_cast<GLsizei>(w), static_cast<GLsizei>(h), params, from, bytes);
+          send(faceTarget, glLevel, static_cast<GLsizei>(w), static_cast<GLsizei>(h), params, from, bytes);
         } else {
           if (!DecompressLevel(decoded, w, h, data, bytes)) {
             KIV_LOG(kLogError, "Cannot decompress mip level %d for texture '%s'. It will be black!!!",
@@ -472,7 +471,7 @@ bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t*
           }
           memory += static_cast<std::uint64_t>(w) * h * 4;
           allocate(rgba.storageFormat);
-          send(face_target, gl_level, static_cast<GLsizei>(w), static_cast<GLsizei>(h), rgba, decoded.data(),
+          send(faceTarget, glLevel, static_cast<GLsizei>(w), static_cast<GLsizei>(h), rgba, decoded.data(),
                decoded.size());
         }
       }
@@ -484,12 +483,12 @@ bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t*
   return true;
 }
 
-bool GLES20Texture::Create(const String& texture_name, const String& format_text, std::uint32_t width,
+bool GLES20Texture::Create(const String& textureName, const String& formatText, std::uint32_t width,
                            std::uint32_t height) {
-  return CreateFromFormatName(texture_name, format_text, SizeU32{width, height});
+  return CreateFromFormatName(textureName, formatText, SizeU32{width, height});
 }
 
-bool GLES20Texture::CreateFromFormatName(const String& texture_name, const String& format_text, SizeU32 texture_size) {
+bool GLES20Texture::CreateFromFormatName(const String& textureName, const String& formatText, SizeU32 textureSize) {
   struct Name {
     const char* text;
     TextureFormat format;
@@ -500,17 +499,17 @@ bool GLES20Texture::CreateFromFormatName(const String& texture_name, const Strin
                                 {"4444", TextureFormat::RGBA_4444},
                                 {"8", TextureFormat::A_8}};
   for (const Name& n : kNames) {
-    if (StringEqualsNoCase(format_text, n.text)) return Create(texture_name, ToId(n.format), texture_size);
+    if (StringEqualsNoCase(formatText, n.text)) return Create(textureName, ToId(n.format), textureSize);
   }
-  KIV_LOG(kLogError, "Unknown texture format - '%s'", format_text.CStr());
+  KIV_LOG(kLogError, "Unknown texture format - '%s'", formatText.CStr());
   return false;
 }
 
-bool GLES20Texture::CreateDepth(const String& texture_name, SizeU32 texture_size) {
-  return Create(texture_name, ToId(TextureFormat::DEPTH_FULL), texture_size);
+bool GLES20Texture::CreateDepth(const String& textureName, SizeU32 textureSize) {
+  return Create(textureName, ToId(TextureFormat::DEPTH_FULL), textureSize);
 }
 
-bool GLES20Texture::Create(const String& texture_name, std::uint32_t texture_format, SizeU32 texture_size) {
+bool GLES20Texture::Create(const String& textureName, std::uint32_t textureFormat, SizeU32 textureSize) {
   ReleaseGLTexture();
   nonPowerOfTwo_ = 0;
   nearestOnly_ = 0;
@@ -519,23 +518,23 @@ bool GLES20Texture::Create(const String& texture_name, std::uint32_t texture_for
   fileBacked = false;
   skipCount = 0;
   ResetAppliedSampler();
-  name = texture_name;
-  size = fileInfo.size = texture_size;
+  name = textureName;
+  size = fileInfo.size = textureSize;
   nonPowerOfTwo_ = (PowerOfTwo(size.width) && PowerOfTwo(size.height)) ? 0 : 1;
   memorySize_ = 0;
   sampling.mipsAllowed = false;
-  const std::uint32_t bytes = TextureFormatBytes(texture_format);
+  const std::uint32_t bytes = TextureFormatBytes(textureFormat);
   if (bytes == 0) {
-    KIV_LOG(kLogError, "Unknown texture format - '%d'", static_cast<int>(texture_format));
+    KIV_LOG(kLogError, "Unknown texture format - '%d'", static_cast<int>(textureFormat));
     return false;
   }
-  fileInfo.format = static_cast<std::uint8_t>(texture_format);
+  fileInfo.format = static_cast<std::uint8_t>(textureFormat);
   if (!CreateTextureId()) {
     KIV_LOG(kLogError, "Cannot create gl id for texture '%s'", name.CStr());
     return false;
   }
   memorySize_ = Clamp32(static_cast<std::uint64_t>(size.width) * size.height * bytes);
-  if (IsDepthFormat(texture_format)) {
+  if (IsDepthFormat(textureFormat)) {
     nonPowerOfTwo_ = 1;
     nearestOnly_ = 1;
   }
@@ -563,8 +562,8 @@ bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     TextureUploadRow row;
     if (TextureUploadParameters(fileInfo.format, IsGles3(), false, row)) {
-      const GLint gl_level = IsDepthFormat(fileInfo.format) ? 0 : static_cast<GLint>(level);
-      gl.TexImage2D(GL_TEXTURE_2D, gl_level, static_cast<GLint>(row.internalFormat), static_cast<GLsizei>(w),
+      const GLint glLevel = IsDepthFormat(fileInfo.format) ? 0 : static_cast<GLint>(level);
+      gl.TexImage2D(GL_TEXTURE_2D, glLevel, static_cast<GLint>(row.internalFormat), static_cast<GLsizei>(w),
                     static_cast<GLsizei>(h), 0, row.pixelFormat, row.pixelType, pixels);
     } else {
       KIV_LOG(kLogError, "Uploading format '%s' not supported", FormatName(fileInfo.format));
@@ -603,53 +602,53 @@ bool GLES20Texture::UploadSubImage(std::uint32_t level, const void* pixels, std:
 void GLES20Texture::BindToUnit(GLES20Interface& cache, int unit) {
   MarkUsed();
   if (!loaded) Load();
-  const bool is_cube = fileInfo.cube;
-  const std::uint32_t target = is_cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  const bool isCube = fileInfo.cube;
+  const std::uint32_t target = isCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
   cache.wanted.activeTexture = GL_TEXTURE0 + static_cast<std::uint32_t>(unit);
   if (unit >= 0 && unit < GLStateRecord::kMaxUnits) {
     const TextureUnitBinding& held = cache.wanted.textureUnits[static_cast<std::size_t>(unit)];
-    if (held.name.Get() != textureId_ || (held.isCubeMap != 0) != is_cube) {
+    if (held.name.Get() != textureId_ || (held.isCubeMap != 0) != isCube) {
       ++FrameStats::Counter(FrameStats::kTextureSwitches);
     }
   }
-  cache.SetTexture(unit, textureId_, is_cube);
+  cache.SetTexture(unit, textureId_, isCube);
   bool applied = false;
   auto apply = [&] {
     if (!applied) cache.ApplyState();
     applied = true;
   };
 
-  const bool clamp_all = is_cube || nonPowerOfTwo_;
-  const std::uint8_t wrap_s = clamp_all ? 1 : sampling.wrapS;
-  const std::uint8_t wrap_t = clamp_all ? 1 : sampling.wrapT;
-  if (wrap_s != appliedWrapS_) {
+  const bool clampAll = isCube || nonPowerOfTwo_;
+  const std::uint8_t wrapS = clampAll ? 1 : sampling.wrapS;
+  const std::uint8_t wrapT = clampAll ? 1 : sampling.wrapT;
+  if (wrapS != appliedWrapS_) {
     apply();
-    gl.TexParameteri(target, GL_TEXTURE_WRAP_S, wrap_s ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    appliedWrapS_ = wrap_s;
+    gl.TexParameteri(target, GL_TEXTURE_WRAP_S, wrapS ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    appliedWrapS_ = wrapS;
   }
-  if (wrap_t != appliedWrapT_) {
+  if (wrapT != appliedWrapT_) {
     apply();
-    gl.TexParameteri(target, GL_TEXTURE_WRAP_T, wrap_t ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    appliedWrapT_ = wrap_t;
+    gl.TexParameteri(target, GL_TEXTURE_WRAP_T, wrapT ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    appliedWrapT_ = wrapT;
   }
   const std::uint8_t mip = (sampling.mipsAllowed && fileInfo.hasMips) ? 1 : 0;
   if (mip != appliedMip_ || sampling.filter != appliedFilter_) {
     apply();
-    GLint min_filter, mag_filter;
+    GLint minFilter, magFilter;
     if (nearestOnly_) {
-      min_filter = mag_filter = GL_NEAREST;
+      minFilter = magFilter = GL_NEAREST;
     } else {
-      mag_filter = sampling.filter == 0 ? GL_NEAREST : GL_LINEAR;
+      magFilter = sampling.filter == 0 ? GL_NEAREST : GL_LINEAR;
       if (mip) {
-        min_filter = sampling.filter == 0   ? GL_NEAREST_MIPMAP_NEAREST
-                     : sampling.filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
-                                            : GL_LINEAR_MIPMAP_LINEAR;
+        minFilter = sampling.filter == 0   ? GL_NEAREST_MIPMAP_NEAREST
+                    : sampling.filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
+                                           : GL_LINEAR_MIPMAP_LINEAR;
       } else {
-        min_filter = sampling.filter == 0 ? GL_NEAREST : GL_LINEAR;
+        minFilter = sampling.filter == 0 ? GL_NEAREST : GL_LINEAR;
       }
     }
-    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, min_filter);
-    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, mag_filter);
+    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
     appliedMip_ = mip;
     appliedFilter_ = sampling.filter;
   }
@@ -728,15 +727,15 @@ bool GLES20Texture::ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32
   bool ok = false;
   do {
     source->Seek(0);
-    std::uint8_t header_bytes[kPvrHeaderSize];
-    if (source->Read(header_bytes, kPvrHeaderSize) != kPvrHeaderSize) break;
+    std::uint8_t headerBytes[kPvrHeaderSize];
+    if (source->Read(headerBytes, kPvrHeaderSize) != kPvrHeaderSize) break;
     TextureHeader header;
-    if (!ParseTextureHeader(header_bytes, kPvrHeaderSize, TextureContainer::Pvr3, header)) break;
+    if (!ParseTextureHeader(headerBytes, kPvrHeaderSize, TextureContainer::Pvr3, header)) break;
     std::uint32_t version = 0;
-    std::memcpy(&version, header_bytes, 4);
+    std::memcpy(&version, headerBytes, 4);
     if (version != kPvr3Version || !header.formatKnown || header.format > ToId(TextureFormat::PVRTC4)) break;
     if (!TextureHeaderSane(header) || level >= header.extraLevels + 1) break;
-    const std::uint64_t file_length = source->GetSize();
+    const std::uint64_t fileLength = source->GetSize();
     std::uint64_t offset = header.dataStart;
     for (std::uint32_t i = 0; i < level; ++i) {
       offset += TextureRawLevelSize(header.format, std::max<std::uint32_t>(header.width >> i, 1),
@@ -744,7 +743,7 @@ bool GLES20Texture::ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32
     }
     const std::uint64_t bytes = TextureRawLevelSize(header.format, std::max<std::uint32_t>(header.width >> level, 1),
                                                     std::max<std::uint32_t>(header.height >> level, 1));
-    if (offset > file_length || bytes > file_length - offset) break;
+    if (offset > fileLength || bytes > fileLength - offset) break;
     source->Seek(static_cast<std::uint32_t>(offset));
     buffer.assign(static_cast<std::size_t>(bytes), 0);
     if (bytes && source->Read(buffer.data(), static_cast<std::uint32_t>(bytes)) != bytes) break;

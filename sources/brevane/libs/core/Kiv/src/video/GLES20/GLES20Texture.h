@@ -26,9 +26,9 @@ class GLES20Interface;
 class SoftwareTextureDecoder {
  public:
   virtual ~SoftwareTextureDecoder() = default;
-  virtual bool DecodePvrtc(const std::uint8_t* source, std::uint64_t source_size, std::uint32_t width,
-                           std::uint32_t height, bool two_bit, std::uint8_t* rgba) = 0;
-  virtual bool DecodeEtc1(const std::uint8_t* source, std::uint64_t source_size, std::uint32_t width,
+  virtual bool DecodePvrtc(const std::uint8_t* source, std::uint64_t sourceSize, std::uint32_t width,
+                           std::uint32_t height, bool twoBit, std::uint8_t* rgba) = 0;
+  virtual bool DecodeEtc1(const std::uint8_t* source, std::uint64_t sourceSize, std::uint32_t width,
                           std::uint32_t height, std::uint8_t* rgba) = 0;
 };
 
@@ -90,10 +90,7 @@ class GLES20Texture : public Texture {
   TextureContainer GetContainer() const { return fileSource_.container; }
   bool IsNonPowerOfTwo() const { return nonPowerOfTwo_ != 0; }
   bool IsNearestOnly() const { return nearestOnly_ != 0; }
-  std::uint32_t GetUploadFormat() const { return uploadFormat_; }
   IStream* GetStream() const { return source.get(); }
-  // Hands a texture id to the texture (owned: deleted on release).
-  void SetOwnsId(bool owns) { ownsId_ = owns ? 1 : 0; }
 
  private:
   // The file information of a PVR header and of a picture (one place each for ReadInfo and the
@@ -102,10 +99,10 @@ class GLES20Texture : public Texture {
   void ApplyPictureInfo(std::uint32_t width, std::uint32_t height, std::uint32_t components);
   // Uploads the levels of a PVR file read as `file_source`, leaving out `skip` top levels (as
   // many as the file has below level 0 at most).
-  bool Upload(const TextureSource& file_source, const std::uint8_t* file, std::uint64_t length, std::uint32_t skip);
+  bool Upload(const TextureSource& fileSource, const std::uint8_t* file, std::uint64_t length, std::uint32_t skip);
   bool LoadPicture(const std::uint8_t* file, std::uint64_t length);
   bool DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint32_t width, std::uint32_t height,
-                       const std::uint8_t* packed, std::uint64_t packed_size);
+                       const std::uint8_t* packed, std::uint64_t packedSize);
   bool CreateTextureId();
   void ReleaseGLTexture();
   void ResetAppliedSampler();

@@ -88,13 +88,13 @@ bool ExtensionTextListed(const char* list, const char* text) {
   return false;
 }
 
-void LoadGlApi(GlProcLoader loader, int major_version, const char* extensions) {
+void LoadGlApi(GlProcLoader loader, int majorVersion, const char* extensions) {
   real_api = GlApi{};
   if (loader) {
 #define KIV_GL_LOAD2_(type, name) real_api.name = reinterpret_cast<type>(loader("gl" #name));
     KIV_GL_CORE2(KIV_GL_LOAD2_)
 #undef KIV_GL_LOAD2_
-    if (major_version >= 3) {
+    if (majorVersion >= 3) {
 #define KIV_GL_LOAD3_(type, name) real_api.name = reinterpret_cast<type>(loader("gl" #name));
       KIV_GL_CORE3(KIV_GL_LOAD3_)
 #undef KIV_GL_LOAD3_
@@ -118,9 +118,9 @@ void Reset() {
   for (auto& c : call_counts) c.store(0, std::memory_order_relaxed);
 }
 
-std::uint64_t Count(const char* gl_name) {
+std::uint64_t Count(const char* glName) {
   for (std::size_t i = 0; i < kSlotCount; ++i) {
-    if (std::strcmp(kSlotNames[i], gl_name) == 0) return call_counts[i].load(std::memory_order_relaxed);
+    if (std::strcmp(kSlotNames[i], glName) == 0) return call_counts[i].load(std::memory_order_relaxed);
   }
   return 0;
 }

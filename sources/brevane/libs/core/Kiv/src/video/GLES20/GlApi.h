@@ -190,7 +190,7 @@ using GlProcLoader = void* (*)(const char* name);
 
 // Fills the table for a context of `major_version` listing `extensions` (may be null). Called by
 // the host whenever it makes a context; refilling while counting keeps counting.
-void LoadGlApi(GlProcLoader loader, int major_version, const char* extensions);
+void LoadGlApi(GlProcLoader loader, int majorVersion, const char* extensions);
 
 // Whether `list` (blank-separated) holds the entry `name` as a whole word, ignoring ASCII case.
 bool ExtensionListed(const char* list, const char* name);
@@ -202,7 +202,7 @@ namespace glcalls {
 void SetCounting(bool on);
 void Reset();
 // Calls of the entry point named like "glBindTexture" since the last reset.
-std::uint64_t Count(const char* gl_name);
+std::uint64_t Count(const char* glName);
 std::uint64_t Total();
 }  // namespace glcalls
 

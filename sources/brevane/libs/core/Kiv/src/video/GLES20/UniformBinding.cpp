@@ -341,7 +341,7 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
   const ViewRecord& view = JobView(*this, job);
   const std::int32_t orientation = GetDisplay() ? GetDisplay()->GetOrientation() : 0;
   auto copy = [&e](const float* m) { std::memcpy(e.m.data(), m, 64); };
-  auto invert_of = [&](std::int32_t source) {
+  auto invertOf = [&](std::int32_t source) {
     const MatrixEntry& src = GetStandardMatrix(source, job);
     if (e.counter == src.counter) return;
     e.m = src.m;
@@ -352,7 +352,7 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
       e.identity = 1;
     e.counter = src.counter;
   };
-  auto transpose_of = [&](std::int32_t source) {
+  auto transposeOf = [&](std::int32_t source) {
     const MatrixEntry& src = GetStandardMatrix(source, job);
     if (e.counter == src.counter) return;
     const bool keep = (id == kSemWorldT || id == kSemWorldIT) && src.identity;
@@ -363,7 +363,7 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
     e.identity = keep ? 1 : 0;
     e.counter = src.counter;
   };
-  auto product_of = [&](std::int32_t left, std::int32_t right) {
+  auto productOf = [&](std::int32_t left, std::int32_t right) {
     const MatrixEntry& a = GetStandardMatrix(left, job);
     const MatrixEntry& b = GetStandardMatrix(right, job);
     const std::int32_t sum = a.counter + b.counter;
@@ -410,73 +410,73 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
     }
     // Derived matrices: an oriented twin derives from its source's oriented twin (both one up).
     case kSemWorldI:
-      invert_of(kSemWorld);
+      invertOf(kSemWorld);
       break;
     case kSemWorldT:
-      transpose_of(kSemWorld);
+      transposeOf(kSemWorld);
       break;
     case kSemWorldIT:
-      transpose_of(kSemWorldI);
+      transposeOf(kSemWorldI);
       break;
     case kSemViewI:
     case kSemViewIOriented:
-      invert_of(id - kSemViewI + kSemView);
+      invertOf(id - kSemViewI + kSemView);
       break;
     case kSemViewT:
     case kSemViewTOriented:
-      transpose_of(id - kSemViewT + kSemView);
+      transposeOf(id - kSemViewT + kSemView);
       break;
     case kSemViewIT:
     case kSemViewITOriented:
-      transpose_of(id - kSemViewIT + kSemViewI);
+      transposeOf(id - kSemViewIT + kSemViewI);
       break;
     case kSemProjT:
     case kSemProjTOriented:
-      transpose_of(id - kSemProjT + kSemProj);
+      transposeOf(id - kSemProjT + kSemProj);
       break;
     case kSemProjI:
     case kSemProjIOriented:
-      invert_of(id - kSemProjI + kSemProj);
+      invertOf(id - kSemProjI + kSemProj);
       break;
     case kSemWorldViewProj:
     case kSemWorldViewProjOriented:
-      product_of(id - kSemWorldViewProj + kSemViewProj, kSemWorld);
+      productOf(id - kSemWorldViewProj + kSemViewProj, kSemWorld);
       break;
     case kSemWorldViewProjI:
     case kSemWorldViewProjIOriented:
-      invert_of(id - kSemWorldViewProjI + kSemWorldViewProj);
+      invertOf(id - kSemWorldViewProjI + kSemWorldViewProj);
       break;
     case kSemWorldViewProjT:
     case kSemWorldViewProjTOriented:
-      transpose_of(id - kSemWorldViewProjT + kSemWorldViewProj);
+      transposeOf(id - kSemWorldViewProjT + kSemWorldViewProj);
       break;
     case kSemWorldViewProjIT:
     case kSemWorldViewProjITOriented:
-      transpose_of(id - kSemWorldViewProjIT + kSemWorldViewProjI);
+      transposeOf(id - kSemWorldViewProjIT + kSemWorldViewProjI);
       break;
     case kSemWorldView:
     case kSemWorldViewOriented:
-      product_of(id - kSemWorldView + kSemView, kSemWorld);
+      productOf(id - kSemWorldView + kSemView, kSemWorld);
       break;
     case kSemWorldViewI:
     case kSemWorldViewIOriented:
-      invert_of(id - kSemWorldViewI + kSemWorldView);
+      invertOf(id - kSemWorldViewI + kSemWorldView);
       break;
     case kSemWorldViewT:
     case kSemWorldViewTOriented:
-      transpose_of(id - kSemWorldViewT + kSemWorldView);
+      transposeOf(id - kSemWorldViewT + kSemWorldView);
       break;
     case kSemWorldViewIT:
     case kSemWorldViewITOriented:
-      transpose_of(id - kSemWorldViewIT + kSemWorldViewI);
+      transposeOf(id - kSemWorldViewIT + kSemWorldViewI);
       break;
     case kSemViewProj:
     case kSemViewProjOriented:
-      product_of(id - kSemViewProj + kSemProj, id - kSemViewProj + kSemView);
+      productOf(id - kSemViewProj + kSemProj, id - kSemViewProj + kSemView);
       break;
     case kSemViewProjI:
     case kSemViewProjIOriented:
-      invert_of(id - kSemViewProjI + kSemViewProj);
+      invertOf(id - kSemViewProjI + kSemViewProj);
       break;
     default: {
       if (id >= kSemTexture0 && id < kSemTexture0 + kTextureMatrixCount) {
@@ -576,20 +576,20 @@ std::uint32_t GLES20Driver::UploadUniform(GLES20Interface& lane, ShaderParameter
 void GLES20Driver::RefreshJobParameters(const DrawJob& job, std::uint32_t pass) {
   std::vector<ShaderParameter>& table = StandardUniforms();
   if (table.empty()) SetupStates();
-  auto write_int = [&table](std::int32_t id, std::int32_t v, bool always) {
+  auto writeInt = [&table](std::int32_t id, std::int32_t v, bool always) {
     ShaderParameter& r = table[static_cast<std::size_t>(id)];
     if (r.count == 0 || !r.value) return;
     if (!always && *r.As<std::int32_t>() == v) return;
     *r.As<std::int32_t>() = v;
     ++r.changeCounter;
   };
-  write_int(kSemDirectionalCount, static_cast<std::int32_t>(DrawState().directional.Count()), false);
-  write_int(kSemPointCount, static_cast<std::int32_t>(DrawState().point.Count()), false);
-  write_int(kSemSpotCount, static_cast<std::int32_t>(DrawState().spot.Count()), false);
-  write_int(kSemFogEnabled, IsFogEnabled() ? 1 : 0, true);
+  writeInt(kSemDirectionalCount, static_cast<std::int32_t>(DrawState().directional.Count()), false);
+  writeInt(kSemPointCount, static_cast<std::int32_t>(DrawState().point.Count()), false);
+  writeInt(kSemSpotCount, static_cast<std::int32_t>(DrawState().spot.Count()), false);
+  writeInt(kSemFogEnabled, IsFogEnabled() ? 1 : 0, true);
   const std::int32_t textures = pass < job.material.passes.size() ? job.material.passes[pass].textureSlotCount : 0;
-  write_int(kSemTextureCount, textures, true);
-  write_int(kSemMeshLod, job.item.flags & RenderItem::kLodMask, true);
+  writeInt(kSemTextureCount, textures, true);
+  writeInt(kSemMeshLod, job.item.flags & RenderItem::kLodMask, true);
 }
 
 namespace {
@@ -641,8 +641,8 @@ bool MatrixSource(StandardContext& c, std::int32_t id, StandardValue& out) {
     if (k >= count) return false;
   }
   // Jobs drawn on the display take the oriented twin of view- and projection-dependent matrices.
-  const bool has_twin = id == kSemView || id == kSemProj || (id >= kSemViewI && id <= kSemViewProjI && id % 2 == 0);
-  if (c.onDisplay && has_twin) ++id;
+  const bool hasTwin = id == kSemView || id == kSemProj || (id >= kSemViewI && id <= kSemViewProjI && id % 2 == 0);
+  if (c.onDisplay && hasTwin) ++id;
   out.matrix = &c.driver.GetStandardMatrix(id, c.job).m;
   return true;
 }
@@ -938,8 +938,8 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
 
   // Sends float data through the variant record's cached copy: uploads when any value differs
   // (with tolerance for floats), or always.
-  auto send_floats = [&lane, &bytes](ShaderParameter& r, std::uint8_t type, const float* v, std::uint32_t n,
-                                     std::uint32_t size, bool always) {
+  auto sendFloats = [&lane, &bytes](ShaderParameter& r, std::uint8_t type, const float* v, std::uint32_t n,
+                                    std::uint32_t size, bool always) {
     auto* cached = r.value && r.ByteSize() >= n * 4 ? static_cast<float*>(r.value) : nullptr;
     if (!always && cached) {
       bool same = true;
@@ -954,24 +954,24 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
       ++r.changeCounter;
     }
   };
-  auto send_matrix = [&](ShaderParameter& r, const std::array<float, 16>& m) {
+  auto sendMatrix = [&](ShaderParameter& r, const std::array<float, 16>& m) {
     switch (r.type) {
       case kParamMat3: {
         const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        send_floats(r, kParamMat3, m3, 9, 36, true);
+        sendFloats(r, kParamMat3, m3, 9, 36, true);
         break;
       }
       case kParamMat4:
-        send_floats(r, kParamMat4, m.data(), 16, 64, false);
+        sendFloats(r, kParamMat4, m.data(), 16, 64, false);
         break;
       case kParamMat43: {
         const float rows[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
-        send_floats(r, kParamMat43, rows, 12, 48, false);
+        sendFloats(r, kParamMat43, rows, 12, 48, false);
         break;
       }
       case kParam2Vec3: {
         const float rows[6] = {m[0], m[4], m[12], m[1], m[5], m[13]};
-        send_floats(r, kParam2Vec3, rows, 6, 24, false);
+        sendFloats(r, kParam2Vec3, rows, 6, 24, false);
         break;
       }
       default:
@@ -979,7 +979,7 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
     }
   };
   // Integers and single floats compare exactly with the cached copy.
-  auto send_int = [&lane, &bytes](ShaderParameter& r, std::int32_t v) {
+  auto sendInt = [&lane, &bytes](ShaderParameter& r, std::int32_t v) {
     auto* cached = r.value && r.ByteSize() >= 4 ? static_cast<std::int32_t*>(r.value) : nullptr;
     if (cached && *cached == v) return;
     lane.ApplyState();
@@ -990,7 +990,7 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
       ++r.changeCounter;
     }
   };
-  auto send_float = [&lane, &bytes](ShaderParameter& r, const float* v) {
+  auto sendFloat = [&lane, &bytes](ShaderParameter& r, const float* v) {
     auto* cached = r.value ? static_cast<float*>(r.value) : nullptr;
     if (cached && *cached == v[0]) return;
     lane.ApplyState();
@@ -1002,7 +1002,7 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
     }
   };
   // Light arrays: one entry per light (as many as the record holds), sent when the list changed.
-  auto send_light_array = [&lane, &bytes](ShaderParameter& r, const StandardValue& value, std::uint8_t type) {
+  auto sendLightArray = [&lane, &bytes](ShaderParameter& r, const StandardValue& value, std::uint8_t type) {
     const LightList& list = *value.lights;
     const std::uint32_t n = std::min<std::uint32_t>(list.Count(), std::max<std::uint16_t>(r.count, 1));
     if (n == 0) return;
@@ -1032,16 +1032,16 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
       if (!row.source || !row.source(context, id, value)) continue;
       switch (row.type) {
         case kParamMat4:
-          send_matrix(r, *value.matrix);
+          sendMatrix(r, *value.matrix);
           break;
         case kParamInt:
-          send_int(r, value.i);
+          sendInt(r, value.i);
           break;
         case kParamFloat:
           if (value.lights) {
-            send_light_array(r, value, kParamFloat);
+            sendLightArray(r, value, kParamFloat);
           } else {
-            send_float(r, value.v);
+            sendFloat(r, value.v);
           }
           break;
         case kParamVec2:
@@ -1050,18 +1050,18 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
             gl.Uniform2fv(r.auxValue, 1, value.v);
             bytes += 8;
           } else {
-            send_floats(r, kParamVec2, value.v, 2, 8, false);
+            sendFloats(r, kParamVec2, value.v, 2, 8, false);
           }
           break;
         case kParamVec3:
           if (value.lights) {
-            send_light_array(r, value, kParamVec3);
+            sendLightArray(r, value, kParamVec3);
           } else {
-            send_floats(r, kParamVec3, value.v, 3, 12, false);
+            sendFloats(r, kParamVec3, value.v, 3, 12, false);
           }
           break;
         case kParamVec4:
-          send_floats(r, kParamVec4, value.v, 4, 16, false);
+          sendFloats(r, kParamVec4, value.v, 4, 16, false);
           break;
         case kParamMat43:
           lane.ApplyState();

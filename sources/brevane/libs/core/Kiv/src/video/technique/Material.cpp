@@ -64,23 +64,22 @@ void Material::SetTechniqueObject(const std::shared_ptr<RenderTechnique>& bound)
   technique = bound;
   attributeMask = 0;
   passMask = 0;
-  const std::size_t pass_count = bound ? bound->passes.size() : 0;
-  passes.resize(pass_count);
-  std::size_t value_bytes = 0, slot_count = 0;
-  for (std::size_t p = 0; p < pass_count; ++p) {
+  const std::size_t passCount = bound ? bound->passes.size() : 0;
+  passes.resize(passCount);
+  std::size_t valueBytes = 0, slotCount = 0;
+  for (std::size_t p = 0; p < passCount; ++p) {
     const RenderPass* pass = bound->passes[p].get();
     if (!pass) continue;
-    value_bytes += static_cast<std::size_t>(std::max(pass->materialTable.totalSize, 0));
-    slot_count += pass->materialTable.samplers.size();
+    valueBytes += static_cast<std::size_t>(std::max(pass->materialTable.totalSize, 0));
+    slotCount += pass->materialTable.samplers.size();
   }
-  values.resize(pass_count ? value_bytes : 0);
-  const std::size_t kept_slots = std::min(textureSlots.size(), slot_count);
-  textureSlots.resize(slot_count);
-  for (std::size_t s = kept_slots; s < slot_count; ++s)
-    textureSlots[s].filter = TextureLoader::Instance().defaultFilter;
+  values.resize(passCount ? valueBytes : 0);
+  const std::size_t keptSlots = std::min(textureSlots.size(), slotCount);
+  textureSlots.resize(slotCount);
+  for (std::size_t s = keptSlots; s < slotCount; ++s) textureSlots[s].filter = TextureLoader::Instance().defaultFilter;
 
   std::size_t offset = 0, slot = 0;
-  for (std::size_t p = 0; p < pass_count; ++p) {
+  for (std::size_t p = 0; p < passCount; ++p) {
     MaterialPass& record = passes[p];
     record = MaterialPass();
     const RenderPass* pass = bound->passes[p].get();

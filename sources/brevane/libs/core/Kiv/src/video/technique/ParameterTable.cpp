@@ -47,14 +47,6 @@ std::int32_t ParameterTable::AddSampler(const String& name, const SamplerDesc& d
   return index;
 }
 
-std::int32_t ParameterTable::AddAlphaSampler(const String& name, const SamplerDesc& description) {
-  const auto index = static_cast<std::int32_t>(alphaSamplers.size());
-  alphaSamplerIndex[name] = index;
-  alphaSamplerNames.push_back(name);
-  alphaSamplers.push_back(description);
-  return index;
-}
-
 std::int32_t ParameterTable::FindUniform(const String& name) const { return Find(uniformIndex, name); }
 std::int32_t ParameterTable::FindAttribute(const String& name) const { return Find(attributeIndex, name); }
 std::int32_t ParameterTable::FindSampler(const String& name) const { return Find(samplerIndex, name); }

@@ -39,8 +39,6 @@ class ParameterTable {
   std::int32_t AddUniform(const String& name, const ShaderParameter& value);
   std::int32_t AddAttribute(const String& name, const AttributeDesc& description);
   std::int32_t AddSampler(const String& name, const SamplerDesc& description);
-  // Appends the alpha companion of a sampler (index-aligned with the samplers).
-  std::int32_t AddAlphaSampler(const String& name, const SamplerDesc& description);
 
   std::int32_t FindUniform(const String& name) const;
   std::int32_t FindAttribute(const String& name) const;

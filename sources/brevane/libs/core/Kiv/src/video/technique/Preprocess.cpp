@@ -40,17 +40,17 @@ bool Expand(const std::string& input, std::string& output, std::set<String>& inc
   output = input;
   std::size_t o = output.find(kDirective);
   while (o != std::string::npos) {
-    const std::size_t arg_begin = o + kDirectiveLength;
-    const std::size_t line_feed = output.find('\n', arg_begin);
-    const std::size_t arg_end = line_feed == std::string::npos ? output.size() : line_feed;
-    const std::string argument = output.substr(arg_begin, arg_end - arg_begin);
-    const std::size_t first_quote = argument.find('"');
-    const std::size_t last_quote = argument.rfind('"');
-    std::string name_text = argument;
-    if (first_quote != std::string::npos && last_quote != first_quote) {
-      name_text = argument.substr(first_quote + 1, last_quote - first_quote - 1);
+    const std::size_t argBegin = o + kDirectiveLength;
+    const std::size_t lineFeed = output.find('\n', argBegin);
+    const std::size_t argEnd = lineFeed == std::string::npos ? output.size() : lineFeed;
+    const std::string argument = output.substr(argBegin, argEnd - argBegin);
+    const std::size_t firstQuote = argument.find('"');
+    const std::size_t lastQuote = argument.rfind('"');
+    std::string nameText = argument;
+    if (firstQuote != std::string::npos && lastQuote != firstQuote) {
+      nameText = argument.substr(firstQuote + 1, lastQuote - firstQuote - 1);
     }
-    const String name{std::string_view(name_text)};
+    const String name{std::string_view(nameText)};
     if (std::find(active.begin(), active.end(), name) != active.end()) {
       KIV_LOG(kLogError, "Preprocessor error: Include cycle through '%s'", name.CStr());
       return false;
@@ -63,7 +63,7 @@ bool Expand(const std::string& input, std::string& output, std::set<String>& inc
     const bool ok = Expand(content, expanded, included, active);
     active.pop_back();
     if (!ok) return false;
-    const std::size_t after = line_feed == std::string::npos ? output.size() : line_feed + 1;
+    const std::size_t after = lineFeed == std::string::npos ? output.size() : lineFeed + 1;
     output = output.substr(0, o) + expanded + output.substr(after);
     o = output.find(kDirective, o + expanded.size());
   }

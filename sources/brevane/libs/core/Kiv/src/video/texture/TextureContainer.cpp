@@ -35,14 +35,14 @@ TextureContainer DetectPvrContainer(const std::uint8_t* bytes, std::uint64_t len
 std::vector<PackedLevelEntry> ReadLevelTable(const std::uint8_t* bytes, std::uint64_t length,
                                              const TextureHeader& header) {
   std::vector<PackedLevelEntry> table;
-  const std::uint64_t metadata_end = header.dataStart;
-  if (metadata_end > length || static_cast<std::uint64_t>(kLevelTableEntriesOffset) > metadata_end) return table;
+  const std::uint64_t metadataEnd = header.dataStart;
+  if (metadataEnd > length || static_cast<std::uint64_t>(kLevelTableEntriesOffset) > metadataEnd) return table;
   if (std::memcmp(bytes + kPvrHeaderSize, kLevelTableFourCC, 4) != 0 ||
       std::memcmp(bytes + kPvrHeaderSize + 4, kLevelTableKey, 4) != 0) {
     return table;
   }
   const std::uint64_t count =
-      std::min<std::uint64_t>((metadata_end - kLevelTableEntriesOffset) / kPackedLevelEntrySize, header.levels);
+      std::min<std::uint64_t>((metadataEnd - kLevelTableEntriesOffset) / kPackedLevelEntrySize, header.levels);
   table.resize(static_cast<std::size_t>(count));
   for (std::size_t level = 0; level < table.size(); ++level) {
     const std::uint8_t* at = bytes + kLevelTableEntriesOffset + level * kPackedLevelEntrySize;
@@ -82,8 +82,8 @@ bool ReadTextureSource(const std::uint8_t* bytes, std::uint64_t length, TextureS
   return true;
 }
 
-bool MapLegacyPixelType(std::uint32_t flags, std::uint8_t& format, bool& has_alpha) {
-  const bool pvrtc_alpha = (flags & kPvrLegacyAlphaFlag) != 0;
+bool MapLegacyPixelType(std::uint32_t flags, std::uint8_t& format, bool& hasAlpha) {
+  const bool pvrtcAlpha = (flags & kPvrLegacyAlphaFlag) != 0;
   TextureFormat f;
   bool alpha;
   switch (flags & 0xFF) {
@@ -126,12 +126,12 @@ bool MapLegacyPixelType(std::uint32_t flags, std::uint8_t& format, bool& has_alp
     case 0x0C:
     case 0x18:
       f = TextureFormat::PVRTC2;
-      alpha = pvrtc_alpha;
+      alpha = pvrtcAlpha;
       break;
     case 0x0D:
     case 0x19:
       f = TextureFormat::PVRTC4;
-      alpha = pvrtc_alpha;
+      alpha = pvrtcAlpha;
       break;
     case 0x36:
       f = TextureFormat::ETC;
@@ -141,14 +141,14 @@ bool MapLegacyPixelType(std::uint32_t flags, std::uint8_t& format, bool& has_alp
       return false;
   }
   format = ToId(f);
-  has_alpha = alpha;
+  hasAlpha = alpha;
   return true;
 }
 
-bool MapPvr3PixelFormat(std::uint64_t pixel_format, std::uint8_t& format, bool& has_alpha) {
+bool MapPvr3PixelFormat(std::uint64_t pixelFormat, std::uint8_t& format, bool& hasAlpha) {
   TextureFormat f;
   bool alpha;
-  switch (pixel_format) {
+  switch (pixelFormat) {
     case 0x0404040461626772ull:
       f = TextureFormat::RGBA_4444;
       alpha = true;
@@ -221,7 +221,7 @@ bool MapPvr3PixelFormat(std::uint64_t pixel_format, std::uint8_t& format, bool& 
       return false;
   }
   format = ToId(f);
-  has_alpha = alpha;
+  hasAlpha = alpha;
   return true;
 }
 

@@ -81,8 +81,8 @@ bool ParseTextureHeader(const std::uint8_t* bytes, std::uint64_t length, Texture
                         TextureHeader& header);
 
 // The engine's texture format of a legacy pixel type code or a version 3 pixel format.
-bool MapLegacyPixelType(std::uint32_t flags, std::uint8_t& format, bool& has_alpha);
-bool MapPvr3PixelFormat(std::uint64_t pixel_format, std::uint8_t& format, bool& has_alpha);
+bool MapLegacyPixelType(std::uint32_t flags, std::uint8_t& format, bool& hasAlpha);
+bool MapPvr3PixelFormat(std::uint64_t pixelFormat, std::uint8_t& format, bool& hasAlpha);
 
 // Whether the header's size, level count and face count are within what the loader accepts.
 bool TextureHeaderSane(const TextureHeader& header);

@@ -100,25 +100,25 @@ bool IsDepthFormat(std::uint32_t id) {
          id == ToId(TextureFormat::DEPTH_STENCIL);
 }
 
-bool TextureUploadParameters(std::uint32_t id, bool gles3, bool sub_image, TextureUploadRow& row) {
+bool TextureUploadParameters(std::uint32_t id, bool gles3, bool subImage, TextureUploadRow& row) {
   if (id >= kTextureFormatCount) return false;
   row = TextureUploadRow{};
   row.format = static_cast<std::uint8_t>(id);
   switch (static_cast<TextureFormat>(id)) {
     case TextureFormat::DEPTH_HALF:
-      row.internalFormat = gles3 && !sub_image ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT;
+      row.internalFormat = gles3 && !subImage ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT;
       row.pixelFormat = GL_DEPTH_COMPONENT;
       row.pixelType = GL_UNSIGNED_SHORT;
       row.bitsPerPixel = 16;
       return true;
     case TextureFormat::DEPTH_FULL:
-      row.internalFormat = gles3 && !sub_image ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT;
+      row.internalFormat = gles3 && !subImage ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT;
       row.pixelFormat = GL_DEPTH_COMPONENT;
       row.pixelType = gles3 ? GL_FLOAT : GL_UNSIGNED_INT;
       row.bitsPerPixel = 32;
       return true;
     case TextureFormat::DEPTH_STENCIL:
-      row.internalFormat = gles3 && !sub_image ? GL_DEPTH24_STENCIL8 : GL_DEPTH_STENCIL_OES;
+      row.internalFormat = gles3 && !subImage ? GL_DEPTH24_STENCIL8 : GL_DEPTH_STENCIL_OES;
       row.pixelFormat = GL_DEPTH_STENCIL_OES;
       row.pixelType = GL_UNSIGNED_INT_24_8_OES;
       row.bitsPerPixel = 32;
@@ -135,7 +135,7 @@ bool TextureUploadParameters(std::uint32_t id, bool gles3, bool sub_image, Textu
   return true;
 }
 
-bool TextureFileUploadParameters(std::uint32_t id, bool has_alpha, TextureFileUpload& upload) {
+bool TextureFileUploadParameters(std::uint32_t id, bool hasAlpha, TextureFileUpload& upload) {
   upload = TextureFileUpload{};
   auto plain = [&upload](std::uint32_t storage, std::uint32_t internal, std::uint32_t format, std::uint32_t type,
                          std::uint32_t bits) {
@@ -172,9 +172,9 @@ bool TextureFileUploadParameters(std::uint32_t id, bool has_alpha, TextureFileUp
     case TextureFormat::AI_88:
       return plain(GL_LUMINANCE8_ALPHA8_EXT, GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16);
     case TextureFormat::PVRTC2:
-      return packed(has_alpha ? GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 2);
+      return packed(hasAlpha ? GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 2);
     case TextureFormat::PVRTC4:
-      return packed(has_alpha ? GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 4);
+      return packed(hasAlpha ? GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 4);
     case TextureFormat::ETC:
       return packed(GL_ETC1_RGB8_OES, 4);
     case TextureFormat::DXT1:

@@ -72,7 +72,7 @@ struct TextureUploadRow {
 
 // Parameters of a whole-level (sub_image false) or rectangle (true) upload; false when the format
 // has no upload row. The depth rows depend on the context's API version.
-bool TextureUploadParameters(std::uint32_t id, bool gles3, bool sub_image, TextureUploadRow& row);
+bool TextureUploadParameters(std::uint32_t id, bool gles3, bool subImage, TextureUploadRow& row);
 
 // Parameters of a level read from a texture file.
 struct TextureFileUpload {
@@ -85,7 +85,7 @@ struct TextureFileUpload {
 };
 
 // False for formats a file cannot carry (outside 0-11 and 13-15).
-bool TextureFileUploadParameters(std::uint32_t id, bool has_alpha, TextureFileUpload& upload);
+bool TextureFileUploadParameters(std::uint32_t id, bool hasAlpha, TextureFileUpload& upload);
 
 // Byte size of one face of a level of w x h pixels in a texture file; 0 for formats files do not
 // carry. Computed in 64 bits: file sizes are never trusted to fit 32.

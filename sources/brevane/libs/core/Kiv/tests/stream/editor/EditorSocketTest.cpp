@@ -263,8 +263,8 @@ TEST(EditorSocketDatagram, KindOneSendsDatagrams) {
   std::unique_ptr<Connection> c(s.Connect("127.0.0.1", ntohs(at.sin_port), 1));
   ASSERT_NE(c, nullptr);
   int type = 0;
-  socklen_t type_length = sizeof type;
-  ASSERT_EQ(getsockopt(c->Descriptor(), SOL_SOCKET, SO_TYPE, &type, &type_length), 0);
+  socklen_t typeLength = sizeof type;
+  ASSERT_EQ(getsockopt(c->Descriptor(), SOL_SOCKET, SO_TYPE, &type, &typeLength), 0);
   EXPECT_EQ(type, SOCK_DGRAM);
   EXPECT_EQ(s.SendAll(c.get(), "ping", 4, 1), 4u);
   EXPECT_EQ(testkit::ReadRaw(receiver, 4, 5000), "ping");

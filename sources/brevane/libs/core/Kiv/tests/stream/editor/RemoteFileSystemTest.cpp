@@ -80,8 +80,8 @@ TEST_F(RemoteFs, RefreshListsEachHostFileOnce) {
   EXPECT_EQ(fs->List("XML"), std::vector<kiv::String>{"a.xml"});
   EXPECT_EQ(fs->List("*").size(), 2u);
   EXPECT_TRUE(fs->Exists("A.XML"));
-  auto xml_only = Make("xml");
-  xml_only->Refresh();
+  auto xmlOnly = Make("xml");
+  xmlOnly->Refresh();
   EXPECT_EQ(server_.LastListing(), "levels/city|xml");
 }
 

@@ -81,7 +81,7 @@ class GlDrawJobs : public testkit::GlDriverTest {
     return draws;
   }
   // Pixel of the main framebuffer with y counted from the top.
-  std::uint32_t At(int x, int y_from_top) { return Pixel(x, static_cast<int>(kHeight) - 1 - y_from_top); }
+  std::uint32_t At(int x, int yFromTop) { return Pixel(x, static_cast<int>(kHeight) - 1 - yFromTop); }
 };
 
 TEST_F(GlDrawJobs, SubmittedItemAppearsInItsViewport) {
@@ -114,9 +114,9 @@ TEST_F(GlDrawJobs, NothingIsRecordedOutsideAFrameOrWithoutAReadyItem) {
   RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
   EXPECT_FALSE(driver_->SubmitItem(&item));
   ASSERT_TRUE(driver_->BeginFrame());
-  RenderItem no_geometry;
-  no_geometry.SetMaterial(material.get());
-  EXPECT_FALSE(driver_->SubmitItem(&no_geometry));
+  RenderItem noGeometry;
+  noGeometry.SetMaterial(material.get());
+  EXPECT_FALSE(driver_->SubmitItem(&noGeometry));
   EXPECT_FALSE(driver_->SubmitShared(nullptr));
   EXPECT_FALSE(driver_->SubmitSharedWithJob(nullptr, nullptr, 4));
   // A flush with nothing recorded posts no batch.
@@ -214,26 +214,26 @@ TEST(DrawViewport, CameraRectanglesBecomeGlViewports) {
 
 TEST_F(GlDrawJobs, BlendedJobsDrawFarToNearAndOpaqueJobsOfAPassStayTogether) {
   auto technique = testkit::TechniqueFromXml(kFlat);
-  auto near_material = testkit::MakeMaterial(technique);
-  auto far_material = testkit::MakeMaterial(technique);
-  for (Material* m : {near_material.get(), far_material.get()}) {
+  auto nearMaterial = testkit::MakeMaterial(technique);
+  auto farMaterial = testkit::MakeMaterial(technique);
+  for (Material* m : {nearMaterial.get(), farMaterial.get()}) {
     auto& rs = m->passes[0].renderState;
     rs.flags |= kiv::video::RenderState::kBlend;
     rs.srcColor = rs.srcAlpha = 6;
     rs.dstColor = rs.dstAlpha = 7;
   }
-  testkit::SetMaterialFloats(*far_material, 0, "u_colour", {0, 1, 0, 1});
+  testkit::SetMaterialFloats(*farMaterial, 0, "u_colour", {0, 1, 0, 1});
   auto geometry = testkit::MakeSquares(*driver_, 1, 1.0f);
-  RenderItem near_item = Item(near_material.get(), geometry);
-  RenderItem far_item = Item(far_material.get(), geometry);
-  near_item.sphereCentre[1] = -1.0f;  // the default view looks from the origin
-  far_item.sphereCentre[1] = -5.0f;
-  near_item.flags &= static_cast<std::uint8_t>(~RenderItem::kFlagIgnoreDistance);
-  far_item.flags &= static_cast<std::uint8_t>(~RenderItem::kFlagIgnoreDistance);
+  RenderItem nearItem = Item(nearMaterial.get(), geometry);
+  RenderItem farItem = Item(farMaterial.get(), geometry);
+  nearItem.sphereCentre[1] = -1.0f;  // the default view looks from the origin
+  farItem.sphereCentre[1] = -5.0f;
+  nearItem.flags &= static_cast<std::uint8_t>(~RenderItem::kFlagIgnoreDistance);
+  farItem.flags &= static_cast<std::uint8_t>(~RenderItem::kFlagIgnoreDistance);
   ASSERT_TRUE(driver_->BeginFrame());
   driver_->AddView(nullptr);
-  ASSERT_TRUE(driver_->SubmitItem(&near_item));
-  ASSERT_TRUE(driver_->SubmitItem(&far_item));
+  ASSERT_TRUE(driver_->SubmitItem(&nearItem));
+  ASSERT_TRUE(driver_->SubmitItem(&farItem));
   EXPECT_FLOAT_EQ(driver_->DrawState().blended[1]->distance, 5.0f);
   driver_->Present();
   EXPECT_EQ(At(10, 10), kRed);  // the near one was drawn last
@@ -241,9 +241,9 @@ TEST_F(GlDrawJobs, BlendedJobsDrawFarToNearAndOpaqueJobsOfAPassStayTogether) {
 
   // Ignoring distance gives 0 for both distances.
   ASSERT_TRUE(driver_->BeginFrame());
-  far_item.flags |= RenderItem::kFlagIgnoreDistance;
-  far_item.sphereRadius = 1.0f;
-  ASSERT_TRUE(driver_->SubmitItem(&far_item));
+  farItem.flags |= RenderItem::kFlagIgnoreDistance;
+  farItem.sphereRadius = 1.0f;
+  ASSERT_TRUE(driver_->SubmitItem(&farItem));
   EXPECT_EQ(driver_->DrawState().blended[0]->distance, 0.0f);
   EXPECT_EQ(driver_->DrawState().blended[0]->distanceBeyondBounds, 0.0f);
   driver_->Present();
@@ -251,10 +251,10 @@ TEST_F(GlDrawJobs, BlendedJobsDrawFarToNearAndOpaqueJobsOfAPassStayTogether) {
 
   // State order: jobs of one technique pass are adjacent, whatever the submission order.
   auto other = testkit::TechniqueFromXml(kFlat);
-  auto other_material = testkit::MakeMaterial(other);
-  RenderItem x = Item(near_material.get(), geometry), y = Item(other_material.get(), geometry);
-  near_material->passes[0].renderState = kiv::video::RenderState();
-  near_material->passes[0].stateHash = near_material->stateHash = 0;
+  auto otherMaterial = testkit::MakeMaterial(other);
+  RenderItem x = Item(nearMaterial.get(), geometry), y = Item(otherMaterial.get(), geometry);
+  nearMaterial->passes[0].renderState = kiv::video::RenderState();
+  nearMaterial->passes[0].stateHash = nearMaterial->stateHash = 0;
   ASSERT_TRUE(driver_->BeginFrame());
   for (RenderItem* i : {&x, &y, &x, &y}) ASSERT_TRUE(driver_->SubmitItem(i));
   std::vector<DrawJob*> list = driver_->DrawState().opaque;
@@ -538,10 +538,10 @@ std::shared_ptr<kiv::video::RenderTarget> MakeTarget(GLES20Driver& driver, const
 TEST_F(GlDrawJobs, EffectChainPingPongsAndEndsInTheFinalTarget) {
   auto ping = MakeTarget(*driver_, "ping");
   auto pong = MakeTarget(*driver_, "pong");
-  const std::int32_t ping_index = driver_->SetRenderTarget(ping, false);
-  const std::int32_t pong_index = driver_->SetRenderTarget(pong, false);
-  ASSERT_GE(ping_index, 0);
-  ASSERT_GE(pong_index, 0);
+  const std::int32_t pingIndex = driver_->SetRenderTarget(ping, false);
+  const std::int32_t pongIndex = driver_->SetRenderTarget(pong, false);
+  ASSERT_GE(pingIndex, 0);
+  ASSERT_GE(pongIndex, 0);
   // Each effect adds a quarter of red to what the one before it wrote.
   auto effect = [](const char* source) {
     return testkit::TechniqueFromXml(std::string(R"(<technique name="effect"><pass>
@@ -553,8 +553,8 @@ TEST_F(GlDrawJobs, EffectChainPingPongsAndEndsInTheFinalTarget) {
   };
   auto first = effect("#nothing"), second = effect("ping"), third = effect("pong");
   auto m1 = testkit::MakeMaterial(first), m2 = testkit::MakeMaterial(second), m3 = testkit::MakeMaterial(third);
-  m1->effectTarget = ping_index;
-  m2->effectTarget = pong_index;
+  m1->effectTarget = pingIndex;
+  m2->effectTarget = pongIndex;
   m1->pingPong = m2->pingPong = 1;
   ASSERT_TRUE(driver_->BeginFrame());
   driver_->AddView(nullptr);
@@ -688,13 +688,13 @@ TEST_F(GlDrawJobsConcurrency, JobsWaitingForTheirPreparationArePostponed) {
   kiv::thread::JobManager jobs;
   jobs.CreateWorkers();
   auto technique = testkit::TechniqueFromXml(kFlat);
-  auto waiting_material = testkit::MakeMaterial(technique);
-  auto releasing_material = testkit::MakeMaterial(technique);
-  releasing_material->renderOrder = 1;  // sorts after the waiting job
-  testkit::SetMaterialFloats(*releasing_material, 0, "u_colour", {0, 1, 0, 1});
+  auto waitingMaterial = testkit::MakeMaterial(technique);
+  auto releasingMaterial = testkit::MakeMaterial(technique);
+  releasingMaterial->renderOrder = 1;  // sorts after the waiting job
+  testkit::SetMaterialFloats(*releasingMaterial, 0, "u_colour", {0, 1, 0, 1});
   auto geometry = testkit::MakeSquares(*driver_, 1, 1.0f);
-  RenderItem waiting = Item(waiting_material.get(), geometry);
-  RenderItem releasing = Item(releasing_material.get(), geometry);
+  RenderItem waiting = Item(waitingMaterial.get(), geometry);
+  RenderItem releasing = Item(releasingMaterial.get(), geometry);
   std::atomic<bool> released{false};
   std::atomic<int> steps{0};
   // Runs on channel 4 until the other job's preparation (inline on the render lane) releases it;

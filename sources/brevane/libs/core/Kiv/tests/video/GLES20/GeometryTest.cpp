@@ -82,9 +82,9 @@ TEST(GeometryLayout, PrimitiveCounts) {
     geometry.SetVertexCount(100);
     EXPECT_EQ(geometry.GetPrimitiveCount(), expected[type]) << int(type);
   }
-  GLES20Geometry no_indices;
-  no_indices.SetVertexCount(9);
-  EXPECT_EQ(no_indices.GetPrimitiveCount(), 3u);
+  GLES20Geometry noIndices;
+  noIndices.SetVertexCount(9);
+  EXPECT_EQ(noIndices.GetPrimitiveCount(), 3u);
   EXPECT_EQ(PrimitiveCount(kTriangleStrip, 1), 0u);
   EXPECT_EQ(PrimitiveCount(kLineStrip, 0), 0u);
 }
@@ -162,13 +162,13 @@ class GlGeometry : public testkit::GlDriverTest {
 
   // A quad over the left half of the screen (x in -1..0), indexed as two triangles; every vertex
   // has uv0 = (1, 0.5). Colours red and green come from the uv.
-  std::shared_ptr<GLES20Geometry> LeftQuad(bool persistent, std::uint8_t uv_usage = 0) {
+  std::shared_ptr<GLES20Geometry> LeftQuad(bool persistent, std::uint8_t uvUsage = 0) {
     auto g = std::make_shared<GLES20Geometry>();
     g->SetPersistent(persistent);
     g->SetVertexCount(4);
     g->SetIndexCount(6);
     g->SetStream(String("positions"), kSemanticPositions, 0, kVertexFloat, 4);
-    g->SetStream(String("uv0"), kSemanticUv0, uv_usage, kVertexUByteNorm, 2);
+    g->SetStream(String("uv0"), kSemanticUv0, uvUsage, kVertexUByteNorm, 2);
     g->FinishLayout();
     float* p = g->MapAttributeAs<float>(0, true);
     std::uint8_t* uv = g->MapAttribute(1, true);
@@ -188,8 +188,8 @@ class GlGeometry : public testkit::GlDriverTest {
     return g;
   }
 
-  std::vector<GeometryInput> Inputs(std::uint8_t uv_semantic = kSemanticUv0) {
-    return {{0, kSemanticPositions, String("a_position")}, {1, uv_semantic, String("a_uv")}};
+  std::vector<GeometryInput> Inputs(std::uint8_t uvSemantic = kSemanticUv0) {
+    return {{0, kSemanticPositions, String("a_position")}, {1, uvSemantic, String("a_uv")}};
   }
 
   std::uint32_t Pixel(int x, int y) { return context_->MainPixel(x, y); }
@@ -251,22 +251,22 @@ TEST_F(GlGeometry, SecondUvFallsBackToTheFirst) {
   EXPECT_EQ(Pixel(8, 16), 0xFF0080FFu);
   // A disabled uv1 stream also falls back.
   gl.Clear(GL_COLOR_BUFFER_BIT);
-  auto with_uv1 = std::make_shared<GLES20Geometry>();
-  with_uv1->LinkIndices(quad);
-  with_uv1->SetVertexCount(4);
-  with_uv1->LinkStream(String("positions"), kSemanticPositions, quad, String("positions"));
-  with_uv1->LinkStream(String("uv0"), kSemanticUv0, quad, String("uv0"));
-  const std::int32_t uv1 = with_uv1->SetStream(String("uv1"), kSemanticUv1, 0, kVertexUByteNorm, 2);
-  with_uv1->FinishLayout();
-  std::uint8_t* second = with_uv1->MapAttribute(uv1, true);
+  auto withUv1 = std::make_shared<GLES20Geometry>();
+  withUv1->LinkIndices(quad);
+  withUv1->SetVertexCount(4);
+  withUv1->LinkStream(String("positions"), kSemanticPositions, quad, String("positions"));
+  withUv1->LinkStream(String("uv0"), kSemanticUv0, quad, String("uv0"));
+  const std::int32_t uv1 = withUv1->SetStream(String("uv1"), kSemanticUv1, 0, kVertexUByteNorm, 2);
+  withUv1->FinishLayout();
+  std::uint8_t* second = withUv1->MapAttribute(uv1, true);
   ASSERT_NE(second, nullptr);
   std::memset(second, 0, 4 * 2);  // uv1 = (0, 0): black if it were read
-  with_uv1->UnmapAll();
-  with_uv1->SetStreamEnabled(uv1, false);
-  with_uv1->Draw(0, 0, Inputs(kSemanticUv1), mask_);
+  withUv1->UnmapAll();
+  withUv1->SetStreamEnabled(uv1, false);
+  withUv1->Draw(0, 0, Inputs(kSemanticUv1), mask_);
   EXPECT_EQ(Pixel(8, 16), 0xFF0080FFu);
-  with_uv1->SetStreamEnabled(uv1, true);
-  with_uv1->Draw(0, 0, Inputs(kSemanticUv1), mask_);
+  withUv1->SetStreamEnabled(uv1, true);
+  withUv1->Draw(0, 0, Inputs(kSemanticUv1), mask_);
   EXPECT_EQ(Pixel(8, 16), 0xFF000000u);
 }
 
@@ -349,9 +349,9 @@ TEST_F(GlGeometry, AttributeArraysFollowTheInputs) {
   quad->Draw(0, 0, Inputs(), mask_);
   EXPECT_EQ(mask_, 3u);
   // An input without a stream is skipped and its array disabled.
-  std::vector<GeometryInput> only_positions = {{0, kSemanticPositions, String("a_position")},
-                                               {1, kSemanticNormals, String("a_uv")}};
-  quad->Draw(0, 0, only_positions, mask_);
+  std::vector<GeometryInput> onlyPositions = {{0, kSemanticPositions, String("a_position")},
+                                              {1, kSemanticNormals, String("a_uv")}};
+  quad->Draw(0, 0, onlyPositions, mask_);
   EXPECT_EQ(mask_, 1u);
   EXPECT_EQ(Cache().wanted.vertexAttribEnabled[1], 0);
   // Nothing bound: nothing drawn.

@@ -102,11 +102,11 @@ TEST_F(GlDriver, ProbeHoldsWhatTheContextOffers) {
   EXPECT_TRUE(log.Contains("    NPOT_TEXTURES"));
   EXPECT_EQ(log.Contains("    DRAW_BUFFERS"), es3);
   // Ids 11 and 12 print with an empty name.
-  std::size_t blank_lines = 0;
+  std::size_t blankLines = 0;
   for (const std::string& line : log.Lines()) {
-    if (line.size() >= 5 && line.compare(line.size() - 5, 5, "    \n") == 0) ++blank_lines;
+    if (line.size() >= 5 && line.compare(line.size() - 5, 5, "    \n") == 0) ++blankLines;
   }
-  EXPECT_EQ(blank_lines, es3 ? 2u : 0u);
+  EXPECT_EQ(blankLines, es3 ? 2u : 0u);
   const std::vector<std::string> lines = log.Lines();
   const auto listed = std::count_if(lines.begin(), lines.end(),
                                     [](const std::string& l) { return l.find(":     ") != std::string::npos; });
@@ -228,12 +228,12 @@ TEST_F(GlDriver, StandardUniformTableTypes) {
   for (const auto& [id, type] : expected) EXPECT_EQ(table[static_cast<std::size_t>(id)].type, type) << id;
   EXPECT_EQ(table[1].changeCounter, 1);
   // Another thread starts with an empty table of its own.
-  std::size_t other_size = 99;
+  std::size_t otherSize = 99;
   kiv::Thread thread;
   struct Args {
     GLES20Driver* driver;
     std::size_t* size;
-  } args{driver_.get(), &other_size};
+  } args{driver_.get(), &otherSize};
   thread.Start(
       [](void* p) {
         auto* a = static_cast<Args*>(p);
@@ -241,7 +241,7 @@ TEST_F(GlDriver, StandardUniformTableTypes) {
       },
       &args);
   thread.Join();
-  EXPECT_EQ(other_size, 0u);
+  EXPECT_EQ(otherSize, 0u);
 }
 
 TEST_F(GlDriver, BuiltinGeometriesHoldTheirData) {

@@ -286,9 +286,9 @@ TEST(GlStateCacheConcurrency, DeleteOnMainLaneIsForgottenByUploadLane) {
     std::condition_variable cv;
     int step = 0;
     std::uint32_t texture = 0;
-    std::uint32_t after_forget = 1;
+    std::uint32_t afterForget = 1;
     std::int32_t highest = -2;
-    std::int32_t bound_after_apply = -1;
+    std::int32_t boundAfterApply = -1;
     bool ok = false;
   } s;
   s.display = &context.Display();
@@ -314,11 +314,11 @@ TEST(GlStateCacheConcurrency, DeleteOnMainLaneIsForgottenByUploadLane) {
           s.cv.wait(lock, [&] { return s.step == 2; });
         }
         if (lane) {
-          s.after_forget = lane->wanted.textureUnits[4].name.Get();
+          s.afterForget = lane->wanted.textureUnits[4].name.Get();
           s.highest = lane->wanted.highestChangedUnit.load();
           lane->ApplyState();
           gl.ActiveTexture(GL_TEXTURE4);
-          gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &s.bound_after_apply);
+          gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &s.boundAfterApply);
         }
         s.display->MakeCurrent(nullptr);
       },
@@ -336,9 +336,9 @@ TEST(GlStateCacheConcurrency, DeleteOnMainLaneIsForgottenByUploadLane) {
     s.cv.notify_all();
   }
   worker.Join();
-  EXPECT_EQ(s.after_forget, 0u);
+  EXPECT_EQ(s.afterForget, 0u);
   EXPECT_GE(s.highest, 4);
-  EXPECT_EQ(s.bound_after_apply, 0);
+  EXPECT_EQ(s.boundAfterApply, 0);
   context.Display().DestroySharedContext(shared);
   EXPECT_EQ(GLES20Interface::ForLane(1), nullptr);
 }

@@ -288,16 +288,16 @@ TEST_F(GlRenderTargets, ScissorBoxes) {
 TEST_F(GlRenderTargets, ColourTextureReplacementRules) {
   auto target = Make("swap", "T8888", SizeU32{16, 16});
   testkit::LogCapture log;
-  auto wrong_size = driver_->CreateTexture();
+  auto wrongSize = driver_->CreateTexture();
   ASSERT_TRUE(
-      static_cast<GLES20Texture&>(*wrong_size).Create(String("w"), ToId(TextureFormat::RGBA_8888), SizeU32{8, 8}));
-  target->SetColorTexture(wrong_size);
+      static_cast<GLES20Texture&>(*wrongSize).Create(String("w"), ToId(TextureFormat::RGBA_8888), SizeU32{8, 8}));
+  target->SetColorTexture(wrongSize);
   EXPECT_TRUE(
       log.Contains("Cannot use texture sized 8x8 - required size is 16x10d. Render target 'swap'::SetColorTexture"));
-  auto wrong_format = driver_->CreateTexture();
+  auto wrongFormat = driver_->CreateTexture();
   ASSERT_TRUE(
-      static_cast<GLES20Texture&>(*wrong_format).Create(String("f"), ToId(TextureFormat::RGB_565), SizeU32{16, 16}));
-  target->SetColorTexture(wrong_format);
+      static_cast<GLES20Texture&>(*wrongFormat).Create(String("f"), ToId(TextureFormat::RGB_565), SizeU32{16, 16}));
+  target->SetColorTexture(wrongFormat);
   EXPECT_TRUE(
       log.Contains("Cannot use texture format 4 - required format is 2. Render target 'swap'::SetColorTexture"));
   auto good = driver_->CreateTexture();

@@ -20,10 +20,10 @@ using kiv::video::ShaderLimits;
 using kiv::video::ShaderVariant;
 namespace glcalls = kiv::video::glcalls;
 
-ShaderFlavorDef Definition(std::initializer_list<std::size_t> value_counts) {
+ShaderFlavorDef Definition(std::initializer_list<std::size_t> valueCounts) {
   ShaderFlavorDef d;
   int k = 0;
-  for (std::size_t c : value_counts) {
+  for (std::size_t c : valueCounts) {
     d.varNames.emplace_back(("V" + std::to_string(k++)).c_str());
     std::vector<String> values;
     for (std::size_t i = 0; i < c; ++i) values.emplace_back(("x" + std::to_string(i)).c_str());
@@ -377,7 +377,7 @@ TEST_F(GlShaderProgram, GlobalParameterValuesSelectFlavourVariants) {
   ASSERT_TRUE(program.IsReady());
   auto material = testkit::MakeMaterial(technique);
   const String name("quality");
-  auto set_quality = [&](std::int32_t value) {
+  auto setQuality = [&](std::int32_t value) {
     kiv::video::ShaderParameter record(kiv::video::kParamInt, 1);
     record.SetInt(value);
     driver_->SetGlobalParameter(name, record);
@@ -386,7 +386,7 @@ TEST_F(GlShaderProgram, GlobalParameterValuesSelectFlavourVariants) {
     const std::uint32_t level = driver_->GetParameterLevel();
     return program.GetVariant(0, material.get(), 0, &driver_->GetParameterLevelValues(level));
   };
-  set_quality(1);
+  setQuality(1);
   ShaderVariant* one = current();
   EXPECT_EQ(one->key, 12u);
   EXPECT_EQ(one->valueIndices, (std::vector<std::uint32_t>{1}));
@@ -396,22 +396,22 @@ TEST_F(GlShaderProgram, GlobalParameterValuesSelectFlavourVariants) {
   // variant there only.
   const std::uint32_t recorded = driver_->GetParameterLevel();
   driver_->MarkParameterLevelUsed();
-  set_quality(2);
+  setQuality(2);
   ShaderVariant* two = current();
   EXPECT_EQ(two->valueIndices, (std::vector<std::uint32_t>{2}));
   EXPECT_NE(two, one);
   EXPECT_EQ(program.GetVariant(0, material.get(), 0, &driver_->GetParameterLevelValues(recorded)), one);
   // No candidate value, no global values, or a global of another type: the base variant.
-  set_quality(7);
+  setQuality(7);
   EXPECT_EQ(current(), program.GetDefaultVariant());
-  set_quality(2);
+  setQuality(2);
   EXPECT_EQ(program.GetVariant(0, material.get(), 0, nullptr), program.GetDefaultVariant());
-  kiv::video::ShaderParameter as_float(kiv::video::kParamFloat, 1);
-  const float two_float = 2.0f;
-  as_float.SetFloats(kiv::video::kParamFloat, &two_float, 1);
-  driver_->SetGlobalParameter(name, as_float);
+  kiv::video::ShaderParameter asFloat(kiv::video::kParamFloat, 1);
+  const float twoFloat = 2.0f;
+  asFloat.SetFloats(kiv::video::kParamFloat, &twoFloat, 1);
+  driver_->SetGlobalParameter(name, asFloat);
   EXPECT_EQ(current(), program.GetDefaultVariant());
-  set_quality(2);
+  setQuality(2);
   EXPECT_EQ(current(), two);
 }
 

@@ -154,11 +154,11 @@ TEST_F(GlTextures, CubeMapFacesLoad) {
 // A software decoder that paints each level one colour: PVRTC levels green, ETC levels blue.
 class PaintingDecoder : public SoftwareTextureDecoder {
  public:
-  bool DecodePvrtc(const std::uint8_t*, std::uint64_t source_size, std::uint32_t width, std::uint32_t height,
-                   bool two_bit, std::uint8_t* rgba) override {
+  bool DecodePvrtc(const std::uint8_t*, std::uint64_t sourceSize, std::uint32_t width, std::uint32_t height,
+                   bool twoBit, std::uint8_t* rgba) override {
     ++calls;
-    lastSourceSize = source_size;
-    lastTwoBit = two_bit;
+    lastSourceSize = sourceSize;
+    lastTwoBit = twoBit;
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
       rgba[i * 4 + 1] = 255;
       rgba[i * 4 + 3] = 255;
@@ -288,8 +288,8 @@ TEST_F(GlTextures, CorruptAndHostileFilesAreRefusedCleanly) {
   cases.push_back({"garbage", Bytes(100, 0xAB), false, "Unknown file format 'bad' !!!!"});
   cases.push_back({"empty", Bytes(), false, "File 'bad' HAS SIZE ZERO !!!!"});
   {
-    Bytes header_only = testkit::WritePvr3(v3, {});
-    cases.push_back({"header only", header_only, false, "Unknown file format 'bad' !!!!"});
+    Bytes headerOnly = testkit::WritePvr3(v3, {});
+    cases.push_back({"header only", headerOnly, false, "Unknown file format 'bad' !!!!"});
   }
   for (const Case& c : cases) {
     testkit::LogCapture log;
@@ -442,9 +442,9 @@ TEST_F(GlTextures, UploadsAndSubImages) {
   EXPECT_EQ(texture.fileInfo.hasMips, 1);
   EXPECT_EQ(texture.sampling.mipsAllowed, 1);
   texture.BindToUnit(Cache(), 0);
-  std::int32_t min_filter = 0;
-  gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
-  EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_NEAREST);
+  std::int32_t minFilter = 0;
+  gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
 
   // A texture read from a file takes no level uploads.
   auto file = FromBytes(testkit::WritePvr3(Pvr3Spec{}, {Bytes(4, 1)}), "file");
@@ -541,16 +541,16 @@ TEST_F(GlTextures, SwapExchangesContents) {
   GLES20Texture a, b;
   ASSERT_TRUE(a.Create(String("a"), ToId(TextureFormat::RGBA_8888), SizeU32{4, 4}));
   ASSERT_TRUE(b.Create(String("b"), ToId(TextureFormat::RGB_565), SizeU32{8, 2}));
-  const std::uint32_t id_a = a.GetTextureId(), id_b = b.GetTextureId();
+  const std::uint32_t idA = a.GetTextureId(), idB = b.GetTextureId();
   a.Swap(&b);
-  EXPECT_EQ(a.GetTextureId(), id_b);
-  EXPECT_EQ(b.GetTextureId(), id_a);
+  EXPECT_EQ(a.GetTextureId(), idB);
+  EXPECT_EQ(b.GetTextureId(), idA);
   EXPECT_EQ(a.name, String("b"));
   EXPECT_EQ(a.size, (SizeU32{8, 2}));
   EXPECT_EQ(a.GetMemorySize(), 32u);
   EXPECT_EQ(b.GetMemorySize(), 64u);
   a.Swap(nullptr);
-  EXPECT_EQ(a.GetTextureId(), id_b);
+  EXPECT_EQ(a.GetTextureId(), idB);
 }
 
 }  // namespace

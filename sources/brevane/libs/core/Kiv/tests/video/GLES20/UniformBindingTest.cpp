@@ -265,12 +265,12 @@ TEST_F(GlUniforms, MatrixSemanticsMatchHandComputedMatrices) {
   auto m = [&](int id) { return driver_->GetStandardMatrix(id, job).m; };
   ExpectNear(m(2), world_, "world");
   ExpectNear(m(3), view_, "view");
-  const Matrix world_inverse{0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -2, -3, -4, 1};
-  ExpectNear(m(15), world_inverse, "worldI");
+  const Matrix worldInverse{0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -2, -3, -4, 1};
+  ExpectNear(m(15), worldInverse, "worldI");
   Matrix transposed{};
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r)
-      transposed[static_cast<std::size_t>(r * 4 + c)] = world_inverse[static_cast<std::size_t>(c * 4 + r)];
+      transposed[static_cast<std::size_t>(r * 4 + c)] = worldInverse[static_cast<std::size_t>(c * 4 + r)];
   }
   ExpectNear(m(17), transposed, "worldIT");
   ExpectNear(m(36), Multiply(view_, world_), "worldView");

@@ -339,10 +339,10 @@ TEST(RenderItem, SetTransformAppliesOffsetAndScale) {
   const float s[3] = {2, 3, 4};
   item.SetTransform(m, offset, s);
   const float q[3] = {1, 1, 1};
-  const float expected_point[3] = {1 + 2 * 1, 2 + 3 * 1, 3 + 4 * 1};  // o + s * q = (3, 5, 7)
+  const float expectedPoint[3] = {1 + 2 * 1, 2 + 3 * 1, 3 + 4 * 1};  // o + s * q = (3, 5, 7)
   for (int col = 0; col < 3; ++col) {
     const float want =
-        expected_point[0] * m[col] + expected_point[1] * m[4 + col] + expected_point[2] * m[8 + col] + m[12 + col];
+        expectedPoint[0] * m[col] + expectedPoint[1] * m[4 + col] + expectedPoint[2] * m[8 + col] + m[12 + col];
     const float got =
         q[0] * item.world[col] + q[1] * item.world[4 + col] + q[2] * item.world[8 + col] + item.world[12 + col];
     EXPECT_FLOAT_EQ(got, want) << col;
