@@ -449,7 +449,7 @@ TEST_F(RecordStorageTest, TheFileNameIsLowerCasedAndExistsAgrees) {
   EXPECT_FALSE(db.GetStorage().Exists(db));
   EXPECT_FALSE(db.GetStorage().Load(db));
   db.Set("x", RecordDB::Record::Int32(1));
-  db.GetStorage().Save(db);
+  EXPECT_TRUE(db.GetStorage().Save(db));
   EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "debugsettings"));
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "debugsettings_tmp"));
   EXPECT_TRUE(db.GetStorage().Exists(db));
@@ -508,7 +508,8 @@ TEST_F(RecordStorageTest, AFileThatCannotBeWrittenLeavesThePreviousOne) {
   std::filesystem::create_directory(dir_.Path() / "debugsettings_tmp");
   testkit::LogCapture log;
   db.Set("x", RecordDB::Record::Int32(2));
-  db.GetStorage().Save(db);
+  // The caller learns that nothing landed (a saver keeps its change to try again).
+  EXPECT_FALSE(db.GetStorage().Save(db));
   EXPECT_EQ(dir_.Read("debugsettings"), before);
   EXPECT_FALSE(log.Lines().empty());
 }
