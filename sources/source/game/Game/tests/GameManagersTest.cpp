@@ -241,7 +241,7 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_EQ(OnlineJobMgr::Instance()->QueueCount(), 2u);
   EXPECT_TRUE(ProfileManager::Instance()->Listeners().Contains(OnlineManager::Instance()));
   EXPECT_TRUE(ProfileManager::Instance()->AchievementListeners().Contains(OnlineManager::Instance()));
-  EXPECT_EQ(ProfileManager::Instance()->GetProfile()->launchCount, 1);
+  EXPECT_EQ(ProfileManager::Instance()->GetLocalSettings()->numLaunches, 1);
   EXPECT_EQ(log.Count("[VersionUpdateMgr] CheckForNewVersion init"), 1u) << "the start checks for a new version once";
   EXPECT_EQ(CrmConfigMgr::Instance()->syncPeriodMs, 300000);
   // A sequence's checkpoint-post timer reaches the gimmicks manager of the running level.
@@ -368,8 +368,8 @@ TEST_F(GameManagersTest, TheProfileTakesTheUnsupportedDeviceMarkOutOfTheSettings
     RecordDB settings;
     settings.Set(key, c.mark);
     ProfileManager profiles;
-    profiles.Load(settings);
-    EXPECT_EQ(profiles.GetProfile()->deviceNotSupported, c.marked);
+    profiles.Load(&settings);
+    EXPECT_EQ(profiles.GetLocalSettings()->unsupportedDevicePopupState, c.marked ? 1 : 0);
     EXPECT_EQ(settings.Exists(key), c.kept);
   }
 }
