@@ -461,6 +461,37 @@ TEST_F(GameManagersTest, ASaveResetEmptiesTheProfilesTournamentLists) {
   EXPECT_TRUE(profile.rewardTournamentEvents.empty());
 }
 
+// The save game is the program's: the start loads it, the frame writes what changed, and a second
+// Game over the same folders reads the first one's profile.
+TEST_F(GameManagersTest, ASecondGameOverTheSameFoldersReadsTheFirstOnesProfile) {
+  WriteGui({});
+  WriteDatabases();
+  {
+    Game game;
+    game.Start();
+    game.InitManagers();
+    ProfileManager& profiles = *ProfileManager::Instance();
+    EXPECT_EQ(profiles.GetLocalSettings()->numLaunches, 1);
+    profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String("Basic_Controls_Save"), true);
+    profiles.SetCloudSaveDate(1767312000);
+    game.Update();
+    EXPECT_FALSE(profiles.IsProfileDirty()) << "the frame's update-listener pass wrote the profile";
+    EXPECT_FALSE(profiles.IsLocalDirty());
+    game.Shutdown();
+  }
+  EXPECT_TRUE(std::filesystem::exists(Documents() / "profile"));
+  EXPECT_TRUE(std::filesystem::exists(Documents() / "localprofile"));
+  Game game;
+  game.Start();
+  game.InitManagers();
+  ProfileManager& profiles = *ProfileManager::Instance();
+  EXPECT_EQ(profiles.GetLocalSettings()->numLaunches, 2);
+  EXPECT_EQ(profiles.GetProfile()->completedTutorialChapters,
+            std::vector<kiv::String>{kiv::String("Basic_Controls_Save")});
+  EXPECT_EQ(profiles.GetCloudSaveDate(), 1767312000);
+  game.Shutdown();
+}
+
 TEST_F(GameManagersTest, ResetClassesRenewsTheLevelScopedStateAndKeepsTheTextureLoaderBetweenLevels) {
   WriteGui({});
   WriteDatabases();

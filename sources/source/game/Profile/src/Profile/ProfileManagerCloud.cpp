@@ -1,5 +1,6 @@
 // The profile manager's side of the cloud saves: the summary of a save, the profile's record-level
 // load and save for the cloud auto-save, and the hand-over of its interface.
+#include <algorithm>
 #include <cstdlib>
 
 #include "Profile/CurrencyManager.h"
@@ -40,9 +41,12 @@ SaveSummary SaveSummary::FromRecord(const RecordDB& record) {
   summary.rings = pr::Int64(record, kRingsKey, 0);
   summary.version = pr::Int32(record, kVersionKey, 0);
   if (const RecordDB* stars = pr::Tree(record, kStarsKey)) {
+    // A stored tree may bring any numbers: the sum is taken wide and kept in range.
+    std::int64_t sum = 0;
     for (const auto& entry : stars->GetRecords()) {
-      if (entry.second.type == RecordDB::kInt32) summary.stars += entry.second.AsInt32();
+      if (entry.second.type == RecordDB::kInt32) sum += entry.second.AsInt32();
     }
+    summary.stars = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
   }
   if (const Counter& count = CharacterCounter()) summary.characters = count(record);
   if (const Counter& count = BuddyCounter()) summary.buddies = count(record);
