@@ -1,11 +1,15 @@
-// The save game's records from outside (a damaged or foreign file, a cloud tree): the bytes are a
-// record database file in the plain binary layout, and its tree is read as the save-game record
+// The save game's records from outside (a damaged or foreign file, a cloud tree): the bytes are the
+// body of a record database file in the plain binary layout (the target adds the file's marker,
+// mode and checksum, so every mutation reaches the record reader), and its tree is read as the
+// save-game record
 // (PlayerProfile::Load), as the local settings (LocalSettings::Load) and as a stored summary
 // (SaveSummary::FromRecord). Nothing read may break a reader, and what a read gives must save and
 // read back to the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Profile/InventoryItems.h"
 #include "Profile/LocalSettings.h"
@@ -13,6 +17,7 @@
 #include "Profile/ProfileClock.h"
 #include "Profile/ProfileRoles.h"
 #include "Profile/SaveSummary.h"
+#include "core/Crc32.h"
 #include "fuzz_check.h"
 #include "mirel/RecordDB.h"
 #include "stream/MemoryStream.h"
@@ -52,10 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)pinned;
+  std::vector<std::uint8_t> file(9 + size);
+  file[0] = 0xED;  // the binary layout, plain, then the body's checksum
+  const std::uint32_t crc = kiv::Crc32(data, size);
+  std::memcpy(file.data() + 5, &crc, 4);
+  if (size != 0) std::memcpy(file.data() + 9, data, size);
   RecordDB tree;
   tree.storageType = RecordDB::kStorageBinary;
-  kiv::MemoryStream stream(data, static_cast<std::uint32_t>(size));
-  tree.Load(stream);  // what a damaged file brings before the damage is read too
+  kiv::MemoryStream stream(file.data(), static_cast<std::uint32_t>(file.size()));
+  tree.Load(stream);  // what a damaged body brings before the damage is read too
 
   const SaveSummary summary = SaveSummary::FromRecord(tree);
   fuzz::Check(summary.characters == 0 && summary.buddies == 0);
