@@ -151,8 +151,12 @@ void PlayerProfile::RemoveSavedPart(RecordSerializable* part) { std::erase(saved
 void PlayerProfile::SetTutorialChapterCompleted(const kiv::String& name, bool completed) {
   const auto found = std::find(completedTutorialChapters.begin(), completedTutorialChapters.end(), name);
   const bool present = found != completedTutorialChapters.end();
-  if (completed && !present) completedTutorialChapters.push_back(name);
-  if (!completed && present) completedTutorialChapters.erase(found);
+  if (completed == present) return;
+  if (completed)
+    completedTutorialChapters.push_back(name);
+  else
+    completedTutorialChapters.erase(found);
+  NotifyListeners();
 }
 
 void PlayerProfile::ResetTournamentEvents() {

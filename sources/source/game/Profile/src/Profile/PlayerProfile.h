@@ -83,7 +83,7 @@ class PlayerProfile {
   // ("TutorialCompletedChapters"; names compare ignoring ASCII case).
   std::vector<kiv::String> completedTutorialChapters;
   // Appends a chapter that is not there (completed) or removes one that is (not completed); the
-  // later entries keep their order.
+  // later entries keep their order. A change notifies the listeners.
   void SetTutorialChapterCompleted(const kiv::String& name, bool completed);
 
   // The tournament event definitions the profile owns, shared with whoever shows them: the active

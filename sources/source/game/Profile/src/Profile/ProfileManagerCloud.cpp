@@ -110,10 +110,13 @@ void ProfileManager::HandCloudAccessOver() {
 }
 
 SaveSummary ProfileManager::GetSaveSummary() {
+  // Packing the profile stamps a save date; the summary gives the last real save's.
+  const std::int64_t saved = profile_->saveDate;
   RecordDB record;
   SaveToRecord(record);
+  profile_->saveDate = saved;
   SaveSummary summary = SaveSummary::FromRecord(record);
-  summary.lastSaveDate = profile_->saveDate;
+  summary.lastSaveDate = saved;
   summary.version = 200;
   return summary;
 }
