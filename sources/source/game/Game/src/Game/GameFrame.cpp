@@ -33,6 +33,7 @@
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
 #include "Particles/ParticleMgr.h"
+#include "Game/PrivacyNoticeHolder.h"
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundMgr.h"
@@ -299,6 +300,7 @@ void Game::Update() {
     if (ProfileManager* profiles = ProfileManager::Instance()) {
       profiles->WipeStoredRecords(false);
       profiles->ResetProgress();
+      if (privacyNotice_) privacyNotice_->AllowAgain();
       profiles->SaveProgress(true, kiv::String("ResetSave"));
     }
     if (screenManager_) {
