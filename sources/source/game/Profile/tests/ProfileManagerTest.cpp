@@ -27,11 +27,13 @@ namespace {
 
 using profile_test::PinnedClock;
 
-class HeldTutorial : public ProfileTutorial {
+// The tutorial with the save key of its running chapter (empty: none runs); keys compare as the
+// tutorial's do, ignoring ASCII case.
+class RunningTutorial : public ProfileTutorial {
  public:
-  bool IsProgressOnHold() const override { return held; }
+  bool IsCurrentChapter(const kiv::String& saveKey) const override { return !current.IsEmpty() && current == saveKey; }
   void InitChapters() override { ++initialised; }
-  bool held = false;
+  kiv::String current;
   int initialised = 0;
 };
 
@@ -217,28 +219,42 @@ TEST_F(ProfileManagerTest, FourCopiesWithTheFirstDamagedReadTheSecond) {
 }
 
 // During a chapter whose progress is not kept yet nothing is written or uploaded and the flags
-// stay; the chapter's end writes each file once.
+// stay; the chapter's end writes each file once. Other chapters hold nothing.
 TEST_F(ProfileManagerTest, AHeldTutorialChapterWritesNothingUntilItEnds) {
-  HeldTutorial tutorial;
-  ProfileManager profiles(&tutorial);
-  profiles.Load(nullptr);
-  profiles.Update();
-  commits_.clear();
-  tutorial.held = true;
-  profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String("SaveTeamProfileBoosterUse"), true);
-  profiles.SaveProgress(true, kiv::String("BoosterUse"));
-  profiles.SaveProgress(false, kiv::String());
-  profiles.Update();
-  EXPECT_TRUE(commits_.empty());
-  EXPECT_TRUE(profiles.IsProfileDirty());
-  EXPECT_TRUE(profiles.IsLocalDirty());
-  tutorial.held = false;
-  profiles.Update();
-  profiles.Update();
-  EXPECT_EQ(commits_["profile"], 1);
-  EXPECT_EQ(commits_["localprofile"], 1);
-  profiles.ResetProgress();
-  EXPECT_EQ(tutorial.initialised, 1);
+  struct Case {
+    const char* chapter;
+    bool held;
+  };
+  const Case cases[] = {
+      {"SaveTeamProfileBoosterUse", true},
+      {"saveteamprofilebuddyuse", true},
+      {"SaveCharacterLevelUp", true},
+      {"Basic_Controls_Save", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    RunningTutorial tutorial;
+    ProfileManager profiles(&tutorial);
+    profiles.Load(nullptr);
+    profiles.Update();
+    commits_.clear();
+    tutorial.current = kiv::String(c.chapter);
+    profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String("Time_Mode_Save"), true);
+    profiles.SaveProgress(true, kiv::String("BoosterUse"));
+    profiles.SaveProgress(false, kiv::String());
+    profiles.Update();
+    EXPECT_EQ(commits_.empty(), c.held);
+    EXPECT_EQ(profiles.IsProfileDirty(), c.held);
+    EXPECT_EQ(profiles.IsLocalDirty(), c.held);
+    tutorial.current = kiv::String();
+    commits_.clear();
+    profiles.Update();
+    profiles.Update();
+    EXPECT_EQ(commits_["profile"], c.held ? 1 : 0);
+    EXPECT_EQ(commits_["localprofile"], c.held ? 1 : 0);
+    profiles.ResetProgress();
+    EXPECT_EQ(tutorial.initialised, 1);
+  }
 }
 
 TEST_F(ProfileManagerTest, AfterAWipeEachFileHoldsOnlyTheMarker) {

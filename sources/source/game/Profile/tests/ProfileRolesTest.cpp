@@ -22,7 +22,7 @@ TEST(ProfileRoles, AMissingRoleLogsItsLineOnceAndAnswersAsAbsent) {
   const Case cases[] = {
       {"no tutorial service: saving during lessons off",
        [&] {
-         EXPECT_FALSE(tutorial.IsProgressOnHold());
+         EXPECT_FALSE(tutorial.IsCurrentChapter(kiv::String("SaveTeamProfileBoosterUse")));
          tutorial.InitChapters();
        }},
       {"no server clock service: server time off",

@@ -101,6 +101,13 @@ void ProfileManager::Load(RecordDB* settings) {
   loaded_ = true;
 }
 
+bool ProfileManager::IsProgressOnHold() const {
+  for (const char* key : {"SaveCharacterLevelUp", "SaveTeamProfileBoosterUse", "SaveTeamProfileBuddyUse"}) {
+    if (tutorial_->IsCurrentChapter(kiv::String(key))) return true;
+  }
+  return false;
+}
+
 bool ProfileManager::MayTry(std::int64_t failedAt) const {
   return failedAt == INT64_MIN || ProfileClock::NowMs() - failedAt >= kRetryMs;
 }
@@ -125,7 +132,7 @@ bool ProfileManager::WriteLocal() {
 void ProfileManager::Save() {
   // Before the load and during it there is nothing of ours to write over; during a held tutorial
   // chapter the flags wait for its end.
-  if (!loaded_ || loading_ || tutorial_->IsProgressOnHold()) return;
+  if (!loaded_ || loading_ || IsProgressOnHold()) return;
   if (profileDirty_ && MayTry(profileFailedAt_)) {
     if (WriteProfile()) {
       profileDirty_ = false;
@@ -156,7 +163,7 @@ void ProfileManager::SaveProgress(bool upload, const kiv::String& reason) {
   // Before the load the tree is still built, for the cloud's view of the running profile.
   if (!loaded_) WriteProfile();
   Save();
-  if (tutorial_->IsProgressOnHold()) return;
+  if (IsProgressOnHold()) return;
   if (!upload || ios::GetFreeDiskSpace() <= kCloudMinFreeDisk) return;
   if (ProfileCloudSaver* saver = ProfileCloudSaver::Instance()) saver->Upload(reason, true);
 }

@@ -121,6 +121,9 @@ class ProfileManager : public ProfileAccess {
     void OnLocalSettingsChanged() override { dirty = true; }
     bool& dirty;
   };
+  // A running tutorial chapter whose progress is not kept until it ends: "SaveCharacterLevelUp",
+  // "SaveTeamProfileBoosterUse" or "SaveTeamProfileBuddyUse".
+  bool IsProgressOnHold() const;
   // One file's write: true when it landed.
   bool WriteProfile();
   bool WriteLocal();

@@ -1,9 +1,10 @@
 #pragma once
 // The two things the save game asks of libraries above it, each handed to the profile manager by
 // the Game at start:
-// - ProfileTutorial (served by the tutorial): whether a tutorial chapter runs whose progress must
-//   not be kept yet (the team-profile booster and buddy lessons and the character level-up lesson),
-//   and the chapters' return to their first-start state when progress is reset.
+// - ProfileTutorial (served by the tutorial): whether the running tutorial chapter has a given save
+//   key (the profile holds its writes during the team-profile booster and buddy lessons and the
+//   character level-up lesson), and the chapters' return to their first-start state when progress
+//   is reset.
 // - ServerClock (served by the online library): the server-synchronised clock, which the energy
 //   counter reads, and its synchronisation state, which the local settings keep across restarts.
 // A role left out is a null object that logs once ("no <role> service: <what> off") and answers
@@ -11,21 +12,22 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/KivString.h"
+
 class RecordDB;
 
 class ProfileTutorial {
  public:
   virtual ~ProfileTutorial() = default;
-  // A chapter runs whose save key is "SaveCharacterLevelUp", "SaveTeamProfileBoosterUse" or
-  // "SaveTeamProfileBuddyUse" (ASCII case ignored): nothing is written until it ends.
-  virtual bool IsProgressOnHold() const = 0;
+  // Whether a chapter runs whose save key is the key (ASCII case ignored).
+  virtual bool IsCurrentChapter(const kiv::String& saveKey) const = 0;
   // Every chapter back to its first-start state (a progress reset).
   virtual void InitChapters() = 0;
 };
 
 class NullProfileTutorial final : public ProfileTutorial {
  public:
-  bool IsProgressOnHold() const override { return Absent(); }
+  bool IsCurrentChapter(const kiv::String&) const override { return Absent(); }
   void InitChapters() override { Absent(); }
 
  private:
