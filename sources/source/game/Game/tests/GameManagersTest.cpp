@@ -242,7 +242,7 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_EQ(OnlineJobMgr::Instance()->QueueCount(), 2u);
   EXPECT_TRUE(ProfileManager::Instance()->Listeners().Contains(OnlineManager::Instance()));
   EXPECT_TRUE(ProfileManager::Instance()->AchievementListeners().Contains(OnlineManager::Instance()));
-  EXPECT_EQ(ProfileManager::Instance()->GetProfile()->launchCount, 1);
+  EXPECT_EQ(ProfileManager::Instance()->GetLocalSettings()->numLaunches, 1);
   EXPECT_EQ(log.Count("[VersionUpdateMgr] CheckForNewVersion init"), 1u) << "the start checks for a new version once";
   EXPECT_EQ(CrmConfigMgr::Instance()->syncPeriodMs, 300000);
   // A sequence's checkpoint-post timer reaches the gimmicks manager of the running level.
@@ -385,8 +385,8 @@ TEST_F(GameManagersTest, TheProfileTakesTheUnsupportedDeviceMarkOutOfTheSettings
     RecordDB settings;
     settings.Set(key, c.mark);
     ProfileManager profiles;
-    profiles.Load(settings);
-    EXPECT_EQ(profiles.GetProfile()->deviceNotSupported, c.marked);
+    profiles.Load(&settings);
+    EXPECT_EQ(profiles.GetLocalSettings()->unsupportedDevicePopupState, c.marked ? 1 : 0);
     EXPECT_EQ(settings.Exists(key), c.kept);
   }
 }
@@ -476,6 +476,37 @@ TEST_F(GameManagersTest, ASaveResetEmptiesTheProfilesTournamentLists) {
   EXPECT_TRUE(profile.tournamentEvents.empty());
   EXPECT_TRUE(profile.inactiveTournamentEvents.empty());
   EXPECT_TRUE(profile.rewardTournamentEvents.empty());
+}
+
+// The save game is the program's: the start loads it, the frame writes what changed, and a second
+// Game over the same folders reads the first one's profile.
+TEST_F(GameManagersTest, ASecondGameOverTheSameFoldersReadsTheFirstOnesProfile) {
+  WriteGui({});
+  WriteDatabases();
+  {
+    Game game;
+    game.Start();
+    game.InitManagers();
+    ProfileManager& profiles = *ProfileManager::Instance();
+    EXPECT_EQ(profiles.GetLocalSettings()->numLaunches, 1);
+    profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String("Basic_Controls_Save"), true);
+    profiles.SetCloudSaveDate(1767312000);
+    game.Update();
+    EXPECT_FALSE(profiles.IsProfileDirty()) << "the frame's update-listener pass wrote the profile";
+    EXPECT_FALSE(profiles.IsLocalDirty());
+    game.Shutdown();
+  }
+  EXPECT_TRUE(std::filesystem::exists(Documents() / "profile"));
+  EXPECT_TRUE(std::filesystem::exists(Documents() / "localprofile"));
+  Game game;
+  game.Start();
+  game.InitManagers();
+  ProfileManager& profiles = *ProfileManager::Instance();
+  EXPECT_EQ(profiles.GetLocalSettings()->numLaunches, 2);
+  EXPECT_EQ(profiles.GetProfile()->completedTutorialChapters,
+            std::vector<kiv::String>{kiv::String("Basic_Controls_Save")});
+  EXPECT_EQ(profiles.GetCloudSaveDate(), 1767312000);
+  game.Shutdown();
 }
 
 TEST_F(GameManagersTest, ResetClassesRenewsTheLevelScopedStateAndKeepsTheTextureLoaderBetweenLevels) {

@@ -57,6 +57,16 @@ TEST_F(PrivacyNoticeTest, TheNoticeIsQueuedOnceUntilAccepted) {
   EXPECT_TRUE(popUps_.Take().empty());
 }
 
+TEST_F(PrivacyNoticeTest, AProgressResetLetsTheNoticeBeQueuedAgain) {
+  holder_.ShowIfNeeded();
+  ASSERT_EQ(popUps_.Take().size(), 1u);
+  holder_.ShowIfNeeded();
+  EXPECT_TRUE(popUps_.Take().empty());
+  holder_.AllowAgain();
+  holder_.ShowIfNeeded();
+  EXPECT_EQ(popUps_.Take().size(), 1u);
+}
+
 TEST_F(PrivacyNoticeTest, ForbiddenConsentIsNeverChecked) {
   legal_.SetRestrictions({LegalManager::kForbidConsent});
   GS_PopUpPrivacy popUp;

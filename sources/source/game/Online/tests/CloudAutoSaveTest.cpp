@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <chrono>
 #include <thread>
 
@@ -53,7 +55,8 @@ class CountsPart : public RecordSerializable {
     records.Set(kiv::String("TestBuddies"), RecordDB::Record::Int32(buddies));
   }
   void LoadFromRecord(RecordDB& records) override {
-    characters = Count(records, "TestCharacters");
+    // A profile without the record is a first start, which owns one character (as the roster does).
+    characters = records.Exists(kiv::String("TestCharacters")) ? Count(records, "TestCharacters") : 1;
     buddies = Count(records, "TestBuddies");
   }
   static std::int32_t Count(const RecordDB& records, const char* key) {
@@ -79,6 +82,8 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
     SaveGameCloudTest::SetUp();
     if (HasFatalFailure()) return;
     previousDisk_ = ios::SetFreeDiskSpaceProvider([] { return std::uint64_t{1} << 32; });
+    // The host makes the documents folder before the profile's first save.
+    std::filesystem::create_directories(Documents());
     storage_->SetQuota(Me(), 5, 5, 0);
     SaveSummary::CharacterCounter() = [](const RecordDB& r) { return CountsPart::Count(r, "TestCharacters"); };
     SaveSummary::BuddyCounter() = [](const RecordDB& r) { return CountsPart::Count(r, "TestBuddies"); };
@@ -99,8 +104,10 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
       return popUp;
     };
     cloud_ = std::make_unique<CloudAutoSave>(std::move(environment));
+    // What the last frame changed is on disk before the next start reads it.
+    profiles_.Update();
     RecordDB settings;
-    profiles_.Load(settings);
+    profiles_.Load(&settings);
   }
   void TearDown() override {
     cloud_.reset();
@@ -147,7 +154,7 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
       stars->Set(kiv::String::Format("%d", index), RecordDB::Record::Int32(count));
     record.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Tree(stars));
     record.Set(kiv::String(SaveSummary::kRingsKey), RecordDB::Record::Int64(device.rings));
-    record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int32(device.playTime));
+    record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int64(device.playTime));
     record.Set(kiv::String("TestCharacters"), RecordDB::Record::Int32(device.characters));
     record.Set(kiv::String("TestBuddies"), RecordDB::Record::Int32(device.buddies));
     record.Set(kiv::String(SaveSummary::kVersionKey), RecordDB::Record::Int32(SaveSummary::kVersion));
@@ -238,7 +245,7 @@ TEST_F(CloudAutoSaveTest, WithoutACloudSaveTheNextCloudSaveMakesKey1AndTheDailyU
   ASSERT_TRUE(Frames([this] { return cloud_->state == CloudAutoSave::kFailed; }));
   EXPECT_FALSE(cloud_->StopwatchRunning());
   EXPECT_FALSE(profiles_.GetLocalSettings()->hasPendingCloudSave);
-  EXPECT_EQ(profiles_.GetLocalSettings()->nextCloudUploadDate, clock_.Now() / 1000 + CloudAutoSave::kDaySeconds);
+  EXPECT_EQ(profiles_.GetCloudSaveDate(), clock_.Now() / 1000 + CloudAutoSave::kDaySeconds);
 
   // Nothing more until the next progress save or the next day.
   clock_.Advance(3 * CloudAutoSave::kRetryMs);
@@ -378,8 +385,7 @@ TEST_F(CloudAutoSaveTest, AnOfflineUploadCommitsLocallyAndGoesOut120SecondsAfter
 }
 
 TEST_F(CloudAutoSaveTest, APendingCloudSaveOfTheLastRunUploadsOnTheFirstFrameOnline) {
-  profiles_.GetLocalSettings()->hasPendingCloudSave = true;
-  profiles_.GetLocalSettings()->pendingCloudSaveReason = "LastRun";
+  profiles_.SetPendingCloudSave(true, kiv::String("LastRun"));
   NewCloud();
   cloud_->OnOnlineReady();
   ASSERT_TRUE(Frames([this] { return CloudHasSaveWithReason("_LastRun"); }));

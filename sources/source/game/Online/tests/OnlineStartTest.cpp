@@ -27,6 +27,7 @@ TEST_F(OnlineStartTest, TheStartUpGoesOnlineAndPublishesTheStandardProfileAtOnce
   PlayerProfile& profile = *profiles_.GetProfile();
   profile.nickName = "Anna Maria Lopez";
   profile.onlinePlayerData.text = "Anna";
+  profile.onlinePlayerData.firstFlag = false;  // the display name is shortened
   profile.completedAchievements = 4;
   profile.totalPlayTime = 1200;
   InventoryMgr inventory;

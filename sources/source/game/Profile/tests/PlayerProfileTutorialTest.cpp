@@ -31,10 +31,20 @@ TEST(PlayerProfileTutorial, ChaptersAreAddedOnceAndRemovedInPlace) {
       {"BASIC_CONTROLS_SAVE", false, {"SaveTeamProfileBuddyUse", "Time_Mode_Save"}},
       {"Mission Type", false, {"SaveTeamProfileBuddyUse", "Time_Mode_Save"}},
   };
+  // A change is worth saving: the listeners are told of it, and only of it.
+  struct Counting : ProfileChangeListener {
+    void OnProfileDataChanged() override { ++told; }
+    int told = 0;
+  } listener;
+  profile.ChangeListeners().Add(&listener);
   for (const Step& step : steps) {
+    const std::vector<std::string> before = Chapters(profile);
+    const int told = listener.told;
     profile.SetTutorialChapterCompleted(kiv::String(step.name), step.completed);
     EXPECT_EQ(Chapters(profile), step.after) << step.name << " " << step.completed;
+    EXPECT_EQ(listener.told - told, before == step.after ? 0 : 1) << step.name << " " << step.completed;
   }
+  profile.ChangeListeners().Remove(&listener);
 }
 
 }  // namespace

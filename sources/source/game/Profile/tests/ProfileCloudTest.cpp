@@ -15,6 +15,7 @@
 #include "Profile/SaveSummary.h"
 #include "ios/PlatformQueries.h"
 #include "mirel/RecordDB.h"
+#include "testkit/GameStage.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class RecordingSaver : public ProfileCloudSaver {
   std::int64_t nextDate = 0;
 };
 
-class ProfileCloudTest : public ::testing::Test {
+class ProfileCloudTest : public testkit::GameStage {
  protected:
   void SetUp() override {
     previous_ = ios::SetFreeDiskSpaceProvider([this] { return freeDisk_; });
@@ -51,7 +52,7 @@ class ProfileCloudTest : public ::testing::Test {
 TEST_F(ProfileCloudTest, ASummaryReadsItsRecordsLeniently) {
   RecordDB record;
   record.Set(kiv::String(SaveSummary::kLastSaveDateKey), RecordDB::Record::Int64(1767225600));
-  record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int32(3600));
+  record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int64(3600));
   record.Set(kiv::String(SaveSummary::kRingsKey), RecordDB::Record::String("many"));  // mistyped: 0
   auto stars = std::make_shared<RecordDB>();
   stars->Set(kiv::String("0"), RecordDB::Record::Int32(3));
@@ -73,6 +74,37 @@ TEST_F(ProfileCloudTest, ASummaryReadsItsRecordsLeniently) {
   RecordDB stray;
   stray.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Int32(9));  // no tree
   EXPECT_EQ(SaveSummary::FromRecord(stray).stars, 0);
+}
+
+// The save date: "LastSaveGameDate" when it exists (whatever its type), else "LastPlayedDate";
+// the play time and the version only when typed as written.
+TEST_F(ProfileCloudTest, ASummaryTakesItsDateFromTheLastSaveElseTheLastPlay) {
+  struct Case {
+    const char* name;
+    bool saveDate;
+    bool saveDateTyped;
+    bool playedDate;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {"save date", true, true, true, 100},
+      {"played date only", false, false, true, 200},
+      {"save date mistyped", true, false, true, 0},
+      {"neither", false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    RecordDB record;
+    if (c.saveDate)
+      record.Set(kiv::String("LastSaveGameDate"),
+                 c.saveDateTyped ? RecordDB::Record::Int64(100) : RecordDB::Record::Int32(100));
+    if (c.playedDate) record.Set(kiv::String("LastPlayedDate"), RecordDB::Record::Int64(200));
+    record.Set(kiv::String("TotalPlayTime"), RecordDB::Record::Int32(50));  // written as int64: 0
+    record.Set(kiv::String("Version"), RecordDB::Record::Int32(204));
+    const SaveSummary summary = SaveSummary::FromRecord(record);
+    EXPECT_EQ(summary.lastSaveDate, c.expected) << c.name;
+    EXPECT_EQ(summary.playTime, 0) << c.name;
+    EXPECT_EQ(summary.version, 204) << c.name;
+  }
 }
 
 TEST_F(ProfileCloudTest, AProgressSaveReachesTheCloudOnlyWithTheFlagAndMoreThanTenMiBFree) {
@@ -102,20 +134,25 @@ TEST_F(ProfileCloudTest, AProgressSaveReachesTheCloudOnlyWithTheFlagAndMoreThanT
 TEST_F(ProfileCloudTest, TheLoadHandsTheSaverItsInterfaceTheKeptDateAndAPendingSave) {
   RecordingSaver saver;
   {
+    {
+      // An earlier start kept a cloud-save date and a pending cloud save.
+      ProfileManager earlier;
+      earlier.Load(nullptr);
+      earlier.SetCloudSaveDate(1767312000);
+      earlier.SetPendingCloudSave(true, kiv::String("LevelWon"));
+      earlier.Update();
+    }
+    saver.requested.clear();
     ProfileManager profiles;
-    profiles.GetLocalSettings()->nextCloudUploadDate = 1767312000;
-    profiles.GetLocalSettings()->hasPendingCloudSave = true;
-    profiles.GetLocalSettings()->pendingCloudSaveReason = "LevelWon";
-    RecordDB settings;
-    profiles.Load(settings);
+    profiles.Load(nullptr);
     EXPECT_EQ(saver.access, &profiles.GetProfileAccess());
     EXPECT_EQ(saver.nextDate, 1767312000);
     EXPECT_EQ(saver.requested, std::vector<std::string>{"LevelWon"});
 
     saver.access->SetPendingCloudSave(false, kiv::String());
     EXPECT_FALSE(profiles.GetLocalSettings()->hasPendingCloudSave);
-    saver.access->KeepNextCloudUploadDate(1767398400);
-    EXPECT_EQ(saver.access->KeptNextCloudUploadDate(), 1767398400);
+    saver.access->SetCloudSaveDate(1767398400);
+    EXPECT_EQ(saver.access->GetCloudSaveDate(), 1767398400);
   }
   // The manager's end takes the interface back.
   EXPECT_EQ(saver.access, nullptr);
@@ -131,7 +168,7 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   currency.Earn(CurrencyManager::kSoftCurrency, 250, 0);
   profiles.GetProfile()->totalPlayTime = 77;
   RecordDB stored;
-  profiles.GetProfileAccess().SaveProfileRecord(stored);
+  profiles.GetProfileAccess().SaveToRecord(stored);
   EXPECT_EQ(profiles.GetSaveSummary().stars, 4);
 
   missions.ClearMissionStars();
@@ -140,11 +177,11 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   profiles.GetProfile()->totalPlayTime = 5;
   RecordDB foreign;  // no marker: not one of our profiles
   foreign.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int32(999));
-  EXPECT_FALSE(profiles.GetProfileAccess().LoadProfileRecord(foreign));
+  EXPECT_FALSE(profiles.GetProfileAccess().LoadFromRecord(foreign));
   EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 5u);
   EXPECT_TRUE(saver.uploads.empty());
 
-  EXPECT_TRUE(profiles.GetProfileAccess().LoadProfileRecord(stored));
+  EXPECT_TRUE(profiles.GetProfileAccess().LoadFromRecord(stored));
   EXPECT_EQ(missions.GetTotalStars(), 4u);
   EXPECT_EQ(missions.MissionStars(), (std::map<std::int32_t, std::int32_t>{{0, 3}, {4, 1}}));
   EXPECT_EQ(currency.GetBalance(CurrencyManager::kSoftCurrency), 250);

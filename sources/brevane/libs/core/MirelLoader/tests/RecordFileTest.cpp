@@ -449,7 +449,7 @@ TEST_F(RecordStorageTest, TheFileNameIsLowerCasedAndExistsAgrees) {
   EXPECT_FALSE(db_.GetStorage().Exists(db_));
   EXPECT_FALSE(db_.GetStorage().Load(db_));
   db_.Set("x", RecordDB::Record::Int32(1));
-  db_.GetStorage().Save(db_);
+  EXPECT_TRUE(db_.GetStorage().Save(db_));
   EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "debugsettings"));
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "debugsettings_tmp"));
   EXPECT_TRUE(db_.GetStorage().Exists(db_));
@@ -508,7 +508,8 @@ TEST_F(RecordStorageTest, AFileThatCannotBeWrittenLeavesThePreviousOne) {
   std::filesystem::create_directory(dir_.Path() / "debugsettings_tmp");
   testkit::LogCapture log;
   db_.Set("x", RecordDB::Record::Int32(2));
-  db_.GetStorage().Save(db_);
+  // The caller learns that nothing landed (a saver keeps its change to try again).
+  EXPECT_FALSE(db_.GetStorage().Save(db_));
   EXPECT_EQ(dir_.Read("debugsettings"), before);
   EXPECT_FALSE(log.Lines().empty());
 }

@@ -12,6 +12,7 @@
 #include "Entities/ParticleSystem/ParticleSystemSlot.h"
 #include "Entities/TraiDef.h"
 #include "GameLevel/GameLevel.h"
+#include "Profile/InventoryItems.h"
 #include "core/Log.h"
 #include "mirel/EntityParam.h"
 #include "mirel/Project.h"
@@ -34,20 +35,6 @@ const kiv::String BoosterDef::kParamUseCharacterTrailSkill("UseCharacterTrailSki
 const kiv::String BoosterDef::kParamTrail("Trail");
 
 namespace {
-struct Name {
-  const char* text;
-  std::int32_t type;
-};
-constexpr Name kNames[] = {
-    {"Magnet", BoosterDef::kMagnet},
-    {"Spring", BoosterDef::kSpring},
-    {"Invincible", BoosterDef::kInvincible},
-    {"TimeFreeze", BoosterDef::kTimeFreeze},
-    {"ConvertCollectiblesRings", BoosterDef::kConvertCollectiblesRings},
-    {"ConvertEnemies", BoosterDef::kConvertEnemies},
-    {"InvincibilityMagnet", BoosterDef::kInvincibilityMagnet},
-};
-
 // The effect slot a parameter holds: an embedded slot record or a path to one.
 ParticleSystemSlot* SlotOf(const DataEntity& record, const kiv::String& name) {
   if (!record.HasParamValue(name, 0)) return nullptr;
@@ -93,14 +80,9 @@ BoosterDef::~BoosterDef() {
 }
 
 bool BoosterDef::ParseBoosterType(const kiv::String& text, std::int32_t& type) {
-  for (const Name& name : kNames) {
-    if (!text.IsNull() && kiv::StringEqualsNoCase(text, name.text)) {
-      type = name.type;
-      return true;
-    }
-  }
-  type = kUnknown;
-  return false;
+  // The one table of booster names is the booster inventory's, which the saved slots read too.
+  type = text.IsNull() ? static_cast<std::int32_t>(kUnknown) : BoosterInventory::ParseType(text.View());
+  return type != kUnknown;
 }
 
 void BoosterDef::PostInit() {

@@ -31,6 +31,7 @@
 #include "Profile/LevelRunInfo.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
+#include "Online/TimeMgr/ServerClockService.h"
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
 #include "promotion/InGameBrowser.h"

@@ -67,6 +67,7 @@ class OnlineManager;
 class OnlinePlayerDataStore;
 class PrivacyNoticeHolder;
 class ProfileManager;
+class ServerClockService;
 class RewardsManager;
 class TimeSyncGate;
 class TimerManager;
@@ -439,7 +440,11 @@ class Game : public kiv::Application {
   std::vector<std::shared_ptr<ScreenBase>> startupScreens_;
 
   // What the manager start-up creates (the trail pool lives through its own pointer).
+  // The server clock the save game reads, and the profile manager's per-frame update in the
+  // update-listener pass.
+  std::unique_ptr<ServerClockService> serverClock_;
   std::unique_ptr<ProfileManager> profileManager_;
+  std::unique_ptr<GameUpdateListener> profileUpdate_;
   std::unique_ptr<PrivacyNoticeHolder> privacyNotice_;
   std::unique_ptr<MgrStatistics> statistics_;
   std::unique_ptr<InboxMessages> inbox_;

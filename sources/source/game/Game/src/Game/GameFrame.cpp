@@ -33,6 +33,7 @@
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
 #include "Particles/ParticleMgr.h"
+#include "Game/PrivacyNoticeHolder.h"
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundMgr.h"
@@ -294,8 +295,14 @@ void Game::Update() {
       ApplyVolumeSettings();
       settingsResetPending = false;
     }
-    // The profile's reset: what it keeps of the tournaments goes with it.
-    if (ProfileManager* profiles = ProfileManager::Instance()) profiles->GetProfile()->ResetTournamentEvents();
+    // The profile's reset: both files emptied, every progress-holding object back to its first
+    // start, then the fresh profile written (and sent to the cloud).
+    if (ProfileManager* profiles = ProfileManager::Instance()) {
+      profiles->WipeStoredRecords(false);
+      profiles->ResetProgress();
+      if (privacyNotice_) privacyNotice_->AllowAgain();
+      profiles->SaveProgress(true, kiv::String("ResetSave"));
+    }
     if (screenManager_) {
       std::vector<ScreenPtr> queue;
       queue.push_back(std::make_shared<GS_LanguageSelectionScreen>());

@@ -67,6 +67,7 @@
 #include "Profile/LevelRunInfo.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
+#include "Online/TimeMgr/ServerClockService.h"
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
@@ -177,12 +178,28 @@ void Game::PreloadGuiFiles() {
   }
 }
 
+namespace {
+// The profile manager's per-frame update (energy refill, then the writes of what changed) in the
+// Game's update-listener pass, so a change is on disk at the end of its frame.
+class ProfileUpdate final : public GameUpdateListener {
+ public:
+  explicit ProfileUpdate(ProfileManager& profiles) : profiles_(profiles) {}
+  void OnUpdate(std::int64_t) override { profiles_.Update(); }
+
+ private:
+  ProfileManager& profiles_;
+};
+}  // namespace
+
 void Game::InitManagers() {
   if (managersReady) return;
   managersReady = true;
   PreloadGuiFiles();
 
-  profileManager_ = std::make_unique<ProfileManager>();
+  // The save game reads the server clock through the online library; no tutorial holds its saves
+  // yet (the null role answers that no chapter runs).
+  serverClock_ = std::make_unique<ServerClockService>();
+  profileManager_ = std::make_unique<ProfileManager>(nullptr, serverClock_.get());
   Created("ProfileManager");
   privacyNotice_ = std::make_unique<PrivacyNoticeHolder>();
   Created("PrivacyNoticeHolder");
@@ -305,6 +322,8 @@ void Game::InitManagers() {
   Created("ConsumablesDB");
   boosters_ = std::make_unique<BoosterMgr>(services_->Hud(), services_->Buddies());
   boosters_->InitPrices(*design);
+  // The local settings keep the equipped boosters.
+  profileManager_->SetBoosterInventory(&boosters_->GetEquippedBoosters());
   Created("BoosterMgr");
   KIV_LOG(kiv::kLogInfo, "[Game] design tables: %zu characters, %zu booster types", characters_->Characters().size(),
           consumables_->Rows().size());
@@ -327,8 +346,11 @@ void Game::InitManagers() {
   profileManager_->GetProfile()->AddSavedPart(buddies_.get());
   Created("BuddiesManager");
 
-  if (settings_) profileManager_->Load(settings_->Settings());
-  ++profileManager_->GetProfile()->launchCount;
+  profileManager_->Load(settings_ ? &settings_->Settings() : nullptr);
+  // One more start, written with the next change.
+  ++profileManager_->GetLocalSettings()->numLaunches;
+  profileUpdate_ = std::make_unique<ProfileUpdate>(*profileManager_);
+  updateListeners_.Add(profileUpdate_.get());
 
   // The standard profile's summary reads the roster and the buddies through the Game.
   StandardProfile::Progress progress;
@@ -426,7 +448,10 @@ void Game::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
 
+  if (profileUpdate_) updateListeners_.Remove(profileUpdate_.get());
+  profileUpdate_.reset();
   if (buddies_ && profileManager_) profileManager_->GetProfile()->RemoveSavedPart(buddies_.get());
+  if (profileManager_) profileManager_->SetBoosterInventory(nullptr);
   buddies_.reset();
   particles_.reset();
 
@@ -493,6 +518,7 @@ void Game::Shutdown() {
   storeManager_.reset();
   privacyNotice_.reset();
   profileManager_.reset();
+  serverClock_.reset();
   DeleteInstance<TrailPool>();
   statistics_.reset();
   modelLoader_.reset();

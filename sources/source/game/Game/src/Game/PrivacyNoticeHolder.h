@@ -19,6 +19,8 @@ class PrivacyNoticeHolder {
 
   void ShowIfNeeded();
   bool Queued() const { return queued_; }
+  // A progress reset: the notice may be queued again in this run.
+  void AllowAgain() { queued_ = false; }
 
  private:
   bool queued_ = false;

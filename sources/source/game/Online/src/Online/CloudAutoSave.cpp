@@ -142,7 +142,7 @@ void CloudAutoSave::Upload(const kiv::String& reason, bool forced) {
     return;
   }
   RecordDB profile;
-  profileAccess_->SaveProfileRecord(profile);
+  profileAccess_->SaveToRecord(profile);
   kiv::MemoryStream bytes;
   profile.storageType = RecordDB::kStorageBinary;
   profile.Save(bytes);
@@ -329,7 +329,7 @@ void CloudAutoSave::OnSaveGameResult(Result& result) {
         now.SetNow();
         nextUploadDate.SetFromTime(static_cast<std::int64_t>(now.ToEpochSeconds()) + kDaySeconds);
         if (profileAccess_) {
-          profileAccess_->KeepNextCloudUploadDate(static_cast<std::int64_t>(nextUploadDate.ToEpochSeconds()));
+          profileAccess_->SetCloudSaveDate(static_cast<std::int64_t>(nextUploadDate.ToEpochSeconds()));
           profileAccess_->SetPendingCloudSave(false, kiv::String());
         }
       } else if (code == 0) {
@@ -471,7 +471,7 @@ void CloudAutoSave::AcceptCustomerCareSave() {
 
 bool CloudAutoSave::ApplyRestoredSave() {
   if (environment_.saveRestored) environment_.saveRestored();
-  const bool loaded = profileAccess_ && profileAccess_->LoadProfileRecord(*downloaded_);
+  const bool loaded = profileAccess_ && profileAccess_->LoadFromRecord(*downloaded_);
   ProfileManager* profiles = ProfileManager::Instance();
   if (profiles) {
     profiles->GetLocalSettings()->isSnsNotConnectWarnShown = true;

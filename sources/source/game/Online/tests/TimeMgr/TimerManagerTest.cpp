@@ -11,6 +11,7 @@
 
 #include "Online/OnlineInitializer.h"
 #include "Online/TimeMgr/LocalDateTime.h"
+#include "Online/TimeMgr/ServerClockService.h"
 #include "Online/TimeMgr/ServerTime.h"
 #include "Online/TimerManager.h"
 #include "testkit/OnlineClientFixture.h"
@@ -203,6 +204,36 @@ TEST(LocalDateTimeTest, SecondsRoundTripInUtcAndTheLocalTimeShiftsByTheZone) {
     ::unsetenv("TZ");
   }
   ::tzset();
+}
+
+}  // namespace
+
+namespace {
+
+// The save game's view of the clock: no timer manager, an unsynchronised one, a synchronised one,
+// and the synchronisation state the local settings keep.
+TEST(ServerClockServiceTest, TheSaveGameSeesTheTimerManagersClock) {
+  TestClock clock;
+  ServerClockService service;
+  EXPECT_FALSE(service.Exists());
+  std::int64_t word = 1, offset = 1;
+  service.GetState(word, offset);
+  EXPECT_EQ(word, 0);
+  EXPECT_EQ(offset, 0);
+  {
+    TimerManager timer;
+    EXPECT_TRUE(service.Exists());
+    EXPECT_EQ(service.SynchronisedNow(), 0) << "not synchronised";
+    service.SetState(42, 3600);
+    EXPECT_EQ(timer.clockReference, 42);
+    EXPECT_EQ(timer.offset, 3600);
+    EXPECT_EQ(service.SynchronisedNow(), kDevice + 3600);
+    EXPECT_EQ(service.Now(), ServerTime::Now());
+    service.GetState(word, offset);
+    EXPECT_EQ(word, 42);
+    EXPECT_EQ(offset, 3600);
+  }
+  EXPECT_FALSE(service.Exists());
 }
 
 }  // namespace

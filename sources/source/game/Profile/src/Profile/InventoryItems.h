@@ -4,10 +4,13 @@
 // reward). The roster listens for added character cards; the booster manager removes used boosters.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Listeners/ListenerList.h"
 #include "core/TypeIdentity.h"
+
+class RecordDB;
 
 class InventoryItem {
   DECLARE_ROOT_TYPE_IDENTITY(InventoryItem, "InventoryItem")
@@ -61,22 +64,42 @@ class InventoryListener : public Listener {
   virtual void OnInventoryItemAdded(const InventoryItem& item) = 0;
 };
 
-// The equipped boosters kept with the inventory (the local settings save them under "Boosters"): one
-// entry per chosen booster, type 8 for an empty entry.
+// The equipped boosters of the booster manager: a small fixed list of slots, each a booster type
+// (0 "Magnet" … 6 "InvincibilityMagnet"; 8 an empty slot) and a count. The local settings keep it
+// under "Boosters". None of the operations notifies anyone; the callers save.
 struct BoosterInventoryEntry {
   std::int32_t type = 8;
   std::int32_t count = 0;
+  bool operator==(const BoosterInventoryEntry&) const = default;
 };
 class BoosterInventory {
  public:
-  // The count of the type's first entry; further entries of the type get 0. Nothing without one.
-  void SetCount(std::int32_t type, std::int32_t count) {
-    bool first = true;
-    for (BoosterInventoryEntry& entry : entries) {
-      if (entry.type != type) continue;
-      entry.count = first ? count : 0;
-      first = false;
-    }
-  }
+  static constexpr std::int32_t kEmptyType = 8;
+  static constexpr std::size_t kSlots = 4;
+
+  // Four empty slots.
+  BoosterInventory() : entries(kSlots) {}
+  // Every slot empty.
+  void Clear();
+  // One slot; an index past the slots is ignored.
+  void Set(std::uint32_t index, std::int32_t type, std::int32_t count);
+  // The count of the first slot holding the type; 0 when none does.
+  std::int32_t GetCount(std::int32_t type) const;
+  // The first slot holding the type gets the count, every later one 0; nothing without one.
+  void SetCount(std::int32_t type, std::int32_t count);
+  // Every slot holding the type becomes empty.
+  void RemoveType(std::int32_t type);
+  // The tree gets one subtree per slot ("0", "1" …) holding "type" (the booster's name; empty for
+  // any other type) and "count"; whatever the tree held before goes.
+  void Serialize(RecordDB& tree) const;
+  // Each slot with a stored subtree takes its type (a name of no booster gives 8) and its count
+  // (0 when not an int32); the number of slots stays and missing records leave a slot as it was.
+  void Deserialize(const RecordDB& tree);
+
+  // The booster's name of a type 0 to 6; empty for any other.
+  static const char* TypeName(std::int32_t type);
+  // The type a name gives (ASCII case ignored); 8 for a name of no booster.
+  static std::int32_t ParseType(std::string_view name);
+
   std::vector<BoosterInventoryEntry> entries;
 };

@@ -1,40 +1,90 @@
 #pragma once
-// PlayerProfile: the player's save game as the rest of the game reads it.
+// PlayerProfile: the save game. It holds the player's lasting progress that no specialised manager
+// keeps, and reads and writes the whole "profile" record tree: the parts registered with it (the
+// roster, the consumables table, the buddies …) write their records into the same root first, then
+// the profile writes its own keys. Load decides by the stored "Version" what it can read (204 is
+// written; 200 to 203 are read without the rate-game data and rewritten; below 200 the profile
+// starts afresh; above 204 the tree is refused before anything is read) and takes the stated
+// default for every record that is missing or of another type. Every change worth keeping ends
+// with NotifyListeners; the profile manager writes the tree at its next update. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <json/value.h>
 
+#include "Listeners/ListenerList.h"
+#include "Profile/Energy.h"
 #include "core/KivString.h"
+#include "core/Signal.h"
 
 class RecordDB;
 class RecordSerializable;
+class ServerClock;
 struct TournamentEventDef;
+
+// Told of every change of the profile worth writing.
+class ProfileChangeListener : public Listener {
+ public:
+  virtual void OnProfileDataChanged() = 0;
+};
 
 class PlayerProfile {
  public:
-  // The player accepted the privacy notice (set by the privacy pop-up's accept button).
+  // The version written; a stored version above it is refused.
+  static constexpr std::uint32_t kVersion = 204;
+  // Keys the profile writes on behalf of the story-dialog manager.
+  static constexpr const char* kMissionDialogShownKey = "MissionDialogShown";
+  static constexpr const char* kPendingDialogKey = "PendingDialog";
+
+  // The first-start state; the energy counter's changes save the profile at once.
+  explicit PlayerProfile(const ServerClock* clock = nullptr);
+  ~PlayerProfile();
+  PlayerProfile(const PlayerProfile&) = delete;
+  PlayerProfile& operator=(const PlayerProfile&) = delete;
+
+  // The server clock the energy counter and the gacha cooldown read (null: the local clock).
+  void SetServerClock(const ServerClock* clock);
+
+  // Writes the parts' records, then the profile's own keys, into the tree root.
+  void Save(RecordDB& tree);
+  // False only for a tree of a version above 204, which changes nothing.
+  bool Load(RecordDB& tree);
+  // The profile and its parts back to the first start; notifies.
+  void Reset();
+  // The stored version of a tree: "Version" when int32, else 0, as an unsigned number (a negative
+  // stored version counts as newer than any).
+  static std::uint32_t StoredVersion(const RecordDB& tree);
+
+  ListenerList<ProfileChangeListener>& ChangeListeners() { return changeListeners_; }
+  void NotifyListeners();
+
+  // The parts saved with the profile (the roster, the consumables table …), in registration order.
+  // Save writes each part into the record database; Load reads each back and then tells each part
+  // that the load is over; a reset loads each from an empty tree. A part is registered once; the
+  // registrant removes it before it goes.
+  void AddSavedPart(RecordSerializable* part);
+  void RemoveSavedPart(RecordSerializable* part);
+
+  // The achievement ids of the achievements database, in its order; a completed achievement whose
+  // id is not among them is dropped at load.
+  void SetAchievementIds(std::vector<kiv::String> ids) { achievementIds_ = std::move(ids); }
+
+  // The default nick name for a seed: the localized "STR_INGAME_DRIVER" filled with a number from
+  // 1000 to 9998 drawn from the process-wide nick-name generator.
+  static kiv::String MakeDefaultNickName(std::int32_t seed);
+
+  // The player accepted the privacy notice ("isCoppaPopUpAccepted").
   bool privacyAccepted = false;
-  // The platform found the device unsupported at an earlier start (the settings' mark).
-  bool deviceNotSupported = false;
-  // The game's starts with this profile; each start's manager initialisation adds one.
-  std::int32_t launchCount = 0;
 
   // The tutorial chapters the player has completed, by save key, in the order they were completed
   // ("TutorialCompletedChapters"; names compare ignoring ASCII case).
   std::vector<kiv::String> completedTutorialChapters;
   // Appends a chapter that is not there (completed) or removes one that is (not completed); the
-  // later entries keep their order.
+  // later entries keep their order. A change notifies the listeners.
   void SetTutorialChapterCompleted(const kiv::String& name, bool completed);
-
-  // The parts saved with the profile (the roster, the consumables table …), in registration order.
-  // Save writes each part into the record database; Load reads each back and then tells each part
-  // that the load is over. A part is registered once; the registrant removes it before it goes.
-  void AddSavedPart(RecordSerializable* part);
-  void RemoveSavedPart(RecordSerializable* part);
-  void Save(RecordDB& records);
-  void Load(RecordDB& records);
 
   // The tournament event definitions the profile owns, shared with whoever shows them: the active
   // events ("tournamentEvents"), the ones that ended ("inactiveTournamentEvents") and the ones
@@ -53,13 +103,15 @@ class PlayerProfile {
   void ResetTournamentEvents();
 
   // What the online side reads of the player and writes back: the nickname ("NickName"), the
-  // "OnlinePlayerData" section (a first flag: the display name stays unshortened while it is set;
-  // and the nick name text), the number of completed achievements, the last played date and the
-  // total play time (seconds).
+  // "OnlinePlayerData" section (the default-name flag: the display name stays unshortened while it
+  // is set; the online name; two further flags), the number of completed achievements, the last
+  // played date and the total play time (seconds).
   kiv::String nickName;
   struct OnlineSection {
-    bool firstFlag = false;
+    bool firstFlag = true;
     kiv::String text;
+    bool flagA = true;
+    bool flagB = true;
   };
   OnlineSection onlinePlayerData;
   std::int32_t completedAchievements = 0;
@@ -68,11 +120,76 @@ class PlayerProfile {
   // object holds an integer "result" above 0 (unchanged when it holds none).
   void OnInstallVerified(const Json::Value& profile);
   bool installVerified = false;
-  // Play time in seconds over every run, and the changed mark that its owner clears after telling
-  // the profile's listeners.
+  // Play time in seconds over every run, and the changed mark that the cloud auto-save clears after
+  // telling the profile's listeners.
   std::uint32_t totalPlayTime = 0;
   bool changed = false;
 
+  // The rate-game pop-up's values ("RateGameData").
+  struct RateGameRecord {
+    std::int32_t rateState = 1;
+    std::uint32_t missionMark = 0;
+    std::uint32_t runsSincePrompt = 0;
+    std::uint32_t promptCount = 0;
+    std::int64_t lastPromptTime = 0;
+    bool operator==(const RateGameRecord&) const = default;
+  };
+  RateGameRecord rateGame;
+  bool firstTimePlaying = true;
+  std::int32_t numberOfFriends = 0;
+  // Completed achievements by id with their claimed flag, in completion order ("achievements %s").
+  std::vector<std::pair<kiv::String, bool>> achievements;
+  std::int32_t unclaimedAchievements = 0;
+  std::vector<kiv::String> iapItemsPurchased;
+  std::vector<kiv::String> gameItemsPurchased;
+  std::int32_t lastCareerEventPlayed = -1;
+  std::int32_t lastCareerEventConsecutiveLosses = 0;
+  // Seconds since 1970 of the last save ("LastSaveGameDate").
+  std::int64_t saveDate = 0;
+  bool autoPost = true;
+  // The cloud-save date in seconds since 1970, stored as the local date and time "%d-%d-%d %d:%d:%d"
+  // (year, month, day, hour, minute, second, no zero padding) under "CloudSave".
+  std::int64_t cloudSaveDate = 0;
+  std::int64_t dailyRewardLastClaimDate = 0;
+  std::int32_t dailyRewardDay = 0;
+  std::int32_t lastShownIncentivePopUp = 0;
+  struct IncentiveShows {
+    std::int32_t lastShownTime = 0;
+    std::int32_t remainingShows = 0;
+  };
+  IncentiveShows incentivePopUpShowDates[2];
+  bool purchasedCurrencyOnce = false;
+  std::int32_t quickRaceMode = 0;
+  std::int32_t quickRaceTrack = 0;
+  std::int32_t quickRaceCar = 0;
+  std::vector<kiv::String> participatedTournamentEvents;
+  std::vector<kiv::String> wonTournamentEvents;
+  std::int32_t storyRunsFinishedCount = 0;
+  struct TournamentEventData {
+    kiv::String eventId;
+    float valueA = 1.0f;
+    float valueB = 1.0f;
+  };
+  std::vector<TournamentEventData> tournamentEventsData;
+  std::uint8_t tleEnergyCurrentPoints = 0;
+  std::int64_t tleEnergyLastFullSlotTimestamp = INT64_MAX;
+  Energy energy;
+  // Set when a version 200 to 203 tree was loaded (the next update rewrites it as 204).
+  bool upgradedFromOlderVersion = false;
+  std::int64_t freeGachaCooldownTime = 0;
+  // The story-dialog manager's shown mission dialogs and its pending dialog.
+  std::vector<std::pair<kiv::String, bool>> missionDialogShown;
+  kiv::String pendingDialog;
+
  private:
+  void LoadOnlinePlayerData(const RecordDB& tree);
+  void LoadNickName(const RecordDB& tree);
+  void LoadParts(RecordDB& tree);
+  void ResetOwnValues();
+
   std::vector<RecordSerializable*> savedParts_;
+  std::vector<kiv::String> achievementIds_;
+  ListenerList<ProfileChangeListener> changeListeners_;
+  const ServerClock* clock_ = nullptr;
+  kiv::ScopedConnection energyConnection_;
 };

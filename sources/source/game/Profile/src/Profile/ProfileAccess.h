@@ -11,15 +11,15 @@ class RecordDB;
 class ProfileAccess {
  public:
   virtual ~ProfileAccess() = default;
-  // Loads a stored profile record into the running profile; true when it was loaded. On success the
+  // Loads a stored profile record into the running profile; true when it was loaded. A record
+  // without the marker, or of a version newer than this game reads, changes nothing. On success the
   // local settings are reset and the progress is saved to the cloud ("RemoteSaveLoad").
-  virtual bool LoadProfileRecord(RecordDB& record) = 0;
+  virtual bool LoadFromRecord(RecordDB& record) = 0;
   // Writes the running profile into the record database.
-  virtual void SaveProfileRecord(RecordDB& record) = 0;
-  // Keeps the date (seconds since 1970) of the next daily cloud upload in the local settings.
-  virtual void KeepNextCloudUploadDate(std::int64_t seconds) = 0;
-  // The kept date; 0 when none is kept.
-  virtual std::int64_t KeptNextCloudUploadDate() const = 0;
+  virtual void SaveToRecord(RecordDB& record) = 0;
+  // The profile's cloud-save date (seconds since 1970), kept under "CloudSave".
+  virtual void SetCloudSaveDate(std::int64_t seconds) = 0;
+  virtual std::int64_t GetCloudSaveDate() const = 0;
   // Records (or, with an empty reason and false, clears) a cloud save that has not reached the
   // cloud yet, and writes the local settings.
   virtual void SetPendingCloudSave(bool pending, const kiv::String& reason) = 0;
@@ -41,7 +41,7 @@ class ProfileCloudSaver {
   virtual void RequestUpload(const kiv::String& reason) = 0;
   // The profile manager's interface, or null when it goes.
   virtual void SetProfileAccess(ProfileAccess* access) = 0;
-  // The stored date of the next daily upload (seconds since 1970).
+  // The profile's cloud-save date: the next daily upload (seconds since 1970).
   virtual void SetNextUploadDate(std::int64_t seconds) = 0;
   // Deletes every cloud save (the profile reset with cloud deletion).
   virtual void DeleteCloudSaves() = 0;

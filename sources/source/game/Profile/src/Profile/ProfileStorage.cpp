@@ -18,8 +18,7 @@ void ProfileStorage::Configure(RecordDB& db, const kiv::String& name, std::uint3
 bool ProfileStorage::Write(RecordDB& db) {
   ProfileMarker::Write(db);
   if (ios::GetFreeDiskSpace() <= kMinFreeSpace) return false;
-  db.GetStorage().Save(db);
-  return true;
+  return db.GetStorage().Save(db);
 }
 
 bool ProfileStorage::Read(RecordDB& db, bool forced) {

@@ -22,8 +22,9 @@ class ProfileStorage {
   // Gives the database its storage settings: the name, the binary layout, the number of copies and
   // the cipher with the device's key text.
   static void Configure(RecordDB& db, const kiv::String& name, std::uint32_t copies);
-  // Adds the profile marker to the database and writes it; false (nothing written) when the device
-  // has 10 MiB of free space or less.
+  // Adds the profile marker to the database and writes it; true when the new file replaced the old
+  // one: false (nothing written) when the device has 10 MiB of free space or less, or when the
+  // write failed (the old file stays).
   static bool Write(RecordDB& db);
   // Empties the database and reads its file. Unless forced, a database without the profile marker
   // is emptied again and reported as not loaded. A missing or damaged file loads nothing.

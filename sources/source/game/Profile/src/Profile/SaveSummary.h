@@ -8,16 +8,19 @@
 class RecordDB;
 
 struct SaveSummary {
-  // The records the profile manager writes beside the profile's parts.
-  static constexpr const char* kLastSaveDateKey = "LastSaveDate";  // int64, seconds since 1970
-  static constexpr const char* kPlayTimeKey = "TotalPlayTime";     // int32, seconds
-  static constexpr const char* kRingsKey = "Rings";                // int64, the soft currency
-  static constexpr const char* kStarsKey = "MissionStars";         // tree: mission index -> int32 stars
-  static constexpr const char* kVersionKey = "SaveVersion";        // int32
-  static constexpr std::int32_t kVersion = 1;
+  // The profile's records a summary reads.
+  static constexpr const char* kLastSaveDateKey = "LastSaveGameDate";  // int64, seconds since 1970
+  static constexpr const char* kLastPlayedDateKey = "LastPlayedDate";  // int64, read when the above is missing
+  static constexpr const char* kPlayTimeKey = "TotalPlayTime";         // int64, seconds
+  static constexpr const char* kVersionKey = "Version";                // int32
+  static constexpr std::int32_t kVersion = 204;
+  // The records the profile manager writes beside the profile's parts until the currencies and the
+  // missions save their own.
+  static constexpr const char* kRingsKey = "Rings";         // int64, the soft currency
+  static constexpr const char* kStarsKey = "MissionStars";  // tree: mission index -> int32 stars
 
   std::int64_t lastSaveDate = 0;
-  std::int32_t playTime = 0;
+  std::int64_t playTime = 0;
   std::int32_t stars = 0;
   std::int64_t rings = 0;
   std::int32_t characters = 0;

@@ -18,6 +18,9 @@ bool MakePrivateFolder(const std::string& path);
 // Takes the group's and others' permission bits off an existing file or folder (a symbolic link
 // is left alone); true when there is nothing there or nothing left to take.
 bool NarrowToOwner(const std::string& path);
+// Forces the folder that holds path to storage, so a rename into it survives a power cut or a kill
+// of the machine; true when the folder was synced.
+bool SyncFolderOf(const std::string& path);
 // Reads a whole regular file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 

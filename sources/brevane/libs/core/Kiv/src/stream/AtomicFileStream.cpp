@@ -1,6 +1,7 @@
 #include "stream/AtomicFileStream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,9 +9,26 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "stream/AtomicFile.h"
 #include "stream/StreamUtil.h"
 
 namespace kiv {
+
+namespace {
+AtomicFileStream::StepObserver& Observer() {
+  static AtomicFileStream::StepObserver observer;
+  return observer;
+}
+void TellStep(const String& name, AtomicFileStream::CommitStep step) {
+  if (const AtomicFileStream::StepObserver& observer = Observer()) observer(name, step);
+}
+}  // namespace
+
+AtomicFileStream::StepObserver AtomicFileStream::SetStepObserver(StepObserver observer) {
+  StepObserver previous = std::move(Observer());
+  Observer() = std::move(observer);
+  return previous;
+}
 
 AtomicFileStream::AtomicFileStream(const String& name, std::int32_t mode) : name_(name), mode_(mode) {}
 
@@ -21,6 +39,7 @@ AtomicFileStream::~AtomicFileStream() {
 bool AtomicFileStream::OpenFile(const String& name, std::int32_t mode) {
   mode_ = mode;
   name_ = stream::NormalizePath(name);
+  committed_ = false;
   DropContent();
   if (mode == kReadMode) {
     if (name_.IsEmpty()) return false;
@@ -64,12 +83,13 @@ void AtomicFileStream::DropContent() {
   position_ = 0;
 }
 
-void AtomicFileStream::Commit() {
+bool AtomicFileStream::Commit() {
   open_ = false;
   mapped_ = false;
+  committed_ = false;
   if (mode_ != kWriteMode) {
     DropContent();
-    return;
+    return false;
   }
   String temporary = name_;
   temporary.AppendCStr("_tmp");
@@ -81,29 +101,47 @@ void AtomicFileStream::Commit() {
     const int error = errno;
     DropContent();
     KIV_LOG(kLogError, "Failed opening file '%s' for writing (%s)", name_.CStr(), std::strerror(error));
-    return;
+    return false;
   }
+  // A stale temporary file from a killed save may carry other permission bits.
+  ::fchmod(fd, 0600);
+  TellStep(name_, kTempOpened);
   std::size_t written = 0;
   while (written < content_.size()) {
     const ssize_t n = ::write(fd, content_.data() + written, content_.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || ::fsync(fd) != 0) {
+    if (n <= 0) {
       const int error = n == 0 ? EIO : errno;
       ::close(fd);
+      ::unlink(temporary.CStr());
       DropContent();
       KIV_LOG(kLogError, "Failed opening file '%s' for writing (%s)", name_.CStr(), std::strerror(error));
-      return;
+      return false;
     }
     written += static_cast<std::size_t>(n);
   }
-  // An empty content still replaces the target; make the empty file durable too.
-  if (content_.empty()) ::fsync(fd);
-  ::close(fd);
+  TellStep(name_, kTempWritten);
   DropContent();
+  // The content must be on storage before the rename makes it the file, the empty content too.
+  const bool synced = ::fsync(fd) == 0;
+  const int syncError = errno;
+  if (::close(fd) != 0 || !synced) {
+    ::unlink(temporary.CStr());
+    KIV_LOG(kLogError, "Failed opening file '%s' for writing (%s)", name_.CStr(),
+            std::strerror(synced ? EIO : syncError));
+    return false;
+  }
+  TellStep(name_, kTempSynced);
   if (std::rename(temporary.CStr(), name_.CStr()) != 0) {
     KIV_LOG(kLogError, "Failed renaming file from '%s' to '%s' (%s).", temporary.CStr(), name_.CStr(),
             std::strerror(errno));
+    return false;
   }
+  TellStep(name_, kRenamed);
+  stream::SyncFolderOf(std::string(name_.View()));
+  TellStep(name_, kFolderSynced);
+  committed_ = true;
+  return true;
 }
 
 std::uint32_t AtomicFileStream::Read(void* destination, std::uint32_t count) {

@@ -1,8 +1,10 @@
 #pragma once
 // Saves a file without ever leaving a half-written target: in write mode everything is collected in
 // memory and, at the last Close, written to "<name>_tmp", forced to storage and renamed over the
-// target. In read mode the whole file is loaded at Open.
+// target, and the folder is forced to storage after the rename, so the new name survives a kill or
+// a power cut. In read mode the whole file is loaded at Open.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "stream/Stream.h"
@@ -20,7 +22,23 @@ class AtomicFileStream : public IWritableStream {
   // Commits a stream that is still open.
   ~AtomicFileStream() override;
 
+  // The steps of one commit, in order; a kill between any two leaves the old or the new file.
+  enum CommitStep : std::int32_t {
+    kTempOpened = 0,   // "<name>_tmp" created (or a stale one truncated)
+    kTempWritten = 1,  // the content written to it
+    kTempSynced = 2,   // forced to storage and closed
+    kRenamed = 3,      // moved over the target
+    kFolderSynced = 4  // the folder forced to storage
+  };
+  // Told of each step of every commit in the process (tests kill a writer between steps); an empty
+  // observer removes it. Answers the observer it replaces.
+  using StepObserver = std::function<void(const String& name, CommitStep step)>;
+  static StepObserver SetStepObserver(StepObserver observer);
+
   bool OpenFile(const String& name, std::int32_t mode);
+  // Whether the last commit of a write-mode stream replaced the target (false before any commit,
+  // after a read-mode close and when any step failed).
+  bool Committed() const { return committed_; }
   const String& GetName() const { return name_; }
 
   bool Open() override;
@@ -44,13 +62,14 @@ class AtomicFileStream : public IWritableStream {
 
  private:
   std::uint32_t ReadTyped(void* value, std::uint32_t width);
-  void Commit();
+  bool Commit();
   void DropContent();
 
   std::uint64_t modificationTime_ = 0;
   String name_;
   bool mapped_ = false;
   bool open_ = false;
+  bool committed_ = false;
   std::int32_t openCount_ = 0;
   std::vector<std::uint8_t> content_;
   std::int32_t mode_ = kReadMode;

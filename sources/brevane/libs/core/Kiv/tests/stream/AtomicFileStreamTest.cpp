@@ -4,9 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "StreamCases.h"
+#include "stream/AtomicFile.h"
 #include "testkit/LogCapture.h"
 
 using namespace streamcases;
@@ -142,6 +146,76 @@ TEST_F(AtomicFileStreamTest, WriterKilledDuringCommitLeavesOldOrNewWhole) {
     const std::string now = dir_.Read("save.dat");
     EXPECT_TRUE(now == oldContent || now == newContent) << "round " << round << " size " << now.size();
   }
+}
+
+// Whether a commit replaced the target is what a saver needs to know before it forgets a change.
+TEST_F(AtomicFileStreamTest, CommittedTellsWhetherTheTargetWasReplaced) {
+  struct Case {
+    const char* name;
+    bool occupyTarget;  // a folder stands where the file goes: the rename fails
+    bool missingFolder;
+    std::int32_t mode;
+    bool committed;
+  };
+  const Case cases[] = {
+      {"written", false, false, kiv::kWriteMode, true},
+      {"rename refused", true, false, kiv::kWriteMode, false},
+      {"temporary not creatable", false, true, kiv::kWriteMode, false},
+      {"read mode", false, false, kiv::kReadMode, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_.Path() / "save.dat");
+    dir_.Write("save.dat", "old");
+    if (c.occupyTarget) {
+      std::filesystem::remove(dir_.Path() / "save.dat");
+      std::filesystem::create_directories(dir_.Path() / "save.dat" / "occupied");
+    }
+    testkit::LogCapture log;
+    const kiv::String target = c.missingFolder ? Path(dir_.Path() / "missing" / "save.dat") : Target();
+    kiv::AtomicFileStream s(target, c.mode);
+    ASSERT_TRUE(s.Open()) << c.name;
+    s.Write("new!", 4);
+    s.Close();
+    EXPECT_EQ(s.Committed(), c.committed) << c.name;
+  }
+}
+
+TEST_F(AtomicFileStreamTest, CommitStepsComeInOrderAndEndWithTheFolderSynced) {
+  std::vector<kiv::AtomicFileStream::CommitStep> steps;
+  kiv::AtomicFileStream::SetStepObserver(
+      [&steps](const kiv::String&, kiv::AtomicFileStream::CommitStep step) { steps.push_back(step); });
+  {
+    kiv::AtomicFileStream s(Target(), kiv::kWriteMode);
+    ASSERT_TRUE(s.Open());
+    s.Write("abc", 3);
+    s.Close();
+  }
+  kiv::AtomicFileStream::SetStepObserver(nullptr);
+  const std::vector<kiv::AtomicFileStream::CommitStep> expected = {
+      kiv::AtomicFileStream::kTempOpened, kiv::AtomicFileStream::kTempWritten, kiv::AtomicFileStream::kTempSynced,
+      kiv::AtomicFileStream::kRenamed, kiv::AtomicFileStream::kFolderSynced};
+  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(dir_.Read("save.dat"), "abc");
+}
+
+TEST_F(AtomicFileStreamTest, AStaleTemporaryFromAKilledSaveIsReplacedAndMadePrivate) {
+  dir_.Write("save.dat_tmp", Bytes(20000, 3));
+  ASSERT_EQ(::chmod((dir_.Path() / "save.dat_tmp").c_str(), 0644), 0);
+  kiv::AtomicFileStream s(Target(), kiv::kWriteMode);
+  ASSERT_TRUE(s.Open());
+  s.Write("fresh", 5);
+  s.Close();
+  ASSERT_TRUE(s.Committed());
+  EXPECT_EQ(dir_.Read("save.dat"), "fresh");
+  EXPECT_FALSE(TempExists());
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_.Path() / "save.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(AtomicFileStreamTest, FolderSyncNeedsAFolder) {
+  EXPECT_TRUE(kiv::stream::SyncFolderOf((dir_.Path() / "anything").string()));
+  EXPECT_FALSE(kiv::stream::SyncFolderOf((dir_.Path() / "missing" / "anything").string()));
 }
 
 }  // namespace

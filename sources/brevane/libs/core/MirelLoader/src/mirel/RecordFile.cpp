@@ -378,14 +378,16 @@ void RecordDB::SaveXml(pugi::xml_node& element) {
 
 // --- File storage ------------------------------------------------------------------------------
 
-void RecordFileStorage::Save(RecordDB& tree) {
+bool RecordFileStorage::Save(RecordDB& tree) {
   const kiv::String path = tree.GetFullPath();
   if (!stream_.OpenFile(path, kiv::kWriteMode)) {
     KIV_LOG(kiv::kLogError, "Cannot open record for saving - '%s'", path.CStr());
-    return;
+    return false;
   }
   tree.Save(stream_);
-  stream_.Close();
+  // The tree's save closes what it opened; the commit happens at the stream's last close.
+  if (stream_.IsOpen()) stream_.Close();
+  return stream_.Committed();
 }
 
 bool RecordFileStorage::Load(RecordDB& tree) {

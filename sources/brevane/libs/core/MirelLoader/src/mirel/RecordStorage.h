@@ -26,7 +26,8 @@ class RecordDB;
 class RecordStorage {
  public:
   virtual ~RecordStorage() = default;
-  virtual void Save(RecordDB& tree) = 0;
+  // True when the tree's file was replaced.
+  virtual bool Save(RecordDB& tree) = 0;
   virtual bool Load(RecordDB& tree) = 0;
   virtual bool Remove(RecordDB& tree) = 0;
   virtual bool Exists(RecordDB& tree) = 0;
@@ -34,9 +35,9 @@ class RecordStorage {
 
 class RecordFileStorage : public RecordStorage {
  public:
-  // Opens the file for writing and saves the tree into it; a file that cannot be opened is
-  // logged, and the previous file stays.
-  void Save(RecordDB& tree) override;
+  // Opens the file for writing and saves the tree into it; true when the new file replaced the old
+  // one. A file that cannot be opened is logged, and the previous file stays.
+  bool Save(RecordDB& tree) override;
   // Opens the file and loads the tree from it; false when it cannot be opened or does not load.
   bool Load(RecordDB& tree) override;
   // Deletes the file; true when one was deleted.

@@ -1,0 +1,103 @@
+// The save game's records from outside (a damaged or foreign file, a cloud tree): the bytes are the
+// body of a record database file in the plain binary layout (the target adds the file's marker,
+// mode and checksum, so every mutation reaches the record reader), and its tree is read as the
+// save-game record
+// (PlayerProfile::Load), as the local settings (LocalSettings::Load) and as a stored summary
+// (SaveSummary::FromRecord). Nothing read may break a reader, and what a read gives must save and
+// read back to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Profile/InventoryItems.h"
+#include "Profile/LocalSettings.h"
+#include "Profile/PlayerProfile.h"
+#include "Profile/ProfileClock.h"
+#include "Profile/ProfileRoles.h"
+#include "Profile/SaveSummary.h"
+#include "core/Crc32.h"
+#include "fuzz_check.h"
+#include "mirel/RecordDB.h"
+#include "stream/MemoryStream.h"
+
+namespace {
+
+// A server clock that exists, so the "ServerTime" record is read and written.
+class StubClock final : public ServerClock {
+ public:
+  bool Exists() const override { return true; }
+  std::int64_t SynchronisedNow() const override { return word != 0 ? 1767225600 + offset : 0; }
+  std::int64_t Now() const override { return 1767225600; }
+  void GetState(std::int64_t& w, std::int64_t& o) const override {
+    w = word;
+    o = offset;
+  }
+  void SetState(std::int64_t w, std::int64_t o) override {
+    word = w;
+    offset = o;
+  }
+  std::int64_t word = 0;
+  std::int64_t offset = 0;
+};
+
+std::string Bytes(RecordDB& tree) {
+  tree.storageType = RecordDB::kStorageBinary;
+  kiv::MemoryStream stream;
+  tree.Save(stream);
+  return std::string(reinterpret_cast<const char*>(stream.Data()), stream.Content().size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool pinned = [] {
+    ProfileClock::SetSource([] { return std::int64_t{1767225600000}; });
+    return true;
+  }();
+  (void)pinned;
+  std::vector<std::uint8_t> file(9 + size);
+  file[0] = 0xED;  // the binary layout, plain, then the body's checksum
+  const std::uint32_t crc = kiv::Crc32(data, size);
+  std::memcpy(file.data() + 5, &crc, 4);
+  if (size != 0) std::memcpy(file.data() + 9, data, size);
+  RecordDB tree;
+  tree.storageType = RecordDB::kStorageBinary;
+  kiv::MemoryStream stream(file.data(), static_cast<std::uint32_t>(file.size()));
+  tree.Load(stream);  // what a damaged body brings before the damage is read too
+
+  const SaveSummary summary = SaveSummary::FromRecord(tree);
+  fuzz::Check(summary.characters == 0 && summary.buddies == 0);
+
+  StubClock clock;
+  PlayerProfile profile(&clock);
+  if (profile.Load(tree)) {
+    RecordDB first;
+    profile.Save(first);
+    PlayerProfile again(&clock);
+    fuzz::Check(again.Load(first));
+    RecordDB second;
+    again.Save(second);
+    fuzz::Check(Bytes(first) == Bytes(second));
+  }
+
+  BoosterInventory boosters;
+  LocalSettings settings;
+  settings.SetServerClock(&clock);
+  settings.SetBoosterInventory(&boosters);
+  settings.Load(tree);
+  fuzz::Check(boosters.entries.size() == BoosterInventory::kSlots);
+  fuzz::Check(settings.hintOrder.size() == LocalSettings::kHintCount);
+  RecordDB first;
+  settings.Save(first);
+  BoosterInventory boostersAgain;
+  LocalSettings again;
+  again.SetServerClock(&clock);
+  again.SetBoosterInventory(&boostersAgain);
+  fuzz::Check(again.Load(first));
+  RecordDB second;
+  again.Save(second);
+  fuzz::Check(Bytes(first) == Bytes(second));
+  return 0;
+}
