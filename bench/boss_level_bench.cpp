@@ -13,13 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "Characters/RunnerService.h"
+#include "RunnerAt.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "GameLevel/RunMode.h"
 #include "Entities/LevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/GameLevel.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/MissionBossDef.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGamesManager.h"
@@ -53,19 +52,6 @@ Record Chunk(const std::string& name, bool warmUp) {
       .Bool("IsWarmUp", warmUp);
 }
 
-// The characters' runner, at the stage's x.
-class RunnerAt : public RunnerService {
- public:
-  explicit RunnerAt(const float& x) : x_(x) {}
-  bool X(float& x) const override {
-    x = x_;
-    return true;
-  }
-
- private:
-  const float& x_;
-};
-
 struct Stage {
   explicit Stage(bool withBoss) {
     kiv::StreamManager::Destroy();
@@ -78,10 +64,6 @@ struct Stage {
     LevelSequenceFunctionsGame::Receivers receivers;
     receivers.wakeBoss = &WakeCurrentBoss;
     functions.SetReceivers(receivers);
-    LevelHooks::Instance().mainCharacterX = [this](float& x) {
-      x = runnerX;
-      return true;
-    };
     harness.UseRunner(runner);
 
     auto boss = std::make_shared<MissionBossDef>();

@@ -15,13 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "RunnerAt.h"
 #include "testkit/LevelRecords.h"
-#include "Characters/RunnerService.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "Profile/MissionManager.h"
 #include "testkit/LevelHarness.h"
 
@@ -32,26 +31,9 @@ constexpr int kCourse = 300;
 constexpr int kFrames = 10000;
 constexpr float kStep = 0.5f;  // 30 units per second at 60 frames per second
 
-// The characters' runner, at the stage's x.
-class RunnerAt : public RunnerService {
- public:
-  explicit RunnerAt(const float& x) : x_(x) {}
-  bool X(float& x) const override {
-    x = x_;
-    return true;
-  }
-
- private:
-  const float& x_;
-};
-
 struct Stage {
   Stage() {
     harness.UseGameMode();
-    LevelHooks::Instance().mainCharacterX = [this](float& x) {
-      x = runnerX;
-      return true;
-    };
     harness.UseRunner(runner);
     harness.FrameState().SetBudgetClock({});  // the real monotonic clock
     level_test::RecordLevel level;

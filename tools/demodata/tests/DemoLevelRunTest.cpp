@@ -27,7 +27,6 @@
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterVisual.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/RingsHitDef.h"
@@ -37,7 +36,6 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "GUI/HUD/HudService.h"
 #include "KivSystem/Application.h"
 #include "GUI/HUD/GameModeGUIBase.h"
@@ -46,14 +44,12 @@
 #include "GameLevel/LevelGameMode.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
-#include "GameModes/GameModesHooks.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_ResultScreen.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "GameStates/RunScreensService.h"
 #include "Goals/MgrGoals.h"
 #include "Screens/ScreenManager.h"
-#include "GameLevel/LevelHooks.h"
 #include "Online/CrmConfigMgr.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
@@ -151,10 +147,7 @@ class DemoLevelRun : public testing::Test {
     int& contacts_;
   };
 
-  DemoLevelRun()
-      : savedHooks_(CharactersHooks::Instance()),
-        savedEnemyHooks_(EnemiesHooks::Instance()),
-        savedModeHooks_(GameModesHooks::Instance()) {
+  DemoLevelRun() {
     // The data folders as the game mounts them, at the demo data's root.
     kiv::StreamManager::Destroy();
     for (const Game::DataMount& mount : Game::DataMounts()) {
@@ -178,10 +171,7 @@ class DemoLevelRun : public testing::Test {
     GameEntityFactory::DestroyAllPools();
     sounds_.reset();
     pell::PellSetFileOps(savedOps_);
-    EnemiesHooks::Instance() = savedEnemyHooks_;
-    CharactersHooks::Instance() = savedHooks_;
     ScreenGroup::SetOwner(nullptr);
-    GameModesHooks::Instance() = savedModeHooks_;
     kiv::StreamManager::Destroy();
   }
 
@@ -287,9 +277,6 @@ class DemoLevelRun : public testing::Test {
     return errors;
   }
 
-  CharactersHooks savedHooks_;
-  EnemiesHooks savedEnemyHooks_;
-  GameModesHooks savedModeHooks_;
   pell::PellFileOps savedOps_ = pell::PellGetFileOps();
   testkit::LogCapture log_;
   int mounted_ = 0;

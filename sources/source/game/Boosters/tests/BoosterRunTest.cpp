@@ -27,7 +27,6 @@
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "Online/CrmConfigMgr.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"

@@ -1,6 +1,6 @@
 // Buddy abilities: the type names, the seeded chance roll, the ability that fires once, the values
 // that come from the buddies manager's table, the description filled by the checked formatter, the
-// effect's use count, and the answers the magnets and jump panels get through the hooks.
+// effect's use count, and the answers the magnets and jump panels get through the level's buddies.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,12 +1,11 @@
 // An animal released in a level with the main character: its arc follows the runner's speed as the
-// characters' level hooks report it (the length of the character's velocity).
+// level's runner reports it (the length of the character's velocity).
 #include <gtest/gtest.h>
 
 #include "testkit/CharacterLevel.h"
 #include "Entities/AnimalEntity.h"
 #include "Entities/MgrAnimals.h"
 #include "Entities/Runner.h"
-#include "GameLevel/LevelHooks.h"
 #include "Physics/PhysicsWorld.h"
 
 namespace {

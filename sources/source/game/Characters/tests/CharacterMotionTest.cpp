@@ -13,7 +13,6 @@
 #include "testkit/AbilityRecorder.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/BreakableEntity.h"
@@ -67,12 +66,11 @@ std::string BoxMesh(const Box& box) {
 
 class MotionLevel : public testkit::MountedDirTest {
  protected:
-  MotionLevel() : savedHooks_(CharactersHooks::Instance()) {
+  MotionLevel() {
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
   }
   ~MotionLevel() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
-    CharactersHooks::Instance() = savedHooks_;
   }
 
   // Loads a level with the course and the character at the start point, with gravity 9.8 and no
@@ -138,7 +136,6 @@ class MotionLevel : public testkit::MountedDirTest {
   CurrencyManager currencies_;
   CharactersManager roster_;
   CrmConfigMgr config_;
-  CharactersHooks savedHooks_;
   level_test::RecordLevel level_;
   testkit::LevelHarness harness_;
 };

@@ -73,7 +73,7 @@ TEST_F(CharacterTest, TheLevelStartMakesTheCharacterWithItsGhostInTheWorld) {
   EXPECT_NEAR(position[2], 1.0f, 1e-5f);
   // The side-view camera and the level read the same runner.
   float x = 0;
-  ASSERT_TRUE(LevelHooks::Instance().mainCharacterX(x));
+  ASSERT_TRUE(harness_.Services().Runner().X(x));
   EXPECT_EQ(x, 2.0f);
 }
 
@@ -84,7 +84,7 @@ TEST_F(CharacterTest, ALevelWithoutItsRecordGetsAnErrorAndNoCharacter) {
   EXPECT_EQ(Manager().character, nullptr);
   EXPECT_EQ(log.Count("no entity named 'MainCharacterDef'"), 1u);
   float x = 0;
-  EXPECT_FALSE(LevelHooks::Instance().mainCharacterX(x));
+  EXPECT_FALSE(harness_.Services().Runner().X(x));
   harness_.Frames(2);
 }
 

@@ -13,7 +13,6 @@
 #include "testkit/ActorStateFixture.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterVisual.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "GameLevel/GameLevel.h"
@@ -104,7 +103,6 @@ class GlCharacterVisual : public testkit::GlTechniquesTest {
     File("states", testkit::WriteStateSets({actor_test::HeroSet()}));
     library_ = std::make_unique<StateSetLibrary>();
     ASSERT_TRUE(library_->Load(kiv::String("states")));
-    savedHooks_ = CharactersHooks::Instance();
     definitions_ = std::make_unique<CollisionDefCache>();
     stats_ = std::make_unique<MgrStatistics>();
     currencies_ = std::make_unique<CurrencyManager>();
@@ -119,7 +117,6 @@ class GlCharacterVisual : public testkit::GlTechniquesTest {
     currencies_.reset();
     stats_.reset();
     definitions_.reset();
-    CharactersHooks::Instance() = savedHooks_;
     ActorStateSet::ClearCache();
     library_.reset();
     kiv::scene::ModelLoader::Destroy();
@@ -170,7 +167,6 @@ class GlCharacterVisual : public testkit::GlTechniquesTest {
   }
 
   std::unique_ptr<StateSetLibrary> library_;
-  CharactersHooks savedHooks_;
   std::unique_ptr<CollisionDefCache> definitions_;
   std::unique_ptr<MgrStatistics> stats_;
   std::unique_ptr<CurrencyManager> currencies_;

@@ -1,7 +1,7 @@
 // The stumbles, the death and the revive flight, made from writer-made definitions on a loaded
 // level. The controller's physics-step part (ProcessQueues) and its frame update stand in for the
-// character's step and frame; the tests set the ground flags the motion would set. The game mode,
-// boosters, buddies and HUD are recording hooks.
+// character's step and frame; the tests set the ground flags the motion would set. The run's rules,
+// screens, boosters, buddies and HUD are recording fakes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,11 +118,15 @@ class DamageAbilitiesTest : public CharacterLevel {
 
   // The game's buddies, but for the ability the test makes fire.
   class Buddies : public BuddyService {
+   public:
     explicit Buddies(const std::int32_t& effective) : effective_(effective) {}
     bool IsAbilityEffective(std::int32_t type) override { return type == effective_; }
+
+   private:
     const std::int32_t& effective_;
+  };
+
   DamageAbilitiesTest() {
-    InstallHooks();
     harness_.UseBoosters(boosters_);
     harness_.UseHud(hud_);
     harness_.UseScreens(screens_);
@@ -131,11 +135,6 @@ class DamageAbilitiesTest : public CharacterLevel {
   }
   ~DamageAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
-  }
-
-  // Every call the abilities make of the libraries above them, in order, as text.
-  void InstallHooks() {
-    CharactersHooks& hooks = CharactersHooks::Instance();
   }
 
   // A Vexil that runs, has the super ability given (none for an empty name) and all the forced
@@ -514,8 +513,8 @@ TEST_F(DamageAbilitiesTest, ADefeatKnocksBackThrowsUpAndOpensTheReviveOfferAfter
   EXPECT_FALSE(cameras->IsGameplayFreeze());
 }
 
-// The collectibles ask whether the runner is dying through the hook the characters' library
-// installs (as the game's start does; the harness installs the same): a ring within reach stays
+// The collectibles ask whether the runner is dying through the level's runner, which the characters
+// library serves (as in the game, so in the harness): a ring within reach stays
 // waiting while the death runs, and is collected once it is over.
 TEST_F(DamageAbilitiesTest, ADyingRunnerCollectsNothingUntilItsDeathIsOver) {
   level_.Add(Record("deco", "ringModel"));

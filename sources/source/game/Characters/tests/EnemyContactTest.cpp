@@ -1,5 +1,5 @@
-// An enemy's contact with the real main character, through the hooks the characters library
-// installs: the run ability's dash delay armed, a dash defeating the enemy with the contact consumed,
+// An enemy's contact with the real main character, through the runner the characters library
+// serves: the run ability's dash delay armed, a dash defeating the enemy with the contact consumed,
 // a plain run taking the hit, an invincible runner defeating the enemy, and an invincible enemy's
 // contact taking the hit; the defeat counting run statistic 14.
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Runner.h"
 
 namespace characters_test {

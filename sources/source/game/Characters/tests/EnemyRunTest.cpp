@@ -23,11 +23,9 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"
 #include "testkit/CollisionMeshWriter.h"
@@ -56,7 +54,7 @@ class EnemyRunTest : public CharacterLevel {
     EnemyRunTest& test_;
   };
 
-  EnemyRunTest() : savedEnemyHooks_(EnemiesHooks::Instance()) {
+  EnemyRunTest() {
     harness_.UseGameMode();
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
     File("floor.col", FloorMesh());
@@ -71,7 +69,6 @@ class EnemyRunTest : public CharacterLevel {
   ~EnemyRunTest() override {
     harness_.DestroyLevel();
     GameEntityFactory::DestroyAllPools();
-    EnemiesHooks::Instance() = savedEnemyHooks_;
   }
 
   // Chunks "F" (a floor) and "E" (a floor with an enemy 10 into it), run at the speed; a runner
@@ -162,7 +159,6 @@ class EnemyRunTest : public CharacterLevel {
            std::find(pool->second.begin(), pool->second.end(), entity) != pool->second.end();
   }
 
-  EnemiesHooks savedEnemyHooks_;
   testkit::LogCapture log_;
   CollisionMeshLoader meshes_;
   MissionManager missions_;

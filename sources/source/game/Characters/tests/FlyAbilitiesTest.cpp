@@ -1,7 +1,7 @@
 // The fly super ability and the mini-game flight, made from writer-made definitions on a loaded
 // level. The controller's physics-step part (ProcessQueues) stands in for the character's step; the
 // tests set the heights, ground flags and speeds the motion would set. The sound layer is real, with
-// the flight's sound; the mini-game's state is a hook.
+// the flight's sound; the mini-game's state is a fake run rule.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -18,7 +18,6 @@
 #include "Entities/Gimmicks/GimmickEntity.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"
 #include "testkit/LogCapture.h"

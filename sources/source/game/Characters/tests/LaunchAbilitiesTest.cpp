@@ -1,7 +1,7 @@
 // The cannon, the spring and the bounce, made from writer-made definitions on a loaded level. The
 // controller's physics-step part (ProcessQueues) and its frame update stand in for the character's
 // step and frame; the tests set the ground flags and vertical speeds the motion would set. The
-// camera manager and the buddies' shield are recording hooks.
+// camera manager and the buddies' shield are recording fakes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,16 +66,20 @@ class LaunchAbilitiesTest : public CharacterLevel {
   // The game's buddies, but for the shield: it records what it is asked to take and takes it when
   // the test says so.
   class ShieldBuddies : public BuddyService {
+   public:
     explicit ShieldBuddies(LaunchAbilitiesTest& test) : test_(test) {}
     bool TryShield(Character&, GameEntity* entity) override {
       test_.shielded_.push_back(entity);
       return test_.shieldTakes_;
+    }
+
+   private:
     LaunchAbilitiesTest& test_;
+  };
+
   LaunchAbilitiesTest() {
     harness_.UseMode(mode_);
     harness_.UseBuddies(buddies_);
-    CharactersHooks& hooks = CharactersHooks::Instance();
-    };
   }
   ~LaunchAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();

@@ -22,7 +22,6 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"
 #include "testkit/LogCapture.h"

@@ -24,7 +24,6 @@
 #include "Entities/Gimmicks/Specifications/GimmickEntityRail.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"
 #include "testkit/LogCapture.h"

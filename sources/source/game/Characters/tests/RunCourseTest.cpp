@@ -18,7 +18,6 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"
 #include "testkit/CollisionMeshWriter.h"
@@ -34,7 +33,6 @@ class RunCourseTest : public CharacterLevel {
   static constexpr float kChunkSpeed = 10.0f;
 
   RunCourseTest() {
-    // The harness restores the level hooks.
     harness_.UseGameMode();
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
     File("floor.col", FloorMesh());

@@ -1,7 +1,7 @@
 // The win on a loaded level: the fade screen "ingame/fade_screen" (a writer-made GUI file) on GUI
 // layer 4 through the GUI manager's loader, the definition's "OnStart" script in the level's script
 // machine, a model-less character whose writer-made state set carries "win" and "win_loop", and the
-// result screen that a recording hook makes.
+// result screen that a recording fake makes.
 #include <gtest/gtest.h>
 
 #include <lua.h>

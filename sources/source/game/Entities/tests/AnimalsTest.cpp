@@ -14,7 +14,6 @@
 
 #include "Entities/AnimalEntity.h"
 #include "Entities/MgrAnimals.h"
-#include "GameLevel/LevelHooks.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/RoleFakes.h"
 #include "Physics/PhysicsWorld.h"

@@ -1,7 +1,7 @@
 // Breakables in a loaded level with the real Bullet world and the level's game clock: a crate model
 // with two fragment bones and a node hidden and one shown at the break, its collision definition
 // (an intact box and one box per bone), a definition record and a placed breakable. The runner's
-// side (the touch's request and the breaker's speeds) is recorded through the breakables' hooks.
+// side (the touch's request and the breaker's speeds) is recorded by a fake runner.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "Entities/LightEntity.h"
-#include "GameLevel/LevelHooks.h"
 #include "Lights/RenderList.h"
 #include "core/Quaternion.h"
 #include "scene/Camera.h"

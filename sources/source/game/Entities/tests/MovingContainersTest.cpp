@@ -23,7 +23,6 @@
 #include "mirel/Project.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/LevelGameMode.h"
 #include "Physics/PhysicsWorld.h"
 #include "Profile/MgrStatistics.h"
@@ -420,10 +419,6 @@ class MovingContainersRunTest : public MovingContainersTest {
  protected:
   MovingContainersRunTest() {
     harness_.UseGameMode();
-    LevelHooks::Instance().mainCharacterX = [](float& x) {
-      x = 0.0f;
-      return true;
-    };
     harness_.UseRunner(runner_);
   }
   float runnerX_ = 0.0f;

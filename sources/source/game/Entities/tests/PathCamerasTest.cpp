@@ -15,7 +15,6 @@
 #include "Entities/Deco.h"
 #include "Entities/PathAdvanceCamera.h"
 #include "Entities/PathCamera.h"
-#include "GameLevel/LevelHooks.h"
 #include "Paths/Path.h"
 #include "core/Quaternion.h"
 #include "mirel/CameraTarget.h"

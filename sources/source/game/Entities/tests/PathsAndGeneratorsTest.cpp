@@ -14,7 +14,6 @@
 #include "Entities/PathEntity.h"
 #include "Entities/ProxyGenerator.h"
 #include "Entities/Waypoint.h"
-#include "GameLevel/LevelHooks.h"
 #include "testkit/LevelRecords.h"
 #include "Paths/Path.h"
 #include "testkit/LevelHarness.h"

@@ -7,7 +7,6 @@
 
 #include "Entities/CameraGameplayEntity.h"
 #include "Entities/SideBoxCamera.h"
-#include "GameLevel/LevelHooks.h"
 #include "scene/Camera.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"

@@ -253,6 +253,19 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
     EXPECT_FLOAT_EQ(gimmicks.checkpoleTimer, 3.0f);
   }
   EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"CheckpoleSpawnTime", "4"})) << "no level: nothing to time";
+  // The levels below are of the game's roles but for an assembly that makes no managers (each test
+  // makes the ones it needs) and the run rules given.
+  class NoManagers : public LevelAssembly {
+   public:
+    std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot) override { return nullptr; }
+    std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId) override { return nullptr; }
+    void RegisterScriptInterfaces(LuaVM&) override {}
+  } noManagers;
+  const LevelServices composed = game.Services().Level();
+  const auto withoutManagers = [&noManagers](const LevelServices& roles, RunMode& mode) {
+    return LevelServices{roles.boosters, roles.hud,  roles.content, noManagers,    roles.records,
+                         roles.screens,  roles.time, mode,          roles.buddies, roles.runner};
+  };
   // "WakeBoss" wakes the boss of the running boss mini-game: its chunk list leaves the sequence.
   {
     // A level whose run rules are the game's, but for the boss the test names.
@@ -260,8 +273,7 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
       BossEnemyEntity* CurrentBoss() const override { return boss; }
       BossEnemyEntity* boss = nullptr;
     } rules;
-    testkit::BareRoles roles;
-    GameLevel level(roles.With(game.Services().Boosters(), game.Services().Hud(), rules), nullptr, false);
+    GameLevel level(withoutManagers(composed, rules), nullptr, false);
     MgrGridNodeChunks chunks;
     chunks.PushSequence({kiv::String("level")});
     chunks.PushSequence({kiv::String("boss_run")});
@@ -281,18 +293,8 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
     looped.levelType = LevelDefinition::kLooped;
     looped.loopsCount = 3;
     MissionManager::Instance()->SetCurrentLevelDefinition(looped);
-    // The streamer reads the mission through the running level's records: a level of the game's
-    // roles whose assembly makes no managers (the test makes the two it needs).
-    class NoManagers : public LevelAssembly {
-     public:
-      std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot) override { return nullptr; }
-      std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId) override { return nullptr; }
-      void RegisterScriptInterfaces(LuaVM&) override {}
-    } noManagers;
-    const LevelServices composed = game.Services().Level();
-    GameLevel level(LevelServices{composed.boosters, composed.hud, composed.content, noManagers, composed.records, composed.screens,
-                                  composed.time, composed.mode, composed.buddies, composed.runner},
-                    nullptr, true);
+    // The streamer reads the mission through the running level's records.
+    GameLevel level(withoutManagers(composed, composed.mode), nullptr, true);
     MgrGridNodeChunks chunks;
     chunks.PushSequence({kiv::String("a"), kiv::String("StartLoop{0}"), kiv::String("b"), kiv::String("Loop{0}")});
     chunks.CurrentTrack().slots.back().cursor = 2;

@@ -16,7 +16,6 @@
 #include "GameLevel/HudControl.h"
 #include "GameLevel/LevelAssembly.h"
 #include "GameLevel/LevelContent.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/RunScreens.h"
 #include "GameLevel/RunMode.h"

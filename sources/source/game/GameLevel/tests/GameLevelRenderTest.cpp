@@ -15,7 +15,6 @@
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameLevel/LevelFrameState.h"
-#include "GameLevel/LevelHooks.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/RoleFakes.h"

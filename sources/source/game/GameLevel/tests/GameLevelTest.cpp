@@ -104,7 +104,9 @@ class RecordingAssembly : public LevelAssembly {
       if (s.slot == slot) return std::make_unique<RecordingManager>(log_, s.name, s.flags);
     return nullptr;
   }
-  std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId clone) override { return composed_.MakePairFilter(clone); }
+  std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId clone) override {
+    return composed_.MakePairFilter(clone);
+  }
   void RegisterScriptInterfaces(LuaVM& vm) override { composed_.RegisterScriptInterfaces(vm); }
 
  private:

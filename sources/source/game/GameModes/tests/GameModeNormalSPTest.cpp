@@ -14,12 +14,10 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/LevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunMode.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/GameModeRenderer.h"
-#include "GameModes/GameModesHooks.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
@@ -80,7 +78,7 @@ class GameModeTest : public CharacterLevel {
     std::vector<std::int32_t> offerKinds;
   };
 
-  GameModeTest() : savedModeHooks_(GameModesHooks::Instance()) {
+  GameModeTest() {
     harness_.UseHud(huds_);
     harness_.UseScreens(runScreens_);
     harness_.UseTime(time_);
@@ -89,7 +87,6 @@ class GameModeTest : public CharacterLevel {
   ~GameModeTest() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
     ScreenGroup::SetOwner(nullptr);
-    GameModesHooks::Instance() = savedModeHooks_;
   }
 
   // A run of a mission type with a time limit (0: no countdown), begun and started as the run
@@ -125,7 +122,6 @@ class GameModeTest : public CharacterLevel {
 
   static constexpr std::int32_t kResultScreenId = 41;
   static constexpr std::int32_t kTutorialPopUpKind = 77;
-  GameModesHooks savedModeHooks_;
   MissionManager missions_;
   ScreenManager screens_;
   PopUpGate gate_;

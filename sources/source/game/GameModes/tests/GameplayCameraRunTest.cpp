@@ -19,7 +19,6 @@
 #include "Entities/SideBoxCamera.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameModes/CameraMgr.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"

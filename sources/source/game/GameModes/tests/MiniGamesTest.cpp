@@ -26,7 +26,6 @@
 #include "Entities/SideBoxCamera.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
-#include "Characters/CharactersHooks.h"
 #include "GameModes/MiniGameBase.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"

@@ -17,7 +17,6 @@
 #include "Characters/CharacterVisual.h"
 #include "GameLevel/GameLevel.h"
 #include "GameModes/GameModeNormalSP.h"
-#include "GameModes/GameModesHooks.h"
 #include "GameModes/PopUpGate.h"
 #include "Goals/MgrGoals.h"
 #include "Profile/MissionManager.h"
@@ -55,7 +54,7 @@ class ResultScreens : public testkit::RecordingScreens {
 
 class RunEndWinTest : public CharacterLevel {
  protected:
-  RunEndWinTest() : savedModeHooks_(GameModesHooks::Instance()) {
+  RunEndWinTest() {
     harness_.UseHud(huds_);
     harness_.UseScreens(resultScreens_);
     ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
@@ -75,7 +74,6 @@ class RunEndWinTest : public CharacterLevel {
   ~RunEndWinTest() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
     ScreenGroup::SetOwner(nullptr);
-    GameModesHooks::Instance() = savedModeHooks_;
     ActorStateSet::ClearCache();
     kiv::scene::ModelLoader::Destroy();
     kiv::anim::AnimationCache::Destroy();
@@ -114,7 +112,6 @@ class RunEndWinTest : public CharacterLevel {
     ASSERT_NE(hud_, nullptr);
   }
 
-  GameModesHooks savedModeHooks_;
   MissionManager missions_;
   ScreenManager screens_;
   PopUpGate gate_;

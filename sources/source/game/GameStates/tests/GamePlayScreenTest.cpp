@@ -10,7 +10,6 @@
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameStates/GS_GamePlay.h"
 #include "KivSystem/Application.h"

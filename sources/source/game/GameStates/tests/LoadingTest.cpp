@@ -1,7 +1,7 @@
 // The loading screen's steps on scene files of a mounted folder: a level to run is loaded, held by
 // the game and handed to the gameplay screen, which updates and draws it; the menu's scene gets no
-// gameplay screen; a missing scene leaves the loading screen where it is. With the level hooks the
-// game installs (the harness installs the same): the animation state sets are loaded once, the
+// gameplay screen; a missing scene leaves the loading screen where it is. With the level's roles the
+// game composes (the harness composes the same): the animation state sets are loaded once, the
 // entity pools are filled before the run, and the run starts on the level definition's background.
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ class LoadingTest : public testkit::TempDirTest {
     return stack.empty() ? -1 : stack.back()->id;
   }
 
-  // The harness gives the level hooks and the scene project; the loading screen makes the level.
+  // The harness gives the level's roles and the scene project; the loading screen makes the level.
   testkit::LevelHarness harness_;
   MissionManager missions_;
   std::unique_ptr<ScreenManager> screens_ = std::make_unique<ScreenManager>();
@@ -135,11 +135,10 @@ TEST_F(LoadingTest, WithoutAGameToHoldItNoLevelIsMadeAndTheLogSaysSo) {
   testkit::LogCapture log;
   NullGameTime none;
   const LevelServices services = harness_.ForLevel();
-  auto loading =
-      std::make_shared<GS_Loading>(LevelServices{services.boosters, services.hud, services.content, services.assembly,
-                                                 services.records, services.screens, none, services.mode,
-                                                 services.buddies, services.runner},
-                                   kTemplateLibrary, kiv::String("run.bmirel"), 9, 61);
+  auto loading = std::make_shared<GS_Loading>(
+      LevelServices{services.boosters, services.hud, services.content, services.assembly, services.records,
+                    services.screens, none, services.mode, services.buddies, services.runner},
+      kTemplateLibrary, kiv::String("run.bmirel"), 9, 61);
   screens_->Layer(0).Queue(loading);
   for (int i = 0; i < 3; ++i) screens_->Update(16);
   EXPECT_EQ(GameLevel::Current(), nullptr);

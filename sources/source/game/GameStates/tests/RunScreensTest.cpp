@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "Characters/CharactersHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_PauseMenu.h"
@@ -24,13 +23,8 @@ namespace {
 
 class RunScreensTest : public ::testing::Test {
  protected:
-  RunScreensTest() : savedCharacters_(CharactersHooks::Instance()) {
-    ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
-  }
-  ~RunScreensTest() override {
-    ScreenGroup::SetOwner(nullptr);
-    CharactersHooks::Instance() = savedCharacters_;
-  }
+  RunScreensTest() { ScreenGroup::SetOwner(std::make_shared<ScreenGroup>()); }
+  ~RunScreensTest() override { ScreenGroup::SetOwner(nullptr); }
   static ReviveOffer Offer(std::int32_t kind, std::int32_t price, std::int32_t priority) {
     ReviveOffer offer;
     offer.kind = kind;
@@ -41,7 +35,6 @@ class RunScreensTest : public ::testing::Test {
     return offer;
   }
 
-  CharactersHooks savedCharacters_;
   ScreenManager screens_;
   PopUpGate gate_;
   RunScreensService service_;

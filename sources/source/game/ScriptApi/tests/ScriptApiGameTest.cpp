@@ -20,7 +20,6 @@
 #include "Entities/Deco.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/PostFXLayers.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "Profile/MissionManager.h"

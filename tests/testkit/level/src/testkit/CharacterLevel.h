@@ -3,13 +3,12 @@
 // template library's list "lMainCharacters" with the definition of Vexil (a capsule body from
 // "capsule.xml" and two abilities), the level's record "MainCharacterDef" and its settings entity
 // with "LowerBoundary". The run's profile side (statistics, currencies, roster) and the online
-// configuration are fresh for each test; the characters' hooks are restored afterwards.
+// configuration are fresh for each test.
 #include <memory>
 #include <string>
 
 #include "testkit/LevelRecords.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Online/CrmConfigMgr.h"
@@ -44,12 +43,9 @@ inline void SetRings(CurrencyManager& currencies, std::int64_t rings) {
 
 class CharacterLevel : public testkit::MountedDirTest {
  protected:
-  CharacterLevel() : savedHooks_(CharactersHooks::Instance()) {
-    File("capsule.xml", "<def><shape type=\"capsule\" radius=\"0.5\" height=\"2\"/></def>");
-  }
+  CharacterLevel() { File("capsule.xml", "<def><shape type=\"capsule\" radius=\"0.5\" height=\"2\"/></def>"); }
   ~CharacterLevel() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
-    CharactersHooks::Instance() = savedHooks_;
   }
 
   // The definition's record (Vexil) and the level's record of the character.
@@ -80,7 +76,6 @@ class CharacterLevel : public testkit::MountedDirTest {
   CurrencyManager currencies_;
   CharactersManager roster_;
   CrmConfigMgr config_;
-  CharactersHooks savedHooks_;
   level_test::RecordLevel level_;
   testkit::LevelHarness harness_;
 };

@@ -14,7 +14,6 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Collectibles/CollectibleDef.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "testkit/LevelRecords.h"
 #include "Particles/ParticleMgr.h"
@@ -112,7 +111,6 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     LevelDefinition definition;
     definition.levelType = LevelDefinition::kFinite;
     missions_.SetCurrentLevelDefinition(definition);
-    CollectiblesHooks& hooks = CollectiblesHooks::Instance();
     harness_.UseBoosters(boosters_);
     harness_.UseRecords(runRecords_);
     harness_.UseMode(mode_);
@@ -122,7 +120,6 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     for (CollectibleEntity* collectible : made_) collectible->Unlink();
     harness_.DestroyLevel();
     GameEntityFactory::DestroyAllPools();
-    CollectiblesHooks::Instance() = CollectiblesHooks();
     CollectibleDef::ReleaseIcons();
   }
 

@@ -15,8 +15,7 @@ namespace {
 LevelHarness* g_current = nullptr;
 }  // namespace
 
-LevelHarness::LevelHarness(const ComposeOptions& roles)
-    : savedHooks_(LevelHooks::Instance()), services_(ComposeGameServices(roles)) {
+LevelHarness::LevelHarness(const ComposeOptions& roles) : services_(ComposeGameServices(roles)) {
   g_current = this;
   LevelFrameState::Reset();
   LevelFrameState& frame = LevelFrameState::Instance();
@@ -31,7 +30,6 @@ LevelHarness::~LevelHarness() {
   delete PreRenderManager::Instance();
   project_.UnloadAllFolders();
   GameEntityFactory::DestroyAllPools();
-  LevelHooks::Instance() = savedHooks_;
   LevelFrameState::Reset();
   if (g_current == this) g_current = nullptr;
 }

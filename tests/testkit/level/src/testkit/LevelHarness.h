@@ -26,7 +26,6 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "mirel/Project.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/SceneWriter.h"
@@ -51,8 +50,8 @@ class LevelHarness {
   static constexpr ComposeOptions kLevelRoles{.withHud = false, .withInbox = false};
 
   explicit LevelHarness(const ComposeOptions& roles = kLevelRoles);
-  // Destroys the level (with the pre-render manager it left), unloads the project, restores the
-  // level hooks and the frame state.
+  // Destroys the level (with the pre-render manager it left), unloads the project and restores the
+  // frame state.
   ~LevelHarness();
   LevelHarness(const LevelHarness&) = delete;
   LevelHarness& operator=(const LevelHarness&) = delete;
@@ -117,7 +116,6 @@ class LevelHarness {
   static LevelHarness* Current();
 
  private:
-  LevelHooks savedHooks_;
   std::unique_ptr<RoleServices> services_;
   BoosterControl* boosters_ = nullptr;
   HudControl* hud_ = nullptr;

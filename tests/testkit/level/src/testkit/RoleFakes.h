@@ -28,10 +28,10 @@
 #include "GameLevel/HudControl.h"
 #include "GameLevel/LevelAssembly.h"
 #include "GameLevel/LevelContent.h"
+#include "GameLevel/RunMode.h"
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/RunScreens.h"
 #include "Profile/LevelRunInfo.h"
-#include "GameLevel/RunMode.h"
 
 namespace testkit {
 
@@ -462,11 +462,22 @@ class RunnerAtX : public NoRunner {
 };
 
 // The roles of a level a test makes by hand: every role quiet (content, assembly and run records are
-// their null objects), but for the boosters, HUD and run rules the test hands in.
+// their null objects), but for the boosters, HUD and run rules the test hands in, and the runner and
+// buddies when it hands them (else a runner without a main character and quiet buddies).
 class BareRoles {
  public:
-  LevelServices With(BoosterControl& boosters, HudControl& hud, RunMode& mode) {
-    return LevelServices{boosters, hud, content_, assembly_, records_, screens_, time_, mode, buddies_, runner_};
+  LevelServices With(BoosterControl& boosters, HudControl& hud, RunMode& mode, Runner* runner = nullptr,
+                     BuddyControl* buddies = nullptr) {
+    return LevelServices{boosters,
+                         hud,
+                         content_,
+                         assembly_,
+                         records_,
+                         screens_,
+                         time_,
+                         mode,
+                         buddies ? *buddies : buddies_,
+                         runner ? *runner : runner_};
   }
 
  private:
@@ -480,28 +491,22 @@ class BareRoles {
 };
 
 // A bare level for tests of entities and managers made without a harness that reach the level's
-// roles: the runner and buddies given (quiet buddies when none), quiet boosters, run rules, screens
-// and game time, a recording HUD, and no content, assembly or run records (their null objects). It
-// is the current level from its construction to its destruction.
+// roles: the runner and buddies given (quiet buddies when none), quiet boosters and run rules, a
+// recording HUD, and the rest of BareRoles. It is the current level from its construction to its
+// destruction.
 class BareLevel {
  public:
-  explicit BareLevel(Runner& runner) : BareLevel(runner, quietBuddies_) {}
-  BareLevel(Runner& runner, BuddyControl& buddies)
-      : level_(std::make_unique<GameLevel>(LevelServices{boosters_, hud_, content_, assembly_, records_, screens_, time_, mode_,
-                                                                 buddies, runner}, nullptr, true)) {}
+  explicit BareLevel(Runner& runner, BuddyControl* buddies = nullptr)
+      : level_(std::make_unique<GameLevel>(roles_.With(boosters_, hud_, mode_, &runner, buddies), nullptr, true)) {}
+  BareLevel(Runner& runner, BuddyControl& buddies) : BareLevel(runner, &buddies) {}
 
   GameLevel& Level() { return *level_; }
 
  private:
+  BareRoles roles_;
   QuietBoosters boosters_;
   RecordingHud hud_;
-  NullLevelContent content_;
-  NullLevelAssembly assembly_;
-  NullRunRecords records_;
-  RecordingScreens screens_;
-  RecordingTime time_;
   QuietMode mode_;
-  QuietBuddies quietBuddies_;
   std::unique_ptr<GameLevel> level_;
 };
 

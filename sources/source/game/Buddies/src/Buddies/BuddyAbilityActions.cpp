@@ -15,7 +15,6 @@
 #include "Characters/AbilityReviveFlight.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterEffects.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"

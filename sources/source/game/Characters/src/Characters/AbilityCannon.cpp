@@ -11,7 +11,6 @@
 #include "Characters/CharacterDef.h"
 #include "Characters/CharacterEffects.h"
 #include "Characters/CharacterVisual.h"
-#include "Characters/CharactersHooks.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityCannon.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"

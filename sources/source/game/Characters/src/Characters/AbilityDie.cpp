@@ -7,7 +7,6 @@
 #include "Characters/AbilityCommon.h"
 #include "Characters/AbilityReviveFlight.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
 #include "GameLevel/BoosterControl.h"

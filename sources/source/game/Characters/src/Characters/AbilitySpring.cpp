@@ -7,7 +7,6 @@
 #include "Characters/AbilityRun.h"
 #include "Characters/AbilityStumbleJumpPanel.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/NewAbilityDef.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "GameLevel/BoosterControl.h"

@@ -7,7 +7,6 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterEffects.h"
 #include "Characters/CharacterVisual.h"
-#include "Characters/CharactersHooks.h"
 #include "Entities/BackgroundEntity.h"
 #include "Entities/BackgroundManager.h"
 #include "Entities/Chunks/ChunkGridNode.h"

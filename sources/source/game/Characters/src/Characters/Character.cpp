@@ -8,7 +8,6 @@
 #include "Characters/CharacterDef.h"
 #include "Characters/CharacterEffects.h"
 #include "Characters/CharacterVisual.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/NewAbilityDef.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Enemies/MgrEnemies.h"

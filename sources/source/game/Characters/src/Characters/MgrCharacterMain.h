@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Characters/CharactersHooks.h"
 #include "GameLevel/LevelManagerBase.h"
 #include "GameLevel/RunScreens.h"
 #include "core/KivString.h"

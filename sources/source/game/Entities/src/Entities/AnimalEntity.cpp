@@ -6,7 +6,6 @@
 #include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
-#include "GameLevel/LevelHooks.h"
 #include "Physics/PhysicsWorld.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"

@@ -12,7 +12,7 @@
 #include "Entities/GlobalParams.h"
 #include "Entities/LevelDef.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
-#include "GameLevel/LevelHooks.h"
+#include "Entities/Runner.h"
 #include "scene/Model.h"
 #include "video/LightData.h"
 
@@ -76,10 +76,10 @@ void LevelContentService::UpdateChunkActivity(float trackedX) {
     chunks->UpdateChunkActivity(trackedX + current->minActivityBoundX, trackedX + current->maxActivityBoundX);
 }
 
-// The runner belongs to the characters above this library; they say where it is.
+// The level's runner says where the main character is.
 bool LevelContentService::MainCharacterX(float& x) const {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  return hooks.mainCharacterX && hooks.mainCharacterX(x);
+  const Runner* runner = LevelRunner();
+  return runner && runner->X(x);
 }
 
 void LevelContentService::RunLevelScriptInitialize() {

@@ -6,7 +6,6 @@
 
 #include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
-#include "GameLevel/LevelHooks.h"
 #include "Lights/RenderList.h"
 #include "Render/ProjectiveLightMapManager.h"
 #include "core/Log.h"

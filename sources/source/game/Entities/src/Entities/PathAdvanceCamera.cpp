@@ -7,7 +7,6 @@
 #include "Entities/PathCamera.h"
 #include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
-#include "GameLevel/LevelHooks.h"
 #include "Paths/Path.h"
 #include "core/Quaternion.h"
 #include "mirel/CameraTarget.h"

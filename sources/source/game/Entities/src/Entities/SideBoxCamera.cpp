@@ -6,7 +6,6 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
-#include "GameLevel/LevelHooks.h"
 #include "Physics/PhysicsWorld.h"
 
 namespace {

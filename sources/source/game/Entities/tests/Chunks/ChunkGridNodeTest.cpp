@@ -11,7 +11,6 @@
 #include "Entities/EntityGenerator.h"
 #include "Entities/Gimmicks/GimmickEntityCheckpole.h"
 #include "Entities/RespawnPoint.h"
-#include "GameLevel/LevelHooks.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"

@@ -78,10 +78,6 @@ class ChunkStreamingTest : public testing::Test {
     definition.loopsCount = loops;
     definition.sequence = std::make_shared<const ChunkSequence>(std::move(sequence));
     missions_.SetCurrentLevelDefinition(definition);
-    LevelHooks::Instance().mainCharacterX = [this](float& x) {
-      x = runnerX_;
-      return true;
-    };
     harness_.UseRunner(runner_);
     if (!level_.Load(harness_)) return false;
     // The managers are updated while the run runs.
@@ -290,10 +286,6 @@ TEST_F(ChunkStreamingTest, AListOfFunctionItemsAloneStopsAfterOnePass) {
 TEST_F(ChunkStreamingTest, ALevelWithoutLevelDataIsRefused) {
   level_.Add(Chunk("A", 3));
   missions_.ClearCurrentLevelDefinition();
-  LevelHooks::Instance().mainCharacterX = [](float& x) {
-    x = 0;
-    return true;
-  };
   harness_.UseRunner(runner_);  // at x 0
   ASSERT_TRUE(level_.Load(harness_));
   EXPECT_TRUE(log_.Contains("has no level data or no chunk sequence"));

@@ -52,10 +52,6 @@ class CollectiblesRunTest : public testkit::SoundLayer, public testing::Test {
  protected:
   CollectiblesRunTest() : testkit::SoundLayer({{"ring_get", 1.0, 880}}) {
     harness_->UseGameMode();
-    LevelHooks::Instance().mainCharacterX = [this](float& x) {
-      x = runnerX_;
-      return true;
-    };
     harness_->UseRunner(runner_);
     magnetTemplate_.name = kiv::String("Magnet");
   }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "testkit/CollectiblesFakes.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "GameLevel/LevelFrameState.h"
@@ -33,10 +32,7 @@ class MagnetsTest : public testing::Test {
     frame.frameTimeMs = kFrameMs;
     frame.frameTimeS = kFrameMs * 0.001f;
   }
-  ~MagnetsTest() override {
-    CollectiblesHooks::Instance() = CollectiblesHooks();
-    LevelFrameState::Reset();
-  }
+  ~MagnetsTest() override { LevelFrameState::Reset(); }
 
   MagnetDef& Magnet(float radius, bool durable = false, std::uint32_t mask = 0, float collectTime = 1.0f,
                     float startTime = 0.3f) {

@@ -15,14 +15,7 @@ namespace {
 
 class MgrCollectiblesTest : public CollectiblesLevel {
  protected:
-  MgrCollectiblesTest() {
-    LevelHooks::Instance().mainCharacterX = [this](float& x) {
-      x = runnerX_;
-      return true;
-    };
-    runnerX = &runnerX_;
-  }
-  ~MgrCollectiblesTest() override { LevelHooks::Instance().mainCharacterX = nullptr; }
+  MgrCollectiblesTest() { runnerX = &runnerX_; }
   bool LoadWith(LevelDefinition definition) {
     missions_.SetCurrentLevelDefinition(definition);
     Add(Ring("ring"));

@@ -33,7 +33,6 @@ class BossLevel : public EnemiesLevel {
   static constexpr float kRunSpeed = 10.0f;
 
   BossLevel() {
-    EnemiesHooks& hooks = EnemiesHooks::Instance();
     harness_.UseMode(mode_);
     harness_.UseHud(hud_);
   }

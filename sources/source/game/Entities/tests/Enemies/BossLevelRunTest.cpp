@@ -13,7 +13,6 @@
 #include "Entities/LevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/GameLevel.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/RunMode.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGameBossLevel.h"
@@ -39,10 +38,6 @@ class BossLevelRunTest : public EnemiesLevel {
     LevelSequenceFunctionsGame::Receivers receivers;
     receivers.wakeBoss = &WakeCurrentBoss;
     functions_.SetReceivers(receivers);
-    LevelHooks::Instance().mainCharacterX = [this](float& x) {
-      x = runnerX_;
-      return true;
-    };
     runnerX = &runnerX_;
   }
   ~BossLevelRunTest() override { LevelSequenceFunctions::SetCurrent(nullptr); }

@@ -1,9 +1,9 @@
 #pragma once
 // A level of enemy records for the enemies' tests: a writer-made model behind the decoration
 // "enemyModel", a particle effect "burst" behind the slot "burstSlot", enemy definitions, routes and
-// enemies as records, loaded through testkit's LevelHarness (which installs every library's
-// hooks). The level's runner is a fake the tests steer (its ability, its dash mode and immunity, its
-// x when a test gives one) that records every contact request; the enemies' hooks record every
+// enemies as records, loaded through testkit's LevelHarness (which composes the game's roles). The
+// level's runner is a fake the tests steer (its ability, its dash mode and immunity, its x when a
+// test gives one) that records every contact request; the level's run records record every
 // statistic.
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +18,6 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Enemies/BossAnimator.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Enemies/EnemyDef.h"
 #include "Entities/Runner.h"
 #include "testkit/LevelRecords.h"
@@ -86,7 +85,7 @@ class EnemiesLevel : public testkit::MountedDirTest {
   virtual std::unique_ptr<BossAnimator> MakeBossAnimator(const kiv::String&, const kiv::String&) { return nullptr; }
   virtual void ConnectRunnerLife(std::function<void()>, std::function<void()>, kiv::ScopedConnectionList&) {}
 
-  EnemiesLevel() : savedHooks_(EnemiesHooks::Instance()) {
+  EnemiesLevel() {
     kiv::scene::ModelLoader::Destroy();
     File("enemy.kob", testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})));
     testkit::ParticleEmitterSpec emitter;
@@ -97,9 +96,6 @@ class EnemiesLevel : public testkit::MountedDirTest {
     emitter.shape.loop = 0;
     File("burst", testkit::ParticleWriter().Add(emitter).Bytes());
     harness_.UseRunner(fakeRunner_);
-    EnemiesHooks& hooks = EnemiesHooks::Instance();
-    };
-    };
     harness_.UseRecords(runRecords_);
   }
   ~EnemiesLevel() override {
@@ -108,7 +104,6 @@ class EnemiesLevel : public testkit::MountedDirTest {
     GameEntityFactory::DestroyAllPools();
     harness_.Project().UnloadAllFolders();
     kiv::scene::ModelLoader::Destroy();
-    EnemiesHooks::Instance() = savedHooks_;
   }
 
   // A definition showing "enemyModel" with the box (-1, -1, 0) to (1, 1, 2) as the records give it.
@@ -173,7 +168,6 @@ class EnemiesLevel : public testkit::MountedDirTest {
     EnemiesLevel& test_;
   };
 
-  EnemiesHooks savedHooks_;
   FakeRunner fakeRunner_{*this};
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;

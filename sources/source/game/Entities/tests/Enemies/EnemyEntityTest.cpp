@@ -1,5 +1,5 @@
 // Ordinary enemies made from their prototypes by the factory on a loaded level, with a fake runner
-// behind the enemies' hooks: one model child and the definition's box, the record's texts, enemies
+// as the level's runner: one model child and the definition's box, the record's texts, enemies
 // that cannot be built, the contact by the runner's ability (kind, defeat, payload), the defeat in
 // the next update with its effect, statistic, animal and signal, reuse after a reset, the bounce
 // offset, the model's movement along its route and its drift while the runner dies.

@@ -16,7 +16,6 @@
 #include "Entities/MaterialEntity.h"
 #include "Entities/PathEntity.h"
 #include "GameLevel/GameLevel.h"
-#include "GameLevel/LevelHooks.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/SoundLayer.h"
 
@@ -25,13 +24,7 @@ namespace {
 
 class EnemyMotionTest : public EnemiesLevel {
  protected:
-  EnemyMotionTest() {
-    LevelHooks::Instance().mainCharacterX = [this](float& x) {
-      x = runnerX_;
-      return true;
-    };
-    runnerX = &runnerX_;
-  }
+  EnemyMotionTest() { runnerX = &runnerX_; }
   // A definition moving along a route from (0, 0, 0) to (8, 0, 4), placed far from any enemy.
   void AddMover(const std::string& name, float ratio) {
     Add(Route(name + "Route", 0, 8).At(100, 0, 0));

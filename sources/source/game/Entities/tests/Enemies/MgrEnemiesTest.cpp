@@ -1,6 +1,6 @@
 // The enemy registry on its own: a chunk streaming whose grids hold hand-made chunk nodes (so the
-// current node can be chosen), enemies placed by hand, and a fake main character behind the
-// enemies' hook.
+// current node can be chosen), enemies placed by hand, and a fake main character as the
+// level's runner.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +11,6 @@
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Enemies/MgrEnemies.h"
 #include "mirel/EntityTemplate.h"
 #include "testkit/RoleFakes.h"
@@ -53,7 +52,7 @@ class MgrEnemiesTest : public testing::Test {
     std::optional<bool>& told_;
   };
 
-  MgrEnemiesTest() : savedHooks_(EnemiesHooks::Instance()) {
+  MgrEnemiesTest() {
     for (std::uint32_t grid = 0; grid < 2; ++grid) {
       for (int i = 0; i < 2; ++i) {
         nodes_[grid].push_back(std::make_unique<ChunkGridNode>(template_));
@@ -64,7 +63,6 @@ class MgrEnemiesTest : public testing::Test {
   ~MgrEnemiesTest() override {
     // The nodes are the test's: the chunk streaming must not unlink them.
     for (std::uint32_t grid = 0; grid < 2; ++grid) chunks_.GetTrack(grid).loaded.clear();
-    EnemiesHooks::Instance() = savedHooks_;
   }
   ChunkGridNode* Node(std::uint32_t grid, int i) { return nodes_[grid][static_cast<std::size_t>(i)].get(); }
   std::vector<BaseEnemyEntity*> Hits(std::int32_t grid, const Aabb& query) {
@@ -75,7 +73,6 @@ class MgrEnemiesTest : public testing::Test {
     return hit;
   }
 
-  EnemiesHooks savedHooks_;
   std::optional<bool> told_;
   ToldRunner runner_{told_};
   testkit::BareLevel level_{runner_};

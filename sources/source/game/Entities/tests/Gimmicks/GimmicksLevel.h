@@ -14,11 +14,9 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Gimmicks/GimmickDef.h"
 #include "Entities/Gimmicks/GimmickEntity.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/Runner.h"
 #include "Entities/Triggers/TriggerEntity.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "scene/ModelLoader.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
@@ -124,7 +122,7 @@ class GimmicksLevel : public testkit::MountedDirTest {
     GimmicksLevel& level_;
   };
 
-  GimmicksLevel() : savedHooks_(GimmicksHooks::Instance()) {
+  GimmicksLevel() {
     kiv::scene::ModelLoader::Destroy();
     File("ring.kob", testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})));
     testkit::ParticleEmitterSpec emitter;
@@ -143,7 +141,6 @@ class GimmicksLevel : public testkit::MountedDirTest {
     GameEntityFactory::DestroyAllPools();
     harness_.Project().UnloadAllFolders();
     kiv::scene::ModelLoader::Destroy();
-    GimmicksHooks::Instance() = savedHooks_;
   }
 
   // A definition of the type with the model, the first trigger, the effect and the sound given.
@@ -212,7 +209,6 @@ class GimmicksLevel : public testkit::MountedDirTest {
   static void Leave(TriggerEntity* trigger) { trigger->exitSignal.Emit(static_cast<GameEntity*>(nullptr)); }
 
   // The run statistics some tests fill.
-  GimmicksHooks savedHooks_;
   FakeRunner fakeRunner_{*this};
   FakeBuddies fakeBuddies_{*this};
   testkit::LogCapture log_;

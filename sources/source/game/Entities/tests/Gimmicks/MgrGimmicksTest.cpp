@@ -30,10 +30,6 @@ class MgrGimmicksTest : public testing::Test {
     LevelDefinition definition;
     definition.sequence = std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("A")});
     missions_.SetCurrentLevelDefinition(definition);
-    LevelHooks::Instance().mainCharacterX = [this](float& x) {
-      x = runnerX_;
-      return true;
-    };
     harness_.UseGameMode();
     harness_.UseRunner(runner_);
     if (!level_.Load(harness_)) return false;

@@ -1,5 +1,5 @@
-// The rail, the terrain piece and the cannon on a loaded level with a fake runner behind the
-// gimmicks' hooks (GimmicksLevel): what each posts when its triggers are entered, the terrain's
+// The rail, the terrain piece and the cannon on a loaded level with a fake runner as the
+// level's runner (GimmicksLevel): what each posts when its triggers are entered, the terrain's
 // speed rule with its script function, the cannon's launch values read from its record, its buddy
 // magnet and its rest rotation.
 #include <gtest/gtest.h>

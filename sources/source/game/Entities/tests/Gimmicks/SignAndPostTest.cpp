@@ -1,5 +1,5 @@
-// The road sign and the checkpoint post on a loaded level with a fake runner behind the gimmicks'
-// hooks (GimmicksLevel): the sign's lap materials on a looping level and its standing animation,
+// The road sign and the checkpoint post on a loaded level with a fake runner as the level's
+// runner (GimmicksLevel): the sign's lap materials on a looping level and its standing animation,
 // the post's enabling by the gimmicks manager only, its leaving behind the activity window, and the
 // rings it banks with and without a HUD.
 #include <gtest/gtest.h>

@@ -15,7 +15,6 @@
 #include "Characters/MgrCharacterMain.h"
 #include "GUI/HUD/HudService.h"
 #include "GUI/HUD/GameModeGUIBase.h"
-#include "GameLevel/LevelHooks.h"
 #include "KivSystem/Application.h"
 #include "Online/CrmConfigMgr.h"
 #include "Physics/CollisionDef.h"
@@ -30,13 +29,11 @@
 #include "testkit/RoleFakes.h"
 #include "testkit/WickWriter.h"
 #include "Boosters/BoosterMgr.h"
-#include "Characters/CharactersHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "WickLoader/Widgets/SliderWidget.h"
 #include "scene/Camera.h"
 #include "Boosters/BoosterParams.h"
 #include "Boosters/ConsumablesDB.h"
-#include "GUI/HUD/HudHooks.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
@@ -118,7 +115,6 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
     harness_.UseTime(time_);
   }
   ~GameModeGUIBaseTest() override {
-    HudHooks::Instance() = savedHooks_;
     hud_.reset();
     GameModeGUIBase::SetLayers(nullptr);
     if (harness_.HasLevel()) harness_.DestroyLevel();
@@ -181,7 +177,6 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   testkit::PlainGameMode gameMode_;
   MissionManager missions_;
   ScreenManager screens_;
-  HudHooks savedHooks_ = HudHooks::Instance();
   std::shared_ptr<PressRecorder> recorder_;
   std::unique_ptr<GameModeGUIBase> hud_;
   int actions_ = 0;

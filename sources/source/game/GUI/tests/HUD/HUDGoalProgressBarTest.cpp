@@ -11,7 +11,6 @@
 #include "Boosters/BoosterControlService.h"
 #include "Characters/CharactersManager.h"
 #include "GUI/HUD/HUDGoalProgressBar.h"
-#include "GUI/HUD/HudHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelAssembly.h"
 #include "GameLevel/LevelContent.h"
@@ -79,9 +78,6 @@ StarGoal Goal(std::int32_t type, std::int32_t n) {
 
 class HUDGoalProgressBarTest : public testkit::GuiFixture {
  protected:
-  HUDGoalProgressBarTest() { saved_ = HudHooks::Instance(); }
-  ~HUDGoalProgressBarTest() override { HudHooks::Instance() = saved_; }
-
   static std::vector<std::int32_t> States(const HUDGoalProgressBar& bar) {
     std::vector<std::int32_t> states;
     for (const MissionHudItem& star : bar.stars) states.push_back(star.state);
@@ -96,7 +92,6 @@ class HUDGoalProgressBarTest : public testkit::GuiFixture {
     return Get<WidgetContainer>(root, path0).FindDescendant(kiv::String(name))->IsVisible();
   }
 
-  HudHooks saved_;
   testkit::RecordingTime time_;
   std::vector<std::string>& sounds_ = time_.sounds;
   MgrStatistics stats_;
@@ -195,7 +190,7 @@ TEST_F(HUDGoalProgressBarTest, TheRunnersTeamAndTypeAreTheRostersOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HUDGoalProgressBar bar(Bar());
+    HUDGoalProgressBar bar(Bar(), time_);
     StarGoal goal = Goal(5, 10);
     goal.characterId = CharactersManager::kVexil;
     goal.team = c.team;
@@ -280,7 +275,7 @@ TEST_F(HUDGoalProgressBarTest, BossBarsCountTheHealthTheBossLostOfItsFullHealth)
     std::uint32_t fullHealth = 0, healthLeft = 0;
   };
   const auto root = Bar();
-  HUDGoalProgressBar bar(root);
+  HUDGoalProgressBar bar(root, time_);
   bar.SetGoals({Goal(HUDGoalProgressBar::kBossDefeated, 1), Goal(HUDGoalProgressBar::kBossDefeated, 2),
                 Goal(HUDGoalProgressBar::kBossDefeated, 3)});
   bar.Update();
@@ -319,7 +314,8 @@ TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   GameModesService rules;
   testkit::QuietBuddies buddies;
   testkit::NoRunner runner;
-  GameLevel level(LevelServices{boosters, hud, content, assembly, records, screens, time_, rules, buddies, runner}, nullptr, true);
+  GameLevel level(LevelServices{boosters, hud, content, assembly, records, screens, time_, rules, buddies, runner},
+                  nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

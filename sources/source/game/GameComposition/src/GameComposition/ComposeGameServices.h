@@ -64,8 +64,8 @@ class RoleServices {
 
   // What a level is handed at its construction.
   LevelServices Level() const {
-    return LevelServices{*owned_.boosters, *owned_.hud, *owned_.content, *owned_.assembly,
-                         *owned_.records,  *screens_,   *time_,          *owned_.mode, *owned_.buddies, *owned_.runner};
+    return LevelServices{*owned_.boosters, *owned_.hud, *owned_.content, *owned_.assembly, *owned_.records,
+                         *screens_,        *time_,      *owned_.mode,    *owned_.buddies,  *owned_.runner};
   }
   BoosterControl& Boosters() const { return *owned_.boosters; }
   HudControl& Hud() const { return *owned_.hud; }

@@ -63,10 +63,10 @@ GameLevel::GameLevel(const LevelServices& services, std::shared_ptr<const void> 
       }),
       levelData_(std::move(levelData)) {
   g_current = this;
-  const LevelHooks& hooks = LevelHooks::Instance();
   cameraRig_ = std::make_unique<LevelCameraRig>();
   cameraObserver_ = services_.mode.MakeCameraObserver();
-  physics_ = std::make_unique<PhysicsWorldHolder>(services_.assembly.MakePairFilter(services_.buddies.BuddyCloneType()));
+  physics_ =
+      std::make_unique<PhysicsWorldHolder>(services_.assembly.MakePairFilter(services_.buddies.BuddyCloneType()));
   renderList_ = std::make_unique<RenderList>();
 
   for (std::size_t slot = 0; slot < LevelAssembly::kManagerCount; ++slot) {
@@ -192,7 +192,6 @@ void GameLevel::Init() {
 void GameLevel::PostInit() {
   KIV_LOG(kiv::kLogInfo, "[GameLevel] Starting post init");
   for (LevelManagerBase* manager : managers_) manager->OnPostInit();
-  const LevelHooks& hooks = LevelHooks::Instance();
   services_.buddies.PrepareBuddies();
 
   if (!services_.content.HasLevelDefinition()) {
@@ -352,7 +351,6 @@ void GameLevel::WaitForPhysicsStep() {
 
 void GameLevel::Update(std::uint32_t frameTimeUs) {
   const LevelFrameState& frame = LevelFrameState::Instance();
-  const LevelHooks& hooks = LevelHooks::Instance();
   const auto ms = static_cast<std::uint32_t>(static_cast<float>(frameTimeUs) * 0.001f);
 
   if (timeScale_.Update(static_cast<std::int32_t>(ms))) {

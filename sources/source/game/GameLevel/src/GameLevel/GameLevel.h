@@ -30,7 +30,6 @@
 #include "GameLevel/LevelAssembly.h"
 #include "GameLevel/LevelCameraRig.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/LevelListener.h"
 #include "GameLevel/LevelManagerBase.h"
 #include "GameLevel/LevelRunHolder.h"

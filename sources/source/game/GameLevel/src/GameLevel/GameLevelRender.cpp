@@ -8,7 +8,6 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelContent.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/RunMode.h"
 #include "Lights/RenderList.h"
 #include "Particles/ParticleMgr.h"
@@ -177,7 +176,6 @@ void GameLevel::UpdateFog() {
 
 bool GameLevel::IsDepthOfFieldAllowed() const {
   const LevelFrameState& frame = LevelFrameState::Instance();
-  const LevelHooks& hooks = LevelHooks::Instance();
   if (!frame.toggles.useDof || antiAliasingCopy) return false;
   float centre = 0.0f, half = 0.0f;
   if (!services_.content.LevelDepthOfField(centre, half)) return false;

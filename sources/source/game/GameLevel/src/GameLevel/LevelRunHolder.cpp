@@ -2,7 +2,6 @@
 
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelContent.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/RunMode.h"
 
 LevelRunHolder::~LevelRunHolder() { StopRun(); }
@@ -18,7 +17,6 @@ void LevelRunHolder::StopRun() {
 
 void LevelRunHolder::BeginRun() {
   if (!runEnabled_) return;
-  const LevelHooks& hooks = LevelHooks::Instance();
   gameMode_ = level_.Mode().MakeGameMode(level_);
   if (gameMode_) gameMode_->Begin();
   level_.Content().RunLevelScriptInitialize();

@@ -16,7 +16,6 @@
 #include "GameLevel/RunMode.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/RunScreens.h"
-#include "GameModes/GameModesHooks.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"

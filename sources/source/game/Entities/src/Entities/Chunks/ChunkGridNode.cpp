@@ -14,7 +14,6 @@
 #include "Entities/Gimmicks/GimmickEntityCheckpole.h"
 #include "Entities/Runner.h"
 #include "GameLevel/GameLevel.h"
-#include "GameLevel/LevelHooks.h"
 #include "Paths/Path.h"
 #include "core/Log.h"
 #include "mirel/EntityParam.h"

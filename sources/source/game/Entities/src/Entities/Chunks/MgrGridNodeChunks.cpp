@@ -11,7 +11,6 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/RunRecords.h"
 #include "core/GameRandom.h"
 #include "core/Log.h"

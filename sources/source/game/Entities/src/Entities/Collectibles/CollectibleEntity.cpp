@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Entities/Chunks/MgrGridNodeChunks.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Deco.h"

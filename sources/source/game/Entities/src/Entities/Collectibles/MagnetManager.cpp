@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/Collector.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Collectibles/Magnetizable.h"

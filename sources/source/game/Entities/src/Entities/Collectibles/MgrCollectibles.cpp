@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "Entities/Collectibles/CollectibleEntity.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/Collector.h"
 #include "Entities/Runner.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/RunMode.h"
 #include "core/GameRandom.h"
 

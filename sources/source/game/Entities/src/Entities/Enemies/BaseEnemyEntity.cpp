@@ -6,7 +6,6 @@
 #include "Entities/Base/LocationDef.h"
 #include "Entities/BaseMovingEntity.h"
 #include "Entities/Deco.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Runner.h"
 #include "Entities/Enemies/EnemyDef.h"
 #include "Entities/Marker.h"

@@ -13,14 +13,12 @@
 #include "Entities/Enemies/BossAnimator.h"
 #include "Entities/Enemies/BossEnemyDef.h"
 #include "Entities/Enemies/BossRandom.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Runner.h"
 #include "Entities/SideCameraTarget.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/LevelFrameState.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/MissionBossDef.h"
 #include "GameLevel/RunMode.h"
 #include "Physics/PhysicsWorld.h"
@@ -506,7 +504,6 @@ void BossEnemyEntity::SetPhase(std::int32_t next) {
       break;
     }
     case kDying: {
-      const EnemiesHooks& hooks = EnemiesHooks::Instance();
       if (GameLevel* level = GameLevel::Current()) {
         level->Records().AddStat(20, 1.0f);
         level->Mode().BossDying();

@@ -5,7 +5,6 @@
 
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Runner.h"
 
 namespace {

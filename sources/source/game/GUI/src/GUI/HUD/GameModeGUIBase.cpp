@@ -11,7 +11,6 @@
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/GlobalParams.h"
-#include "GUI/HUD/HudHooks.h"
 #include "GUI/HUD/HudText.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/GameTime.h"
@@ -44,11 +43,6 @@
 const kiv::String GameModeGUIBase::kScenePath = "ingame_controls/controls";
 const kiv::String GameModeGUIBase::kActionSensorName = "action_sensor";
 const kiv::String BoosterButton::kEmptyIcon = "Sprites/ui_main_color_02/mov_hud_icon_empty_booster";
-
-HudHooks& HudHooks::Instance() {
-  static HudHooks hooks;
-  return hooks;
-}
 
 namespace {
 
@@ -568,7 +562,6 @@ void GameModeGUIBase::RequestPause() {
   const ScreenPtr countdown = screens->FindScreen(kCountdownScreen, 0);
   if (!gameplay && !countdown) return;
   if (countdown) countdown->lifeFlags |= ScreenBase::kCloseRequested;
-  const HudHooks& hooks = HudHooks::Instance();
   const GameLevel* level = GameLevel::Current();
   const bool slotEnabled = !level || level->Mode().GameModeSlotEnabled();
   if (!slotEnabled || LayerShowsFirstChild(kTutorialLayer) || screens->FindScreen(kPauseScreen, 0)) return;
@@ -706,7 +699,6 @@ std::uint32_t GameModeGUIBase::FadeAlpha() const {
 bool GameModeGUIBase::IsFadeOpaque() const { return FadeAlpha() == 255; }
 
 void GameModeGUIBase::BeginEndFade() {
-  HudHooks& hooks = HudHooks::Instance();
   if (Stat(15) != 0) {
     if (AbilitiesMgr* abilities = RunnerAbilities()) abilities->StartBonusEffect();
   }
@@ -726,7 +718,6 @@ void GameModeGUIBase::BeginEndFade() {
 }
 
 void GameModeGUIBase::RestoreNormalTime() {
-  HudHooks& hooks = HudHooks::Instance();
   if (AbilitiesMgr* abilities = RunnerAbilities()) abilities->StopBonusEffect();
   time_.SetTimeScale(0, true, 1.0f, 1.0f);
   time_.SetAcceptsTimeScale(true);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Characters/CharactersManager.h"
-#include "GUI/HUD/HudHooks.h"
 #include "GUI/HUD/HudText.h"
 #include "GUI/HUD/HudWidgets.h"
 #include "GameLevel/GameTime.h"

@@ -4,7 +4,6 @@
 
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunMode.h"

@@ -1,6 +1,0 @@
-#include "Characters/CharactersHooks.h"
-
-CharactersHooks& CharactersHooks::Instance() {
-  static CharactersHooks hooks;
-  return hooks;
-}

@@ -1,6 +1,0 @@
-#include "Entities/Enemies/EnemiesHooks.h"
-
-EnemiesHooks& EnemiesHooks::Instance() {
-  static EnemiesHooks hooks;
-  return hooks;
-}

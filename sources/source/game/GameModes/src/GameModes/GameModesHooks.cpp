@@ -1,6 +1,0 @@
-#include "GameModes/GameModesHooks.h"
-
-GameModesHooks& GameModesHooks::Instance() {
-  static GameModesHooks hooks;
-  return hooks;
-}
