@@ -221,7 +221,7 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
   const bool membershipKnown =
       membership == Movran::kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
   return Call(
-      {kUpdateGroup, async, callback, userData, resultList, extraFields, !groupId.empty() && membership_known},
+      {kUpdateGroup, async, callback, userData, resultList, extraFields, !groupId.empty() && membershipKnown},
       UpdateGroupArgs{{{accountType, groupId}, groupName, groupCategory, groupDescription, memberLimit, membership},
                       promoteOwners,
                       demoteOwners},
