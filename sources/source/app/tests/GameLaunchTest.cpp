@@ -53,7 +53,7 @@ class RecordingGame : public Game {
   void Update() override {
     Note("update");
     Game::Update();
-    if (rates) rates->push_back(frame_timer.measured_rate);
+    if (rates) rates->push_back(frameTimer.measured_rate);
   }
   void Pause() override {
     Note("pause");

@@ -56,11 +56,11 @@ bool GetAssetRangeWellFormed(const Json::Value& params) {
          AbsentOrInteger(params, "toOffset");
 }
 bool DownloadToFileWellFormed(const Json::Value& params) {
-  if (!GetAssetWellFormed(params) || !AbsentOrText(params, "fileName") || !AbsentOrText(params, "folder_structure"))
+  if (!GetAssetWellFormed(params) || !AbsentOrText(params, "file_name") || !AbsentOrText(params, "folder_structure"))
     return false;
   const std::string name = params[Nyra_Quen::kAssetNameKey].asString();
   if (name.empty() || !Nyra_Quen::IsSafeCacheName(name)) return false;
-  for (const char* place : {"fileName", "folder_structure"}) {
+  for (const char* place : {"file_name", "folder_structure"}) {
     if (Present(params, place) && !Nyra_Quen::IsSafeCacheName(params[place].asString())) return false;
   }
   return true;
@@ -305,7 +305,7 @@ std::int32_t Nyra_Quen::HandleDownloadAssetToFile(NyraRequest& request) {
 std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem& files) {
   const Json::Value params = request.State().params;
   const std::string name = params[Nyra_Quen::kAssetNameKey].asString();
-  const std::string fileName = TextOr(params, "fileName", name);
+  const std::string fileName = TextOr(params, "file_name", name);
   const std::string folder = TextOr(params, "folder_structure", name);
   const std::string root = NyraPlatform::GetCachesPath();
   const PlatformPath data{root, folder, fileName + kDataSuffix};

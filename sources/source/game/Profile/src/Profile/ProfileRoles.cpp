@@ -4,7 +4,9 @@
 #include "core/Log.h"
 
 bool NullProfileTutorial::Absent() const {
-  if (!logged_.exchange(true)) KIV_LOG(kiv::kLogWarning, "no tutorial service: saving during lessons off");
+  // The tutorial hands itself in after the profile has loaded (ProfileManager::SetTutorial), so the
+  // first saves of every start meet this object: a note, not a warning.
+  if (!logged_.exchange(true)) KIV_LOG(kiv::kLogInfo, "no tutorial service: saving during lessons off");
   return false;
 }
 
