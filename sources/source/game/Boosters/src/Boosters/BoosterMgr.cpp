@@ -24,13 +24,6 @@ BoosterMgr* g_instance = nullptr;
 
 constexpr std::int32_t kLastType = 6;
 constexpr float kZeroDuration = 1.1920929e-7f;
-constexpr const char* kTypeNames[] = {"Magnet",
-                                      "Spring",
-                                      "Invincible",
-                                      "TimeFreeze",
-                                      "ConvertCollectiblesRings",
-                                      "ConvertEnemies",
-                                      "InvincibilityMagnet"};
 
 bool InTutorialLevel() {
   const MissionManager* missions = MissionManager::Instance();
@@ -60,8 +53,7 @@ bool IsSkillType(std::int32_t type) {
 }  // namespace
 
 BoosterProductId::BoosterProductId(std::int32_t boosterType)
-    : id(kiv::String::Format("Booster_%s",
-                             boosterType >= 0 && boosterType <= kLastType ? kTypeNames[boosterType] : "")) {}
+    : id(kiv::String::Format("Booster_%s", BoosterInventory::TypeName(boosterType))) {}
 
 BoosterMgr::BoosterMgr(HudControl& hud, BuddyControl& buddies) : hud_(hud), buddies_(buddies) {
   g_instance = this;
