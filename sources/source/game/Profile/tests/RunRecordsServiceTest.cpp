@@ -16,6 +16,7 @@ namespace {
 TEST(RunRecordsServiceTest, TheRecordsReadTheMissionAndCreditTheProfilesManagers) {
   MissionManager missions;
   MgrStatistics statistics;
+  statistics.counting = true;  // a run counts
   CurrencyManager currencies;
   InventoryMgr inventory;
   RunRecordsService records;

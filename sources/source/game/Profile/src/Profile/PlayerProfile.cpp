@@ -534,6 +534,7 @@ void PlayerProfile::Reset() {
   // The parts' first start is what they read from a tree without their records.
   RecordDB empty;
   LoadParts(empty);
+  for (RecordSerializable* part : savedParts_) part->OnProfileReset();
   ResetOwnValues();
   tleEnergyLastFullSlotTimestamp = 0;
   NotifyListeners();

@@ -23,4 +23,7 @@ class RecordSerializable {
   virtual void LoadFromRecord(RecordDB& records) = 0;
   // Runs once every part of a profile load has read its records.
   virtual void AfterProfileLoad() {}
+  // A new game or a save reset, after the part read the empty tree (a part whose absent records
+  // leave its values as they were empties them here).
+  virtual void OnProfileReset() {}
 };
