@@ -133,7 +133,7 @@ struct Stage {
   testkit::TempDir dir;
   LevelSequenceFunctionsGame functions;
   MissionManager missions;
-  MgrStatistics statistics;
+  MgrStatistics statistics{true};  // a run counts
   level_test::RecordLevel level;
   float runnerX = 0.0f;
   RunnerAt runner{runnerX};

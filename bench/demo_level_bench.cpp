@@ -105,7 +105,7 @@ class DemoRun {
   std::unique_ptr<SoundMgr> sounds_;
   CollisionDefCache definitions_;
   CollisionMeshLoader meshes_;
-  MgrStatistics stats_;
+  MgrStatistics stats_{true};  // a run counts
   CurrencyManager currencies_;
   CharactersManager roster_;
   CrmConfigMgr config_;

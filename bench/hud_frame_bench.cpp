@@ -38,7 +38,7 @@ class BenchGameMode : public LevelGameMode {
 struct Run {
   testkit::FakeVideo video;
   testkit::GuiObjects objects;
-  MgrStatistics stats;
+  MgrStatistics stats{true};  // a run counts
   MissionManager missions;
   BenchGameMode mode;
   // Without the game: no pause menu, the speed stays 1 and no sound plays.

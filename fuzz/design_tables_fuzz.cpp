@@ -1,5 +1,7 @@
 // The readers of the game design database's tables ("vexildb"): the character roster's
-// "MainCharacters", the consumables table's "Boosters" and the buddies manager's "BuddyAbility". The input is a
+// "MainCharacters", the consumables table's "Boosters", the buddies manager's "BuddyAbility" and the
+// achievements' "Achievements", and the rewards database ("vexilrewards") with the achievements'
+// rewards linked from its packs. The input is a
 // document as the game reads it; each reader runs on it afresh and whatever the document holds, the tables keep their
 // invariants and a save and load of their profile records gives back what was saved.
 //
@@ -10,11 +12,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Achievements/AchievementsDB.h"
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
 #include "Buddies/BuddyType.h"
 #include "Characters/CharactersManager.h"
+#include "GameLevel/RunScreens.h"
+#include "Rewards/RewardsManager.h"
 #include "fuzz_check.h"
 #include "mirel/RecordDB.h"
 
@@ -94,8 +103,39 @@ void ReadBuddyAbilities(const pugi::xml_document& document) {
     fuzz::Check(again.GetRecord(type)->state == buddies.GetRecord(type)->state);
 }
 
+// The document as the rewards database and as the design database's achievements, linked: every
+// reward read or rolled has an amount of 0 or more, every achievement's kind is a kind or 12 and its
+// name reads back to the same kind and level, and the texts and icons are built for any of them.
+void ReadRewardsAndAchievements(const pugi::xml_document& document) {
+  NullRunScreens screens;
+  RewardsManager rewards(screens);
+  rewards.LoadXml(document);
+  std::srand(1);
+  for (const auto& pack : rewards.Packs()) {
+    std::vector<RewardData> rolled;
+    RewardLogic::RollAll(pack->logics, rolled, true);
+    for (const RewardData& reward : rolled) fuzz::Check(reward.amount > 0);
+  }
+  for (const auto& pool : rewards.Pools()) {
+    for (const RewardPoolEntry& entry : pool->entries) fuzz::Check(entry.reward.amount >= 0);
+  }
+  AchievementsDB achievements;
+  achievements.LoadXml(document.document_element());
+  for (const auto& achievement : achievements.Achievements()) {
+    fuzz::Check((achievement->kind >= 0 && achievement->kind < kAchievementKindCount) ||
+                achievement->kind == kNoAchievementKind);
+    std::int32_t kind = -1, level = -1;
+    AchievementsDB::ParseName(achievement->name, kind, level);
+    fuzz::Check(kind == achievement->kind && level == achievement->level);
+    const kiv::String key = AchievementsDB::FormatDescription(*achievement, false, false, false);
+    fuzz::Check(std::string(key.View()).rfind("STR_ACHIEVEMENT_", 0) == 0);
+    AchievementsDB::FormatDescription(*achievement, true, true, true);
+    AchievementsDB::FormatStarIcon(*achievement, 1);
+  }
+}
+
 using Reader = void (*)(const pugi::xml_document& document);
-constexpr Reader kReaders[] = {&ReadRoster, &ReadBoosters, &ReadBuddyAbilities};
+constexpr Reader kReaders[] = {&ReadRoster, &ReadBoosters, &ReadBuddyAbilities, &ReadRewardsAndAchievements};
 
 }  // namespace
 

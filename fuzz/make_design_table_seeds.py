@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the design_tables fuzz target: game design documents as the game reads
 them, written with ElementTree: the roster's "MainCharacters", the consumables table's "Boosters" and
-the buddies' "BuddyAbility"
-(both under the database's root, and one document with the tables at its top), with unknown names,
-teams, types, activations and level parameter types among them."""
+the buddies' "BuddyAbility", the achievements' "Achievements" and the rewards database
+"vexilrewards" (packs and pools) (both under the database's root, and one document with the tables
+at its top), with unknown names, teams, types, activations, level parameter types, achievement
+kinds, reward types, logics, amounts and ratios among them."""
 import os
 import xml.etree.ElementTree as ET
 
@@ -50,6 +51,54 @@ def buddy_abilities(parent):
             if value is not None:
                 level.set("value", value)
 
+ACHIEVEMENTS = [
+    {"Name": "MARATHONER_0", "Counter": "1000", "Reward": "100", "Icon": "ach_run", "TrackingID": "1"},
+    {"Name": "high_roller_2", "Counter": "12000", "Reward": "x"},
+    {"Name": "FOO_1", "Counter": "-5"},
+    {"Name": "_3", "Counter": "99999999999"},
+    {"Name": "SUPERSTAR"},
+    {},
+]
+
+PACK_ITEMS = [
+    {"logic": "Value", "type": "SoftCurrency", "amount": "250"},
+    {"logic": "value", "type": "booster", "param": "Magnet", "amount": "2"},
+    {"logic": "Value", "type": "CharacterCard", "param": "Nobody", "amount": "1"},
+    {"logic": "Value", "type": "HardCurrency", "amount": "-3"},
+    {"logic": "Value", "type": "Energy", "amount": "4294967296"},
+    {"logic": "Pool", "param": "demo_pool"},
+    {"logic": "Spoils", "type": "HardCurrency"},
+    {"logic": "Lottery"},
+]
+
+POOL_ITEMS = [
+    {"type": "SoftCurrency", "amount": "10", "ratio": "1"},
+    {"type": "BuddyCard", "param": "Kib_pim", "amount": "1", "ratio": "3"},
+    {"type": "Energy", "amount": "2", "ratio": "0"},
+    {"type": "HardCurrency", "amount": "1", "ratio": "nan"},
+    {"type": "HardCurrency", "amount": "1", "ratio": "inf"},
+]
+
+
+def achievements(parent):
+    table = ET.SubElement(parent, "Achievements")
+    for attributes in ACHIEVEMENTS:
+        ET.SubElement(table, "Achievement", attributes)
+
+
+def rewards():
+    root = ET.Element("rewards")
+    packs = ET.SubElement(root, "packs")
+    for name in ("ACHIEVEMENT_PACK_MARATHONER_0", "demo_pack"):
+        items = ET.SubElement(ET.SubElement(packs, "pack", {"name": name}), "items")
+        for attributes in PACK_ITEMS if name == "demo_pack" else PACK_ITEMS[:1]:
+            ET.SubElement(items, "item", attributes)
+    pools = ET.SubElement(root, "pools")
+    items = ET.SubElement(ET.SubElement(pools, "pool", {"name": "demo_pool"}), "items")
+    for attributes in POOL_ITEMS:
+        ET.SubElement(items, "item", attributes)
+    return root
+
 
 def roster(parent):
     table = ET.SubElement(parent, "MainCharacters")
@@ -77,6 +126,7 @@ def main():
     roster(database)
     boosters(database)
     buddy_abilities(database)
+    achievements(database)
     write("database.xml", database)
     holder = ET.Element("holder")
     roster(holder)
@@ -92,6 +142,7 @@ def main():
     buddy_abilities(only_buddies)
     buddy_abilities(only_buddies)
     write("buddy_abilities.xml", only_buddies)
+    write("vexilrewards.xml", rewards())
 
 
 if __name__ == "__main__":

@@ -2,9 +2,9 @@
 // body of a record database file in the plain binary layout (the target adds the file's marker,
 // mode and checksum, so every mutation reaches the record reader), and its tree is read as the
 // save-game record
-// (PlayerProfile::Load), as the local settings (LocalSettings::Load) and as a stored summary
-// (SaveSummary::FromRecord). Nothing read may break a reader, and what a read gives must save and
-// read back to the same bytes.
+// (PlayerProfile::Load, with the run statistics' lifetime totals as a saved part), as the local
+// settings (LocalSettings::Load) and as a stored summary (SaveSummary::FromRecord). Nothing read may
+// break a reader, and what a read gives must save and read back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +13,7 @@
 
 #include "Profile/InventoryItems.h"
 #include "Profile/LocalSettings.h"
+#include "Profile/MgrStatistics.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileClock.h"
 #include "Profile/ProfileRoles.h"
@@ -72,15 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   StubClock clock;
   PlayerProfile profile(&clock);
+  MgrStatistics statistics;
+  profile.AddSavedPart(&statistics);
   if (profile.Load(tree)) {
+    fuzz::Check(statistics.Totals().size() <= MgrStatistics::kTotalCount);
     RecordDB first;
     profile.Save(first);
     PlayerProfile again(&clock);
+    MgrStatistics statisticsAgain;
+    again.AddSavedPart(&statisticsAgain);
     fuzz::Check(again.Load(first));
+    for (std::int32_t index = 0; index < MgrStatistics::kTotalCount; ++index)
+      fuzz::Check(statisticsAgain.GetTotal(index) == statistics.GetTotal(index));
     RecordDB second;
     again.Save(second);
     fuzz::Check(Bytes(first) == Bytes(second));
+    again.RemoveSavedPart(&statisticsAgain);
   }
+  profile.RemoveSavedPart(&statistics);
 
   BoosterInventory boosters;
   LocalSettings settings;

@@ -380,7 +380,54 @@ const std::string& DemoDesignDatabase() {
     out +=
         "  <BuddyAbility>\n    <Ability BuddyName=\"Kib_pibble\" AbilityType=\"IncreaseMagnetRadius\">"
         "<Level value=\"25\"/><Level value=\"40\"/><Level value=\"60\"/></Ability>\n  </BuddyAbility>\n";
-    out += "  <Achievements/>\n  <Tutorial/>\n  <help/>\n</vexildb>\n";
+    // The achievements: each kind at three levels, counters growing tenfold per level.
+    static const char* const kAchievementKinds[] = {
+        "MARATHONER",  "HIGH_ROLLER",       "UNSTOPPABLE",   "TRAILBLAZER",     "DREAM_TEAM", "SECOND_SQUAD",
+        "THIRD_SQUAD", "BUDDIES_COLLECTOR", "PERFECTIONIST", "TREASURE_HUNTER", "SUPERSTAR"};
+    out += "  <Achievements>\n";
+    int trackingId = 1;
+    for (const char* kind : kAchievementKinds) {
+      for (int level = 0; level < 3; ++level) {
+        const int counter = (trackingId <= 3 ? 1000 : 10) * (level == 0 ? 1 : level == 1 ? 10 : 100);
+        out += std::string("    <Achievement Name=\"") + kind + "_" + std::to_string(level) + "\" Counter=\"" +
+               std::to_string(counter) + "\" Reward=\"" + std::to_string(100 * (level + 1)) + "\" Icon=\"ach_" + kind +
+               "\" TrackingID=\"" + std::to_string(trackingId) + "\"/>\n";
+        ++trackingId;
+      }
+    }
+    out += "  </Achievements>\n  <Tutorial/>\n  <help/>\n</vexildb>\n";
+    return out;
+  }();
+  return text;
+}
+
+// The rewards database: each mission's pack (the run's soft and hard currency and a draw from the
+// demo pool; "demo_pack" is the first story mission's), a welcome pack, the demo pool of two
+// entries and the first marathon achievement's pack.
+const std::string& DemoRewards() {
+  static const std::string text = [] {
+    std::string out = "<rewards>\n  <packs>\n";
+    for (const char* pack : {"demo_pack", "demo_mission_0", "demo_mission_2", "demo_mission_3", "demo_mission_4"}) {
+      out += std::string("    <pack name=\"") + pack +
+             "\"><items>\n"
+             "      <item logic=\"Spoils\" type=\"SoftCurrency\"/>\n"
+             "      <item logic=\"Spoils\" type=\"HardCurrency\"/>\n"
+             "      <item logic=\"Pool\" param=\"demo_pool\"/>\n"
+             "    </items></pack>\n";
+    }
+    out +=
+        "    <pack name=\"demo_welcome\"><items>\n"
+        "      <item logic=\"Value\" type=\"SoftCurrency\" amount=\"250\"/>\n"
+        "      <item logic=\"Value\" type=\"CharacterCard\" param=\"Brusk\" amount=\"1\"/>\n"
+        "      <item logic=\"Pool\" param=\"demo_pool\"/>\n"
+        "    </items></pack>\n"
+        "    <pack name=\"ACHIEVEMENT_PACK_MARATHONER_0\"><items>\n"
+        "      <item logic=\"Value\" type=\"SoftCurrency\" amount=\"150\"/>\n"
+        "    </items></pack>\n  </packs>\n  <pools>\n"
+        "    <pool name=\"demo_pool\"><items>\n"
+        "      <item type=\"SoftCurrency\" amount=\"50\" ratio=\"3\"/>\n"
+        "      <item type=\"HardCurrency\" amount=\"1\" ratio=\"1\"/>\n"
+        "    </items></pool>\n  </pools>\n</rewards>\n";
     return out;
   }();
   return text;
@@ -398,14 +445,7 @@ const std::vector<Database>& Databases() {
        "</GameStoreItems>\n"},
       {"vexildb", DemoDesignDatabase().c_str()},
       {"leveldata", DemoLevelData().c_str()},
-      {"vexilrewards",
-       "<rewards>\n  <packs>\n    <pack name=\"demo_pack\"><items/></pack>\n"
-       "    <pack name=\"demo_welcome\"><items>\n"
-       "      <item logic=\"Value\" type=\"SoftCurrency\" amount=\"250\"/>\n"
-       "      <item logic=\"Value\" type=\"CharacterCard\" param=\"Brusk\" amount=\"1\"/>\n"
-       "      <item logic=\"Pool\" param=\"demo_pool\"/>\n"
-       "    </items></pack>\n  </packs>\n  <pools>\n"
-       "    <pool name=\"demo_pool\"><items/></pool>\n  </pools>\n</rewards>\n"},
+      {"vexilrewards", DemoRewards().c_str()},
   };
   return databases;
 }

@@ -16,6 +16,7 @@
 #include "Online/OnlineManager.h"
 #include "Particles/ParticleMgr.h"
 #include "Profile/ProfileManager.h"
+#include "Achievements/AchievementsDB.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
 #include "app/GameLaunch.h"
@@ -83,6 +84,10 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
         if (const RewardsManager* rewards = RewardsManager::Instance())
           for (const auto& pack : rewards->Packs())
             packs_->push_back(std::string(pack->name.CStr()) + ":" + std::to_string(pack->logics.size()));
+        // The achievements with their rewards, the first one's taken from its pack.
+        if (const AchievementsDB* achievements = AchievementsDB::Instance())
+          for (const auto& achievement : achievements->Achievements())
+            packs_->push_back(std::string(achievement->name.CStr()) + "=" + std::to_string(achievement->reward));
         if (const CrmConfigMgr* config = CrmConfigMgr::Instance()) {
           crm_->coins = config->initialCoins;
           crm_->prices = config->revivePrices;
@@ -115,7 +120,13 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 2u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);
-  EXPECT_EQ(packs, (std::vector<std::string>{"demo_pack:0", "demo_welcome:3"}));
+  ASSERT_EQ(packs.size(), 7u + 33u);
+  EXPECT_EQ(std::vector<std::string>(packs.begin(), packs.begin() + 7),
+            (std::vector<std::string>{"demo_pack:3", "demo_mission_0:3", "demo_mission_2:3", "demo_mission_3:3",
+                                      "demo_mission_4:3", "demo_welcome:3", "ACHIEVEMENT_PACK_MARATHONER_0:1"}));
+  EXPECT_EQ(packs[7], "MARATHONER_0=150");
+  EXPECT_EQ(packs[8], "MARATHONER_1=200");
+  EXPECT_EQ(packs.back(), "SUPERSTAR_2=300");
   EXPECT_EQ(crm.coins, 500);
   EXPECT_EQ(crm.prices, (std::vector<std::int32_t>{100, 200, 300}));
   EXPECT_EQ(crm.syncPeriodMs, 300000);

@@ -285,7 +285,7 @@ class DemoLevelRun : public testing::Test {
   bool soundReady_ = false;
   CollisionDefCache definitions_;
   CollisionMeshLoader meshes_;
-  MgrStatistics stats_;
+  MgrStatistics stats_{true};  // a run counts
   CurrencyManager currencies_;
   CharactersManager roster_;
   CrmConfigMgr config_;

@@ -172,7 +172,7 @@ class BoosterRunTest : public testkit::MountedDirTest {
   std::int32_t savedMode_ = 0;
   CollisionDefCache definitions_;
   CollisionMeshLoader meshes_;
-  MgrStatistics stats_;
+  MgrStatistics stats_{true};  // a run counts
   CurrencyManager currencies_;
   CrmConfigMgr config_;
   MissionManager missions_;

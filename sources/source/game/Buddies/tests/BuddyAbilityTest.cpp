@@ -116,7 +116,7 @@ TEST_F(BuddyAbilityTest, BoostCollectedRingsCarriesItsFractionIntoTheRingsHeldAn
   Table(R"(<R BuddyName="Kib_pibble" AbilityType="BoostCollectedRings"><L value="50"/></R>)");
   auto rings = Ability(BuddyAbility::kBoostCollectedRings);
   ASSERT_FLOAT_EQ(rings->GetGainPercent(), 0.5f);
-  MgrStatistics stats;
+  MgrStatistics stats{true};  // a run counts
   const auto saved = MgrStatistics::RingsFilter();
   MgrStatistics::RingsFilter() = [&rings](float held, float amount) { return rings->CarryRings(held, amount); };
   struct Step {
@@ -134,9 +134,10 @@ TEST_F(BuddyAbilityTest, BoostCollectedRingsCarriesItsFractionIntoTheRingsHeldAn
     EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kRingsHeld), step.held);
     EXPECT_FLOAT_EQ(rings->GetRingCarry(), step.carry);
   }
-  // Other statistics pass untouched.
+  // Other statistics pass untouched (the rings collected count every ring held: 1 + 2 + 4 + 2).
+  EXPECT_FLOAT_EQ(stats.GetStat(2), 9.0f);
   stats.AddStat(2, 3.0f);
-  EXPECT_FLOAT_EQ(stats.GetStat(2), 3.0f);
+  EXPECT_FLOAT_EQ(stats.GetStat(2), 12.0f);
   MgrStatistics::RingsFilter() = saved;
 }
 

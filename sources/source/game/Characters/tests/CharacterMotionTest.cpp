@@ -132,7 +132,7 @@ class MotionLevel : public testkit::MountedDirTest {
 
   CollisionDefCache definitions_;
   CollisionMeshLoader meshes_;
-  MgrStatistics stats_;
+  MgrStatistics stats_{true};  // a run counts
   CurrencyManager currencies_;
   CharactersManager roster_;
   CrmConfigMgr config_;

@@ -104,7 +104,7 @@ class GlCharacterVisual : public testkit::GlTechniquesTest {
     library_ = std::make_unique<StateSetLibrary>();
     ASSERT_TRUE(library_->Load(kiv::String("states")));
     definitions_ = std::make_unique<CollisionDefCache>();
-    stats_ = std::make_unique<MgrStatistics>();
+    stats_ = std::make_unique<MgrStatistics>(true);
     currencies_ = std::make_unique<CurrencyManager>();
     roster_ = std::make_unique<CharactersManager>();
     config_ = std::make_unique<CrmConfigMgr>();

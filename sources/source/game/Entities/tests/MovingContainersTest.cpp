@@ -451,7 +451,7 @@ class MovingContainersRunTest : public MovingContainersTest {
   }
 
   MissionManager missions_;
-  MgrStatistics statistics_;
+  MgrStatistics statistics_{true};  // a run counts
 };
 
 TEST_F(MovingContainersRunTest, ADirectionalContainerInAChunkMovesAtTheChunksRunSpeed) {

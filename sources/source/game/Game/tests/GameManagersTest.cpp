@@ -64,6 +64,8 @@
 #include "Profile/StoreManager.h"
 #include "Profile/TournamentEventDef.h"
 #include "Rewards/RewardsManager.h"
+#include "Achievements/AchievementsDB.h"
+#include "Game/GameCrm.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/MusicChannel.h"
 #include "Sound/SoundMgr.h"
@@ -165,6 +167,7 @@ const std::vector<Global>& Globals() {
       {"BoosterMgr", [] { return BoosterMgr::Instance() != nullptr; }},
       {"MissionManager", [] { return MissionManager::Instance() != nullptr; }},
       {"RewardsManager", [] { return RewardsManager::Instance() != nullptr; }},
+      {"AchievementsDB", [] { return AchievementsDB::Instance() != nullptr; }},
       {"BuddiesManager", [] { return BuddiesManager::Instance() != nullptr; }},
       {"LevelSequenceGraphMgr", [] { return LevelSequenceGraphMgr::Instance() != nullptr; }},
       {"ConsentManager", [] { return ConsentManager::Instance() != nullptr; }},
@@ -219,6 +222,7 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
                                           "BoosterMgr",
                                           "MissionManager",
                                           "RewardsManager",
+                                          "AchievementsDB",
                                           "BuddiesManager",
                                           "LevelSequenceGraphMgr"};
   EXPECT_EQ(CreatedManagers(log), order);
@@ -343,6 +347,44 @@ TEST_F(GameManagersTest, TheGuiFilesTheStartDidNotLoadArePreloaded) {
     }
     game.Shutdown();
   }
+}
+
+TEST_F(GameManagersTest, TheAchievementsAreReadAtStartAndRelinkedWhenTheConfigurationMergesPacks) {
+  const std::string& key = kiv::PlatformConfig::Instance().xml_variant_key;
+  WriteDatabases();
+  WriteDatabase("vexildb",
+                "<vexildb><Achievements><A Name=\"MARATHONER_0\" Counter=\"1000\" Reward=\"5\"/>"
+                "<A Name=\"SUPERSTAR_2\" Counter=\"30\" Reward=\"7\"/></Achievements></vexildb>",
+                key);
+  WriteDatabase("vexilrewards",
+                "<rewards><packs><pack name=\"ACHIEVEMENT_PACK_MARATHONER_0\"><items>"
+                "<item logic=\"Value\" type=\"SoftCurrency\" amount=\"150\"/></items></pack></packs></rewards>",
+                key);
+  Game game;
+  game.InitManagers();
+  const AchievementsDB* achievements = AchievementsDB::Instance();
+  ASSERT_NE(achievements, nullptr);
+  ASSERT_EQ(achievements->Achievements().size(), 2u);
+  EXPECT_EQ(achievements->Achievements()[0]->reward, 150u);
+  EXPECT_EQ(achievements->Achievements()[1]->reward, 7u);
+
+  // The online configuration's packs reach the achievements through the game's hook.
+  Json::Value section(Json::arrayValue);
+  for (const char* name : {"ACHIEVEMENT_PACK_MARATHONER_0", "ACHIEVEMENT_PACK_SUPERSTAR_2"}) {
+    Json::Value pack;
+    pack["name"] = name;
+    Json::Value item;
+    item["logic"] = "Value";
+    item["type"] = "SoftCurrency";
+    item["amount"] = 300;
+    pack["items"].append(item);
+    section.append(pack);
+  }
+  MakeCrmConfigEnvironment(game).mergeRewardPacks(section);
+  EXPECT_EQ(achievements->Achievements()[0]->reward, 300u);
+  EXPECT_EQ(achievements->Achievements()[1]->reward, 300u);
+  game.Shutdown();
+  EXPECT_EQ(AchievementsDB::Instance(), nullptr);
 }
 
 TEST_F(GameManagersTest, TheGameDatabasesAreReadWithTheBuiltInKeyOnly) {

@@ -81,7 +81,7 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
 
   testkit::FakeVideo video_;
   testkit::GuiObjects gui_;
-  MgrStatistics stats_;
+  MgrStatistics stats_{true};  // a run counts
   MissionManager missions_;
   ScreenManager screens_;
   level_test::RecordLevel level_;

@@ -10,6 +10,9 @@
 
 #include "GameLevel/RunScreens.h"
 #include "GameModes/PopUpGate.h"
+#include "Rewards/Logic/RewardLogicPool.h"
+#include "Rewards/Logic/RewardLogicSpoils.h"
+#include "Rewards/Logic/RewardLogicValue.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
 #include "testkit/LogCapture.h"
@@ -183,26 +186,33 @@ TEST(RewardsManager, JsonAmountsOfEveryKind) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {"250", 250},
-      {"-4", -4},
-      {"3.9", 3},
-      {"-3.9", -3},
-      {"true", 1},
-      {"false", 0},
-      {"\"250\"", 0},
-      {"null", 0},
-      {"[1]", 0},
-      {"{\"a\":1}", 0},
-      {"2147483647", 2147483647},
-      {"2147483648", 0},
-      {"1e20", 0},
-      {"-1e20", 0},
-      {"18446744073709551615", 0},
+      {"250", 250}, {"3.9", 3},       {"true", 1},
+      {"false", 0}, {"\"250\"", 0},   {"null", 0},
+      {"[1]", 0},   {"{\"a\":1}", 0}, {"2147483647", 2147483647},
   };
   for (const Case& c : cases) {
     RewardData reward;
     ReadRewardJson(reward, ParseJson(std::string(R"({"type":"SoftCurrency","amount":)") + c.amount + "}"));
     EXPECT_EQ(reward.amount, c.expected) << c.amount;
+  }
+  // A negative amount or one past the int32 range is refused with a line, in JSON and in XML, and
+  // the reward keeps what it held (as written it was cast).
+  const RewardData held{1, 10, kiv::String(), 8, 4};
+  for (const char* amount : {"-4", "-3.9", "2147483648", "1e20", "-1e20", "18446744073709551615"}) {
+    for (const bool json : {false, true}) {
+      testkit::LogCapture log;
+      RewardData reward = held;
+      if (json) {
+        ReadRewardJson(reward, ParseJson(std::string(R"({"type":"SoftCurrency","amount":)") + amount + "}"));
+      } else {
+        pugi::xml_document document;
+        document.load_string((std::string("<item type=\"SoftCurrency\" amount=\"") + amount + "\"/>").c_str());
+        ReadRewardXml(reward, document.first_child());
+        if (std::string(amount) == "1e20") continue;  // XML reads the leading digits: 1
+      }
+      ExpectReward(reward, held, amount);
+      EXPECT_EQ(log.Count("[RewardData] amount "), 1u) << amount << (json ? " json" : " xml");
+    }
   }
   // A value that is neither an object nor null reads nothing.
   RewardData reward{1, 2, kiv::String(), 3, 4};
@@ -359,7 +369,8 @@ TEST_F(RewardNoticesTest, CharacterCardsEachGetARevealBeforeOneListOfTheRest) {
     rewards_.ShowRewardNotices(c.granted);
     std::vector<std::int32_t> kinds;
     for (const PopUpGate::HeldPopUp& held : fresh.Held()) {
-      EXPECT_EQ(held.priority, 2);
+      // Reveals before the list, both on the pop-up layer.
+      EXPECT_EQ(held.priority, held.screen->groupKind == 33 ? 15 : 14);
       EXPECT_EQ(held.layer, 2);
       kinds.push_back(held.screen->groupKind);
     }

@@ -72,7 +72,7 @@ class CharacterLevel : public testkit::MountedDirTest {
   Character& Runner() { return *MgrCharacterMain::Instance()->character; }
 
   CollisionDefCache definitions_;
-  MgrStatistics stats_;
+  MgrStatistics stats_{true};  // a run counts
   CurrencyManager currencies_;
   CharactersManager roster_;
   CrmConfigMgr config_;

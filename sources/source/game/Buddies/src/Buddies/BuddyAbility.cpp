@@ -294,6 +294,13 @@ float BuddyAbility::CarryRings(float held, float n) {
   return n + whole;
 }
 
+std::uint32_t BuddyAbility::BoostScore(std::uint32_t h) {
+  if (h == 0 || !TryTrigger()) return h;
+  const double bonus = std::floor(static_cast<double>(h) * GetGainPercent() + 0.5);
+  const double score = static_cast<double>(h) + (bonus > 0.0 ? bonus : 0.0);
+  return score >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(score);
+}
+
 void BuddyAbility::ReleaseEffect() {
   if (!particleSystem_) return;
   if (effectUseCount_ != 0) --effectUseCount_;

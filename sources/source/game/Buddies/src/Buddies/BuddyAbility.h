@@ -108,6 +108,8 @@ class BuddyAbility : public GameEntity {
   // a fractional carry whose whole part is added to n. Rings lost (0 added to 0 held) empty the
   // carry. Answers the amount to add.
   float CarryRings(float held, float n);
+  // "BoostTotalScore": a base score h gives h + round(h * the gain) when the ability fires.
+  std::uint32_t BoostScore(std::uint32_t h);
   float GetRingCarry() const { return ringCarry_; }
 
   // The last dash (type 18): instead of dying the main character hides and a clone of the buddy

@@ -117,6 +117,11 @@ void BuddyService::ReleaseBuddyAbility(BuddyAbility* ability) {
   if (ability) ability->ReleaseEffect();
 }
 
+bool IsLastDashRunning() {
+  const BuddyAbility* dash = Active(BuddyAbility::kLastDash);
+  return dash && dash->IsLastDashRunning();
+}
+
 void RegisterBuddies() {
   GameEntityFactory::InstallRecordType("Buddy", &Make<BuddyEntity>);
   GameEntityFactory::InstallRecordType("BuddyAbility", &Make<BuddyAbility>);
@@ -128,5 +133,10 @@ void RegisterBuddies() {
   MgrStatistics::RingsFilter() = [](float held, float amount) {
     BuddyAbility* ability = Active(BuddyAbility::kBoostCollectedRings);
     return ability ? ability->CarryRings(held, amount) : amount;
+  };
+  // The score counts extra with a team buddy's "BoostTotalScore".
+  MgrStatistics::ScoreFilter() = [](std::uint32_t baseScore) {
+    BuddyAbility* ability = Active(BuddyAbility::kBoostTotalScore);
+    return ability ? ability->BoostScore(baseScore) : baseScore;
   };
 }

@@ -5,13 +5,16 @@
 // one and hands it to the level and the booster manager.
 //
 // RegisterBuddies: what the buddies register at start with the libraries below them: the entity
-// factory's "Buddy" and "BuddyAbility" rows, the reward cards' buddy names and the rings filter of a
-// team buddy's "BoostCollectedRings" (called by the game's composition).
+// factory's "Buddy" and "BuddyAbility" rows, the reward cards' buddy names, the rings filter of a
+// team buddy's "BoostCollectedRings" and the score filter of its "BoostTotalScore" (called by the
+// game's composition).
 #include <cstdint>
 
 #include "GameLevel/BuddyControl.h"
 
 void RegisterBuddies();
+// A team buddy's last dash runs (collected rings then charge no booster).
+bool IsLastDashRunning();
 
 class BuddyService : public BuddyControl {
  public:

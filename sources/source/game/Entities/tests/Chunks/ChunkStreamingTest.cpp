@@ -103,7 +103,7 @@ class ChunkStreamingTest : public testing::Test {
   testkit::LogCapture log_;
   LevelSequenceFunctionsGame functions_;
   MissionManager missions_;
-  MgrStatistics statistics_;
+  MgrStatistics statistics_{true};  // a run counts
   // Records a test swaps in; they outlive the harness's levels.
   std::unique_ptr<RunRecords> records_;
   testkit::LevelHarness harness_;

@@ -76,7 +76,7 @@ class CollectiblesRunTest : public testkit::SoundLayer, public testing::Test {
 
   testkit::LogCapture log_;
   MissionManager missions_;
-  MgrStatistics statistics_;
+  MgrStatistics statistics_{true};  // a run counts
   std::unique_ptr<testkit::LevelHarness> harness_ = std::make_unique<testkit::LevelHarness>();
   EntityTemplate magnetTemplate_;
   float runnerX_ = 0.0f;

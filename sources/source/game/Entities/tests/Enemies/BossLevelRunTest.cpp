@@ -62,7 +62,7 @@ class BossLevelRunTest : public EnemiesLevel {
 
   LevelSequenceFunctionsGame functions_;
   MissionManager missions_;
-  MgrStatistics statistics_;
+  MgrStatistics statistics_{true};  // a run counts
   float runnerX_ = 0.0f;
 };
 

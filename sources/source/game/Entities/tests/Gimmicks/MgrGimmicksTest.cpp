@@ -51,7 +51,7 @@ class MgrGimmicksTest : public testing::Test {
   void Play(int seconds) { harness_.Frames(seconds, 1000000); }
 
   MissionManager missions_;
-  MgrStatistics statistics_;
+  MgrStatistics statistics_{true};  // a run counts
   testkit::LevelHarness harness_;
   level_test::RecordLevel level_;
   float runnerX_ = 0.0f;

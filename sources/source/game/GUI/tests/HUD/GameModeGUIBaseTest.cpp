@@ -165,7 +165,7 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   testkit::GuiObjects gui_;
   std::string controls_ = ControlsFile();
   CollisionDefCache definitions_;
-  MgrStatistics stats_;
+  MgrStatistics stats_{true};  // a run counts
   CurrencyManager currencies_;
   CharactersManager roster_;
   CrmConfigMgr config_;

@@ -94,7 +94,7 @@ class HUDGoalProgressBarTest : public testkit::GuiFixture {
 
   testkit::RecordingTime time_;
   std::vector<std::string>& sounds_ = time_.sounds;
-  MgrStatistics stats_;
+  MgrStatistics stats_{true};  // a run counts
   CharactersManager roster_;
 };
 

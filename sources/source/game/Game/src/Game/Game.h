@@ -69,6 +69,7 @@ class PrivacyNoticeHolder;
 class ProfileManager;
 class ServerClockService;
 class RewardsManager;
+class AchievementsDB;
 class TimeSyncGate;
 class TimerManager;
 class VersionUpdateMgr;
@@ -473,6 +474,7 @@ class Game : public kiv::Application {
   std::unique_ptr<BoosterMgr> boosters_;
   std::unique_ptr<MissionManager> missions_;
   std::unique_ptr<RewardsManager> rewards_;
+  std::unique_ptr<AchievementsDB> achievements_;
   std::unique_ptr<BuddiesManager> buddies_;
   std::unique_ptr<LevelSequenceGraphMgr> levelSequences_;
   std::unique_ptr<GameLevel> level_;

@@ -1,5 +1,6 @@
 #include "Game/GameCrm.h"
 
+#include "Achievements/AchievementsDB.h"
 #include "Game/Game.h"
 #include "GameStates/PopUps/GS_PopUpRateGame.h"
 #include "Inbox/Gifts/CCGift.h"
@@ -13,8 +14,10 @@ CrmConfigMgr::Environment MakeCrmConfigEnvironment(Game& game) {
   CrmConfigMgr::Environment environment;
   environment.internet = [&game] { return game.internetAvailable; };
   environment.firstStart = [&game] { return game.firstStart; };
+  // The achievements take their rewards from the packs again once the packs are merged.
   environment.mergeRewardPacks = [](const Json::Value& section) {
     if (RewardsManager* rewards = RewardsManager::Instance()) rewards->LoadPacksJson(section);
+    if (AchievementsDB* achievements = AchievementsDB::Instance()) achievements->LinkRewards();
   };
   environment.mergeRewardPools = [](const Json::Value& section) {
     if (RewardsManager* rewards = RewardsManager::Instance()) rewards->LoadPoolsJson(section);

@@ -70,6 +70,7 @@
 #include "Online/TimeMgr/ServerClockService.h"
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
+#include "Achievements/AchievementsDB.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/MusicChannel.h"
 #include "Sound/SoundMgr.h"
@@ -330,6 +331,8 @@ void Game::InitManagers() {
   // The roster and the consumables table are saved and loaded with the player's profile.
   profileManager_->GetProfile()->AddSavedPart(characters_.get());
   profileManager_->GetProfile()->AddSavedPart(consumables_.get());
+  // The run statistics' lifetime totals too.
+  profileManager_->GetProfile()->AddSavedPart(statistics_.get());
 
   const std::shared_ptr<pugi::xml_document> levelData = LoadDatabase(kLevelDatabase);
   missions_ = std::make_unique<MissionManager>();
@@ -340,6 +343,12 @@ void Game::InitManagers() {
   rewards_ = std::make_unique<RewardsManager>(services_->Screens());
   rewards_->LoadXml(*rewardsDatabase);
   Created("RewardsManager");
+  // The achievements take their rewards from the packs just read; the profile keeps a record for
+  // each of their names.
+  achievements_ = std::make_unique<AchievementsDB>();
+  achievements_->LoadXml(design->document_element());
+  profileManager_->GetProfile()->SetAchievementIds(AchievementsDB::ListAllNames());
+  Created("AchievementsDB");
 
   buddies_ = std::make_unique<BuddiesManager>();
   buddies_->Init(*design);
@@ -441,6 +450,7 @@ void Game::ResetClasses(bool final) {
   }
   kiv::video::TextureLoader::Destroy();
   levelSequences_.reset();
+  if (profileManager_ && statistics_) profileManager_->GetProfile()->RemoveSavedPart(statistics_.get());
   statistics_.reset();
 }
 
@@ -496,6 +506,7 @@ void Game::Shutdown() {
   timerManager_.reset();
   legalManager_.reset();
   consentManager_.reset();
+  achievements_.reset();
   rewards_.reset();
   missions_.reset();
   cloudAutoSave_.reset();
@@ -520,6 +531,7 @@ void Game::Shutdown() {
   profileManager_.reset();
   serverClock_.reset();
   DeleteInstance<TrailPool>();
+  if (profileManager_ && statistics_) profileManager_->GetProfile()->RemoveSavedPart(statistics_.get());
   statistics_.reset();
   modelLoader_.reset();
 

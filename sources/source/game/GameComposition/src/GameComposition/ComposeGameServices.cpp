@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "Boosters/Booster.h"
 #include "Boosters/BoosterControlService.h"
+#include "Boosters/BoosterDef.h"
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/BoosterParams.h"
 #include "Buddies/BuddyService.h"
 #include "Characters/CharacterRecordTypes.h"
 #include "Characters/RunnerService.h"
@@ -18,7 +22,10 @@
 #include "GameLevel/RunMode.h"
 #include "GameLevel/RunScreens.h"
 #include "GameModes/GameModesService.h"
+#include "GameModes/MiniGameFlyBonusLevel.h"
+#include "GameModes/MiniGamesManager.h"
 #include "Inbox/InboxMgr.h"
+#include "Profile/MgrStatistics.h"
 #include "Profile/RunRecordsService.h"
 
 RoleServices::RoleServices(Owned owned, RunScreens* screens, GameTime* time)
@@ -30,11 +37,45 @@ RoleServices::RoleServices(Owned owned, RunScreens* screens, GameTime* time)
 
 RoleServices::~RoleServices() = default;
 
+namespace {
+
+// What the boosters, the bonus level and the buddies do to the run statistics: collected rings
+// charge the equipped booster unless it runs, the bonus level flies or a last dash runs; a charge
+// that reaches the booster's threshold starts it; an active ConvertEnemies booster multiplies the
+// enemies defeated.
+void InstallStatisticsEffects() {
+  MgrStatistics::RingsChargeBooster() = [] {
+    const BoosterMgr* boosters = BoosterMgr::Instance();
+    if (boosters && boosters->IsSkillActive()) return false;
+    const MiniGamesManager* games = MiniGamesManager::Instance();
+    if (games && kiv::IsKindOf<MiniGameFlyBonusLevel>(games->GetActive())) return false;
+    return !IsLastDashRunning();
+  };
+  MgrStatistics::ActivateBoosterWithCharge() = [](std::uint32_t charge) {
+    BoosterMgr* boosters = BoosterMgr::Instance();
+    return boosters && boosters->OnRingsCollected(charge);
+  };
+  MgrStatistics::EnemiesFilter() = [](float enemies) {
+    const BoosterMgr* boosters = BoosterMgr::Instance();
+    if (!boosters) return enemies;
+    const auto active = boosters->Active().find(BoosterDef::kConvertEnemies);
+    if (active == boosters->Active().end()) return enemies;
+    for (const std::unique_ptr<Booster>& booster : active->second) {
+      if (const auto* params = kiv::Cast<BoosterConvertEnemiesParams>(booster->params.get()))
+        return enemies * params->mul;
+    }
+    return enemies;
+  };
+}
+
+}  // namespace
+
 std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options) {
   InstallLevelPhysicsRows();
   RegisterCharacterRecordTypes();
   if (options.withBoosters) RegisterBoosterRecordTypes();
   RegisterBuddies();
+  InstallStatisticsEffects();
   // The online coordinator holds the inbox the inbox library makes.
   if (options.withInbox) InstallInboxMaker();
 

@@ -67,7 +67,7 @@ const char* MgrStatistics::TotalName(std::int32_t index) {
   return index >= 0 && index < kTotalCount ? kNames[index] : "";
 }
 
-MgrStatistics::MgrStatistics() { g_instance = this; }
+MgrStatistics::MgrStatistics(bool counting) : counting(counting) { g_instance = this; }
 
 MgrStatistics::~MgrStatistics() {
   if (g_instance == this) g_instance = nullptr;

@@ -78,8 +78,10 @@ class MgrStatistics : public RecordSerializable {
   };
   static const char* TotalName(std::int32_t index);
 
-  // Becomes the process-wide instance.
-  MgrStatistics();
+  // Becomes the process-wide instance; with counting a run counts from the start (what tests and
+  // tools that play a run without a game mode want).
+  MgrStatistics() : MgrStatistics(false) {}
+  explicit MgrStatistics(bool counting);
   // Clears the process-wide pointer when it is this one.
   ~MgrStatistics() override;
   MgrStatistics(const MgrStatistics&) = delete;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Rewards/RewardRandom.h"
 #include "Rewards/XmlElements.h"
 #include "core/Log.h"
 
@@ -14,12 +15,18 @@ kiv::String JsonName(const Json::Value& value) {
   return member.isString() ? kiv::String(std::string_view(member.asString())) : kiv::String();
 }
 
-// A JSON ratio: a number above 0 (finite), or true as 1; 0 for anything else.
-double JsonRatio(const Json::Value& member) {
+// A ratio that is no finite number is refused with an error line (it reads as 0: no entry).
+double CheckedRatio(double ratio, const kiv::String& pool) {
+  if (std::isfinite(ratio)) return ratio;
+  KIV_LOG(kiv::kLogError, "[RewardsManager] pool '%s': a ratio that is no finite number is refused", pool.CStr());
+  return 0.0;
+}
+
+// A JSON ratio: a number, or true as 1; 0 for anything else.
+double JsonRatio(const Json::Value& member, const kiv::String& pool) {
   if (member.isBool()) return member.asBool() ? 1.0 : 0.0;
   if (!member.isNumeric()) return 0.0;
-  const double ratio = member.asDouble();
-  return std::isfinite(ratio) && ratio > 0.0 ? ratio : 0.0;
+  return CheckedRatio(member.asDouble(), pool);
 }
 
 // The probabilities of the collected entries: each ratio over their sum.
@@ -61,8 +68,8 @@ void RewardPool::LoadXml(const pugi::xml_node& element) {
   std::vector<RewardPoolEntry> collected;
   double sum = 0.0;
   ForEachElementFrom(element.child("items"), "item", [&](const pugi::xml_node& item) {
-    const double ratio = item.attribute("ratio").as_double(0.0);
-    if (!std::isfinite(ratio) || ratio <= 0.0) return;
+    const double ratio = CheckedRatio(item.attribute("ratio").as_double(0.0), name);
+    if (!(ratio > 0.0)) return;
     RewardPoolEntry& entry = collected.emplace_back();
     entry.reward = kDefaultReward;
     ReadRewardXml(entry.reward, item);
@@ -86,8 +93,8 @@ void RewardPool::LoadJson(const Json::Value& value) {
       KIV_LOG(kiv::kLogError, "[RewardsManager] pool '%s': an item that is not an object is skipped", name.CStr());
       continue;
     }
-    const double ratio = JsonRatio(item["ratio"]);
-    if (ratio <= 0.0) continue;
+    const double ratio = JsonRatio(item["ratio"], name);
+    if (!(ratio > 0.0)) continue;
     RewardPoolEntry& entry = entries.emplace_back();
     entry.reward = kDefaultReward;
     ReadRewardJson(entry.reward, item);
@@ -95,4 +102,16 @@ void RewardPool::LoadJson(const Json::Value& value) {
     sum += ratio;
   }
   Normalise(entries, sum);
+}
+
+RewardData RewardPool::PickRandom() const { return PickFor(reward_random::Next()); }
+
+RewardData RewardPool::PickFor(std::uint32_t draw) const {
+  const double x = static_cast<double>(draw) / 2147483647.0;
+  double start = 0.0;
+  for (const RewardPoolEntry& entry : entries) {
+    if (start <= x && x < start + entry.probability) return entry.reward;
+    start += entry.probability;
+  }
+  return kDefaultReward;
 }

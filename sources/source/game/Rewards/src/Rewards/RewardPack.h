@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 
 #include "Profile/LevelRunInfo.h"
-#include "Rewards/RewardLogic.h"
+#include "Rewards/Logic/RewardLogic.h"
 #include "core/KivString.h"
 
 class RewardPack {
@@ -35,11 +35,19 @@ struct RewardPoolEntry {
 class RewardPool {
  public:
   // Reads the child elements of "items", from the first one named "item" on, whose "ratio" is a
-  // finite decimal number above 0; the others are skipped.
+  // decimal number above 0; the others are skipped (a ratio that is no finite number with an error
+  // line).
   void LoadXml(const pugi::xml_node& element);
   // Empties the pool; then, for an object, the name from "name" and the entries of its "items"
-  // array whose "ratio" is a number above 0 or true (other elements are skipped).
+  // array whose "ratio" is a number above 0 or true (other elements are skipped, a ratio that is no
+  // finite number with an error line).
   void LoadJson(const Json::Value& value);
+  // A weighted draw: the C library's generator (reward_random::Next) picks through PickFor.
+  RewardData PickRandom() const;
+  // The entry whose probability span holds draw / 2147483647 (spans laid end to end in entry order,
+  // each from its start up to, not including, its end); the empty reward when none holds it (an
+  // empty pool, a draw of 2147483647 or a rounding gap at the top).
+  RewardData PickFor(std::uint32_t draw) const;
 
   kiv::String name;
   std::vector<RewardPoolEntry> entries;

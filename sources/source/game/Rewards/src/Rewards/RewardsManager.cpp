@@ -108,9 +108,9 @@ void RewardsManager::ShowRewardNotices(const std::vector<RewardData>& granted) {
   if (!gate) return;
   for (std::int32_t id : characters) {
     if (std::shared_ptr<ScreenBase> reveal = screens_.MakeCharacterReveal(id))
-      gate->AddPopUp(std::move(reveal), kNoticePriority, kNoticeLayer);
+      gate->AddPopUp(std::move(reveal), kRevealPriority, kNoticeLayer);
   }
   if (rest.empty()) return;
   if (std::shared_ptr<ScreenBase> list = screens_.MakeRewardList(rest))
-    gate->AddPopUp(std::move(list), kNoticePriority, kNoticeLayer);
+    gate->AddPopUp(std::move(list), kRewardListPriority, kNoticeLayer);
 }

@@ -23,8 +23,10 @@ class RunScreens;
 class RewardsManager : public LevelManagerBase {
   DECLARE_TYPE_IDENTITY(RewardsManager, "RewardsManager", LevelManagerBase)
  public:
-  // The notices open with this priority on this screen layer, in the order they are made.
-  static constexpr std::int32_t kNoticePriority = 2;
+  // The notices open on the pop-up layer: the character reveals first (the higher priority), then
+  // the list of the other rewards.
+  static constexpr std::int32_t kRevealPriority = 15;
+  static constexpr std::int32_t kRewardListPriority = 14;
   static constexpr std::int32_t kNoticeLayer = 2;
   // Granted rewards of this kind (character cards) get a reveal pop-up each.
   static constexpr std::int32_t kCharacterCardKind = 2;
@@ -58,7 +60,8 @@ class RewardsManager : public LevelManagerBase {
   RewardPool* FindPool(const kiv::String& name);
 
   // Opens the notices of granted rewards through the pop-up gate: a character reveal for each
-  // record of kind 2, in order, then, when other records remain, one reward list with them.
+  // record of kind 2, in order (priority 15), then, when other records remain, one reward list
+  // with them (priority 14), all on layer 2.
   void ShowRewardNotices(const std::vector<RewardData>& granted);
 
   const std::vector<std::unique_ptr<RewardPack>>& Packs() const { return packs_; }

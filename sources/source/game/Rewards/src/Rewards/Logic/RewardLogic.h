@@ -1,11 +1,12 @@
 #pragma once
 // Reward logics: what one item of a reward pack gives when it is rolled. A fixed reward
 // (RewardLogicValue), a draw from a named reward pool (RewardLogicPool) or what the current run
-// collected of a reward type (RewardLogicSpoils). RewardLogic is the handle that owns at most one
-// logic. For now the logics are read from the rewards database (XML) and the online configuration
-// (JSON); rolling and granting come with the player economy.
+// collected of a reward type (RewardLogicSpoils); each kind has its own file beside this one.
+// RewardLogic is the handle that owns at most one logic. The logics are read from the rewards
+// database (XML) and the online configuration (JSON); rolling reads, it never grants.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <json/value.h>
 #include <pugixml.hpp>
@@ -28,9 +29,10 @@ std::int32_t RewardLogicTypeDef(const kiv::String& name);
 // A reward read from a reward element or object: "type" (an item type name), "amount" and, by
 // type, "param": a character name for a character card (an unknown one leaves the reward as it
 // was), a buddy name for a buddy card (an empty one leaves it as it was) or a booster type name.
-// An unknown type leaves the reward as it was. A JSON amount is an integer, a real (its fraction
-// cut off) or a boolean; any other value, and a number outside 32 bits, gives 0. A JSON value that
-// is not an object reads nothing.
+// An unknown type leaves the reward as it was. An amount is a decimal text in XML; in JSON an
+// integer, a real (its fraction cut off) or a boolean, any other value giving 0. A negative amount
+// or one past the int32 range is refused with an error line and the reward keeps what it held. A
+// JSON value that is neither an object nor null reads nothing.
 void ReadRewardXml(RewardData& reward, const pugi::xml_node& element);
 void ReadRewardJson(RewardData& reward, const Json::Value& value);
 
@@ -41,36 +43,8 @@ class RewardLogicBase {
   virtual void LoadXml(const pugi::xml_node& element) = 0;
   // The value is an object.
   virtual void LoadJson(const Json::Value& value) = 0;
-};
-
-class RewardLogicValue : public RewardLogicBase {
-  DECLARE_TYPE_IDENTITY(RewardLogicValue, "RewardLogicValue", RewardLogicBase)
- public:
-  RewardLogicValue();
-  void LoadXml(const pugi::xml_node& element) override { ReadRewardXml(reward, element); }
-  void LoadJson(const Json::Value& value) override { ReadRewardJson(reward, value); }
-
-  RewardData reward;
-};
-
-class RewardLogicPool : public RewardLogicBase {
-  DECLARE_TYPE_IDENTITY(RewardLogicPool, "RewardLogicPool", RewardLogicBase)
- public:
-  // The pool's name from "param" (missing or not a text: empty).
-  void LoadXml(const pugi::xml_node& element) override;
-  void LoadJson(const Json::Value& value) override;
-
-  kiv::String poolName;
-};
-
-class RewardLogicSpoils : public RewardLogicBase {
-  DECLARE_TYPE_IDENTITY(RewardLogicSpoils, "RewardLogicSpoils", RewardLogicBase)
- public:
-  // The reward type from "type".
-  void LoadXml(const pugi::xml_node& element) override;
-  void LoadJson(const Json::Value& value) override;
-
-  std::int32_t rewardType = 0;
+  // The reward the logic gives now; the empty reward when it has nothing to give.
+  virtual RewardData Roll() const = 0;
 };
 
 class RewardLogic {
@@ -85,6 +59,12 @@ class RewardLogic {
   static void CreateFromXml(RewardLogic& handle, const pugi::xml_node& element);
   // The same from a JSON object (anything else reads as an object without members).
   static void CreateFromJson(RewardLogic& handle, const Json::Value& value);
+  // The held logic's roll; the empty reward for an empty handle.
+  static RewardData Roll(const RewardLogic& handle);
+  // Rolls every handle in order and keeps the rewards of an amount other than 0. With merge each
+  // one adds its amount to the first equal reward of the list (RewardData::Equals) or is appended;
+  // without, the list becomes the rolled rewards.
+  static void RollAll(const std::vector<RewardLogic>& handles, std::vector<RewardData>& out, bool merge);
 
   RewardLogicBase* Get() const { return logic_.get(); }
 

@@ -1,12 +1,19 @@
-#include "Rewards/RewardLogic.h"
+#include "Rewards/Logic/RewardLogic.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "Boosters/BoosterDef.h"
 #include "Characters/CharactersManager.h"
+#include "Rewards/Logic/RewardLogicPool.h"
+#include "Rewards/Logic/RewardLogicSpoils.h"
+#include "Rewards/Logic/RewardLogicValue.h"
 #include "core/Log.h"
 
 namespace {
@@ -34,29 +41,50 @@ kiv::String JsonText(const Json::Value& value, const char* name) {
   return member.isString() ? kiv::String(std::string_view(member.asString())) : kiv::String();
 }
 
-// An integer within 32 bits, a real cut to its whole part when that fits in 32 bits, true as 1;
-// anything else 0 (a larger number would wrap or not convert at all).
-std::int32_t JsonAmount(const Json::Value& member) {
-  if (member.isBool()) return member.asBool() ? 1 : 0;
-  if (member.isInt()) return member.asInt();
-  if (member.type() == Json::realValue) {
-    const double whole = std::trunc(member.asDouble());
-    if (std::isfinite(whole) && whole >= std::numeric_limits<std::int32_t>::min() &&
-        whole <= std::numeric_limits<std::int32_t>::max())
-      return static_cast<std::int32_t>(whole);
-  }
-  return 0;
+// A refused amount: negative or past the int32 range.
+bool RefuseAmount(const char* text) {
+  KIV_LOG(kiv::kLogError, "[RewardData] amount %s is refused: an amount is a whole number from 0 to 2147483647", text);
+  return false;
 }
 
-bool CharacterIdFromName(const kiv::String& name, std::int32_t& id) {
-  if (name.IsEmpty()) return false;
-  for (std::int32_t i = 0; i < CharactersManager::kCharacterCount; ++i) {
-    if (CharactersManager::GetCharacterName(i) == name) {
-      id = i;
-      return true;
-    }
+// A JSON amount: an integer, a real cut to its whole part, true as 1; anything else 0. False (with
+// an error line) for a negative number or one past the int32 range.
+bool JsonAmount(const Json::Value& member, std::int32_t& amount) {
+  amount = 0;
+  if (member.isBool()) {
+    amount = member.asBool() ? 1 : 0;
+    return true;
   }
-  return false;
+  if (member.isInt64()) {
+    const Json::Int64 whole = member.asInt64();
+    if (whole < 0 || whole > std::numeric_limits<std::int32_t>::max())
+      return RefuseAmount(std::to_string(whole).c_str());
+    amount = static_cast<std::int32_t>(whole);
+    return true;
+  }
+  if (member.isUInt64()) return RefuseAmount(std::to_string(member.asUInt64()).c_str());
+  if (member.type() == Json::realValue) {
+    const double whole = std::trunc(member.asDouble());
+    if (!std::isfinite(whole) || whole < 0.0 || whole > std::numeric_limits<std::int32_t>::max())
+      return RefuseAmount(std::to_string(member.asDouble()).c_str());
+    amount = static_cast<std::int32_t>(whole);
+    return true;
+  }
+  return true;
+}
+
+// An XML amount: a decimal text (its leading number; a missing or non-numeric text gives 0). False
+// (with an error line) for a negative number or one past the int32 range.
+bool XmlAmount(const pugi::xml_attribute& attribute, std::int32_t& amount) {
+  amount = 0;
+  const char* text = attribute.value();
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text) return true;
+  if (errno == ERANGE || value < 0 || value > std::numeric_limits<std::int32_t>::max()) return RefuseAmount(text);
+  amount = static_cast<std::int32_t>(value);
+  return true;
 }
 
 // The rules both readers share, once the type, amount and param are read.
@@ -114,30 +142,18 @@ std::int32_t RewardLogicTypeDef(const kiv::String& name) {
 
 void ReadRewardXml(RewardData& reward, const pugi::xml_node& element) {
   const std::int32_t type = RewardItemTypeDef(kiv::String(element.attribute("type").value()));
-  const std::int32_t amount = element.attribute("amount").as_int(0);
+  std::int32_t amount = 0;
+  if (!XmlAmount(element.attribute("amount"), amount)) return;
   FillReward(reward, type, amount, kiv::String(element.attribute("param").value()));
 }
 
 void ReadRewardJson(RewardData& reward, const Json::Value& value) {
   if (!value.isObject() && !value.isNull()) return;
   const std::int32_t type = RewardItemTypeDef(JsonText(value, "type"));
-  const std::int32_t amount = value.isObject() ? JsonAmount(value["amount"]) : 0;
+  std::int32_t amount = 0;
+  if (value.isObject() && !JsonAmount(value["amount"], amount)) return;
   FillReward(reward, type, amount, JsonText(value, "param"));
 }
-
-RewardLogicValue::RewardLogicValue() : reward(kDefaultReward) {}
-
-void RewardLogicPool::LoadXml(const pugi::xml_node& element) {
-  poolName = kiv::String(element.attribute("param").value());
-}
-
-void RewardLogicPool::LoadJson(const Json::Value& value) { poolName = JsonText(value, "param"); }
-
-void RewardLogicSpoils::LoadXml(const pugi::xml_node& element) {
-  rewardType = RewardItemTypeDef(kiv::String(element.attribute("type").value()));
-}
-
-void RewardLogicSpoils::LoadJson(const Json::Value& value) { rewardType = RewardItemTypeDef(JsonText(value, "type")); }
 
 namespace {
 std::unique_ptr<RewardLogicBase> MakeLogic(std::int32_t kind) {
@@ -167,4 +183,31 @@ void RewardLogic::CreateFromJson(RewardLogic& handle, const Json::Value& value) 
   if (std::unique_ptr<RewardLogicBase> logic = MakeLogic(RewardLogicTypeDef(JsonText(object, "logic"))))
     handle.logic_ = std::move(logic);
   if (handle.logic_) handle.logic_->LoadJson(object);
+}
+
+RewardData RewardLogic::Roll(const RewardLogic& handle) {
+  return handle.logic_ ? handle.logic_->Roll() : kDefaultReward;
+}
+
+void RewardLogic::RollAll(const std::vector<RewardLogic>& handles, std::vector<RewardData>& out, bool merge) {
+  std::vector<RewardData> rolled;
+  for (const RewardLogic& handle : handles) {
+    RewardData reward = Roll(handle);
+    if (reward.amount != 0) rolled.push_back(std::move(reward));
+  }
+  if (!merge) {
+    out = std::move(rolled);
+    return;
+  }
+  for (RewardData& reward : rolled) {
+    auto equal =
+        std::find_if(out.begin(), out.end(), [&reward](const RewardData& held) { return held.Equals(reward); });
+    if (equal != out.end()) {
+      // Amounts are never negative; a sum past the int32 range stops there.
+      const std::int64_t sum = static_cast<std::int64_t>(equal->amount) + reward.amount;
+      equal->amount = static_cast<std::int32_t>(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+    } else {
+      out.push_back(std::move(reward));
+    }
+  }
 }

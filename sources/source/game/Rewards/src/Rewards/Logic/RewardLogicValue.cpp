@@ -1,0 +1,3 @@
+#include "Rewards/Logic/RewardLogicValue.h"
+
+RewardLogicValue::RewardLogicValue() : reward(kDefaultReward) {}
