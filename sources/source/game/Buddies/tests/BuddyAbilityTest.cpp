@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -134,11 +135,41 @@ TEST_F(BuddyAbilityTest, BoostCollectedRingsCarriesItsFractionIntoTheRingsHeldAn
     EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kRingsHeld), step.held);
     EXPECT_FLOAT_EQ(rings->GetRingCarry(), step.carry);
   }
-  // Other statistics pass untouched (the rings collected count every ring held: 1 + 2 + 4 + 2).
-  EXPECT_FLOAT_EQ(stats.GetStat(2), 9.0f);
+  // Other statistics pass untouched (the rings collected count every ring added: 1 + 2 + 4 + 1).
+  EXPECT_FLOAT_EQ(stats.GetStat(2), 8.0f);
   stats.AddStat(2, 3.0f);
-  EXPECT_FLOAT_EQ(stats.GetStat(2), 12.0f);
+  EXPECT_FLOAT_EQ(stats.GetStat(2), 11.0f);
   MgrStatistics::RingsFilter() = saved;
+}
+
+TEST_F(BuddyAbilityTest, BoostersOfTheRingsAndTheScoreChangeWhatTheStatisticsCount) {
+  Table(R"(<R BuddyName="Kib_pibble" AbilityType="BoostCollectedRings"><L value="50"/></R>)"
+        R"(<R BuddyName="Kib_pocko" AbilityType="BoostTotalScore"><L value="15"/></R>)");
+  auto rings = Ability(BuddyAbility::kBoostCollectedRings);
+  auto score = Ability(BuddyAbility::kBoostTotalScore);
+  ASSERT_FLOAT_EQ(score->GetGainPercent(), 0.15f);
+  MgrStatistics stats{true};  // a run counts
+  const auto savedRings = MgrStatistics::RingsFilter();
+  const auto savedScore = MgrStatistics::ScoreFilter();
+  MgrStatistics::RingsFilter() = [&rings](float held, float amount) { return rings->CarryRings(held, amount); };
+  // Three pick-ups of one ring add 1, 2 and 1 rings (carries 0.5, 0 and 0.5).
+  std::vector<float> added;
+  for (int i = 0; i < 3; ++i) {
+    const float before = stats.GetStat(MgrStatistics::kRingsHeld);
+    stats.AddStat(MgrStatistics::kRingsHeld, 1.0f);
+    added.push_back(stats.GetStat(MgrStatistics::kRingsHeld) - before);
+  }
+  EXPECT_EQ(added, (std::vector<float>{1.0f, 2.0f, 1.0f}));
+
+  // A pick-up worth 20 rings gives a base score of 200 and, with 15 % more, a score of 230.
+  MgrStatistics::RingsFilter() = nullptr;
+  MgrStatistics::ScoreFilter() = [&score](std::uint32_t base) { return score->BoostScore(base); };
+  stats.Clear();
+  stats.AddStat(MgrStatistics::kRingsHeld, 20.0f);
+  EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kBaseScore), 200.0f);
+  EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kScore), 230.0f);
+  MgrStatistics::RingsFilter() = savedRings;
+  MgrStatistics::ScoreFilter() = savedScore;
 }
 
 TEST_F(BuddyAbilityTest, ContinueWhenDefeatedFiresOncePerAbilityObject) {

@@ -187,6 +187,7 @@ TEST_F(AbilitiesMgrTest, TheHitRuleByRingsInvincibilityAndWowChunk) {
     log_.clear();
     stats_.Clear();
     stats_.AddStat(0, c.rings);
+    stats_.ResetStat(5);  // the rings charged the booster already: set it to the rings held
     stats_.AddStat(5, c.rings);
     Manager().SetInWowChunk(c.wow);
     if (c.invincible) abilities.AddInvincibility({true, 1.0f});

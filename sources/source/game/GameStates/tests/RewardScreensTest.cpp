@@ -34,7 +34,7 @@ TEST_F(RewardScreensTest, RevealsComeBeforeTheListOfTheOtherRewards) {
   std::vector<std::int32_t> characters;
   for (std::size_t i = 0; i < 2; ++i) {
     const auto& [screen, priority] = list->Entries()[i];
-    EXPECT_EQ(priority, 2);
+    EXPECT_EQ(priority, 15);  // on the pop-up layer (2), before the list
     ASSERT_EQ(screen->groupKind, GS_PopUpCharacterReveal::kPopUpKind);
     const auto* reveal = static_cast<const GS_PopUpCharacterReveal*>(screen.get());
     EXPECT_EQ(reveal->sceneName, "popups/character_reveal");
@@ -42,7 +42,7 @@ TEST_F(RewardScreensTest, RevealsComeBeforeTheListOfTheOtherRewards) {
   }
   EXPECT_EQ(characters, (std::vector<std::int32_t>{4, 7}));
   const auto& [screen, priority] = list->Entries()[2];
-  EXPECT_EQ(priority, 2);
+  EXPECT_EQ(priority, 14);
   ASSERT_EQ(screen->groupKind, GS_PopUpGachaReward::kPopUpKind);
   const auto* rewardList = static_cast<const GS_PopUpGachaReward*>(screen.get());
   EXPECT_EQ(rewardList->sceneName, "gacha/reward");

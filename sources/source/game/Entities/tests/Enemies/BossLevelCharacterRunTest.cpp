@@ -211,8 +211,11 @@ TEST_F(BossLevelCharacterRunTest, TheRunnerDefeatsTheBossAndFliesTheBonusLevelTo
   ASSERT_TRUE(RunUntil(500, [&] { return boss->dead != 0; }));
   EXPECT_EQ(mode.state, GameModeNormalSP::kEnded);
 
-  // A bonus level was earned; the script ends the boss mini-game and the fly bonus level follows.
+  // A bonus level was earned (its token counted as during the run, which has ended now); the script
+  // ends the boss mini-game and the fly bonus level follows.
+  stats_.counting = true;
   stats_.AddStat(15, 1.0f);
+  stats_.counting = false;
   ASSERT_EQ(harness_.Level().GetLuaVM()->DoString(kiv::String("BonusLevel_Complete()")), 0);
   ASSERT_TRUE(RunUntil(50, [&] { return kiv::IsKindOf<MiniGameFlyBonusLevel>(miniGames.GetActive()); }));
   auto* fly = kiv::Cast<MiniGameFlyBonusLevel>(miniGames.GetActive());

@@ -34,6 +34,7 @@
 #include "Online/TimeMgr/ServerClockService.h"
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
+#include "Achievements/AchievementsDB.h"
 #include "promotion/InGameBrowser.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/RunScreensService.h"
