@@ -274,7 +274,7 @@ TEST_F(CloudAutoSaveTest, TheConflictIsJudgedOnCharactersBuddiesAndStars) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetStars({{0, 3}});
-    currency_.Earn(CurrencyManager::kSoftCurrency, 100 - static_cast<std::int32_t>(currency_.GetBalance(0)), 0);
+    currency_.Earn(CurrencyManager::kSoftCurrency, 100 - static_cast<std::int32_t>(currency_.GetAmount(0)), 0);
     popUps_.clear();
     NewCloud();
     PlantCloudSaves({{1000, c.cloud}});
@@ -345,7 +345,7 @@ TEST_F(CloudAutoSaveTest, TakingTheCloudSaveReplacesTheProfileAndReuploadsIt) {
   EXPECT_EQ(follower.told, 1);
   EXPECT_FALSE(profiles_.GetProfile()->changed);
   EXPECT_EQ(Stars(), 4);
-  EXPECT_EQ(currency_.GetBalance(0), 40);
+  EXPECT_EQ(currency_.GetAmount(0), 40);
   EXPECT_EQ(cloudAccepted_, 1);
   EXPECT_EQ(cloud_->saveStatus, 1);
   EXPECT_TRUE(SaveSummary::FromRecord(cloud_->DownloadedRecord()).version == 0);

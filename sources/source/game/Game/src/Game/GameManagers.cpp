@@ -51,6 +51,7 @@
 #include "Online/CloudAutoSave.h"
 #include "Game/GameCrm.h"
 #include "Online/CrmConfigMgr.h"
+#include "Online/CurrencyConfigLink.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"
@@ -241,6 +242,10 @@ void Game::InitManagers() {
   Created("TimeSyncGate");
   crmConfig_ = std::make_unique<CrmConfigMgr>(MakeCrmConfigEnvironment(*this));
   Created("CrmConfigMgr");
+  // A new game's currencies take the configured coins once a configuration arrives.
+  currencyLink_ = std::make_unique<CurrencyConfigLink>(
+      *crmConfig_, [this] { return onlineFeatures && IsConnectionAvailable(kConnectionInternet, false); });
+  profileManager_->GetProfile()->SetCurrencyConfigSource(currencyLink_.get());
   onlinePlayers_ = std::make_unique<OnlinePlayerDataStore>();
   Created("OnlinePlayerDataStore");
   leaderboards_ = std::make_unique<LeaderboardMgr>();
@@ -309,6 +314,8 @@ void Game::InitManagers() {
   // refreshes its catalogue.
   storeManager_ = std::make_unique<StoreManager>();
   inventory_ = std::make_unique<InventoryMgr>();
+  // The inventory is the first part the profile saves and loads.
+  profileManager_->GetProfile()->AddSavedPart(inventory_.get());
   Created("InventoryMgr");
   // The store's product table (its prices are set once the store reads the shop database) and the
   // tracking signals come before the roster and the booster manager, which listen to them.
@@ -489,6 +496,8 @@ void Game::Shutdown() {
   onlineManager_.reset();
   leaderboards_.reset();
   onlinePlayers_.reset();
+  if (profileManager_) profileManager_->GetProfile()->SetCurrencyConfigSource(nullptr);
+  currencyLink_.reset();
   crmConfig_.reset();
   onlineJobs_.reset();
   eventFlags_.reset();

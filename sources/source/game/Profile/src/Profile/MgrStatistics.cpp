@@ -1,5 +1,7 @@
 #include "Profile/MgrStatistics.h"
 
+#include <cstdint>
+
 namespace {
 MgrStatistics* g_instance = nullptr;
 }  // namespace
@@ -28,6 +30,16 @@ void MgrStatistics::AddStat(std::int32_t kind, float amount) {
       AddStat(kDistance, position - start);
     }
   }
+}
+
+std::uint32_t MgrStatistics::GetTotal(std::int32_t index) const {
+  const auto found = totals_.find(index);
+  return found == totals_.end() ? 0u : found->second;
+}
+
+void MgrStatistics::AddToTotal(std::int32_t index, std::uint32_t amount) {
+  std::uint32_t& total = totals_[index];
+  total = amount > UINT32_MAX - total ? UINT32_MAX : total + amount;
 }
 
 std::function<float(float held, float amount)>& MgrStatistics::RingsFilter() {

@@ -26,6 +26,11 @@ class MgrStatistics {
   // Every statistic back to 0 (a run starts).
   void Clear() { stats_.clear(); }
 
+  // The lifetime totals by index (3: the soft currency earned): an absent total is 0; adding
+  // saturates at the uint32 maximum.
+  std::uint32_t GetTotal(std::int32_t index) const;
+  void AddToTotal(std::int32_t index, std::uint32_t amount);
+
   // Statistics are counted while a run runs: set at its start, cleared at its end.
   bool counting = false;
 
@@ -42,4 +47,5 @@ class MgrStatistics {
 
  private:
   std::map<std::int32_t, float> stats_;
+  std::map<std::int32_t, std::uint32_t> totals_;
 };

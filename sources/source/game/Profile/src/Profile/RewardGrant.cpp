@@ -8,21 +8,17 @@ void RewardData::Grant(const std::vector<RewardData>& rewards) {
   InventoryMgr* inventory = InventoryMgr::Instance();
   if (!inventory) return;
   for (const RewardData& reward : rewards) {
-    if (reward.kind == kBuddyCardKind && reward.amount > 0) {
+    if (reward.type == kBuddyCardKind && reward.amount > 0) {
       std::int32_t buddyType = 0;
-      if (!buddyTypeOfName || !buddyTypeOfName(reward.id, buddyType)) {
+      if (!buddyTypeOfName || !buddyTypeOfName(reward.param, buddyType)) {
         KIV_LOG(kiv::kLogError, "Attempt to reward Player with non-existing buddy: %s.",
-                reward.id.IsNull() ? "" : reward.id.CStr());
+                reward.param.IsNull() ? "" : reward.param.CStr());
         continue;
       }
-      ItemBuddyCard card(buddyType, reward.amount);
-      card.origin = InventoryItem::kOriginReward;
-      inventory->AddItem(card);
+      inventory->AddItem(ItemBuddyCard(buddyType, reward.amount, InventoryItem::kReasonReward));
       continue;
     }
-    if (reward.kind != kCharacterCardKind || reward.amount <= 0) continue;
-    ItemCharacterCard card(reward.parameter, reward.amount);
-    card.origin = InventoryItem::kOriginReward;
-    inventory->AddItem(card);
+    if (reward.type != kCharacterCardKind || reward.amount <= 0) continue;
+    inventory->AddItem(ItemCharacterCard(reward.character, reward.amount, InventoryItem::kReasonReward));
   }
 }
