@@ -153,7 +153,11 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
     for (const auto& [index, count] : device.stars)
       stars->Set(kiv::String::Format("%d", index), RecordDB::Record::Int32(count));
     record.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Tree(stars));
-    record.Set(kiv::String(SaveSummary::kRingsKey), RecordDB::Record::Int64(device.rings));
+    // The device's soft currency, saved by a currency manager as the profile saves it.
+    CurrencyManager currencies;
+    currencies.Reset(false);
+    currencies.SetAmount(CurrencyManager::kSoftCurrency, static_cast<std::int32_t>(device.rings), 0);
+    currencies.SaveToRecord(record);
     record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int64(device.playTime));
     record.Set(kiv::String("TestCharacters"), RecordDB::Record::Int32(device.characters));
     record.Set(kiv::String("TestBuddies"), RecordDB::Record::Int32(device.buddies));
@@ -217,7 +221,7 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
   bool internet_ = true;
   ProfileManager profiles_;
   MissionManager missions_;
-  CurrencyManager currency_;
+  CurrencyManager& currency_ = profiles_.GetProfile()->Currencies();
   AppTrackingManager tracking_;
   CountsPart counts_;
   std::unique_ptr<CloudAutoSave> cloud_;
