@@ -30,8 +30,8 @@ class CurrencyConfigLinkTest : public testing::Test {
   }
   // The configuration arrives with its coins.
   void Arrive(std::int32_t coins, bool ok = true) {
-    ASSERT_TRUE(config_.ReadConfiguration(R"({"game": {"init": {"inventory": {"coins": )" + std::to_string(coins) +
-                                          "}}}}"));
+    ASSERT_TRUE(
+        config_.ReadConfiguration(R"({"game": {"init": {"inventory": {"coins": )" + std::to_string(coins) + "}}}}"));
     config_.Apply(ok);
   }
   // A profile tree of a returning player with a soft balance and one operation.

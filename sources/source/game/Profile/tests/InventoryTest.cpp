@@ -100,7 +100,7 @@ TEST(Inventory, TheRecordsKeepOrderAmountsReasonsAndFlags) {
   saved.AddItem(ItemCharacterCard(2, 1, InventoryItem::kReasonReward));
   saved.AddItem(ItemBuddyCard(7, 2));
   saved.AddItem(ItemBonusEggFragment(3, InventoryItem::kReasonReward));
-  saved.RemoveItem(ItemBooster(3), 3);  // used up; what it could not give is dropped
+  saved.RemoveItem(ItemBooster(3), 3);    // used up; what it could not give is dropped
   saved.RemoveItem(ItemBuddyCard(7), 2);  // an emptied entry stays
   RecordDB tree;
   saved.SaveToRecord(tree);

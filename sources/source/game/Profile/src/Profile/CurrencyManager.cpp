@@ -48,8 +48,9 @@ void LogMissing(const char* key) {
 }
 
 void LogMissingIn(const char* key, const std::string& parent) {
-  KIV_LOG(kiv::kLogWarning, "Deserialize error. Can't load record by '%s' tag from the parent '%s' tag.\nUsing default value",
-          key, parent.c_str());
+  KIV_LOG(kiv::kLogWarning,
+          "Deserialize error. Can't load record by '%s' tag from the parent '%s' tag.\nUsing default value", key,
+          parent.c_str());
 }
 
 // An int32 field of an operation or item: false when missing; another kind reads as 0.
@@ -254,8 +255,8 @@ void CurrencyManager::Earn(std::int32_t type, std::int32_t amount, std::int32_t 
 
 std::int32_t CurrencyManager::Spend(std::int32_t type, std::int32_t amount, std::int32_t reason, bool force) {
   if (amount < 0) {
-    KIV_LOG(kiv::kLogError, "[CurrencyManager] refused to spend a negative amount %d of currency %d (reason %d)", amount,
-            type, reason);
+    KIV_LOG(kiv::kLogError, "[CurrencyManager] refused to spend a negative amount %d of currency %d (reason %d)",
+            amount, type, reason);
     return 0;
   }
   std::int32_t& balance = balances_[type];

@@ -61,9 +61,7 @@ class InventoryItemWithField : public InventoryItem {
   std::unique_ptr<InventoryItem> Copy() const override {
     return std::make_unique<Self>(static_cast<const Self&>(*this));
   }
-  bool IsEqual(const InventoryItem& other) const override {
-    return InventoryItem::IsEqual(other) && SameField(other);
-  }
+  bool IsEqual(const InventoryItem& other) const override { return InventoryItem::IsEqual(other) && SameField(other); }
   bool IsSameType(const InventoryItem& other) const override {
     return InventoryItem::IsSameType(other) && SameField(other);
   }

@@ -98,7 +98,8 @@ template class InventoryItemWithField<ItemBooster, InventoryItem::kBooster>;
 // ---- the run record ----
 
 void LevelRunInfo::Reset() {
-  ringsHeld = RewardData{RewardData::kSoftCurrencyKind, RewardData::kNoCharacter, kiv::String(), RewardData::kNoBooster, 0};
+  ringsHeld =
+      RewardData{RewardData::kSoftCurrencyKind, RewardData::kNoCharacter, kiv::String(), RewardData::kNoBooster, 0};
   ringsBanked = ringsHeld;
   hardCurrency =
       RewardData{RewardData::kHardCurrencyKind, RewardData::kNoCharacter, kiv::String(), RewardData::kNoBooster, 0};
