@@ -55,6 +55,11 @@ ScreenHarness::~ScreenHarness() {
 ScreenHarness* ScreenHarness::Current() { return g_current; }
 
 void ScreenHarness::Frame(std::uint32_t ms) {
+  StepScreens(ms);
+  objects_->gui.Update(ms);
+}
+
+void ScreenHarness::StepScreens(std::uint32_t ms) {
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.frameTimeUs = ms * 1000;
   frame.frameTimeMs = ms;
@@ -63,7 +68,6 @@ void ScreenHarness::Frame(std::uint32_t ms) {
   frame.clockMs += ms;
   group_->Refresh();
   screens_.Update(ms);
-  objects_->gui.Update(ms);
 }
 
 void ScreenHarness::Frames(int count, std::uint32_t ms) {

@@ -39,6 +39,8 @@ class ScreenHarness {
   // One frame: the level frame state's times (ms), the screen group's refresh, the stack's update
   // and the GUI's update.
   void Frame(std::uint32_t ms = 16);
+  // The frame without the GUI's update (a caller that draws the GUI itself).
+  void StepScreens(std::uint32_t ms);
   void Frames(int count, std::uint32_t ms = 16);
   // The events, offered to the stack; whether a screen stopped it.
   bool Back();
@@ -58,6 +60,7 @@ class ScreenHarness {
   std::vector<std::string> TakeLines();
 
   ScreenManager& Screens() { return screens_; }
+  FakeVideo& Video() { return video_; }
   GUIManager& Gui() { return objects_->gui; }
   LayerManager& Layers() { return objects_->layers; }
   kiv::LocalizationManager& Texts() { return *objects_->localization; }
