@@ -14,6 +14,9 @@
 #include "Input/InputManager.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/HVContainer.h"
+#include "WickLoader/Widgets/Margins.h"
+#include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/StackContainer.h"
 #include "WickLoader/Widgets/TransformContainer2.h"
@@ -174,6 +177,70 @@ TEST(MenuBase, ShowsItsRootOnLayerSevenAndBindsOnlyAsTheTopOfLayerZero) {
   EXPECT_EQ(h.Layers().GetLayerContent(GS_Menu::kMenuLayer), side->Root());
 }
 
+// A menu that animates two widgets of its scene with its transitions.
+class AnimatedMenu : public GS_Menu {
+ public:
+  AnimatedMenu() : GS_Menu(52, 7) {}
+  void OnEnter(std::int32_t) override {
+    auto column = std::make_shared<HVContainer>(1);
+    column->SetName(kiv::String("column"));
+    for (const char* name : {"a", "panel", "b"}) column->AddChild(Make<StackContainer>(name));
+    SetScene(Make<StackContainer>("scene", {column, Make<StackContainer>("badge")}));
+    scene_->UpdateLayout(true);
+    panel = scene_->FindDescendant(kiv::String("panel"));
+    panelAt = panel->GetGlobalPosition();
+    panelSize = panel->GetSize();
+    spring = AnimateSpring(panel);
+    TransitionAnimator::Start(*spring, stop, 100, 1, 2, 4, 5, 0.0f);
+    AnimateSequence(panel, spring, stop);
+    badgeSequence = std::make_shared<SequenceContainer>();
+    std::int32_t badgeStop = 0;
+    TransitionAnimator::Start(*badgeSequence, badgeStop, 40, 0, 0, 1, 1, 1.0f);
+    AnimateSequence(scene_->FindChild(kiv::String("badge")), badgeSequence, badgeStop);
+  }
+  std::shared_ptr<Widget> panel;
+  Vec2 panelAt, panelSize;
+  std::shared_ptr<SequenceContainer> spring, badgeSequence;
+  std::int32_t stop = 0;
+};
+
+TEST(MenuBase, AnimatedWidgetsPlayWithTheScreensTransitions) {
+  ScreenHarness h;
+  const auto menu = std::make_shared<AnimatedMenu>();
+  h.Screens().QueueScreen(menu, 0);
+  h.Frame(0);
+  const WidgetContainer& column =
+      *std::static_pointer_cast<WidgetContainer>(menu->Scene()->FindChild(kiv::String("column")));
+  // The spring holds the panel's place in the column; the panel's sequence lies over the scene.
+  EXPECT_EQ(std::string(column.GetChildAt(1)->GetName().View()), "panel_spring");
+  EXPECT_EQ(menu->panel->GetParentPointer(), menu->spring.get());
+  EXPECT_EQ(menu->spring->GetParentPointer(), menu->Root().get());
+  EXPECT_EQ(std::string(menu->spring->GetName().View()), "panel_sequence");
+  const Margins& m = menu->spring->GetMargins();
+  const Vec2 scene = menu->Scene()->GetSize();
+  EXPECT_EQ(m.unitType, MarginsUnitType::Percents);
+  EXPECT_FLOAT_EQ(m.top, menu->panelAt.y / scene.y);
+  EXPECT_FLOAT_EQ(m.bottom, (scene.y - menu->panelAt.y - menu->panelSize.y) / scene.y);
+  EXPECT_FLOAT_EQ(m.left, menu->panelAt.x / scene.x);
+  // The badge's sequence took its place in the scene.
+  EXPECT_EQ(menu->Scene()->FindChild(kiv::String("badge_sequence")), menu->badgeSequence);
+  EXPECT_EQ(std::string(menu->badgeSequence->GetChildAt(0)->GetName().View()), "badge");
+  ASSERT_EQ(menu->Root()->Sequences().size(), 2u);
+  // An animated entry plays forward to the stop time, then the screen is shown.
+  EXPECT_FALSE(menu->spring->IsReversed());
+  h.Frame(60);
+  EXPECT_EQ(menu->Root()->GetState(), TransitionContainer::Appearing);
+  EXPECT_EQ(menu->badgeSequence->GetElapsed(), 40u);
+  h.Frame(60);
+  EXPECT_EQ(menu->Root()->GetState(), TransitionContainer::Shown);
+  EXPECT_EQ(menu->spring->GetElapsed(), 100u);
+  // Closing plays the slides backwards out.
+  menu->RequestClose();
+  h.Frame(16);
+  EXPECT_TRUE(menu->spring->IsReversed());
+  EXPECT_EQ(menu->Root()->GetState(), TransitionContainer::Disappearing);
+}
+
 TEST(MenuBase, KeepShownOnlyUnbindsAndRebinds) {
   ScreenHarness h;
   const auto menu = std::make_shared<CountingMenu>();
@@ -222,6 +289,25 @@ TEST(MenuBase, BackIsHandledUnlessAPopUpWaitsAndNoBackLetsEventsPass) {
   EXPECT_TRUE(h.TakeLines().empty());
   EXPECT_FALSE(h.Touch() && false);  // other events are not the menu's
   EXPECT_EQ(h.TakeLines(), std::vector<std::string>{"40 event 2"});
+}
+
+TEST(MenuBase, APopUpFromTheScreenGroupKeepsTheBackEventFromTheMenu) {
+  ScreenHarness h;
+  const auto menu = std::make_shared<CountingMenu>();
+  h.Screens().QueueScreen(menu, 0);
+  h.Frame();
+  const auto popUp = std::make_shared<LoggedState>(GS_Menu::kPopUpStateId, 0);
+  ScreenGroup::Instance()->AddScreen(popUp, 5, 2);
+  ASSERT_EQ(h.PopUps().size(), 1u);
+  EXPECT_EQ(h.PopUps()[0].priority, 5);
+  h.Frame();  // the group shows it on layer 2
+  EXPECT_EQ(h.Ids(2), std::vector<std::int32_t>{GS_Menu::kPopUpStateId});
+  h.TakeLines();
+  h.Back();  // offered to the pop-up, then to the menu, whose barrier ends the walk
+  EXPECT_FALSE(menu->CloseRequested());
+  EXPECT_EQ(h.TakeLines(), std::vector<std::string>{"1 event 11"});
+  EXPECT_EQ(h.TakePopUps().size(), 1u);
+  EXPECT_TRUE(h.PopUps().empty());
 }
 
 TEST(MenuBase, TextsAreReadOnTheFirstUpdateAndOncePerLanguageChange) {

@@ -122,6 +122,22 @@ std::vector<std::int32_t> ScreenHarness::Ids(std::int32_t layer) const {
   return ids;
 }
 
+std::vector<ScreenHarness::PopUp> ScreenHarness::PopUps() const {
+  std::vector<PopUp> entries;
+  if (const ScreenList* list = group_->List(2))
+    for (const auto& [screen, priority] : list->Entries()) entries.push_back({screen, priority});
+  return entries;
+}
+
+std::vector<ScreenHarness::PopUp> ScreenHarness::TakePopUps() {
+  std::vector<PopUp> entries = PopUps();
+  // A fresh group: what was listed leaves without being shown.
+  group_ = std::make_shared<ScreenGroup>();
+  group_->enabled = true;
+  ScreenGroup::SetOwner(group_);
+  return entries;
+}
+
 std::vector<std::string> ScreenHarness::TakeLines() { return std::exchange(log_, {}); }
 
 }  // namespace testkit

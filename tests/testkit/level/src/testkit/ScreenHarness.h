@@ -52,6 +52,14 @@ class ScreenHarness {
   bool Click(const std::string& path);
   std::shared_ptr<Widget> Find(const std::string& path) const;
 
+  // What reached the screen group's pop-up list (layer 2), in arrival order, with its priority;
+  // Take empties the list.
+  struct PopUp {
+    ScreenPtr screen;
+    std::int32_t priority = 0;
+  };
+  std::vector<PopUp> PopUps() const;
+  std::vector<PopUp> TakePopUps();
   // The ids of the stack of a layer, bottom first.
   std::vector<std::int32_t> Ids(std::int32_t layer) const;
   // The lines screens wrote with Log, in order; Take empties it.

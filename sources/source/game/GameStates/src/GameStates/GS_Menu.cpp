@@ -9,7 +9,9 @@
 #include "GameStates/AppModeFlags.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/Margins.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
+#include "WickLoader/Widgets/SpringWidget.h"
 #include "WickLoader/Widgets/TransitionContainer.h"
 #include "text/LocalizationManager.h"
 #include "video/Driver/Driver.h"
@@ -153,6 +155,35 @@ void GS_Menu::AnimateSequence(const std::shared_ptr<Widget>& widget, const std::
     sequence->AddChild(widget);
   }
   if (root_) root_->AddSequence(sequence, stopTime);
+}
+
+std::shared_ptr<SequenceContainer> GS_Menu::AnimateSpring(const std::shared_ptr<Widget>& widget) {
+  if (!widget) return nullptr;
+  auto sequence = std::make_shared<SequenceContainer>();
+  if (scene_) {
+    const Vec2 at = widget->GetGlobalPosition(), size = widget->GetSize();
+    const Vec2 sceneAt = scene_->GetGlobalPosition(), sceneSize = scene_->GetSize();
+    if (sceneSize.x > 0.0f && sceneSize.y > 0.0f) {
+      Margins margins;
+      margins.unitType = MarginsUnitType::Percents;
+      margins.left = (at.x - sceneAt.x) / sceneSize.x;
+      margins.right = (sceneAt.x + sceneSize.x - (at.x + size.x)) / sceneSize.x;
+      margins.top = (at.y - sceneAt.y) / sceneSize.y;
+      margins.bottom = (sceneAt.y + sceneSize.y - (at.y + size.y)) / sceneSize.y;
+      sequence->SetMargins(margins);
+    }
+  }
+  if (WidgetContainer* parent = widget->GetParentPointer()) {
+    auto spring = std::make_shared<SpringWidget>();
+    spring->SetName(kiv::String(std::string(widget->GetName().View()) + "_spring"));
+    spring->SetPosition(widget->GetPosition());
+    spring->SetSize(widget->GetSize());
+    std::uint32_t index = 0;
+    while (index < parent->GetChildCount() && parent->GetChildAt(index) != widget) ++index;
+    parent->InsertChild(spring, index, WidgetContainer::InsertBefore);
+  }
+  sequence->AddChild(widget);
+  return sequence;
 }
 
 void GS_Menu::ConnectClick(const std::shared_ptr<ButtonContainer>& button, std::function<void()> onClick) {

@@ -86,6 +86,10 @@ class GS_Menu : public GameState, public ScreenRoot {
   // the root, so it plays with the screen's transitions (stopTime from TransitionAnimator::Start).
   void AnimateSequence(const std::shared_ptr<Widget>& widget, const std::shared_ptr<SequenceContainer>& sequence,
                        std::int32_t stopTime);
+  // Moves the widget into a new sequence container whose margins (fractions) keep the widget's
+  // rectangle within the screen's scene, and leaves a size-0 spring named widget + "_spring" in its
+  // place so the layout keeps the widget's space; the caller hands the result to AnimateSequence.
+  std::shared_ptr<SequenceContainer> AnimateSpring(const std::shared_ptr<Widget>& widget);
   // Connects a button's click (its sensor released over it) into connections.
   void ConnectClick(const std::shared_ptr<ButtonContainer>& button, std::function<void()> onClick);
   // Whether this state is the top of layer 0 of the screen stack.
