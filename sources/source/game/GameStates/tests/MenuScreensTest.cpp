@@ -500,9 +500,11 @@ TEST_F(TopBarTest, BackClosesUnlessATutorialChapterRuns) {
   services_.tutorial = true;
   EXPECT_TRUE(h_.Back());
   EXPECT_FALSE(bar->CloseRequested());
+  EXPECT_EQ(h_.Emitters("sfx_ui_back"), 0);
   services_.tutorial = false;
   EXPECT_TRUE(h_.Click("scene/top_bar/content/btn_back"));
   EXPECT_TRUE(bar->CloseRequested());
+  EXPECT_EQ(h_.Emitters("sfx_ui_back"), 1) << "closing sounds";
   h_.Frame();
   EXPECT_TRUE(h_.Ids(0).empty());
   h_.Frame();  // the root leaves the layer once its disappearing has played

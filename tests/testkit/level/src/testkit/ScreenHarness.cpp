@@ -1,5 +1,6 @@
 #include "testkit/ScreenHarness.h"
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "WickLoader/Widgets/LayerStackContainer.h"
 #include "WickLoader/PointerEvent.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
+#include "testkit/SoundLayer.h"
 
 namespace testkit {
 
@@ -39,6 +41,8 @@ ScreenHarness::ScreenHarness() {
   ScreenGroup::SetOwner(group_);
   currencies_ = std::make_unique<CurrencyManager>();
   input_ = std::make_unique<InputManager>();
+  sound_ = std::make_unique<SoundLayer>(
+      std::vector<ToneSound>{{"sfx_ui_select", 0.05, 880, false, false}, {"sfx_ui_back", 0.05, 440, false, false}});
   g_current = this;
 }
 
@@ -47,6 +51,7 @@ ScreenHarness::~ScreenHarness() {
   for (std::int32_t layer = ScreenManager::kLayerCount - 1; layer >= 0; --layer) screens_.Layer(layer).Flush();
   g_current = nullptr;
   ScreenGroup::SetOwner(nullptr);
+  sound_.reset();
   ScreenRoot::SetLayers(nullptr);
   input_.reset();
   currencies_.reset();
@@ -114,6 +119,14 @@ bool ScreenHarness::Click(const std::string& path) {
   objects_->gui.HandlePointerEvent(testkit::Touch(id, PointerPhase::Down, centre));
   objects_->gui.HandlePointerEvent(testkit::Touch(id, PointerPhase::Up, centre));
   return true;
+}
+
+std::int32_t ScreenHarness::Emitters(const char* sound) {
+  CachedSound* cached = sound_->manager_->GetCachedSound(kiv::String(sound));
+  if (!cached) return 0;
+  cached->Release();
+  pell::EmitterHandle found[8];
+  return std::max(0, sound_->engine_.Engine().GetEmitters(cached->source, found, 8));
 }
 
 std::vector<std::int32_t> ScreenHarness::Ids(std::int32_t layer) const {

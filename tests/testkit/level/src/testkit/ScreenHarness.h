@@ -1,7 +1,8 @@
 #pragma once
 // ScreenHarness: the game's screens on a real screen stack and screen group, over the GUI on the
 // fake video driver (1024 x 768 pixels at scale 1, the GUI layers installed for the screens), with
-// a text table, an input manager and the currency manager in memory. Tests queue screens, step
+// a text table, an input manager, the currency manager in memory and the game's sound layer on the
+// capture output (with the interface sounds "sfx_ui_select" and "sfx_ui_back"). Tests queue screens, step
 // frames and post the events a player makes; screens that want their life cycle checked log it.
 //
 //   testkit::ScreenHarness h;
@@ -22,6 +23,10 @@
 #include "testkit/GuiFixture.h"
 
 class InputManager;
+
+namespace testkit {
+class SoundLayer;
+}
 
 namespace testkit {
 
@@ -74,6 +79,10 @@ class ScreenHarness {
   kiv::LocalizationManager& Texts() { return *objects_->localization; }
   CurrencyManager& Currencies() { return *currencies_; }
   InputManager& Input() { return *input_; }
+  SoundLayer& Sound() { return *sound_; }
+  // How many emitters of the named sound the engine holds (sounds started and not yet stepped to
+  // their end); 0 for a sound never played.
+  std::int32_t Emitters(const char* sound);
   static ScreenHarness* Current();
 
  private:
@@ -85,6 +94,7 @@ class ScreenHarness {
   std::shared_ptr<ScreenGroup> group_;
   std::unique_ptr<CurrencyManager> currencies_;
   std::unique_ptr<InputManager> input_;
+  std::unique_ptr<SoundLayer> sound_;
   std::vector<std::string> log_;
   std::uint32_t nextTouch_ = 1;
 };
