@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameStates/GS_Menu.h"
+#include "GameStates/GS_Options.h"
 #include "GameStates/GS_TopBar.h"
 #include "GameStates/GameState.h"
 #include "Input/InputManager.h"
@@ -287,7 +288,7 @@ TEST(MenuBase, BackIsHandledUnlessAPopUpWaitsAndNoBackLetsEventsPass) {
   EXPECT_TRUE(h.Back());
   EXPECT_TRUE(menu->CloseRequested());
   EXPECT_TRUE(h.TakeLines().empty());
-  EXPECT_FALSE(h.Touch() && false);  // other events are not the menu's
+  h.Touch();  // other events are not the menu's: they go on down
   EXPECT_EQ(h.TakeLines(), std::vector<std::string>{"40 event 2"});
 }
 
@@ -509,6 +510,21 @@ TEST_F(TopBarTest, BackClosesUnlessATutorialChapterRuns) {
   EXPECT_TRUE(h_.Ids(0).empty());
   h_.Frame();  // the root leaves the layer once its disappearing has played
   EXPECT_EQ(h_.Layers().GetLayerContent(GS_Menu::kMenuLayer), nullptr);
+}
+
+TEST_F(TopBarTest, TheSettingsButtonOpensTheOptionsAndTheConnectPanelOpensToo) {
+  const auto bar = Open();
+  bar->OpenOptions();
+  EXPECT_EQ(h_.Emitters("sfx_ui_select"), 1);
+  h_.Frame();
+  ASSERT_EQ(h_.Ids(0), (std::vector<std::int32_t>{30, GS_Options::kStateId}));
+  // Closed by the back event, the bar below is back.
+  EXPECT_TRUE(h_.Back());
+  h_.Frame();
+  EXPECT_EQ(h_.Ids(0), std::vector<std::int32_t>{30});
+  bar->OpenConnectPanel();
+  h_.Frame();
+  EXPECT_EQ(h_.Ids(0), (std::vector<std::int32_t>{30, VtConnectPanel::kStateId}));
 }
 
 TEST_F(TopBarTest, CreditsWaitForTheCurrencyDataWhileOnline) {

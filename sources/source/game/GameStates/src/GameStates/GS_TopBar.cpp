@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameStates/GS_Options.h"
 #include "Profile/CurrencyManager.h"
 #include "Sound/GameSound.h"
 #include "Sound/SoundMgr.h"
@@ -43,6 +44,11 @@ const GS_TopBar* AsTopBar(const ScreenBase* state) {
   for (const GS_TopBar* bar : g_topBars)
     if (static_cast<const ScreenBase*>(bar) == state) return bar;
   return nullptr;
+}
+
+// Queued with its opening transition (the queue marks the animated entry).
+void QueueOnMainLayer(const ScreenPtr& screen) {
+  if (ScreenManager* screens = ScreenManager::Instance()) screens->QueueScreen(screen, 0);
 }
 
 void PlayUiSound(const char* name) {
@@ -307,8 +313,14 @@ void GS_TopBar::OnCreditsButton() { PlayUiSound("sfx_ui_select"); }
 void GS_TopBar::OnOnlineButton() {
   if (Services().IsOnlineFeatureReady()) PlayUiSound("sfx_ui_select");
 }
-void GS_TopBar::OpenConnectPanel() { PlayUiSound("sfx_ui_select"); }
+void GS_TopBar::OpenConnectPanel() {
+  PlayUiSound("sfx_ui_select");
+  QueueOnMainLayer(std::make_shared<VtConnectPanel>());
+}
 void GS_TopBar::OnButtonHookA() { PlayUiSound("sfx_ui_select"); }
 void GS_TopBar::OnButtonHookB() { PlayUiSound("sfx_ui_select"); }
-void GS_TopBar::OpenOptions() { PlayUiSound("sfx_ui_select"); }
+void GS_TopBar::OpenOptions() {
+  PlayUiSound("sfx_ui_select");
+  QueueOnMainLayer(std::make_shared<GS_Options>());
+}
 void GS_TopBar::OnButtonHookC() { PlayUiSound("sfx_ui_select"); }
