@@ -370,7 +370,12 @@ class FakeMenuServices : public MenuServices {
   bool IsOnlineFeatureReady() const override { return online; }
   bool IsCurrencyReady() const override { return currencyReady; }
   bool IsTutorialChapterRunning() const override { return tutorial; }
-  bool online = false, currencyReady = true, tutorial = false;
+  bool CheckConnectionOrShowError(std::int32_t kind) const override {
+    checkedKind = kind;
+    return connected;
+  }
+  bool online = false, currencyReady = true, tutorial = false, connected = false;
+  mutable std::int32_t checkedKind = -1;
 };
 
 std::shared_ptr<WidgetContainer> BarScene() {
@@ -514,6 +519,9 @@ TEST_F(TopBarTest, BackClosesUnlessATutorialChapterRuns) {
 
 TEST_F(TopBarTest, TheSettingsButtonOpensTheOptionsAndTheConnectPanelOpensToo) {
   const auto bar = Open();
+  bar->OnOnlineButton();  // no connection: silent
+  EXPECT_EQ(services_.checkedKind, GS_TopBar::kInternetConnection);
+  EXPECT_EQ(h_.Emitters("sfx_ui_select"), 0);
   bar->OpenOptions();
   EXPECT_EQ(h_.Emitters("sfx_ui_select"), 1);
   h_.Frame();

@@ -26,6 +26,7 @@ class AbsentMenuServices final : public MenuServices {
   bool IsOnlineFeatureReady() const override { return Absent(false); }
   bool IsCurrencyReady() const override { return Absent(true); }
   bool IsTutorialChapterRunning() const override { return Absent(false); }
+  bool CheckConnectionOrShowError(std::int32_t) const override { return Absent(false); }
 
  private:
   bool Absent(bool answer) const {
@@ -311,7 +312,7 @@ void GS_TopBar::Close(const kiv::String&) {
 void GS_TopBar::OnProfileButton() { PlayUiSound("sfx_ui_select"); }
 void GS_TopBar::OnCreditsButton() { PlayUiSound("sfx_ui_select"); }
 void GS_TopBar::OnOnlineButton() {
-  if (Services().IsOnlineFeatureReady()) PlayUiSound("sfx_ui_select");
+  if (Services().CheckConnectionOrShowError(kInternetConnection)) PlayUiSound("sfx_ui_select");
 }
 void GS_TopBar::OpenConnectPanel() {
   PlayUiSound("sfx_ui_select");

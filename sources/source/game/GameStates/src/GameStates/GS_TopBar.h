@@ -19,7 +19,8 @@ class LabelWidget;
 class TransformContainer2;
 
 // What the menus ask of the game and the tutorial. An absent role logs once and answers that no
-// online feature is ready, the currencies are ready and no tutorial chapter runs.
+// online feature is ready, the currencies are ready, no tutorial chapter runs and no connection is
+// there.
 class MenuServices {
  public:
   virtual ~MenuServices() = default;
@@ -27,6 +28,8 @@ class MenuServices {
   // The currency manager's data has arrived.
   virtual bool IsCurrencyReady() const = 0;
   virtual bool IsTutorialChapterRunning() const = 0;
+  // Whether a connection of the kind (1: the internet) is there; shows the connection error when not.
+  virtual bool CheckConnectionOrShowError(std::int32_t kind) const = 0;
 };
 
 class GS_TopBar : public GS_Menu {
@@ -56,6 +59,7 @@ class GS_TopBar : public GS_Menu {
   static constexpr float kPulseScale = 1.2f;
   static constexpr std::int32_t kRefreshEvent = 8, kRefreshEventParameter = 2, kPassEvent = 15;
   static constexpr std::int32_t kOptionsStateId = 13;
+  static constexpr std::int32_t kInternetConnection = 1;
 
   // The menus' role (null: the absent role).
   static void SetServices(const MenuServices* services);
