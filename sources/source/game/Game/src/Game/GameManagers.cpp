@@ -39,6 +39,7 @@
 #include "GameModes/PopUpGate.h"
 #include "GameServices/GameServices.h"
 #include "GameStates/GS_LevelSelect.h"
+#include "GameStates/GS_Menu.h"
 #include "GameStates/PopUps/GS_PopUpGameUpdate.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
@@ -464,6 +465,7 @@ void Game::Shutdown() {
 
   startupScreens_.clear();
   ScreenRoot::SetLayers(nullptr);
+  MenuWorld::SetPauseQuery(nullptr);
   GameModeGUIBase::SetLayers(nullptr);
   MiniGamesManager::SetLayers(nullptr);
   AbilityWin::SetLayers(nullptr);
