@@ -2,16 +2,20 @@
 // body of a record database file in the plain binary layout (the target adds the file's marker,
 // mode and checksum, so every mutation reaches the record reader), and its tree is read as the
 // save-game record
-// (PlayerProfile::Load, with the run statistics' lifetime totals as a saved part), as the local
-// settings (LocalSettings::Load) and as a stored summary (SaveSummary::FromRecord). Nothing read may
-// break a reader, and what a read gives must save and read back to the same bytes.
+// (PlayerProfile::Load, with its currencies under "Currencies" and the run statistics' lifetime
+// totals as a saved part), as the inventory ("ItemsCurrent",
+// "ItemsUsed"), as the currencies alone, as the local settings (LocalSettings::Load) and as a stored
+// summary (SaveSummary::FromRecord). Nothing read may break a reader, and what a read gives must
+// save and read back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Profile/CurrencyManager.h"
 #include "Profile/InventoryItems.h"
+#include "Profile/LevelRunInfo.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/PlayerProfile.h"
@@ -91,6 +95,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.RemoveSavedPart(&statisticsAgain);
   }
   profile.RemoveSavedPart(&statistics);
+
+  {
+    InventoryMgr inventory;
+    inventory.LoadFromRecord(tree);
+    RecordDB first;
+    inventory.SaveToRecord(first);
+    InventoryMgr again;
+    again.LoadFromRecord(first);
+    RecordDB second;
+    again.SaveToRecord(second);
+    fuzz::Check(Bytes(first) == Bytes(second));
+  }
+  {
+    // Read even when the profile refused the tree's version.
+    CurrencyManager currencies;
+    currencies.LoadFromRecord(tree);
+    RecordDB first;
+    currencies.SaveToRecord(first);
+    fuzz::Check(CurrencyManager::ReadSavedSoftCurrency(first) == currencies.GetAmount(CurrencyManager::kSoftCurrency));
+    CurrencyManager again;
+    again.LoadFromRecord(first);
+    RecordDB second;
+    again.SaveToRecord(second);
+    fuzz::Check(Bytes(first) == Bytes(second));
+  }
 
   BoosterInventory boosters;
   LocalSettings settings;

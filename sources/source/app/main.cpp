@@ -23,8 +23,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: brevane [--headless] [--frames N] [--png FILE] [--size WxH] [--events FILE] [--step-us N] [--tablet]\n"
-    "               [--editor] [--level NAME] [--nosound] [--showcase] [--data DIR] [--documents DIR] [--caches DIR]\n"
-    "               [--preferences DIR] [--editor-link] [--editor-host HOST:PORT] [--editor-bind ADDR]\n"
+    "               [--notched] [--editor] [--level NAME] [--nosound] [--showcase] [--data DIR] [--documents DIR]\n"
+    "               [--caches DIR] [--preferences DIR] [--editor-link] [--editor-host HOST:PORT] [--editor-bind ADDR]\n"
     "               [--net-interface NAME] [--online-host HOST[:PORT]] [--online-ca FILE]\n";
 
 // The window's size in points: --size, else 1280 x 720.

@@ -218,7 +218,7 @@ class DemoLevelRun : public testing::Test {
 
   void SetRings(std::int64_t rings) {
     currencies_.Earn(CurrencyManager::kSoftCurrency,
-                     static_cast<std::int32_t>(rings - currencies_.GetBalance(CurrencyManager::kSoftCurrency)), 0);
+                     static_cast<std::int32_t>(rings - currencies_.GetAmount(CurrencyManager::kSoftCurrency)), 0);
   }
   Character& Runner() { return *MgrCharacterMain::Instance()->character; }
   float X() { return Runner().Entity::GetPosition()[0]; }

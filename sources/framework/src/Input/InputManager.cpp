@@ -77,6 +77,10 @@ void InputManager::TouchesCancelled(const ios::Touch& touch, std::int32_t x, std
   if (touchesEnabled) ForEachEnabled([&](InputObserver& o) { o.OnTouchCancelled(touch, x, y); });
 }
 
+void InputManager::CancelTouches() {
+  observers_.ForEach([](InputObserver* o) { o->CancelAllTouches(); });
+}
+
 void InputManager::Update() {
   if (touchInput_) touchInput_->Update();
   ForEachEnabled([](InputObserver& o) { o.Update(); });

@@ -52,6 +52,9 @@ class InputManager {
   void TouchesMoved(const ios::Touch& touch, std::int32_t x, std::int32_t y);
   void TouchesEnded(const ios::Touch& touch, std::int32_t x, std::int32_t y);
   void TouchesCancelled(const ios::Touch& touch, std::int32_t x, std::int32_t y);
+  // Every registered observer ends the touches it tracks, so that no touch that began under one
+  // screen ends under another.
+  void CancelTouches();
   void Update();
   void OnPause();
   void OnBecomeActive();

@@ -44,6 +44,24 @@ void MusicChannel::PushTrack(const kiv::String& name, bool popOnStop, float fade
     return;
   }
   if (!tracks_.empty()) PauseLocked(0.0f);
+  StartLocked(name, popOnStop, fade);
+}
+
+void MusicChannel::Play(const kiv::String& name, float fade) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (name.IsEmpty()) {
+    StopAllLocked(0.0f);
+    return;
+  }
+  if (!tracks_.empty() && tracks_.back().name == name) {
+    ResumeLocked(fade);
+    return;
+  }
+  StopAllLocked(0.0f);
+  StartLocked(name, false, fade);
+}
+
+void MusicChannel::StartLocked(const kiv::String& name, bool popOnStop, float fade) {
   pell::EmitterHandle emitter;
   if (SoundMgr* manager = SoundMgr::Instance()) emitter = GameSound::Play(*manager, name, nullptr, fade);
   tracks_.push_back({name, emitter});
@@ -68,8 +86,14 @@ void MusicChannel::Stop(float fade) {
 
 void MusicChannel::StopAll(float fade) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (MusicTrack& track : tracks_) pell::GetPellEngine()->Stop(track.emitter, fade);
-  tracks_.clear();
+  StopAllLocked(fade);
+}
+
+void MusicChannel::StopAllLocked(float fade) {
+  while (!tracks_.empty()) {
+    pell::GetPellEngine()->Stop(tracks_.back().emitter, fade);
+    tracks_.pop_back();
+  }
 }
 
 void MusicChannel::PauseLocked(float fade) {

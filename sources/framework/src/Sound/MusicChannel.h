@@ -34,6 +34,11 @@ class MusicChannel {
 
   static MusicChannel* Instance();
 
+  // Makes name the only track: "" stops everything at once; the current track (names compare
+  // ignoring case) is only resumed with the fade when paused, never restarted; any other name stops
+  // every track at once, then starts (fade-in in seconds) and pushes it, also when it did not
+  // start, so an unknown name is not tried again while it stays current.
+  void Play(const kiv::String& name, float fade);
   // The same name as the top track resumes it; otherwise pauses the top track, starts the new one
   // (fade in seconds) and pushes it, also when it did not start.
   void PushTrack(const kiv::String& name, bool popOnStop, float fade);
@@ -57,6 +62,8 @@ class MusicChannel {
   void PauseLocked(float fade);
   void ResumeLocked(float fade);
   void StopLocked(float fade);
+  void StopAllLocked(float fade);
+  void StartLocked(const kiv::String& name, bool popOnStop, float fade);
 
   std::mutex mutex_;
   std::deque<MusicTrack> tracks_;

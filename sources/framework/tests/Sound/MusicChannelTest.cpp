@@ -114,6 +114,57 @@ TEST_F(MusicChannelTest, GroupIdsResolveOnFirstUse) {
   EXPECT_EQ(AudioGroups::IdByName(kiv::String()), -1);
 }
 
+TEST_F(MusicChannelTest, PlayMakesOneTrackTheOnlyOne) {
+  Start();
+  MusicChannel channel;
+  const auto emitters = [&](const char* name) {
+    CachedSound* sound = manager_->GetCachedSound(name);
+    if (!sound) return -1;
+    sound->Release();
+    pell::EmitterHandle found[4];
+    return Engine().GetEmitters(sound->source, found, 4);
+  };
+  // The same track twice starts once; a paused current one resumes.
+  channel.Play("music", 0.0f);
+  channel.Play("MUSIC", 0.3f);
+  ASSERT_TRUE(StepUntil([&] { return emitters("music") == 1; }));
+  EXPECT_EQ(channel.GetTrackCount(), 1u);
+  CachedSound* music = manager_->GetCachedSound("music");
+  music->Release();
+  ASSERT_TRUE(StepUntil([&] { return music->playingCount.load() == 1; }));
+  channel.Pause(0.0f);
+  ASSERT_TRUE(StepUntil([&] { return music->playingCount.load() == 0; }));
+  channel.Play("music", 0.0f);
+  ASSERT_TRUE(StepUntil([&] { return music->playingCount.load() == 1; }));
+  EXPECT_EQ(emitters("music"), 1);
+
+  // A third track over two stacked ones stops both at once and leaves one entry.
+  channel.PushTrack("jingle", false, 0.0f);
+  ASSERT_EQ(channel.GetTrackCount(), 2u);
+  channel.Play("click", 0.0f);
+  EXPECT_EQ(channel.GetTrackCount(), 1u);
+  EXPECT_EQ(channel.GetCurrentTrack(), kiv::String("click"));
+  ASSERT_TRUE(StepUntil([&] { return emitters("music") == 0 && emitters("jingle") <= 0; }));
+
+  // An unknown name is kept as the current track and not asked for again.
+  log_.Clear();
+  channel.Play("nothing", 0.0f);
+  const std::size_t firstTry = log_.Lines().size();
+  EXPECT_GT(firstTry, 0u) << "the failed start says so";
+  channel.Play("nothing", 0.0f);
+  EXPECT_EQ(log_.Lines().size(), firstTry);
+  EXPECT_EQ(channel.GetTrackCount(), 1u);
+  EXPECT_EQ(channel.GetCurrentTrack(), kiv::String("nothing"));
+
+  // "" stops everything; on an empty stack it does nothing.
+  channel.PushTrack("music", false, 0.0f);
+  channel.Play("", 0.5f);
+  EXPECT_EQ(channel.GetTrackCount(), 0u);
+  EXPECT_EQ(channel.GetCurrentTrack(), kiv::String());
+  channel.Play("", 0.0f);
+  EXPECT_EQ(channel.GetTrackCount(), 0u);
+}
+
 // The engine's own threads step the emitters and deliver the events while the main thread works
 // the stack and plays sounds; the output is pulled here.
 class SoundThreadsTest : public SoundTest {

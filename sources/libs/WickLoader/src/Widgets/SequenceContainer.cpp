@@ -42,6 +42,13 @@ void SequenceContainer::AddColourKey(std::uint32_t time, const Colour& value, st
   Append(colour_, time, value, easing);
 }
 
+void SequenceContainer::ClearKeys() {
+  factor_ = {};
+  scale_ = {};
+  angle_ = {};
+  colour_ = {};
+}
+
 void SequenceContainer::Play() {
   elapsed_ = reverse_ ? duration_ : 0;
   paused_ = false;

@@ -42,6 +42,10 @@ class SequenceContainer : public TransformContainer2 {
   void AddScaleKey(std::uint32_t time, Vec2 value, std::uint32_t easing);
   void AddAngleKey(std::uint32_t time, float radians, std::uint32_t easing);
   void AddColourKey(std::uint32_t time, const Colour& value, std::uint32_t easing);
+  // Empties the four key tracks.
+  void ClearKeys();
+  const std::vector<Key<Vec2>>& FactorKeys() const { return factor_.keys; }
+  const std::vector<Key<Colour>>& ColourKeys() const { return colour_.keys; }
 
   // From the start of the sequence (its end when reversed), running.
   void Play();
@@ -57,6 +61,8 @@ class SequenceContainer : public TransformContainer2 {
   void SetDuration(std::uint32_t ms) { duration_ = ms; }
   std::uint32_t GetDuration() const { return duration_; }
   std::uint32_t GetElapsed() const { return elapsed_; }
+  // Places the sequence in its direction of travel (capped at the duration); paused or not as it was.
+  void SetElapsed(std::uint32_t ms) { elapsed_ = ms < duration_ ? ms : duration_; }
   // The time the tracks are sampled at: the elapsed time, or what is left of it when reversed.
   std::uint32_t SequenceTime() const { return reverse_ ? duration_ - elapsed_ : elapsed_; }
   // Sets content factor, scale, angle and colour from the tracks at the sequence time.

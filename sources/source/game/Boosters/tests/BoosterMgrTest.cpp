@@ -24,7 +24,7 @@ TEST_F(BoosterMgrTest, AManualMagnetDuringAnotherQueuesAndOnlyTheNewestRunsItsTi
   EXPECT_EQ(Running(0).size(), 1u);
   EXPECT_EQ(boosters_.Pending(), (std::deque<std::int32_t>{0}));
   EXPECT_EQ(Units(0), 0);
-  EXPECT_EQ(inventory_.GetItemCount(InventoryItem::kBooster, 0), 0);
+  EXPECT_EQ(inventory_.GetItemCount(ItemBooster(0)), 0);
 
   boosters_.Update(1000);  // the first runs its second; then the queue starts the second magnet
   std::vector<Booster*> magnets = Running(0);
@@ -117,7 +117,7 @@ TEST_F(BoosterMgrTest, ASpringUsesItsPowerInChargesAndItsUnitWithTheLast) {
     }
     EXPECT_FALSE(boosters_.HasActiveBooster(1)) << c.power;
     EXPECT_EQ(Units(1), 0) << c.power;
-    EXPECT_EQ(inventory_.GetItemCount(InventoryItem::kBooster, 1), 0) << c.power;
+    EXPECT_EQ(inventory_.GetItemCount(ItemBooster(1)), 0) << c.power;
   }
   // A forced spring (the revive's) ends without using a unit.
   Equip(1, {false});
@@ -212,11 +212,11 @@ TEST_F(BoosterMgrTest, AFreeUnitIsNotTakenFromTheInventoryAndEveryUnitIsTracked)
   boosters_.GetEquippedBoosters().entries = {{2, 2}, {0, 1}};
   Equip(2, {false, true});  // the last unit added is used first
   ASSERT_TRUE(boosters_.ActivateBooster(2, BoosterMgr::kManual, 0.0f));
-  EXPECT_EQ(inventory_.GetItemCount(InventoryItem::kBooster, 2), 5);
+  EXPECT_EQ(inventory_.GetItemCount(ItemBooster(2)), 5);
   EXPECT_EQ(boosters_.GetEquippedBoosters().entries[0].count, 1);
   boosters_.StopBoosters(1);
   ASSERT_TRUE(boosters_.ActivateBooster(2, BoosterMgr::kManual, 0.0f));
-  EXPECT_EQ(inventory_.GetItemCount(InventoryItem::kBooster, 2), 4);
+  EXPECT_EQ(inventory_.GetItemCount(ItemBooster(2)), 4);
   EXPECT_EQ(boosters_.GetEquippedBoosters().entries[0].count, 0);
   EXPECT_EQ(Units(2), 0);
   EXPECT_EQ(used, (std::vector<std::int32_t>{2, 2}));

@@ -39,7 +39,8 @@ class BuddiesManagerTest : public testing::Test {
  protected:
   BuddiesManagerTest() {
     tracked_connection_ = tracking_.itemObtained.Connect([this](const InventoryItem& item) {
-      tracked_.push_back({item.kind, item.id, item.count, item.origin});
+      const auto* card = kiv::Cast<const ItemBuddyCard>(&item);
+      tracked_.push_back({item.itemType, card ? card->buddyType : -1, item.amount, item.reason});
     });
     buddyTemplate_.name = kiv::String("Buddy");
   }
@@ -228,15 +229,15 @@ TEST_F(BuddiesManagerTest, AStoredPricedBuddyLoadsOwnedWithOneRewardedCard) {
   loaded.Load(profile);
   EXPECT_TRUE(loaded.IsBuddyUnlocked(6));
   EXPECT_TRUE(loaded.IsBuddyUnlocked(5));  // 3 → locked, then its card owns it
-  EXPECT_EQ(inventory_.GetItemCount(InventoryItem::kBuddyCard, 5), 1);
+  EXPECT_EQ(inventory_.GetItemCount(ItemBuddyCard(5)), 1);
   ASSERT_EQ(tracked_.size(), 1u);
   EXPECT_EQ(tracked_[0].kind, InventoryItem::kBuddyCard);
   EXPECT_EQ(tracked_[0].id, 5);
-  EXPECT_EQ(tracked_[0].origin, InventoryItem::kOriginReward);
+  EXPECT_EQ(tracked_[0].origin, InventoryItem::kReasonReward);
   ASSERT_EQ(shown.size(), 1u);
   ASSERT_EQ(shown[0].size(), 1u);
-  EXPECT_EQ(shown[0][0].kind, RewardData::kBuddyCardKind);
-  EXPECT_EQ(shown[0][0].id, BuddyType::Identifier(5));
+  EXPECT_EQ(shown[0][0].type, RewardData::kBuddyCardKind);
+  EXPECT_EQ(shown[0][0].param, BuddyType::Identifier(5));
   EXPECT_EQ(shown[0][0].amount, 1);
   EXPECT_EQ(loaded.GetRecord(7)->state, BuddyState::kUnpriced);
   EXPECT_EQ(loaded.GetRecord(8)->state, BuddyState::kUnpriced);
@@ -255,11 +256,11 @@ TEST_F(BuddiesManagerTest, ACardOfAnOwnedBuddyIsNotTrackedAndChangesNothing) {
     std::int32_t type;
     std::int32_t origin;
     bool tracked;
-  } cases[] = {{0, InventoryItem::kOriginReward, false}, {4, 2, false}, {7, InventoryItem::kOriginReward, true}};
+  } cases[] = {{0, InventoryItem::kReasonReward, false}, {4, 2, false}, {7, InventoryItem::kReasonReward, true}};
   for (const Case& c : cases) {
     tracked_.clear();
     ItemBuddyCard card(c.type);
-    card.origin = c.origin;
+    card.reason = c.origin;
     inventory_.AddItem(card);
     EXPECT_TRUE(buddies.IsBuddyUnlocked(c.type)) << c.type;
     EXPECT_EQ(tracked_.size(), c.tracked ? 1u : 0u) << c.type;
@@ -273,7 +274,7 @@ TEST_F(BuddiesManagerTest, ACardOfAnOwnedBuddyIsNotTrackedAndChangesNothing) {
   RewardData::Grant({RewardData{RewardData::kBuddyCardKind, 10, kiv::String("kib_POCKO"), 8, 2},
                      RewardData{RewardData::kBuddyCardKind, 10, kiv::String("Kib_nobody"), 8, 1}});
   EXPECT_TRUE(buddies.IsBuddyUnlocked(10));
-  EXPECT_EQ(inventory_.GetItemCount(InventoryItem::kBuddyCard, 10), 2);
+  EXPECT_EQ(inventory_.GetItemCount(ItemBuddyCard(10)), 2);
   EXPECT_EQ(tracked_.size(), 1u);
   EXPECT_EQ(log.Count("Attempt to reward Player with non-existing buddy: Kib_nobody."), 1u);
 }

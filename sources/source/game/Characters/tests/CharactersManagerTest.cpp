@@ -246,7 +246,7 @@ TEST_F(CharactersManagerTest, AStoredUnavailableCharacterIsConvertedAndCompensat
   // Brusk is not owned: Cressa loads hidden, and the card granted for her makes her owned.
   loaded.LoadFromProfile(saved);
   EXPECT_EQ(loaded.GetCharacterInfo(7)->state, CharactersManager::kOwned);
-  EXPECT_EQ(inventory_.GetItemCount(InventoryItem::kCharacterCard, 7), 1);
+  EXPECT_EQ(inventory_.GetItemCount(ItemCharacterCard(7)), 1);
   EXPECT_EQ(obtained, 1);
   EXPECT_EQ(log.Count(": error: "), 0u);
 
@@ -301,12 +301,12 @@ TEST_F(CharactersManagerTest, CardsUnlockOrLevelUpAndRewardCardsAreTracked) {
   EXPECT_TRUE(roster_.IsCharacterOwned(1));
   EXPECT_EQ(obtained, 0);  // not from a reward
   ItemCharacterCard reward(1);
-  reward.origin = InventoryItem::kOriginReward;
+  reward.reason = InventoryItem::kReasonReward;
   inventory_.AddItem(reward);
   EXPECT_EQ(roster_.GetCharacterLevel(1), 2);  // owned already: a level up
   EXPECT_EQ(obtained, 0);
   ItemCharacterCard pennit(4);
-  pennit.origin = InventoryItem::kOriginReward;
+  pennit.reason = InventoryItem::kReasonReward;
   inventory_.AddItem(pennit);
   EXPECT_TRUE(roster_.IsCharacterOwned(4));
   EXPECT_EQ(obtained, 1);

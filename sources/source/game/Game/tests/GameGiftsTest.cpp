@@ -87,7 +87,7 @@ TEST_F(GameGiftsTest, TheLobbyFrameAppliesAPendingCrmGiftAndQueuesItsPopUp) {
   ShowLevelSelect();
   game_.Update();
   EXPECT_EQ(Pending(), 0u);
-  EXPECT_EQ(InventoryMgr::Instance()->GetItemCount(InventoryItem::kBooster, 0), 2);
+  EXPECT_EQ(InventoryMgr::Instance()->GetItemCount(ItemBooster(0)), 2);
   stored.clear();
   InboxMessages::Instance()->GetAll(stored);
   EXPECT_TRUE(stored.empty());

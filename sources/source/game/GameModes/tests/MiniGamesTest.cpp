@@ -274,6 +274,7 @@ TEST_F(MiniGamesTest, AMiniGamesMusicPlaysAtItsBeginningAndAgainAtItsEndAndNoneP
   RecordingMiniGame song(Config("song"), calls_);
   song.Begin();
   EXPECT_STREQ(music_.GetCurrentTrack().CStr(), "boss_music");
+  EXPECT_EQ(music_.GetTrackCount(), 1u) << "the mini-game's music replaces the level's";
   music_.PushTrack(kiv::String("level_music"), false, 0.0f);
   song.End();
   EXPECT_STREQ(music_.GetCurrentTrack().CStr(), "boss_music") << "its own music again, not the level's";

@@ -48,7 +48,7 @@ TEST_F(RewardScreensTest, RevealsComeBeforeTheListOfTheOtherRewards) {
   EXPECT_EQ(rewardList->sceneName, "gacha/reward");
   ASSERT_EQ(rewardList->rewards.size(), 2u);
   EXPECT_EQ(rewardList->rewards[0].amount, 300);
-  EXPECT_EQ(rewardList->rewards[1].kind, 4);
+  EXPECT_EQ(rewardList->rewards[1].type, 4);
 }
 
 }  // namespace

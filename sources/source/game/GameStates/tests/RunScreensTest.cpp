@@ -66,7 +66,7 @@ TEST_F(RunScreensTest, AcceptingSpendsThePriceOnlyWhenTheRingsSufficeAndNeverFor
     GS_PopUpRevive popUp(Offer(c.kind, c.price, 27));
     EXPECT_EQ(popUp.OnAccept(), c.accepted) << c.kind;
     EXPECT_EQ(popUp.Closed(), c.accepted) << c.kind;
-    EXPECT_EQ(rings.GetBalance(CurrencyManager::kSoftCurrency), c.balanceAfter) << c.kind;
+    EXPECT_EQ(rings.GetAmount(CurrencyManager::kSoftCurrency), c.balanceAfter) << c.kind;
   }
 }
 

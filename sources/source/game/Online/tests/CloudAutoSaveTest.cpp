@@ -153,7 +153,11 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
     for (const auto& [index, count] : device.stars)
       stars->Set(kiv::String::Format("%d", index), RecordDB::Record::Int32(count));
     record.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Tree(stars));
-    record.Set(kiv::String(SaveSummary::kRingsKey), RecordDB::Record::Int64(device.rings));
+    // The device's soft currency, saved by a currency manager as the profile saves it.
+    CurrencyManager currencies;
+    currencies.Reset(false);
+    currencies.SetAmount(CurrencyManager::kSoftCurrency, static_cast<std::int32_t>(device.rings), 0);
+    currencies.SaveToRecord(record);
     record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int64(device.playTime));
     record.Set(kiv::String("TestCharacters"), RecordDB::Record::Int32(device.characters));
     record.Set(kiv::String("TestBuddies"), RecordDB::Record::Int32(device.buddies));
@@ -217,7 +221,7 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
   bool internet_ = true;
   ProfileManager profiles_;
   MissionManager missions_;
-  CurrencyManager currency_;
+  CurrencyManager& currency_ = profiles_.GetProfile()->Currencies();
   AppTrackingManager tracking_;
   CountsPart counts_;
   std::unique_ptr<CloudAutoSave> cloud_;
@@ -274,7 +278,7 @@ TEST_F(CloudAutoSaveTest, TheConflictIsJudgedOnCharactersBuddiesAndStars) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetStars({{0, 3}});
-    currency_.Earn(CurrencyManager::kSoftCurrency, 100 - static_cast<std::int32_t>(currency_.GetBalance(0)), 0);
+    currency_.Earn(CurrencyManager::kSoftCurrency, 100 - static_cast<std::int32_t>(currency_.GetAmount(0)), 0);
     popUps_.clear();
     NewCloud();
     PlantCloudSaves({{1000, c.cloud}});
@@ -345,7 +349,7 @@ TEST_F(CloudAutoSaveTest, TakingTheCloudSaveReplacesTheProfileAndReuploadsIt) {
   EXPECT_EQ(follower.told, 1);
   EXPECT_FALSE(profiles_.GetProfile()->changed);
   EXPECT_EQ(Stars(), 4);
-  EXPECT_EQ(currency_.GetBalance(0), 40);
+  EXPECT_EQ(currency_.GetAmount(0), 40);
   EXPECT_EQ(cloudAccepted_, 1);
   EXPECT_EQ(cloud_->saveStatus, 1);
   EXPECT_TRUE(SaveSummary::FromRecord(cloud_->DownloadedRecord()).version == 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Profile/LevelRunInfo.h"
 #include "Profile/MgrStatistics.h"
 #include "mirel/RecordDB.h"
 #include "testkit/LogCapture.h"
@@ -115,13 +116,27 @@ TEST_F(MgrStatisticsRunTest, RingsGiveTheCollectedRingsTheChargeAndTheScore) {
 }
 
 TEST_F(MgrStatisticsRunTest, BankingEmptiesTheRingsHeldWhileTheCollectedRingsKeepCounting) {
+  InventoryMgr inventory;
+  const LevelRunInfo& run = inventory.GetRunInfo();
   stats.AddStat(MgrStatistics::kRingsHeld, 30.0f);
+  EXPECT_EQ(run.ringsHeld.amount, 30);
+  EXPECT_EQ(run.ringsHeld.type, RewardData::kSoftCurrencyKind);
   stats.AddStat(MgrStatistics::kRingsBanked, 30.0f);
   EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kRingsBanked), 30.0f);
   EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kRingsHeld), 0.0f);
+  EXPECT_EQ(run.ringsBanked.amount, 30);
+  EXPECT_EQ(run.ringsHeld.amount, 0);
   stats.AddStat(MgrStatistics::kRingsHeld, 5.0f);
   EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kRingsHeld), 5.0f);
   EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kRingsCollected), 35.0f);
+  EXPECT_EQ(run.bonusLevelRings.amount, 0);
+  // Rings of the flying bonus level are the run record's bonus-level rings too.
+  const auto saved = MgrStatistics::FlyBonusLevelRunning();
+  MgrStatistics::FlyBonusLevelRunning() = [] { return true; };
+  stats.AddStat(MgrStatistics::kRingsHeld, 7.0f);
+  EXPECT_EQ(run.bonusLevelRings.amount, 7);
+  EXPECT_EQ(run.ringsHeld.amount, 12);
+  MgrStatistics::FlyBonusLevelRunning() = saved;
 }
 
 TEST_F(MgrStatisticsRunTest, TheDistanceIsThePositionPastTheOffsetAndABackwardPositionLeavesIt) {

@@ -53,7 +53,7 @@ TEST_F(ProfileCloudTest, ASummaryReadsItsRecordsLeniently) {
   RecordDB record;
   record.Set(kiv::String(SaveSummary::kLastSaveDateKey), RecordDB::Record::Int64(1767225600));
   record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int64(3600));
-  record.Set(kiv::String(SaveSummary::kRingsKey), RecordDB::Record::String("many"));  // mistyped: 0
+  record.Set(kiv::String("Currencies"), RecordDB::Record::String("many"));  // mistyped: 0
   auto stars = std::make_shared<RecordDB>();
   stars->Set(kiv::String("0"), RecordDB::Record::Int32(3));
   stars->Set(kiv::String("7"), RecordDB::Record::Int32(2));
@@ -162,7 +162,7 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   RecordingSaver saver;
   ProfileManager profiles;
   MissionManager missions;
-  CurrencyManager currency;
+  CurrencyManager& currency = profiles.GetProfile()->Currencies();
   missions.SetMissionStars(0, 3);
   missions.SetMissionStars(4, 1);
   currency.Earn(CurrencyManager::kSoftCurrency, 250, 0);
@@ -170,6 +170,9 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   RecordDB stored;
   profiles.GetProfileAccess().SaveToRecord(stored);
   EXPECT_EQ(profiles.GetSaveSummary().stars, 4);
+  // The summary reads the soft currency from the currencies' own records.
+  EXPECT_EQ(profiles.GetSaveSummary().rings, 250);
+  EXPECT_EQ(SaveSummary::FromRecord(stored).rings, 250);
 
   missions.ClearMissionStars();
   missions.SetMissionStars(0, 1);
@@ -184,7 +187,7 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   EXPECT_TRUE(profiles.GetProfileAccess().LoadFromRecord(stored));
   EXPECT_EQ(missions.GetTotalStars(), 4u);
   EXPECT_EQ(missions.MissionStars(), (std::map<std::int32_t, std::int32_t>{{0, 3}, {4, 1}}));
-  EXPECT_EQ(currency.GetBalance(CurrencyManager::kSoftCurrency), 250);
+  EXPECT_EQ(currency.GetAmount(CurrencyManager::kSoftCurrency), 250);
   EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 77u);
   EXPECT_TRUE(profiles.GetProfile()->changed);
   // A loaded profile goes to the cloud at once.

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "Profile/CurrencyManager.h"
 #include "Profile/ProfileManager.h"
 #include "ProfileTestSupport.h"
 #include "stream/AtomicFileStream.h"
@@ -141,6 +142,39 @@ TEST_F(ProfileKillTest, AKillAtRandomInstantsOfASavingLoopNeverLosesAGeneration)
     lastSeen = after.profile;
   }
   EXPECT_GT(lastSeen, 1) << "the children got to save";
+}
+
+TEST_F(ProfileKillTest, AChildKilledRightAfterAFrameWithASpendRestartsWithTheNewBalance) {
+  {
+    ProfileManager profiles;
+    profiles.Load(nullptr);
+    profiles.GetProfile()->Currencies().Earn(CurrencyManager::kSoftCurrency, 500, 10);
+    profiles.Update();
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ProfileManager profiles;
+    profiles.Load(nullptr);
+    profiles.Update();
+    if (profiles.GetProfile()->Currencies().Spend(CurrencyManager::kSoftCurrency, 120, 7, false) != 0) _exit(3);
+    // The spend marked the profile; the frame's update writes it, and nothing else runs after it.
+    if (!profiles.IsProfileDirty()) _exit(4);
+    profiles.Update();
+    raise(SIGKILL);
+    _exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  ProfileManager profiles;
+  profiles.Load(nullptr);
+  CurrencyManager& currencies = profiles.GetProfile()->Currencies();
+  EXPECT_EQ(currencies.GetAmount(CurrencyManager::kSoftCurrency), 380);
+  ASSERT_EQ(currencies.GetHistory().size(), 2u);
+  EXPECT_EQ(currencies.GetHistory()[1]->modificationType, CurrencyOperationAbstract::kSpend);
+  EXPECT_EQ(CurrencyManager::ReasonOf(*currencies.GetHistory()[1]), 7);
+  EXPECT_TRUE(NothingKept());
 }
 
 }  // namespace

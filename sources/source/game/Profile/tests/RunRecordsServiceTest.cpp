@@ -45,28 +45,28 @@ TEST(RunRecordsServiceTest, TheRecordsReadTheMissionAndCreditTheProfilesManagers
   EXPECT_EQ(statistics.GetStat(3), 10.0f);
 
   records.EarnCurrency(1, 1, 1);
-  ASSERT_EQ(currencies.Earnings().size(), 1u);
-  EXPECT_EQ(currencies.Earnings()[0].type, 1);
-  EXPECT_EQ(currencies.Earnings()[0].reason, 1);
+  ASSERT_EQ(currencies.GetHistory().size(), 1u);
+  EXPECT_EQ(currencies.GetHistory()[0]->currencyType, 1);
+  EXPECT_EQ(CurrencyManager::ReasonOf(*currencies.GetHistory()[0]), 1);
 
   records.AddSpecialRings(5);
   records.AddSpecialRings(7);
   records.AddBoosterReward(2);
   records.AddBoosterReward(2);
   records.AddBoosterReward(6);
-  const LevelRunInfo& run = inventory.GetLevelRunInfo();
-  EXPECT_EQ(run.specialRings.amount, 12);
-  ASSERT_EQ(run.rewards.size(), 2u) << "an equal booster reward is raised, not repeated";
-  EXPECT_EQ(run.rewards[0].parameter, 2);
-  EXPECT_EQ(run.rewards[0].amount, 2);
-  EXPECT_EQ(run.rewards[1].kind, LevelRunInfo::kBoosterKind);
+  const LevelRunInfo& run = inventory.GetRunInfo();
+  EXPECT_EQ(run.hardCurrency.amount, 12);
+  ASSERT_EQ(run.collectedItems.size(), 2u) << "an equal booster reward is raised, not repeated";
+  EXPECT_EQ(run.collectedItems[0].booster, 2);
+  EXPECT_EQ(run.collectedItems[0].amount, 2);
+  EXPECT_EQ(run.collectedItems[1].type, RewardData::kBoosterKind);
 
   // A restart resets the run's information; the statistics are the game mode's to clear.
   records.ResetRunRecords();
   records.ResetRunInfo();
-  EXPECT_EQ(run.specialRings.amount, 0);
-  EXPECT_EQ(run.specialRings.kind, LevelRunInfo::kSpecialRingKind);
-  EXPECT_TRUE(run.rewards.empty());
+  EXPECT_EQ(run.hardCurrency.amount, 0);
+  EXPECT_EQ(run.hardCurrency.type, RewardData::kHardCurrencyKind);
+  EXPECT_TRUE(run.collectedItems.empty());
   EXPECT_EQ(statistics.GetStat(3), 10.0f);
 }
 

@@ -57,10 +57,10 @@ TEST_F(RewardRollTest, MergingAddsEqualRewardsAndWithoutItEachRollStands) {
   RewardLogic::RollAll(Pack("double").logics, out, false);  // drops what the list held
   EXPECT_EQ(Amounts(out), (std::vector<std::int32_t>{100, 100}));
 
-  // A buddy card of the same name in another case adds to the one held.
-  out = {RewardData{3, 10, kiv::String("KIB_PIM"), 8, 2}};
+  // A buddy card of the same name in another case adds to the one held; another buddy's does not.
+  out = {RewardData{3, 10, kiv::String("Kib_pocko"), 8, 5}, RewardData{3, 10, kiv::String("KIB_PIM"), 8, 2}};
   RewardLogic::RollAll(Pack("buddies").logics, out, true);
-  EXPECT_EQ(Amounts(out), std::vector<std::int32_t>{3});
+  EXPECT_EQ(Amounts(out), (std::vector<std::int32_t>{5, 3}));
   EXPECT_EQ(RewardLogic::Roll(Pack("buddies").logics[2]).amount, 0);
   EXPECT_EQ(RewardLogic::Roll(Pack("buddies").logics[3]).amount, 0);
   EXPECT_EQ(RewardLogic::Roll(RewardLogic()).amount, 0);
@@ -130,22 +130,29 @@ TEST_F(RewardRollTest, SpoilsReadTheRunRecord) {
   InventoryMgr inventory;
   Load(
       "<rewards><packs><pack name=\"spoils\"><items><item logic=\"Spoils\" type=\"HardCurrency\"/>"
-      "<item logic=\"Spoils\" type=\"Booster\"/><item logic=\"Spoils\" type=\"Energy\"/></items></pack>"
-      "</packs></rewards>");
+      "<item logic=\"Spoils\" type=\"Booster\"/><item logic=\"Spoils\" type=\"SoftCurrency\"/>"
+      "<item logic=\"Spoils\" type=\"Energy\"/></items></pack></packs></rewards>");
   const RewardPack& pack = Pack("spoils");
-  ASSERT_EQ(pack.logics.size(), 3u);
+  ASSERT_EQ(pack.logics.size(), 4u);
   EXPECT_EQ(RewardLogic::Roll(pack.logics[1]).amount, 0);  // no booster picked up
-  LevelRunInfo& run = inventory.GetLevelRunInfo();
-  run.specialRings.amount = 12;
+  LevelRunInfo& run = inventory.GetRunInfo();
+  run.hardCurrency.amount = 12;
   run.AddReward(RewardData{4, 10, kiv::String(), 2, 1});
   run.AddReward(RewardData{4, 10, kiv::String(), 5, 1});
+  run.ringsHeld.amount = 30;
+  run.ringsBanked.amount = 45;
   std::vector<RewardData> out;
-  RewardLogic::RollAll(pack.logics, out, true);
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].kind, 1);
+  RewardLogic::RollAll(pack.logics, out, false);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].type, RewardData::kHardCurrencyKind);
   EXPECT_EQ(out[0].amount, 12);
-  EXPECT_EQ(out[1].kind, 4);
-  EXPECT_EQ(out[1].parameter, 2);  // the first booster collected
+  EXPECT_EQ(out[1].type, RewardData::kBoosterKind);
+  EXPECT_EQ(out[1].booster, 2);  // the first booster collected
+  EXPECT_EQ(out[2].type, RewardData::kSoftCurrencyKind);
+  EXPECT_EQ(out[2].amount, 75) << "the rings held and the rings banked";
+  // Banked rings of another kind are not added.
+  run.ringsBanked.type = RewardData::kHardCurrencyKind;
+  EXPECT_EQ(RewardLogic::Roll(pack.logics[2]).amount, 30);
 }
 
 }  // namespace

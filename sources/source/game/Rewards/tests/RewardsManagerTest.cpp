@@ -48,10 +48,10 @@ RewardData ValueOf(const RewardLogic& logic) {
 }
 
 void ExpectReward(const RewardData& reward, const RewardData& expected, const std::string& where) {
-  EXPECT_EQ(reward.kind, expected.kind) << where;
-  EXPECT_EQ(reward.value, expected.value) << where;
-  EXPECT_EQ(std::string(reward.id.CStr()), std::string(expected.id.CStr())) << where;
-  EXPECT_EQ(reward.parameter, expected.parameter) << where;
+  EXPECT_EQ(reward.type, expected.type) << where;
+  EXPECT_EQ(reward.character, expected.character) << where;
+  EXPECT_EQ(std::string(reward.param.CStr()), std::string(expected.param.CStr())) << where;
+  EXPECT_EQ(reward.booster, expected.booster) << where;
   EXPECT_EQ(reward.amount, expected.amount) << where;
 }
 
@@ -382,7 +382,7 @@ TEST_F(RewardNoticesTest, CharacterCardsEachGetARevealBeforeOneListOfTheRest) {
       ASSERT_EQ(lists_.size(), 1u);
       std::vector<std::int32_t> amounts;
       for (const RewardData& reward : lists_[0]) {
-        EXPECT_NE(reward.kind, 2);
+        EXPECT_NE(reward.type, 2);
         amounts.push_back(reward.amount);
       }
       EXPECT_EQ(amounts, c.listAmounts);

@@ -8,6 +8,7 @@
 
 #include "core/PlatformConfig.h"
 #include "host/HostConfig.h"
+#include "ios/GameBridge.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -44,8 +45,8 @@ TEST_F(HostConfigOptions, EditorLinkNetworkAndFontFolders) {
 
 TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
   const host::HostOptions o =
-      Run({"--headless", "--size", "320x200", "--step-us", "40000", "--events", "e.txt", "--tablet", "--editor",
-           "--level", "mvl.bmirel", "--nosound", "--showcase", "--frames", "120"});
+      Run({"--headless", "--size", "320x200", "--step-us", "40000", "--events", "e.txt", "--tablet", "--notched",
+           "--editor", "--level", "mvl.bmirel", "--nosound", "--showcase", "--frames", "120"});
   ASSERT_TRUE(o.ok) << o.error;
   EXPECT_EQ(o.frames, 120);
   EXPECT_EQ(o.width, 320u);
@@ -53,6 +54,8 @@ TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
   EXPECT_EQ(o.stepUs, 40000);
   EXPECT_EQ(o.eventsFile, (std::filesystem::current_path() / "e.txt").string());
   EXPECT_TRUE(o.tablet);
+  EXPECT_TRUE(kiv::PlatformConfig::Instance().notchedPhone);
+  EXPECT_TRUE(GameBridge::IsNotchedPhone());
   EXPECT_TRUE(o.showcase);
   using Parameters = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(o.parameters, (Parameters{{"editor", ""}, {"level", "mvl.bmirel"}, {"nosound", ""}}));

@@ -34,7 +34,7 @@ using level_test::Record;
 
 // The player's rings become exactly that many.
 inline void SetRings(CurrencyManager& currencies, std::int64_t rings) {
-  const std::int64_t change = rings - currencies.GetBalance(CurrencyManager::kSoftCurrency);
+  const std::int64_t change = rings - currencies.GetAmount(CurrencyManager::kSoftCurrency);
   if (change >= 0)
     currencies.Earn(CurrencyManager::kSoftCurrency, static_cast<std::int32_t>(change), 0);
   else

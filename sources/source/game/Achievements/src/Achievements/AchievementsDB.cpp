@@ -100,7 +100,8 @@ void AchievementsDB::LinkRewards() {
     const RewardPack* pack = rewards->FindPack(kiv::String(std::string_view(packName)));
     if (!pack || pack->logics.size() != 1) continue;
     const RewardData reward = RewardLogic::Roll(pack->logics[0]);
-    if (reward.kind == 0 && reward.amount >= 0) achievement->reward = static_cast<std::uint32_t>(reward.amount);
+    if (reward.type == RewardData::kSoftCurrencyKind && reward.amount >= 0)
+      achievement->reward = static_cast<std::uint32_t>(reward.amount);
   }
 }
 

@@ -380,11 +380,12 @@ void BuddiesManager::OnProductUpdated(const ShopProduct& product) {
 }
 
 void BuddiesManager::OnInventoryItemAdded(const InventoryItem& item) {
-  if (item.kind != InventoryItem::kBuddyCard) return;
-  const std::int32_t type = item.id;
+  const auto* card = kiv::Cast<const ItemBuddyCard>(&item);
+  if (!card) return;
+  const std::int32_t type = card->buddyType;
   if (!GetRecord(type) || IsBuddyUnlocked(type)) return;
   UnlockBuddy(type);
-  if (item.origin == InventoryItem::kOriginReward) {
+  if (item.reason == InventoryItem::kReasonReward) {
     if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->itemObtained.Emit(item);
   }
 }

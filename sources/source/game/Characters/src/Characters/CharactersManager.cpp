@@ -215,8 +215,8 @@ void CharactersManager::Compensate(std::int32_t id) {
   // One card of the character; granting it goes through the inventory, which calls
   // OnInventoryItemAdded.
   RewardData card;
-  card.kind = RewardData::kCharacterCardKind;
-  card.parameter = id;
+  card.type = RewardData::kCharacterCardKind;
+  card.character = id;
   card.amount = 1;
   RewardData::Grant({card});
 }
@@ -372,7 +372,7 @@ void CharactersManager::OnInventoryItemAdded(const InventoryItem& item) {
     return;
   }
   UnlockCharacter(card->characterId, false);
-  if (card->origin == InventoryItem::kOriginReward) {
+  if (card->reason == InventoryItem::kReasonReward) {
     if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->itemObtained.Emit(item);
   }
 }

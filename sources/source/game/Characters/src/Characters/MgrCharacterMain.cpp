@@ -206,7 +206,7 @@ void MgrCharacterMain::ShowRevivePopup(std::int32_t kind) {
     price += priceAt(reviveCount);
   }
   const CurrencyManager* currencies = CurrencyManager::Instance();
-  const std::int64_t balance = currencies ? currencies->GetBalance(CurrencyManager::kSoftCurrency) : 0;
+  const std::int64_t balance = currencies ? currencies->GetAmount(CurrencyManager::kSoftCurrency) : 0;
 
   ReviveOffer offer;
   offer.price = price;

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "GUI/HUD/GameModeGUIBase.h"
 #include "GUI/HUD/HudWidgets.h"
+#include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
+#include "core/PlatformConfig.h"
 #include "HudTree.h"
 #include "WickLoader/Widgets/GridContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -265,6 +271,102 @@ TEST_F(HudWidgetsTest, TheLapTextIsFilledByTheCheckedFormatterNeverAsAPrintfForm
     GameHud::SetLapText(lap, 2, 3);
     EXPECT_EQ(Text(*root, "txt_value"), c.text) << c.format;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HudWidgetsTest, TheNotchSwitchPicksTheNotchedTwinsOfContainersAndButtons) {
+  kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+  const bool saved = config.notchedPhone;
+  for (const bool notched : {false, true}) {
+    SCOPED_TRACE(notched);
+    config.notchedPhone = notched;
+    const auto root =
+        Make<StackContainer>("root", {Make<StackContainer>("mc_x"), Make<StackContainer>("mc_x_iphonex"),
+                                      Make<ButtonContainer>("btn_x"), Make<ButtonContainer>("btn_x_iphonex"),
+                                      Make<StackContainer>("btn_y"), Make<StackContainer>("btn_y_iphonex")});
+    const char* container = notched ? "mc_x_iphonex" : "mc_x";
+    const char* button = notched ? "btn_x_iphonex" : "btn_x";
+    EXPECT_EQ(std::string(FindChildForDevice("mc_x", root.get())->GetName().View()), container);
+    EXPECT_EQ(std::string(ApplyDeviceLayout("btn_x", root.get())->GetName().View()), button);
+    EXPECT_FALSE(Get<Widget>(*root, notched ? "btn_x" : "btn_x_iphonex").IsVisible());
+    EXPECT_TRUE(Get<Widget>(*root, button).IsVisible());
+    // Only buttons count: plain containers of those names are not taken and stay as they are.
+    EXPECT_EQ(ApplyDeviceLayout("btn_y", root.get()), nullptr);
+    EXPECT_TRUE(Get<Widget>(*root, "btn_y").IsVisible());
+    EXPECT_TRUE(Get<Widget>(*root, "btn_y_iphonex").IsVisible());
+  }
+  config.notchedPhone = saved;
+}
+
+TEST_F(HudWidgetsTest, ASlidePanelAlternatesInAndOutUntilReset) {
+  const auto in = Make<SequenceContainer>("sc_in"), out = Make<SequenceContainer>("sc_out");
+  in->SetDuration(100);
+  out->SetDuration(60);
+  const auto content = Make<StackContainer>("content");
+  const auto root = Make<StackContainer>("panel", {in, out, content});
+  HudSlidePanel panel;
+  panel.value = 7;
+  panel.Bind(root);
+  EXPECT_EQ(panel.value, 0);
+  EXPECT_FALSE(root->IsVisible());
+  ASSERT_EQ(panel.in, in);
+  ASSERT_EQ(panel.out, out);
+  EXPECT_EQ(content->GetParentPointer(), root.get());
+  EXPECT_TRUE(in->IsPaused());
+  EXPECT_TRUE(out->IsPaused());
+
+  panel.PlayIn();
+  EXPECT_EQ(content->GetParentPointer(), in.get());
+  EXPECT_FALSE(in->IsPaused());
+  // The end of each hands the content to the other, which plays from its start.
+  std::vector<const WidgetContainer*> holders{content->GetParentPointer()};
+  for (int frame = 0; frame < 50; ++frame) {
+    root->Update(10);
+    if (content->GetParentPointer() != holders.back()) holders.push_back(content->GetParentPointer());
+    const SequenceContainer* playing = content->GetParentPointer() == in.get() ? in.get() : out.get();
+    EXPECT_FALSE(playing->IsPaused());
+  }
+  ASSERT_GE(holders.size(), 5u);
+  for (std::size_t i = 0; i < holders.size(); ++i)
+    EXPECT_EQ(holders[i], i % 2 == 0 ? static_cast<const WidgetContainer*>(in.get()) : out.get()) << i;
+  panel.Reset();
+  EXPECT_EQ(content->GetParentPointer(), root.get());
+  EXPECT_TRUE(in->IsPaused());
+  EXPECT_TRUE(out->IsPaused());
+  root->Update(500);
+  EXPECT_EQ(content->GetParentPointer(), root.get()) << "stays put once reset";
+
+  // Parts that are missing are skipped; no root: nothing but the value.
+  HudSlidePanel bare;
+  bare.value = 3;
+  bare.Bind(nullptr);
+  EXPECT_EQ(bare.value, 0);
+  bare.PlayIn();
+  bare.Reset();
+  const auto lone = Make<StackContainer>("panel", {Make<StackContainer>("content")});
+  HudSlidePanel partial;
+  partial.Bind(lone);
+  partial.PlayIn();
+  EXPECT_EQ(Get<Widget>(*lone, "content").GetParentPointer(), lone.get());
+}
+
+TEST_F(HudWidgetsTest, ABoosterButtonsIconReachesTheTypeIconOfEveryLook) {
+  BoosterButton slot;
+  slot.SetIcon(kiv::String("Sprites/none"));  // before binding: nothing
+  const auto movie = Make<MovieWidget>("type_icon");
+  const auto root = Make<StackContainer>("slot", {Make<ButtonWidget>("btn_booster"), Make<LabelWidget>("txt_count"),
+                                                  Make<StackContainer>("look", {movie})});
+  slot.Bind(root);
+  ASSERT_NE(slot.button, nullptr);
+  movie->GetMovie().movie = 5;
+  movie->GetMovie().colour = 0x11223344u;
+  slot.SetIcon(kiv::String());  // an empty path: the empty sprite
+  EXPECT_EQ(movie->GetMovie().movie, 0u);
+  EXPECT_EQ(movie->GetMovie().colour, 0xFFFFFFFFu);
+  EXPECT_EQ(movie->GetMovie().bank, nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Online/CloudAutoSave.h"
 #include "Online/CRM/PointcutsMgr.h"
 #include "Online/CrmConfigMgr.h"
+#include "Online/CurrencyConfigLink.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"

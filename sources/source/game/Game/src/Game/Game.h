@@ -45,6 +45,7 @@ class CharactersManager;
 class CloudAutoSave;
 class ConsumablesDB;
 class CrmConfigMgr;
+class CurrencyConfigLink;
 class EventDispatcher;
 class EventFlags;
 class GameLevel;
@@ -215,6 +216,9 @@ class Game : public kiv::Application {
   // Connectivity (read from the watcher under its lock; false without a watcher). With force the
   // watcher is refreshed first, which is slow: for user actions, never every frame.
   bool IsConnectionAvailable(std::int32_t kind, bool force);
+  // Online features are on, the connectivity watcher reports the internet and no cloud save has
+  // replaced the local one.
+  bool IsOnlineFeatureReady();
   void InternetConnectionForceCheck();
 
   // The connection-error and request-timeout message keys.
@@ -347,6 +351,8 @@ class Game : public kiv::Application {
   bool musicMutedForOtherAudio = false;
   std::string gpuRendererName;
   bool internetAvailable = true;
+  // Online features are on unless the settings turn them off.
+  bool onlineFeatures = true;
   bool saveResetPending = false;
   bool settingsResetPending = false;
   bool giftRestorePending = false;
@@ -455,6 +461,8 @@ class Game : public kiv::Application {
   std::unique_ptr<TimerManager> timerManager_;
   std::unique_ptr<TimeSyncGate> timeSyncGate_;
   std::unique_ptr<CrmConfigMgr> crmConfig_;
+  // Tells the profile's currencies of the online configuration.
+  std::unique_ptr<CurrencyConfigLink> currencyLink_;
   // The store of online player records (the coordinator keeps the player's own).
   std::unique_ptr<OnlinePlayerDataStore> onlinePlayers_;
   std::unique_ptr<LeaderboardMgr> leaderboards_;

@@ -13,8 +13,14 @@
 #include "Game/Game.h"
 #include "GameStates/GS_MainMenu.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "Online/CrmConfigMgr.h"
 #include "Screens/ScreenManager.h"
 #include "core/Log.h"
+
+bool Game::IsOnlineFeatureReady() {
+  const CrmConfigMgr* config = crmConfig_.get();
+  return onlineFeatures && IsConnectionAvailable(kConnectionInternet, false) && !(config && config->skipStoredConfig);
+}
 
 bool Game::IsConnectionAvailable(std::int32_t kind, bool force) {
   if (force) InternetConnectionForceCheck();

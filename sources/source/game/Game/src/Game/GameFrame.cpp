@@ -226,7 +226,7 @@ void Game::ServeEditorLink() {
     }
   }
   if (project_ && !project_->SceneRoots().empty()) {
-    layer.Queue(std::make_shared<GameState>());
+    replaceLayer0(std::make_shared<EditorLinkState>());
     return;
   }
   // The current location's zone would select its scene; the player's level data is not there

@@ -39,6 +39,7 @@
 #include "GameModes/PopUpGate.h"
 #include "GameServices/GameServices.h"
 #include "GameStates/GS_LevelSelect.h"
+#include "GameStates/GS_Menu.h"
 #include "GameStates/PopUps/GS_PopUpGameUpdate.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
@@ -51,6 +52,7 @@
 #include "Online/CloudAutoSave.h"
 #include "Game/GameCrm.h"
 #include "Online/CrmConfigMgr.h"
+#include "Online/CurrencyConfigLink.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"
@@ -242,6 +244,10 @@ void Game::InitManagers() {
   Created("TimeSyncGate");
   crmConfig_ = std::make_unique<CrmConfigMgr>(MakeCrmConfigEnvironment(*this));
   Created("CrmConfigMgr");
+  // A new game's currencies take the configured coins once a configuration arrives.
+  currencyLink_ = std::make_unique<CurrencyConfigLink>(
+      *crmConfig_, [this] { return onlineFeatures && IsConnectionAvailable(kConnectionInternet, false); });
+  profileManager_->GetProfile()->SetCurrencyConfigSource(currencyLink_.get());
   onlinePlayers_ = std::make_unique<OnlinePlayerDataStore>();
   Created("OnlinePlayerDataStore");
   leaderboards_ = std::make_unique<LeaderboardMgr>();
@@ -310,6 +316,8 @@ void Game::InitManagers() {
   // refreshes its catalogue.
   storeManager_ = std::make_unique<StoreManager>();
   inventory_ = std::make_unique<InventoryMgr>();
+  // The inventory is the first part the profile saves and loads.
+  profileManager_->GetProfile()->AddSavedPart(inventory_.get());
   Created("InventoryMgr");
   // The store's product table (its prices are set once the store reads the shop database) and the
   // tracking signals come before the roster and the booster manager, which listen to them.
@@ -467,6 +475,7 @@ void Game::Shutdown() {
 
   startupScreens_.clear();
   ScreenRoot::SetLayers(nullptr);
+  MenuWorld::SetPauseQuery(nullptr);
   GameModeGUIBase::SetLayers(nullptr);
   MiniGamesManager::SetLayers(nullptr);
   AbilityWin::SetLayers(nullptr);
@@ -499,6 +508,8 @@ void Game::Shutdown() {
   onlineManager_.reset();
   leaderboards_.reset();
   onlinePlayers_.reset();
+  if (profileManager_) profileManager_->GetProfile()->SetCurrencyConfigSource(nullptr);
+  currencyLink_.reset();
   crmConfig_.reset();
   onlineJobs_.reset();
   eventFlags_.reset();

@@ -21,6 +21,7 @@
 #include "Game/SettingsStore.h"
 #include "Game/ShaderSetup.h"
 #include "GUI/HUD/GameModeGUIBase.h"
+#include "GameStates/GS_Menu.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "Kob/LodGenerator.h"
@@ -387,6 +388,8 @@ void Game::CreateGuiLayers() {
   if (!gui_) return;
   guiLayers_ = std::make_unique<GuiLayers>(*gui_);
   ScreenRoot::SetLayers(&guiLayers_->Layers());
+  // The menu world's shader clocks stand still but for the total one while the game is paused.
+  MenuWorld::SetPauseQuery([this] { return paused; });
   GameModeGUIBase::SetLayers(&guiLayers_->Layers());
   MiniGamesManager::SetLayers(&guiLayers_->Layers());
   AbilityWin::SetLayers(&guiLayers_->Layers());

@@ -40,7 +40,8 @@ RoleServices::~RoleServices() = default;
 namespace {
 
 // What the boosters, the bonus level and the buddies do to the run statistics: collected rings
-// charge the equipped booster unless it runs, the bonus level flies or a last dash runs; a charge
+// charge the equipped booster unless it runs, the bonus level flies or a last dash runs (the bonus
+// level's rings are also its own in the run record); a charge
 // that reaches the booster's threshold starts it; an active ConvertEnemies booster multiplies the
 // enemies defeated.
 void InstallStatisticsEffects() {
@@ -50,6 +51,10 @@ void InstallStatisticsEffects() {
     const MiniGamesManager* games = MiniGamesManager::Instance();
     if (games && kiv::IsKindOf<MiniGameFlyBonusLevel>(games->GetActive())) return false;
     return !IsLastDashRunning();
+  };
+  MgrStatistics::FlyBonusLevelRunning() = [] {
+    const MiniGamesManager* games = MiniGamesManager::Instance();
+    return games && kiv::IsKindOf<MiniGameFlyBonusLevel>(games->GetActive());
   };
   MgrStatistics::ActivateBoosterWithCharge() = [](std::uint32_t charge) {
     BoosterMgr* boosters = BoosterMgr::Instance();

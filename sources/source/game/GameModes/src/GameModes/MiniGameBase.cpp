@@ -57,7 +57,7 @@ void MiniGameBase::Finish() {
 
 void MiniGameBase::PlayMusic() const {
   if (config_.music.IsNull() || config_.music.Length() == 0) return;
-  if (MusicChannel* channel = MusicChannel::Instance()) channel->PushTrack(config_.music, false, 0.0f);
+  if (MusicChannel* channel = MusicChannel::Instance()) channel->Play(config_.music, 0.0f);
 }
 
 void MiniGameBase::Begin() {

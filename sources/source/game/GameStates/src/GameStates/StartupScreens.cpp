@@ -19,6 +19,7 @@
 #include "Input/TouchInput.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/BasicOverlayHandler.h"
+#include "WickLoader/Widgets/TransitionContainer.h"
 #include "ios/PlatformQueries.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/Log.h"
@@ -35,15 +36,46 @@ constexpr float kAnimsLoadLevelWeight = 18.0f, kAnimsLoadMenuWeight = 5.0f;
 constexpr float kEntitiesPreloadLevelWeight = 30.0f, kEntitiesPreloadMenuWeight = 50.0f;
 }  // namespace
 
+ScreenRoot::~ScreenRoot() = default;
+
 void ScreenRoot::SetLayers(LayerManager* layers) { g_layers = layers; }
 
-bool ScreenRoot::LoadScene(const kiv::String& path) {
-  GUIManager* gui = GUIManager::Instance();
-  if (!gui) return false;
-  mirel::Path parsed;
-  parsed.Parse(path.CStr(), static_cast<std::uint32_t>(path.Length()));
-  scene_ = gui->loader.FindWidget(parsed);
-  return scene_ != nullptr;
+LayerManager* ScreenRoot::Layers() { return g_layers; }
+
+const std::shared_ptr<WidgetContainer>& ScreenRoot::LoadScene(const kiv::String& path) {
+  std::shared_ptr<WidgetContainer> found;
+  if (GUIManager* gui = GUIManager::Instance()) {
+    mirel::Path parsed;
+    parsed.Parse(path.CStr(), static_cast<std::uint32_t>(path.Length()));
+    const std::shared_ptr<Widget> widget = gui->loader.FindWidget(parsed);
+    if (kiv::IsKindOf<WidgetContainer>(widget.get())) found = std::static_pointer_cast<WidgetContainer>(widget);
+  }
+  SetScene(found);
+  return scene_;
+}
+
+void ScreenRoot::SetScene(const std::shared_ptr<WidgetContainer>& scene) {
+  if (scene == scene_) return;
+  scene_ = scene;
+  if (!scene_) return;
+  if (GUIManager* gui = GUIManager::Instance()) scene_->SetSize(gui->screenSize);
+  scene_->UpdateLayout(true);
+  if (root_) {
+    root_->Clear();
+  } else {
+    root_ = std::make_shared<TransitionContainer>();
+  }
+  AttachScene(root_, scene_);
+}
+
+void ScreenRoot::AttachScene(const std::shared_ptr<TransitionContainer>& root,
+                             const std::shared_ptr<WidgetContainer>& scene) {
+  if (root && scene) root->AddChild(scene);
+}
+
+void ScreenRoot::Clear() {
+  scene_.reset();
+  root_.reset();
 }
 
 void ScreenRoot::Show() {

@@ -16,7 +16,9 @@
 #include "core/Signal.h"
 
 class LayerManager;
+class TransitionContainer;
 class Widget;
+class WidgetContainer;
 
 // What the start loads: the template library, the menu scene and the splash layout.
 inline const kiv::String kTemplateLibrary = "libraries.blibmirel";
@@ -25,20 +27,36 @@ inline const kiv::String kSplashScene = "loading/splash";
 // The demo level, which the start loads where the menu's scene will be once the menus exist.
 inline const kiv::String kDemoScene = "demo.bmirel";
 
-// The GUI layout a screen shows: found by its path among the loaded GUI files and put on GUI
-// layer 0 while the screen is active.
+// The GUI scene a screen shows and the full-screen transition root that holds it. LoadScene finds
+// the scene among the loaded GUI files (only a container is kept), SetScene sizes it to the screen,
+// lays it out once and attaches it to the root (made at the first scene; its sequences cleared when
+// reused). Show and Hide put the scene itself on GUI layer 0 (the start-up screens); the menus put
+// the root on their own layer.
 class ScreenRoot {
  public:
+  virtual ~ScreenRoot();
   // The GUI layers the screens show their layouts on (the game's; null: none).
   static void SetLayers(LayerManager* layers);
-  // Finds the layout at the path (GUI files loaded by the GUI manager); false when absent.
-  bool LoadScene(const kiv::String& path);
+  static LayerManager* Layers();
+  // Hands the container at the path (null when the path is unknown or not a container) to
+  // SetScene and answers the held scene.
+  const std::shared_ptr<WidgetContainer>& LoadScene(const kiv::String& path);
+  // Nothing for the scene already held; otherwise replaces it and, for a scene, sizes it to the
+  // screen, lays it out, makes or clears the root and attaches the scene to it.
+  virtual void SetScene(const std::shared_ptr<WidgetContainer>& scene);
+  // Appends the scene as the root's last child.
+  virtual void AttachScene(const std::shared_ptr<TransitionContainer>& root,
+                           const std::shared_ptr<WidgetContainer>& scene);
+  // Drops the scene and the root.
+  void Clear();
   void Show();
   void Hide();
-  const std::shared_ptr<Widget>& Scene() const { return scene_; }
+  const std::shared_ptr<WidgetContainer>& Scene() const { return scene_; }
+  const std::shared_ptr<TransitionContainer>& Root() const { return root_; }
 
- private:
-  std::shared_ptr<Widget> scene_;
+ protected:
+  std::shared_ptr<WidgetContainer> scene_;
+  std::shared_ptr<TransitionContainer> root_;
 };
 
 // The loading screen: what to load (template library, scene, loading kind 0 or 9, step set 61 or

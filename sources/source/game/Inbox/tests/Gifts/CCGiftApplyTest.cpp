@@ -123,8 +123,8 @@ class CCGiftApplyTest : public testkit::GameStage {
     }
     return false;
   }
-  std::int64_t Rings() const { return currencies_.GetBalance(CurrencyManager::kSoftCurrency); }
-  std::int32_t Boosters(std::int32_t type) const { return inventory_.GetItemCount(InventoryItem::kBooster, type); }
+  std::int64_t Rings() const { return currencies_.GetAmount(CurrencyManager::kSoftCurrency); }
+  std::int32_t Boosters(std::int32_t type) const { return inventory_.GetItemCount(ItemBooster(type)); }
 
   ProfileManager profiles_;
   InboxMessages store_;

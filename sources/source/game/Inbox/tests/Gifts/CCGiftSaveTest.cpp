@@ -91,7 +91,7 @@ class CCGiftSaveTest : public testkit::GameStage {
     return ids;
   }
   std::size_t Pending() { return profiles_.GetLocalSettings()->PendingGiftCount(); }
-  std::int64_t Rings() const { return currencies_.GetBalance(CurrencyManager::kSoftCurrency); }
+  std::int64_t Rings() const { return currencies_.GetAmount(CurrencyManager::kSoftCurrency); }
 
   std::vector<std::string> events_;
   RecordingSaver saver_{events_};

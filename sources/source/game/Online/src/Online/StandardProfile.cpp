@@ -127,7 +127,7 @@ Json::Value StandardProfile::BuildDocument() {
 
   Json::Value inventory(Json::objectValue);
   const CurrencyManager* currencies = CurrencyManager::Instance();
-  inventory["soft"] = Json::Int64(currencies ? currencies->GetBalance(0) : 0);
+  inventory["soft"] = Json::Int64(currencies ? currencies->GetAmount(0) : 0);
   if (progress.ownedCharacters) {
     for (const auto& [id, level] : progress.ownedCharacters())
       inventory["Character_" + NameOf(kCharacterNames, id)] = Json::UInt(level);
@@ -137,10 +137,14 @@ Json::Value StandardProfile::BuildDocument() {
   }
   std::array<std::int64_t, kBoosterMembers.size()> boosters{};
   if (const InventoryMgr* items = InventoryMgr::Instance()) {
-    for (const std::unique_ptr<InventoryItem>& item : items->Items()) {
-      if (item->kind != InventoryItem::kBooster) continue;
-      if (item->id < 0 || static_cast<std::size_t>(item->id) >= boosters.size()) continue;
-      boosters[static_cast<std::size_t>(item->id)] += item->count;
+    const auto found = items->CurrentItems().find(InventoryItem::kBooster);
+    if (found != items->CurrentItems().end()) {
+      for (const std::unique_ptr<InventoryItem>& item : found->second) {
+        const auto* booster = kiv::Cast<const ItemBooster>(item.get());
+        if (!booster || booster->boosterType < 0 || static_cast<std::size_t>(booster->boosterType) >= boosters.size())
+          continue;
+        boosters[static_cast<std::size_t>(booster->boosterType)] += booster->amount;
+      }
     }
   }
   for (std::size_t kind = 0; kind < boosters.size(); ++kind)

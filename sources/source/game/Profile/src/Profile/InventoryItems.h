@@ -1,61 +1,134 @@
 #pragma once
 // The player's owned items as the inventory holds them: character cards, buddy cards, boosters and
-// egg fragments, each with an id, a count and the code of where it came from (6: granted as a
-// reward). The roster listens for added character cards; the booster manager removes used boosters.
+// bonus egg fragments, each with an amount and the reason it was obtained (6: granted as a reward).
+// The roster listens for added character cards; the booster manager removes used boosters.
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "Listeners/ListenerList.h"
+#include "Profile/ProfileParts.h"
 #include "core/TypeIdentity.h"
 
 class RecordDB;
 
-class InventoryItem {
-  DECLARE_ROOT_TYPE_IDENTITY(InventoryItem, "InventoryItem")
+// One owned thing with an amount. Cards and boosters are kept one entry per addition (not
+// stackable); egg fragments merge into one entry. The reason says why the item was obtained.
+class InventoryItem : public RecordSerializable {
+  DECLARE_TYPE_IDENTITY(InventoryItem, "InventoryItem", RecordSerializable)
  public:
   enum Kind : std::int32_t { kCharacterCard = 0, kBuddyCard = 1, kBooster = 2, kEggFragment = 3 };
-  static constexpr std::int32_t kOriginReward = 6;
+  // Reasons: 0 a booster bought on the team screen, 4 a customer-care gift, 6 a granted reward,
+  // 9 read from the profile (replaced by the stored reason).
+  static constexpr std::int32_t kReasonBought = 0;
+  static constexpr std::int32_t kReasonGift = 4;
+  static constexpr std::int32_t kReasonReward = 6;
+  static constexpr std::int32_t kReasonLoaded = 9;
+  static constexpr std::int32_t kTypeCount = 4;
 
-  InventoryItem(std::int32_t kind, std::int32_t id, std::int32_t count) : kind(kind), id(id), count(count) {}
-  virtual ~InventoryItem() = default;
+  // Amount 1, stackable, not used.
+  InventoryItem(std::int32_t itemType, std::int32_t reason) : itemType(itemType), reason(reason) {}
   virtual std::unique_ptr<InventoryItem> Copy() const { return std::make_unique<InventoryItem>(*this); }
+  // "Reason", "Amount", "Used", "Stacable", then the subclass's extra field.
+  void SaveToRecord(RecordDB& records) override;
+  // Each record only when present: int32s of another kind read as 0, bools as false.
+  void LoadFromRecord(RecordDB& records) override;
+  // Same item type and reason (subclasses: and the same subclass and extra field).
+  virtual bool IsEqual(const InventoryItem& other) const;
+  // Same item type (subclasses: and the same subclass and extra field).
+  virtual bool IsSameType(const InventoryItem& other) const { return itemType == other.itemType; }
+  virtual void MarkUsed() { used = true; }
+  // The group name of an item type in the profile; empty beyond 3.
+  static const char* TypeName(std::int32_t itemType);
 
-  std::int32_t kind = 0;
-  std::int32_t id = 0;
-  std::int32_t count = 0;
-  std::int32_t origin = 0;
+  bool stackable = true;
+  std::int32_t itemType = 0;
+  std::int32_t reason = 0;
+  std::int32_t amount = 1;
+  bool used = false;
 };
 
-// A card of a character (id: the character id).
-class ItemCharacterCard : public InventoryItem {
+// An item with one int32 field that tells items of its type apart (a character, buddy or booster
+// type), saved under its own key.
+template <class Self, std::int32_t Type>
+class InventoryItemWithField : public InventoryItem {
+ public:
+  InventoryItemWithField(std::int32_t amountGiven, std::int32_t reasonGiven) : InventoryItem(Type, reasonGiven) {
+    stackable = false;
+    amount = amountGiven;
+  }
+  std::unique_ptr<InventoryItem> Copy() const override {
+    return std::make_unique<Self>(static_cast<const Self&>(*this));
+  }
+  bool IsEqual(const InventoryItem& other) const override { return InventoryItem::IsEqual(other) && SameField(other); }
+  bool IsSameType(const InventoryItem& other) const override {
+    return InventoryItem::IsSameType(other) && SameField(other);
+  }
+  void SaveToRecord(RecordDB& records) override;
+  void LoadFromRecord(RecordDB& records) override;
+
+ private:
+  std::int32_t& Field() { return static_cast<Self*>(this)->FieldRef(); }
+  std::int32_t FieldOf(const InventoryItem& item) const {
+    const Self* same = kiv::Cast<const Self>(&item);
+    return same ? const_cast<Self*>(same)->FieldRef() : 0;
+  }
+  bool SameField(const InventoryItem& other) const {
+    return kiv::Cast<const Self>(&other) && FieldOf(other) == FieldOf(*this);
+  }
+};
+
+// A card of a character.
+class ItemCharacterCard final : public InventoryItemWithField<ItemCharacterCard, InventoryItem::kCharacterCard> {
   DECLARE_TYPE_IDENTITY(ItemCharacterCard, "ItemCharacterCard", InventoryItem)
  public:
-  explicit ItemCharacterCard(std::int32_t characterId, std::int32_t count = 1)
-      : InventoryItem(kCharacterCard, characterId, count), characterId(characterId) {}
-  std::unique_ptr<InventoryItem> Copy() const override { return std::make_unique<ItemCharacterCard>(*this); }
+  static constexpr const char* kFieldKey = "ItemCharacterCardType";
+  explicit ItemCharacterCard(std::int32_t characterId, std::int32_t amount = 1, std::int32_t reason = 0)
+      : InventoryItemWithField(amount, reason) {
+    this->characterId = characterId;
+  }
+  std::int32_t& FieldRef() { return characterId; }
   std::int32_t characterId = 0;
 };
 
-// Units of a booster type (id: the booster type).
-class ItemBooster : public InventoryItem {
+// A card of a buddy.
+class ItemBuddyCard final : public InventoryItemWithField<ItemBuddyCard, InventoryItem::kBuddyCard> {
+  DECLARE_TYPE_IDENTITY(ItemBuddyCard, "ItemBuddyCard", InventoryItem)
+ public:
+  static constexpr const char* kFieldKey = "ItemBuddyCardType";
+  explicit ItemBuddyCard(std::int32_t buddyType, std::int32_t amount = 1, std::int32_t reason = 0)
+      : InventoryItemWithField(amount, reason) {
+    this->buddyType = buddyType;
+  }
+  std::int32_t& FieldRef() { return buddyType; }
+  std::int32_t buddyType = 0;
+};
+
+// Units of a booster type.
+class ItemBooster final : public InventoryItemWithField<ItemBooster, InventoryItem::kBooster> {
   DECLARE_TYPE_IDENTITY(ItemBooster, "ItemBooster", InventoryItem)
  public:
-  explicit ItemBooster(std::int32_t boosterType, std::int32_t count = 1)
-      : InventoryItem(kBooster, boosterType, count), boosterType(boosterType) {}
-  std::unique_ptr<InventoryItem> Copy() const override { return std::make_unique<ItemBooster>(*this); }
+  static constexpr const char* kFieldKey = "ItemBoosterType";
+  explicit ItemBooster(std::int32_t boosterType, std::int32_t amount = 1, std::int32_t reason = 0)
+      : InventoryItemWithField(amount, reason) {
+    this->boosterType = boosterType;
+  }
+  std::int32_t& FieldRef() { return boosterType; }
   std::int32_t boosterType = 0;
 };
 
-// A card of a buddy (id: the buddy type).
-class ItemBuddyCard : public InventoryItem {
-  DECLARE_TYPE_IDENTITY(ItemBuddyCard, "ItemBuddyCard", InventoryItem)
+// Fragments of the bonus gacha egg: stackable, equal whatever their reasons, never marked used.
+class ItemBonusEggFragment final : public InventoryItem {
+  DECLARE_TYPE_IDENTITY(ItemBonusEggFragment, "ItemBonusEggFragment", InventoryItem)
  public:
-  explicit ItemBuddyCard(std::int32_t buddyType, std::int32_t count = 1)
-      : InventoryItem(kBuddyCard, buddyType, count), buddyType(buddyType) {}
-  std::unique_ptr<InventoryItem> Copy() const override { return std::make_unique<ItemBuddyCard>(*this); }
-  std::int32_t buddyType = 0;
+  explicit ItemBonusEggFragment(std::int32_t amountGiven = 1, std::int32_t reasonGiven = 0)
+      : InventoryItem(kEggFragment, reasonGiven) {
+    amount = amountGiven;
+  }
+  std::unique_ptr<InventoryItem> Copy() const override { return std::make_unique<ItemBonusEggFragment>(*this); }
+  bool IsEqual(const InventoryItem& other) const override { return IsSameType(other); }
+  void MarkUsed() override {}
 };
 
 // Told of every item added to the inventory.

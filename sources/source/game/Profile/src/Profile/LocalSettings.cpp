@@ -97,10 +97,10 @@ void LocalSettings::Save(RecordDB& tree) {
   pr::Writer gacha;
   gacha.I32(static_cast<std::int32_t>(pendingGachaRewards.size()));
   for (const RewardData& entry : pendingGachaRewards) {
-    gacha.I32(entry.kind);
-    gacha.I32(entry.value);
-    gacha.Text(entry.id.View());
-    gacha.I32(entry.parameter);
+    gacha.I32(entry.type);
+    gacha.I32(entry.character);
+    gacha.Text(entry.param.View());
+    gacha.I32(entry.booster);
     gacha.I32(entry.amount);
   }
   pr::Put(tree, "PendingGachaReward", gacha.Record());
@@ -159,15 +159,15 @@ bool LocalSettings::Load(RecordDB& tree) {
     if (reader.I32(stored) && reader.Count(stored, 18, count)) {
       for (std::uint32_t i = 0; i < count; ++i) {
         RewardData entry;
-        entry.kind = 0;
-        entry.value = 10;
-        entry.parameter = 8;
+        entry.type = 0;
+        entry.character = 10;
+        entry.booster = 8;
         entry.amount = 0;
         std::string param;
-        if (!reader.I32(entry.kind) || !reader.I32(entry.value) || !reader.Text(param) ||
-            !reader.I32(entry.parameter) || !reader.I32(entry.amount))
+        if (!reader.I32(entry.type) || !reader.I32(entry.character) || !reader.Text(param) ||
+            !reader.I32(entry.booster) || !reader.I32(entry.amount))
           break;
-        entry.id = kiv::String(std::string_view(param));
+        entry.param = kiv::String(std::string_view(param));
         pendingGachaRewards.push_back(entry);
       }
     }

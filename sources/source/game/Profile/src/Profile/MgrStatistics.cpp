@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "Profile/LevelRunInfo.h"
 #include "Profile/ProfileRecordIO.h"
 #include "core/Log.h"
 #include "mirel/RecordDB.h"
@@ -49,6 +50,11 @@ bool CountsOutsideRun(std::int32_t kind) {
 std::uint32_t SaturatingAdd(std::uint32_t a, std::uint32_t b) {
   const std::uint64_t sum = static_cast<std::uint64_t>(a) + b;
   return sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(sum);
+}
+
+// A count as the run record's int32 amounts hold it (stopping at their largest value).
+std::int32_t ToInt32(std::uint32_t count) {
+  return count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(count);
 }
 
 std::string TotalKey(std::int32_t index) { return std::string("Statistic ") + MgrStatistics::TotalName(index); }
@@ -116,12 +122,21 @@ void MgrStatistics::AddStat(std::int32_t kind, float amount) {
 
   switch (kind) {
     case kRingsHeld: {
+      if (InventoryMgr* inventory = InventoryMgr::Instance()) {
+        // The run record's rings held: soft currency of the rings held now.
+        LevelRunInfo& run = inventory->GetRunInfo();
+        run.ringsHeld = RewardData{RewardData::kSoftCurrencyKind, RewardData::kNoCharacter, kiv::String(),
+                                   RewardData::kNoBooster, ToInt32(StatToUint32(s))};
+        if (FlyBonusLevelRunning() && FlyBonusLevelRunning()()) run.AddBonusLevelRings(ToInt32(StatToUint32(v)));
+      }
       AddStat(kRingsCollected, v);
       if (!RingsChargeBooster() || RingsChargeBooster()()) AddStat(kBoosterCharge, v);
       AddStat(kBaseScore, v * 10.0f);
       break;
     }
     case kRingsBanked:
+      if (InventoryMgr* inventory = InventoryMgr::Instance())
+        inventory->GetRunInfo().AddBankedRings(ToInt32(StatToUint32(v)));
       ResetStat(kRingsHeld);
       AddStat(kRingsHeld, 0.0f);
       break;
@@ -253,6 +268,11 @@ std::function<bool()>& MgrStatistics::RingsChargeBooster() {
 
 std::function<bool(std::uint32_t)>& MgrStatistics::ActivateBoosterWithCharge() {
   static std::function<bool(std::uint32_t)> hook;
+  return hook;
+}
+
+std::function<bool()>& MgrStatistics::FlyBonusLevelRunning() {
+  static std::function<bool()> hook;
   return hook;
 }
 

@@ -2,12 +2,12 @@
 // MgrStatistics: what happens during a run, counted by kind (rings, score, time, distance, enemies,
 // bosses, special coins, the end of the level, stars), and seven lifetime totals kept in the save
 // game. Every report goes through AddStat, which applies the buddies' and boosters' effects on the
-// counts, derives the statistics that follow from the reported one (rings give the rings collected,
-// the booster charge and the score; the start offset and the runner's position give the metres
-// passed; banked rings empty the rings held) and tells the goals of every change a star goal can
-// watch. The profile sits below the goals, buddies and boosters: they reach the statistics through
-// the hooks and the goal listener they install here. One instance, reachable process-wide while it
-// exists; main thread only.
+// counts, keeps the run record's rings (held, banked, bonus level), derives the statistics that
+// follow from the reported one (rings give the rings collected, the booster charge and the score; the start offset and
+// the runner's position give the metres passed; banked rings empty the rings held) and tells the goals of every change
+// a star goal can watch. The profile sits below the goals, buddies and boosters: they reach the statistics through the
+// hooks and the goal listener they install here. One instance, reachable process-wide while it exists; main thread
+// only.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -106,7 +106,7 @@ class MgrStatistics : public RecordSerializable {
 
   // A lifetime total (0 when it has none).
   std::uint32_t GetTotal(std::int32_t index) const;
-  // Adds to a total, stopping at 4294967295.
+  // Adds to a total, stopping at 4294967295 (the currencies add the soft currency earned to 3).
   void AddToTotal(std::int32_t index, std::uint32_t amount);
   // Once after a run, after the result screen's reports and rewards: the metres (11), enemies (14),
   // bosses (20), perfect runs (21 and 22), bonus levels (8) and stars (23) of the run join their
@@ -140,6 +140,9 @@ class MgrStatistics : public RecordSerializable {
   static std::function<bool()>& RingsChargeBooster();
   // Offers the charge to the equipped booster; true when it started (the charge then empties).
   static std::function<bool(std::uint32_t charge)>& ActivateBoosterWithCharge();
+  // Whether the flying bonus level runs (its rings also count as the run record's bonus-level
+  // rings).
+  static std::function<bool()>& FlyBonusLevelRunning();
   // The goals of the running level, or null.
   static GoalStatListener*& GoalListener();
 

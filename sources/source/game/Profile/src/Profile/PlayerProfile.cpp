@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Profile/CurrencyManager.h"
 #include "Profile/ProfileClock.h"
 #include "Profile/ProfileManager.h"
 #include "Profile/ProfileParts.h"
@@ -120,7 +121,12 @@ NickNameGenerator& NickNames() {
 
 }  // namespace
 
-PlayerProfile::PlayerProfile(const ServerClock* clock) : energy(clock), clock_(clock) {
+PlayerProfile::PlayerProfile(const ServerClock* clock)
+    : energy(clock), clock_(clock), currencies_(std::make_unique<CurrencyManager>()) {
+  currencies_->Reset(true);
+  // A currency change marks the profile for writing at the end of the frame.
+  currencyConnection_ =
+      currencies_->GetChangeSignal().Connect([this](std::int32_t, std::int32_t, std::int32_t) { NotifyListeners(); });
   ResetOwnValues();
   // Every change of energy points is written at once.
   energyConnection_ = energy.changed.Connect([](std::uint8_t, std::uint8_t) {
@@ -131,7 +137,12 @@ PlayerProfile::PlayerProfile(const ServerClock* clock) : energy(clock), clock_(c
   incentivePopUpShowDates[1] = IncentiveShows{};
 }
 
-PlayerProfile::~PlayerProfile() { energyConnection_.Disconnect(); }
+PlayerProfile::~PlayerProfile() {
+  energyConnection_.Disconnect();
+  currencyConnection_.Disconnect();
+}
+
+void PlayerProfile::SetCurrencyConfigSource(CurrencyConfigSource* source) { currencies_->SetConfigSource(source); }
 
 void PlayerProfile::SetServerClock(const ServerClock* clock) {
   clock_ = clock;
@@ -188,6 +199,7 @@ std::uint32_t PlayerProfile::StoredVersion(const RecordDB& tree) {
 
 void PlayerProfile::Save(RecordDB& tree) {
   for (RecordSerializable* part : savedParts_) part->SaveToRecord(tree);
+  currencies_->SaveToRecord(tree);
 
   pr::Writer dialogs;
   dialogs.U16(static_cast<std::uint16_t>(std::min<std::size_t>(missionDialogShown.size(), 0xffff)));
@@ -338,6 +350,7 @@ bool PlayerProfile::Load(RecordDB& tree) {
     return true;
   }
   LoadParts(tree);
+  currencies_->LoadFromRecord(tree);
 
   missionDialogShown.clear();
   pendingDialog = kiv::String();
@@ -536,6 +549,7 @@ void PlayerProfile::Reset() {
   LoadParts(empty);
   for (RecordSerializable* part : savedParts_) part->OnProfileReset();
   ResetOwnValues();
+  currencies_->Reset(true);
   tleEnergyLastFullSlotTimestamp = 0;
   NotifyListeners();
 }

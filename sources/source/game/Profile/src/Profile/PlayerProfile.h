@@ -20,6 +20,8 @@
 #include "core/KivString.h"
 #include "core/Signal.h"
 
+class CurrencyManager;
+class CurrencyConfigSource;
 class RecordDB;
 class RecordSerializable;
 class ServerClock;
@@ -47,6 +49,11 @@ class PlayerProfile {
 
   // The server clock the energy counter and the gacha cooldown read (null: the local clock).
   void SetServerClock(const ServerClock* clock);
+
+  // The player's currencies, saved under "Currencies"; every change of them is worth writing.
+  CurrencyManager& Currencies() { return *currencies_; }
+  // Where the currencies learn of the online configuration (null: nowhere).
+  void SetCurrencyConfigSource(CurrencyConfigSource* source);
 
   // Writes the parts' records, then the profile's own keys, into the tree root.
   void Save(RecordDB& tree);
@@ -192,4 +199,6 @@ class PlayerProfile {
   ListenerList<ProfileChangeListener> changeListeners_;
   const ServerClock* clock_ = nullptr;
   kiv::ScopedConnection energyConnection_;
+  std::unique_ptr<CurrencyManager> currencies_;
+  kiv::ScopedConnection currencyConnection_;
 };

@@ -38,7 +38,7 @@ SaveSummary SaveSummary::FromRecord(const RecordDB& record) {
   summary.playTime = pr::Int64(record, kPlayTimeKey, 0);
   summary.lastSaveDate = pr::Exists(record, kLastSaveDateKey) ? pr::Int64(record, kLastSaveDateKey, 0)
                                                               : pr::Int64(record, kLastPlayedDateKey, 0);
-  summary.rings = pr::Int64(record, kRingsKey, 0);
+  summary.rings = CurrencyManager::ReadSavedSoftCurrency(record);
   summary.version = pr::Int32(record, kVersionKey, 0);
   if (const RecordDB* stars = pr::Tree(record, kStarsKey)) {
     // A stored tree may bring any numbers: the sum is taken wide and kept in range.
@@ -55,9 +55,6 @@ SaveSummary SaveSummary::FromRecord(const RecordDB& record) {
 
 void ProfileManager::WriteSummaryRecords(RecordDB& records) {
   ProfileMarker::Write(records);
-  const CurrencyManager* currency = CurrencyManager::Instance();
-  pr::Put(records, SaveSummary::kRingsKey,
-          RecordDB::Record::Int64(currency ? currency->GetBalance(CurrencyManager::kSoftCurrency) : 0));
   auto stars = std::make_shared<RecordDB>();
   if (const MissionManager* missions = MissionManager::Instance()) {
     for (const auto& [index, count] : missions->MissionStars()) {
@@ -80,13 +77,6 @@ bool ProfileManager::LoadFromRecord(RecordDB& record) {
         missions->SetMissionStars(std::atoi(entry.first.CStr()), entry.second.AsInt32());
       }
     }
-  }
-  if (CurrencyManager* currency = CurrencyManager::Instance()) {
-    // The balance becomes the stored one.
-    const std::int64_t target = pr::Int64(record, SaveSummary::kRingsKey, 0);
-    const std::int64_t now = currency->GetBalance(CurrencyManager::kSoftCurrency);
-    if (target > now) currency->Earn(CurrencyManager::kSoftCurrency, static_cast<std::int32_t>(target - now), 0);
-    if (target < now) currency->Spend(CurrencyManager::kSoftCurrency, static_cast<std::int32_t>(now - target), 0, true);
   }
   profile_->changed = true;
   localSettings_->Reset();

@@ -8,7 +8,7 @@
 void RunRecordsService::ResetRunRecords() {}
 
 void RunRecordsService::ResetRunInfo() {
-  if (InventoryMgr* inventory = InventoryMgr::Instance()) inventory->GetLevelRunInfo().Reset();
+  if (InventoryMgr* inventory = InventoryMgr::Instance()) inventory->GetRunInfo().Reset();
 }
 
 const LevelDefinition* RunRecordsService::CurrentLevelDefinition() const {
@@ -53,10 +53,11 @@ void RunRecordsService::EarnCurrency(std::int32_t currency, std::int32_t amount,
 
 void RunRecordsService::AddSpecialRings(std::uint32_t score) {
   if (InventoryMgr* inventory = InventoryMgr::Instance())
-    inventory->GetLevelRunInfo().specialRings.amount += static_cast<std::int32_t>(score);
+    inventory->GetRunInfo().hardCurrency.amount += static_cast<std::int32_t>(score);
 }
 
 void RunRecordsService::AddBoosterReward(std::int32_t boosterType) {
   if (InventoryMgr* inventory = InventoryMgr::Instance())
-    inventory->GetLevelRunInfo().AddReward(RewardData{LevelRunInfo::kBoosterKind, 0, kiv::String(), boosterType, 1});
+    inventory->GetRunInfo().AddReward(
+        RewardData{RewardData::kBoosterKind, RewardData::kNoCharacter, kiv::String(), boosterType, 1});
 }

@@ -14,9 +14,8 @@ struct SaveSummary {
   static constexpr const char* kPlayTimeKey = "TotalPlayTime";         // int64, seconds
   static constexpr const char* kVersionKey = "Version";                // int32
   static constexpr std::int32_t kVersion = 204;
-  // The records the profile manager writes beside the profile's parts until the currencies and the
-  // missions save their own.
-  static constexpr const char* kRingsKey = "Rings";         // int64, the soft currency
+  // The record the profile manager writes beside the profile's parts until the missions save their
+  // own. The soft currency is read from the currencies' own records.
   static constexpr const char* kStarsKey = "MissionStars";  // tree: mission index -> int32 stars
 
   std::int64_t lastSaveDate = 0;

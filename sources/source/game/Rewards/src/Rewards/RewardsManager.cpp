@@ -98,8 +98,8 @@ void RewardsManager::ShowRewardNotices(const std::vector<RewardData>& granted) {
   std::vector<RewardData> rest;
   std::vector<std::int32_t> characters;
   for (const RewardData& reward : granted) {
-    if (reward.kind == kCharacterCardKind) {
-      characters.push_back(reward.value);
+    if (reward.type == kCharacterCardKind) {
+      characters.push_back(reward.character);
     } else {
       rest.push_back(reward);
     }

@@ -117,6 +117,8 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       }
     } else if (a == "--tablet") {
       options.tablet = true;
+    } else if (a == "--notched") {
+      c.notchedPhone = true;
     } else if (a == "--editor") {
       options.parameters.emplace_back("editor", "");
     } else if (a == "--level") {

@@ -50,3 +50,21 @@ bool FloatTween::AdvanceLinear(std::int32_t ms) {
   }
   return true;
 }
+
+bool FloatTween::AdvanceEaseIn(std::int32_t ms) {
+  if (!running) return false;
+  if (Step(ms)) {
+    const float t = static_cast<float>(elapsed) / static_cast<float>(duration);
+    current = elapsed < 0 ? from : from + (target - from) * (t * t);
+  }
+  return true;
+}
+
+bool FloatTween::AdvanceSmooth(std::int32_t ms) {
+  if (!running) return false;
+  if (Step(ms)) {
+    const float t = static_cast<float>(elapsed) / static_cast<float>(duration);
+    current = elapsed < 0 ? from : from + (target - from) * (t * t * (3.0f - 2.0f * t));
+  }
+  return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // FloatTween: a float that moves from its current value to a target over a fixed duration, along a
-// quadratic ease-out (Advance) or a straight line (AdvanceLinear). Progress bars, sliders, dials,
+// quadratic ease-out (Advance), a quadratic ease-in (AdvanceEaseIn), a smoothstep (AdvanceSmooth)
+// or a straight line (AdvanceLinear). Progress bars, sliders, dials,
 // cameras and level objects hold one and advance it by their frame time.
 #include <cstdint>
 
@@ -16,6 +17,10 @@ class FloatTween {
   bool Advance(std::int32_t ms);
   // The same along a straight line.
   bool AdvanceLinear(std::int32_t ms);
+  // The same along a quadratic ease-in: from + (target - from) x (elapsed / duration)^2.
+  bool AdvanceEaseIn(std::int32_t ms);
+  // The same along a smoothstep: t^2 x (3 - 2t) with t = elapsed / duration.
+  bool AdvanceSmooth(std::int32_t ms);
 
   float from = 0.0f;
   float current = 0.0f;

@@ -32,6 +32,8 @@ struct PlatformConfig {
   std::string keychain;         // secret items, one 0600 file each
   std::vector<std::string> fontFolders;
   bool editor_link = false;
+  // The screens take their notched-phone layouts ("_iphonex" widgets) when set.
+  bool notchedPhone = false;
   std::string editor_bind_address = "127.0.0.1";
   // The level editor's machine the editor link connects to ("host:port"; empty: none).
   std::string editorHost;

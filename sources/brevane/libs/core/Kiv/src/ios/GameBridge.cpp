@@ -31,6 +31,7 @@ BridgeState& State() {
 void GameBridge::SetHooks(Hooks hooks) { State().hooks = std::move(hooks); }
 void GameBridge::SetTablet(bool tablet) { State().tablet = tablet; }
 bool GameBridge::IsTablet() { return State().tablet; }
+bool GameBridge::IsNotchedPhone() { return kiv::PlatformConfig::Instance().notchedPhone; }
 std::string GameBridge::GetLocaleCountry() { return kiv::PlatformConfig::Instance().locale_country; }
 
 void GameBridge::SetIdleTimerDisabled(bool disabled) {

@@ -41,9 +41,9 @@ struct GameBridge {
   static void SetHooks(Hooks hooks);
 
   // Whether the device is a tablet (the host's choice on a desktop; false by default).
-  // Whether the device is a phone with a notch at the top of its screen; no such device runs this
-  // platform.
-  static bool IsNotchedPhone() { return false; }
+  // Whether the device is a phone with a notch at the top of its screen: the platform
+  // configuration's switch (off unless the host turns it on, as no such device runs this platform).
+  static bool IsNotchedPhone();
   static void SetTablet(bool tablet);
   static bool IsTablet();
   // The country code of the device's locale (the platform configuration's; empty when unknown).

@@ -120,6 +120,35 @@ TEST(FloatTween, EaseOutAndLinearPaths) {
   EXPECT_FALSE(line.running);
 }
 
+TEST(FloatTween, EaseInAndSmoothPaths) {
+  const struct {
+    bool smooth;
+    std::int32_t step;
+    float expected;
+  } steps[] = {
+      {false, 250, 100.0f + 400.0f * 0.0625f},  // t = 0.25: t²
+      {false, 250, 100.0f + 400.0f * 0.25f},   {false, 499, 100.0f + 400.0f * 0.999f * 0.999f},
+      {true, 250, 100.0f + 400.0f * 0.15625f},  // t = 0.25: t²(3 - 2t)
+      {true, 250, 100.0f + 400.0f * 0.5f},
+  };
+  FloatTween in(100.0f, 1000), smooth(100.0f, 1000);
+  in.SetTarget(500.0f);
+  smooth.SetTarget(500.0f);
+  for (const auto& s : steps) {
+    FloatTween& t = s.smooth ? smooth : in;
+    EXPECT_TRUE(s.smooth ? t.AdvanceSmooth(s.step) : t.AdvanceEaseIn(s.step));
+    EXPECT_FLOAT_EQ(t.current, s.expected) << s.smooth << " " << t.elapsed;
+  }
+  // Reaching the duration lands exactly on the target and stops; the step still answers that
+  // it was running.
+  EXPECT_TRUE(in.AdvanceEaseIn(1));
+  EXPECT_EQ(in.current, 500.0f);
+  EXPECT_FALSE(in.running);
+  EXPECT_FALSE(in.AdvanceEaseIn(16));
+  EXPECT_TRUE(smooth.AdvanceSmooth(-800));  // before the start: the start value
+  EXPECT_EQ(smooth.current, 100.0f);
+}
+
 TEST(FloatTween, TargetRules) {
   FloatTween jump(1.0f, 0);
   jump.SetTarget(4.0f);  // no duration: at once

@@ -32,6 +32,7 @@
 #include "WickLoader/Widgets/ButtonWidget.h"
 #include "WickLoader/Widgets/GradientWidget.h"
 #include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
 #include "WickLoader/Widgets/SliderWidget.h"
 #include "WickLoader/Widgets/SensorWidget.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
@@ -132,15 +133,26 @@ void BoosterButton::SetBoosterType(std::int32_t type) {
   boosterType = type;
   icon = type > 3 ? kEmptyIcon : kiv::SafeFormat("Sprites/ui_main_color_02/mov_hud_icon_booster_%d", type);
   if (button) {
-    GUIManager* gui = GUIManager::Instance();
-    mirel::Path path;
-    path.Parse(icon.CStr(), static_cast<std::uint32_t>(icon.Length()));
-    const SpriteDesc sprite = gui ? gui->loader.GetSprite(path) : SpriteDesc();
-    // The button's own icon in every state, and the "type_icon" images beside it.
-    for (std::uint32_t state = 0; state < ButtonWidget::kStateCount; ++state) button->SetStateIcon(state, sprite);
-    if (auto image = hud::Find<LabelWidget>(root.get(), "type_icon")) image->SetIcon(sprite);
+    SetIcon(icon);
     button->SetName(TypeName(type));
   }
+}
+
+void BoosterButton::SetIcon(const kiv::String& spritePath) {
+  if (!button) return;
+  SpriteDesc sprite;
+  if (!spritePath.IsEmpty()) {
+    if (GUIManager* gui = GUIManager::Instance()) {
+      mirel::Path path;
+      path.Parse(spritePath.CStr(), static_cast<std::uint32_t>(spritePath.Length()));
+      sprite = gui->loader.GetSprite(path);
+    }
+  }
+  // The button's own icon in every state, and the "type_icon" images beside it.
+  for (std::uint32_t state = 0; state < ButtonWidget::kStateCount; ++state) button->SetStateIcon(state, sprite);
+  const std::shared_ptr<Widget> typeIcon = root ? root->FindDescendant(kiv::String("type_icon")) : nullptr;
+  if (auto* movie = kiv::Cast<MovieWidget>(typeIcon.get())) movie->SetMovie(sprite);
+  if (auto* image = kiv::Cast<LabelWidget>(typeIcon.get())) image->SetIcon(sprite);
 }
 
 // ---- ZeroRingsFrame

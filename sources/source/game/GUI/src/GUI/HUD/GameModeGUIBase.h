@@ -58,6 +58,9 @@ struct BoosterButton {
   void Reset();
   void SetCount(std::int32_t n);
   void SetBoosterType(std::int32_t type);
+  // Shows the sprite at the path (nothing for an empty path) as the type icon in every look of the
+  // button; nothing before the button is bound.
+  void SetIcon(const kiv::String& spritePath);
   // The type's name ("Magnet" ... "InvincibilityMagnet"; empty above 6) and back (8 for none).
   static kiv::String TypeName(std::int32_t type);
   static std::int32_t ParseType(const kiv::String& name);

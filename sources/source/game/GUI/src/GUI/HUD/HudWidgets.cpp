@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GUI/HUD/HudText.h"
+#include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/GridContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/MarginContainer.h"
@@ -45,16 +46,16 @@ bool IsKind(const Widget* widget, bool margin) {
   return margin ? kiv::IsKindOf<MarginContainer>(widget) : kiv::IsKindOf<WidgetContainer>(widget);
 }
 
-}  // namespace
-
-std::shared_ptr<Widget> FindChildForDevice(const char* name, const WidgetContainer* container, bool notched,
-                                           bool margin) {
+// The device variant among the widgets that pass the kind test.
+template <class IsKindFn>
+std::shared_ptr<Widget> PickForDevice(const char* name, const WidgetContainer* container, bool notched,
+                                      IsKindFn isKind) {
   if (!container) return nullptr;
   const kiv::String plain(name);
   std::shared_ptr<Widget> a = container->FindDescendant(plain);
-  if (!IsKind(a.get(), margin)) a.reset();
+  if (!isKind(a.get())) a.reset();
   std::shared_ptr<Widget> b = container->FindDescendant(kiv::String(std::string(plain.View()) + NotchSuffix().CStr()));
-  if (!IsKind(b.get(), margin)) b.reset();
+  if (!isKind(b.get())) b.reset();
   if (!b) return a;
   if (notched) {
     hud::Show(a.get(), false);
@@ -62,6 +63,13 @@ std::shared_ptr<Widget> FindChildForDevice(const char* name, const WidgetContain
   }
   b->SetVisible(false);
   return a;
+}
+
+}  // namespace
+
+std::shared_ptr<Widget> FindChildForDevice(const char* name, const WidgetContainer* container, bool notched,
+                                           bool margin) {
+  return PickForDevice(name, container, notched, [margin](const Widget* w) { return IsKind(w, margin); });
 }
 
 std::shared_ptr<WidgetContainer> FindChildForDevice(const char* name, const WidgetContainer* container) {
@@ -72,6 +80,71 @@ std::shared_ptr<WidgetContainer> FindChildForDevice(const char* name, const Widg
 std::shared_ptr<MarginContainer> FindMarginForDevice(const char* name, const WidgetContainer* container) {
   return std::static_pointer_cast<MarginContainer>(
       FindChildForDevice(name, container, GameBridge::IsNotchedPhone(), true));
+}
+
+std::shared_ptr<ButtonContainer> ApplyDeviceLayout(const char* name, const WidgetContainer* container) {
+  return std::static_pointer_cast<ButtonContainer>(
+      PickForDevice(name, container, GameBridge::IsNotchedPhone(),
+                    [](const Widget* w) { return kiv::IsKindOf<ButtonContainer>(w); }));
+}
+
+// ---- HudSlidePanel
+
+HudSlidePanel::~HudSlidePanel() { Disconnect(); }
+
+void HudSlidePanel::Disconnect() {
+  if (in && inConnection_) in->OnFinished->Disconnect(inConnection_);
+  if (out && outConnection_) out->OnFinished->Disconnect(outConnection_);
+  inConnection_ = outConnection_ = 0;
+}
+
+void HudSlidePanel::Bind(const std::shared_ptr<Widget>& panelRoot) {
+  Disconnect();
+  root = panelRoot;
+  value = 0;
+  if (!root) return;
+  const auto* container = kiv::Cast<WidgetContainer>(root.get());
+  in = hud::Find<SequenceContainer>(container, "sc_in");
+  out = hud::Find<SequenceContainer>(container, "sc_out");
+  content = container ? container->FindDescendant(kiv::String("content")) : nullptr;
+  if (in) inConnection_ = in->OnFinished->Connect([this](std::shared_ptr<SequenceContainer>) { OnInFinished(); });
+  if (out) outConnection_ = out->OnFinished->Connect([this](std::shared_ptr<SequenceContainer>) { OnOutFinished(); });
+  root->SetVisible(false);
+  Reset();
+}
+
+void HudSlidePanel::MoveContent(WidgetContainer* to) {
+  if (!content || !to) return;
+  if (WidgetContainer* from = content->GetParentPointer()) from->RemoveChild(content);
+  to->AddChild(content);
+}
+
+void HudSlidePanel::Reset() {
+  if (!root) return;
+  MoveContent(kiv::Cast<WidgetContainer>(root.get()));
+  if (in) in->SetPaused(true);
+  if (out) out->SetPaused(true);
+}
+
+void HudSlidePanel::PlayIn() {
+  Reset();
+  if (!in) return;
+  MoveContent(in.get());
+  in->Play();
+}
+
+void HudSlidePanel::OnInFinished() {
+  if (!out) return;
+  MoveContent(out.get());
+  if (in) in->SetPaused(true);
+  out->Play();
+}
+
+void HudSlidePanel::OnOutFinished() {
+  if (!in) return;
+  MoveContent(in.get());
+  if (out) out->SetPaused(true);
+  in->Play();
 }
 
 // ---- HudTimer

@@ -10,6 +10,7 @@
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/KivString.h"
 
+class ButtonContainer;
 class LabelWidget;
 class MarginContainer;
 class SequenceContainer;
@@ -44,9 +45,42 @@ void Restart(SequenceContainer* sequence);
 // notched phone; the twin not used is hidden. Only widgets of the kind T count.
 std::shared_ptr<WidgetContainer> FindChildForDevice(const char* name, const WidgetContainer* container);
 std::shared_ptr<MarginContainer> FindMarginForDevice(const char* name, const WidgetContainer* container);
+// The same among buttons.
+std::shared_ptr<ButtonContainer> ApplyDeviceLayout(const char* name, const WidgetContainer* container);
 // The same with the device given (tests).
 std::shared_ptr<Widget> FindChildForDevice(const char* name, const WidgetContainer* container, bool notched,
                                            bool margin);
+
+// A panel that slides its content alternately through an "in" and an "out" sequence ("sc_in",
+// "sc_out", "content" under its root) until it is reset: each sequence's end hands the content to
+// the other and plays it from its start.
+class HudSlidePanel {
+ public:
+  HudSlidePanel() = default;
+  ~HudSlidePanel();
+  HudSlidePanel(const HudSlidePanel&) = delete;
+  HudSlidePanel& operator=(const HudSlidePanel&) = delete;
+
+  // Finds the parts, connects the sequences' ends, hides the root and resets.
+  void Bind(const std::shared_ptr<Widget>& panelRoot);
+  // The content back under the root, both sequences paused.
+  void Reset();
+  // From the reset pose, the content plays in.
+  void PlayIn();
+  void OnInFinished();
+  void OnOutFinished();
+
+  std::shared_ptr<Widget> root;
+  std::shared_ptr<SequenceContainer> in, out;
+  std::shared_ptr<Widget> content;
+  std::int32_t value = 0;
+
+ private:
+  void Disconnect();
+  // Moves the content under the container (removed from where it is first).
+  void MoveContent(WidgetContainer* to);
+  std::uint32_t inConnection_ = 0, outConnection_ = 0;
+};
 
 // The run's timer (bound to "mc_timer"): minutes and seconds, red at or below the level's red
 // seconds, its own look while frozen.

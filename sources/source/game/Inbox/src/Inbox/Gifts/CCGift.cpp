@@ -303,7 +303,7 @@ void CCGift::Apply() {
           break;
         }
         if (InventoryMgr* inventory = InventoryMgr::Instance())
-          inventory->AddItem(ItemBooster(boosterType, entry.quantity));
+          inventory->AddItem(ItemBooster(boosterType, entry.quantity, InventoryItem::kReasonGift));
         if (tracking) tracking->boosterGift.Emit(sourceName, boosterType, entry.quantity);
         break;
       }

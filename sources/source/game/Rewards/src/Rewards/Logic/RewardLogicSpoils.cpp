@@ -1,5 +1,6 @@
 #include "Rewards/Logic/RewardLogicSpoils.h"
 
+#include <algorithm>
 #include <string_view>
 
 void RewardLogicSpoils::LoadXml(const pugi::xml_node& element) {
@@ -14,12 +15,20 @@ void RewardLogicSpoils::LoadJson(const Json::Value& value) {
 RewardData RewardLogicSpoils::Roll() const {
   InventoryMgr* inventory = InventoryMgr::Instance();
   if (!inventory) return kDefaultReward;
-  const LevelRunInfo& run = inventory->GetLevelRunInfo();
+  const LevelRunInfo& run = inventory->GetRunInfo();
   switch (rewardType) {
-    case 4:  // Booster
-      return run.rewards.empty() ? kDefaultReward : run.rewards.front();
-    case 1:  // HardCurrency
-      return run.specialRings;
+    case RewardData::kBoosterKind:
+      return run.collectedItems.empty() ? kDefaultReward : run.collectedItems.front();
+    case RewardData::kHardCurrencyKind:
+      return run.hardCurrency;
+    case RewardData::kSoftCurrencyKind: {
+      RewardData rings = run.ringsHeld;
+      if (rings.Equals(run.ringsBanked)) {
+        const std::int64_t sum = static_cast<std::int64_t>(rings.amount) + run.ringsBanked.amount;
+        rings.amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, 0x7FFFFFFF));
+      }
+      return rings;
+    }
     default:
       return kDefaultReward;
   }

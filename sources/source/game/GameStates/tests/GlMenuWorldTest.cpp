@@ -1,0 +1,162 @@
+// The menu world's frame on the headless GL driver: a level loaded as the menu's (no run) drawn
+// through MenuWorld::Render, then veiled in black by the world's fade; and on the fake driver, a
+// menu draws nothing while no menu world exists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "Entities/Deco.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelFrameState.h"
+#include "GameStates/GS_Menu.h"
+#include "testkit/GlDriverTest.h"
+#include "scene/Model.h"
+#include "scene/ModelLoader.h"
+#include "testkit/LevelHarness.h"
+#include "testkit/ModelWriter.h"
+#include "testkit/PixelCamera.h"
+#include "testkit/ScreenHarness.h"
+#include "video/Painter.h"
+#include "video/View.h"
+#include "video/technique/Material.h"
+
+namespace {
+
+// The material colour, nothing else.
+constexpr const char* kPlainTechnique = R"(<technique version="100">
+  <pass name="plain">
+    <uniforms>
+      <var name="worldViewProj" type="mat4" val="matrix.worldViewProj"/>
+      <var name="materialColor" type="vec4" val="material.color" default="1 1 1 1"/>
+    </uniforms>
+    <attributes><var name="position" val="mesh.positions" type="vec3"/></attributes>
+    <renderstate><culling val="false"/></renderstate>
+    <shader>
+      <vshader><![CDATA[
+attribute vec3 position;
+uniform mat4 worldViewProj;
+void main() { gl_Position = worldViewProj * vec4(position, 1.0); }
+]]></vshader>
+      <fshader><![CDATA[
+precision mediump float;
+uniform vec4 materialColor;
+void main() { gl_FragColor = vec4(materialColor.rgb, 1.0); }
+]]></fshader>
+    </shader>
+  </pass>
+</technique>
+)";
+
+class GlMenuWorld : public testkit::GlTechniquesTest {
+ protected:
+  void SetUp() override {
+    testkit::GlTechniquesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    File("plain.xml", kPlainTechnique);
+    // A wall of 80 x 80 across the whole view.
+    File("wall.kob", testkit::WriteModel(
+                         testkit::SimpleModel({-40, 0, -40, 40, 0, -40, -40, 0, 40, 40, 0, 40}, {0, 1, 2, 2, 1, 3})));
+    harness_ = std::make_unique<testkit::LevelHarness>();
+    testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
+    library.AddTemplate("deco",
+                        {{"Model", testkit::LevelHarness::kText}, {"TexAnimation", testkit::LevelHarness::kText}});
+    testkit::SceneFolder scene("menu");
+    testkit::LevelHarness::AddLevelDef(scene);
+    testkit::SceneBody body;
+    body.name = "wall";
+    body.position[1] = -10.0f;
+    body.params = {testkit::SceneWriter().Header(1).Text("wall.kob").bytes, std::nullopt};
+    scene.AddEntity("deco", testkit::WriteEntityBody(body));
+    ASSERT_TRUE(harness_->Load(library.Bytes(), testkit::WriteSceneFile("menu", scene), false));
+    Deco* wall = harness_->Find<Deco>("wall");
+    ASSERT_NE(wall, nullptr);
+    wall->Activate();
+    kiv::scene::Model* model = wall->GetModel();
+    ASSERT_NE(model, nullptr);
+    for (kiv::video::Material& material : model->materials) {
+      material.SetTechnique(kiv::String("plain.xml"));
+      material.color = 0xFFC89664u;  // (200, 150, 100)
+    }
+    ++model->materialVersion;
+    harness_->Level().SetFarDistance(100.0f);
+    painter_ = std::make_unique<kiv::video::Painter>(4096, 256, 256);
+    harness_->FrameState().painter2D = painter_.get();
+    DefaultTarget()->SetClearColor(0.8f, 0.6f, 0.4f, 1.0f);
+  }
+  void TearDown() override {
+    if (harness_) {
+      harness_->DestroyLevel();
+      harness_->Project().UnloadAllFolders();
+      harness_.reset();
+    }
+    painter_.reset();
+    kiv::scene::ModelLoader::Destroy();
+    testkit::GlTechniquesTest::TearDown();
+  }
+  // One frame of the world; the pixel in the frame's middle.
+  std::uint32_t Frame(MenuWorld& world) {
+    EXPECT_TRUE(driver_->BeginFrame());
+    const kiv::video::View pixels = testkit::PixelCamera(kWidth, kHeight).MakeView();
+    painter_->SetCamera(&pixels);
+    ScreenRenderContext context;
+    context.painter = painter_.get();
+    world.Render(context);
+    driver_->Present();
+    const std::uint32_t pixel = Pixel(kWidth / 2, kHeight / 2);
+    driver_->EndFrame();
+    return pixel;
+  }
+  static int Channel(std::uint32_t rgba, int i) { return static_cast<int>((rgba >> (8 * i)) & 0xFF); }
+
+  std::unique_ptr<testkit::LevelHarness> harness_;
+  std::unique_ptr<kiv::video::Painter> painter_;
+};
+
+TEST_F(GlMenuWorld, AFadeOfOneHalfDarkensTheFrameByHalf) {
+  MenuWorld world(&harness_->Level());
+  const std::uint32_t lit = Frame(world);
+  ASSERT_GT(Channel(lit, 0), 100) << "the level's frame is not black";
+  world.fade.current = 0.5f;
+  const std::uint32_t veiled = Frame(world);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(Channel(veiled, i), Channel(lit, i) / 2, 3) << "channel " << i;
+  world.fade.current = 0.0f;
+  const std::uint32_t black = Frame(world);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(Channel(black, i), 0, 2) << "channel " << i;
+}
+
+class PlainMenu : public GS_Menu {
+ public:
+  PlainMenu() : GS_Menu(50, 7) {}
+};
+
+TEST(MenuWorldFrame, AMenuDrawsTheWorldOnlyWhileOneExists) {
+  testkit::ScreenHarness h;
+  kiv::video::Painter painter(256, 16, 16);
+  ScreenRenderContext context;
+  context.painter = &painter;
+  const auto menu = std::make_shared<PlainMenu>();
+  h.Screens().QueueScreen(menu, 0);
+  h.Frame();
+  const auto drawn = [&] {
+    h.Video().driver.submitted.clear();
+    h.Video().driver.BeginFrame();
+    h.Screens().Render(context);
+    painter.Flush();
+    h.Video().driver.EndFrame();
+    return h.Video().driver.submitted.size();
+  };
+  EXPECT_EQ(drawn(), 0u) << "no menu world: nothing";
+  {
+    MenuWorld world(nullptr);
+    world.fade.current = 0.5f;
+    EXPECT_GT(drawn(), 0u) << "the veil";
+    menu->menuFlags = GS_Menu::MF_NO_RENDER;
+    EXPECT_EQ(drawn(), 0u);
+  }
+  menu->menuFlags = 0;
+  EXPECT_EQ(MenuWorld::Instance(), nullptr);
+  EXPECT_EQ(drawn(), 0u);
+}
+
+}  // namespace
