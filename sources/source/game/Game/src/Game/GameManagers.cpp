@@ -334,6 +334,8 @@ void Game::InitManagers() {
   const std::shared_ptr<pugi::xml_document> levelData = LoadDatabase(kLevelDatabase);
   missions_ = std::make_unique<MissionManager>();
   missions_->LoadLevelData(*levelData);
+  // The missions' stars and unlocks are saved and loaded with the player's profile.
+  profileManager_->GetProfile()->AddSavedPart(missions_.get());
   Created("MissionManager");
 
   const std::shared_ptr<pugi::xml_document> rewardsDatabase = LoadDatabase(kRewardsDatabase);

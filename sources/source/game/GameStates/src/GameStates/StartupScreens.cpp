@@ -104,8 +104,10 @@ bool GS_Loading::LoadLevel() {
   const bool gameplay = scene != kMenuScene;
   if (MissionManager* missions = MissionManager::Instance();
       gameplay && missions && !missions->GetCurrentLevelDefinition() && !missions->Missions().empty()) {
-    // Until the level select exists the first story mission is the one played.
-    missions->SetCurrentLevelDefinition(missions->Missions().begin()->second);
+    // Until the level select exists the current mission is the one played (the first story mission
+    // when the level data has no such mission).
+    const LevelDefinition* current = missions->GetMissionDefinition(missions->GetCurrentMission());
+    missions->SetCurrentLevelDefinition(current ? *current : *missions->Missions().begin()->second);
   }
 
   // The template library stays loaded between levels: a project that holds entities takes only the

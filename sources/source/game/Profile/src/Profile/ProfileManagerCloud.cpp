@@ -40,14 +40,7 @@ SaveSummary SaveSummary::FromRecord(const RecordDB& record) {
                                                               : pr::Int64(record, kLastPlayedDateKey, 0);
   summary.rings = pr::Int64(record, kRingsKey, 0);
   summary.version = pr::Int32(record, kVersionKey, 0);
-  if (const RecordDB* stars = pr::Tree(record, kStarsKey)) {
-    // A stored tree may bring any numbers: the sum is taken wide and kept in range.
-    std::int64_t sum = 0;
-    for (const auto& entry : stars->GetRecords()) {
-      if (entry.second.type == RecordDB::kInt32) sum += entry.second.AsInt32();
-    }
-    summary.stars = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
-  }
+  summary.stars = MissionManager::CountSavedStars(record);
   if (const Counter& count = CharacterCounter()) summary.characters = count(record);
   if (const Counter& count = BuddyCounter()) summary.buddies = count(record);
   return summary;
@@ -58,13 +51,6 @@ void ProfileManager::WriteSummaryRecords(RecordDB& records) {
   const CurrencyManager* currency = CurrencyManager::Instance();
   pr::Put(records, SaveSummary::kRingsKey,
           RecordDB::Record::Int64(currency ? currency->GetBalance(CurrencyManager::kSoftCurrency) : 0));
-  auto stars = std::make_shared<RecordDB>();
-  if (const MissionManager* missions = MissionManager::Instance()) {
-    for (const auto& [index, count] : missions->MissionStars()) {
-      stars->Set(kiv::String::Format("%d", index), RecordDB::Record::Int32(count));
-    }
-  }
-  pr::Put(records, SaveSummary::kStarsKey, RecordDB::Record::Tree(stars));
 }
 
 bool ProfileManager::LoadFromRecord(RecordDB& record) {
@@ -72,15 +58,6 @@ bool ProfileManager::LoadFromRecord(RecordDB& record) {
   // read at all.
   if (!ProfileMarker::Check(record)) return false;
   if (!profile_->Load(record)) return false;
-  if (MissionManager* missions = MissionManager::Instance()) {
-    missions->ClearMissionStars();
-    if (const RecordDB* stars = pr::Tree(record, SaveSummary::kStarsKey)) {
-      for (const auto& entry : stars->GetRecords()) {
-        if (entry.second.type != RecordDB::kInt32) continue;
-        missions->SetMissionStars(std::atoi(entry.first.CStr()), entry.second.AsInt32());
-      }
-    }
-  }
   if (CurrencyManager* currency = CurrencyManager::Instance()) {
     // The balance becomes the stored one.
     const std::int64_t target = pr::Int64(record, SaveSummary::kRingsKey, 0);

@@ -14,10 +14,9 @@ struct SaveSummary {
   static constexpr const char* kPlayTimeKey = "TotalPlayTime";         // int64, seconds
   static constexpr const char* kVersionKey = "Version";                // int32
   static constexpr std::int32_t kVersion = 204;
-  // The records the profile manager writes beside the profile's parts until the currencies and the
-  // missions save their own.
-  static constexpr const char* kRingsKey = "Rings";         // int64, the soft currency
-  static constexpr const char* kStarsKey = "MissionStars";  // tree: mission index -> int32 stars
+  // The record the profile manager writes beside the profile's parts until the currencies save
+  // their own.
+  static constexpr const char* kRingsKey = "Rings";  // int64, the soft currency
 
   std::int64_t lastSaveDate = 0;
   std::int64_t playTime = 0;
@@ -27,7 +26,8 @@ struct SaveSummary {
   std::int32_t buddies = 0;
   std::int32_t version = 0;
 
-  // The summary of a stored profile record; missing or mistyped records count 0. The characters
+  // The summary of a stored profile record; missing or mistyped records count 0. The stars are
+  // those of the missions' "MissionsData" entries. The characters
   // and the buddies are counted by their owners' counters (0 while none is installed).
   static SaveSummary FromRecord(const RecordDB& record);
 
