@@ -331,40 +331,57 @@ std::int32_t MissionManager::GetTotalStars() const {
   return total;
 }
 
-bool MissionManager::UnlockRule(std::int32_t index, std::uint32_t total, bool log) const {
-  // The predecessor chain is walked first with a visited set: a chain that runs in a circle or
-  // names a mission the level data does not define unlocks nothing.
+bool MissionManager::UnlockRule(std::int32_t index, std::uint32_t total, std::map<std::int32_t, bool>& known) const {
+  // The predecessor chain is walked with a visited set until a mission without a predecessor or
+  // one whose answer is known: a chain that runs in a circle or names a mission the level data does
+  // not define unlocks nothing on it.
+  if (const auto found = known.find(index); found != known.end()) return found->second;
+  std::vector<const MissionState*> path;
   std::set<std::int32_t> visited;
+  std::optional<bool> tailUnlocked;
+  std::uint64_t tailStars = 0;
   for (std::int32_t at = index;;) {
+    if (const auto found = known.find(at); found != known.end()) {
+      tailUnlocked = found->second;
+      tailStars = GetMissionState(at)->stars;
+      break;
+    }
     const MissionState* state = GetMissionState(at);
-    if (!state) {
-      if (log) {
+    const bool undefined = state == nullptr;
+    if (undefined || !visited.insert(at).second) {
+      if (undefined) {
         KIV_LOG(kiv::kLogError, "[MissionManager] mission %d stays locked: mission %d is not defined", index, at);
-      }
-      return false;
-    }
-    if (!visited.insert(at).second) {
-      if (log)
+      } else {
         KIV_LOG(kiv::kLogError, "[MissionManager] mission %d stays locked: its predecessors run in a circle", index);
+      }
+      for (const MissionState* on : path) known[on->definition->index] = false;
       return false;
     }
+    path.push_back(state);
     if (state->definition->unlockAfterLevel < 1) break;
     at = state->definition->unlockAfterLevel;
   }
-  // Then the rule along the chain: each predecessor has a star, and each mission's requirement is
-  // within the total.
-  for (std::int32_t at = index;;) {
-    const MissionState& state = *GetMissionState(at);
-    if (at != index && state.stars == 0) return false;
-    const LevelDefinition& definition = *state.definition;
-    if (definition.starsToUnlock != 0 && definition.starsToUnlock > total) return false;
-    if (definition.unlockAfterLevel < 1) return true;
-    at = definition.unlockAfterLevel;
+  // Back along the chain: each mission's requirement is within the total, and its predecessor is
+  // unlocked and has a star.
+  bool unlocked = false;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const LevelDefinition& definition = *(*it)->definition;
+    bool predecessor = true;
+    if (it == path.rbegin()) {
+      if (tailUnlocked) predecessor = *tailUnlocked && tailStars != 0;
+    } else {
+      const MissionState& next = **(it - 1);
+      predecessor = unlocked && next.stars != 0;
+    }
+    unlocked = predecessor && (definition.starsToUnlock == 0 || definition.starsToUnlock <= total);
+    known[definition.index] = unlocked;
   }
+  return unlocked;
 }
 
 bool MissionManager::IsMissionUnlocked(std::int32_t index) const {
-  return UnlockRule(index, static_cast<std::uint32_t>(GetTotalStars()), true);
+  std::map<std::int32_t, bool> known;
+  return UnlockRule(index, static_cast<std::uint32_t>(GetTotalStars()), known);
 }
 
 std::int32_t MissionManager::GetFirstMissionOfLocation(std::int32_t location) const {
@@ -432,6 +449,8 @@ void MissionManager::ClearLocationUnlockAnimation() {
 void MissionManager::RecomputeUnlocks() {
   const auto total = static_cast<std::uint32_t>(GetTotalStars());
   const MissionState* last = lastSuccessful_.get();
+  // The answers of the missions met on the way, so each chain is walked once.
+  std::map<std::int32_t, bool> known;
   for (auto& [index, state] : states_) {
     state->recentlyUnlockedByMission = false;
     state->recentlyUnlockedByStars = false;
@@ -445,7 +464,7 @@ void MissionManager::RecomputeUnlocks() {
       state->recentlyUnlockedByStars =
           definition.starsToUnlock != 0 && definition.starsToUnlock <= total && definition.starsToUnlock > before;
     }
-    state->unlocked = UnlockRule(index, total, true);
+    state->unlocked = UnlockRule(index, total, known);
   }
 }
 

@@ -151,8 +151,9 @@ class MissionManager : public LevelManagerBase, public DataDB, public RecordSeri
 
  private:
   void RecomputeUnlocks();
-  // The unlock rule without logging; false for a cycle or an undefined mission on the way.
-  bool UnlockRule(std::int32_t index, std::uint32_t total, bool log) const;
+  // The unlock rule; false (with an error line) for a cycle or an undefined mission on the way.
+  // Answers found on the way are kept in known and used by later calls with the same map.
+  bool UnlockRule(std::int32_t index, std::uint32_t total, std::map<std::int32_t, bool>& known) const;
   void NotifyChanged() const;
 
   std::int32_t currentIndex_ = 1;
