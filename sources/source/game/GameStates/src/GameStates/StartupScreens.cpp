@@ -107,7 +107,11 @@ bool GS_Loading::LoadLevel() {
     // Until the level select exists the current mission is the one played (the first story mission
     // when the level data has no such mission).
     const LevelDefinition* current = missions->GetMissionDefinition(missions->GetCurrentMission());
-    missions->SetCurrentLevelDefinition(current ? *current : *missions->Missions().begin()->second);
+    LevelDefinition played = current ? *current : *missions->Missions().begin()->second;
+    // The goals of the stars earned before show as completed.
+    if (const MissionState* state = missions->GetMissionState(played.index))
+      played.completedGoals = static_cast<std::uint32_t>(state->stars);
+    missions->SetCurrentLevelDefinition(played);
   }
 
   // The template library stays loaded between levels: a project that holds entities takes only the
