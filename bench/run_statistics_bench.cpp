@@ -52,10 +52,11 @@ void BM_StatisticsWithThreeOpenGoals(benchmark::State& state) {
   mission.starGoals[0] = Goal(kGoalCollect, 1 << 30);
   mission.starGoals[1] = Goal(kGoalDistance, 1 << 30);
   mission.starGoals[2] = Goal(kGoalDefeat, 1 << 30);
+  mission.starGoalCount = 3;
   for (auto _ : state) {
     MgrStatistics stats(true);
     MgrGoals goals;
-    goals.Init(&mission, 1, 0);
+    goals.Init(&mission, 0);
     if (goals.Goals().size() != 3 || goals.status != MgrGoals::kOpen) state.SkipWithError("goals not open");
     for (const Report& report : script) {
       if (report.kind == MgrStatistics::kRunPosition) stats.ResetStat(report.kind);

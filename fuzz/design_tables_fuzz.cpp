@@ -1,7 +1,8 @@
 // The readers of the game design database's tables ("vexildb"): the character roster's
 // "MainCharacters", the consumables table's "Boosters", the buddies manager's "BuddyAbility" and the
-// achievements' "Achievements", and the rewards database ("vexilrewards") with the achievements'
-// rewards linked from its packs. The input is a
+// achievements' "Achievements"; the rewards database ("vexilrewards") with the achievements' rewards
+// linked from its packs; and the mission manager's reader of the level data document ("leveldata").
+// The input is a
 // document as the game reads it; each reader runs on it afresh and whatever the document holds, the tables keep their
 // invariants and a save and load of their profile records gives back what was saved.
 //
@@ -24,6 +25,7 @@
 #include "Characters/CharactersManager.h"
 #include "GameLevel/RunScreens.h"
 #include "Rewards/RewardsManager.h"
+#include "Profile/MissionManager.h"
 #include "fuzz_check.h"
 #include "mirel/RecordDB.h"
 
@@ -134,8 +136,47 @@ void ReadRewardsAndAchievements(const pugi::xml_document& document) {
   }
 }
 
+// The level data: every mission is keyed by its index, has a known kind and location, at most three
+// star goals numbered in order with known kinds and runners, and the unlock rules end whatever the
+// predecessors; a save and load of the missions' records gives back what was saved.
+void ReadLevelData(const pugi::xml_document& document) {
+  MissionManager missions;
+  missions.LoadLevelData(document);
+  for (const auto& [index, definition] : missions.Missions()) {
+    fuzz::Check(definition->index == index && definition->levelType >= 0 && definition->levelType <= 4);
+    fuzz::Check(definition->location && definition->location->id >= 0 && definition->location->id <= 3);
+    fuzz::Check(definition->starGoalCount <= 3 && definition->missionHint >= 0 && definition->missionHint <= 3);
+    for (std::uint32_t i = 0; i < definition->starGoalCount; ++i) {
+      const StarGoal& goal = definition->starGoals[i];
+      fuzz::Check(goal.starId == static_cast<std::int32_t>(i) && goal.levelIndex == index);
+      fuzz::Check((goal.type >= 0 && goal.type <= 8) || goal.type == StarGoal::kNoGoal);
+      fuzz::Check(goal.characterId >= 0 && goal.characterId <= 10 && goal.team >= 0 && goal.team <= 4);
+      fuzz::Check(goal.noTime == (goal.timeS == 0));
+    }
+    if (definition->boss) fuzz::Check(definition->boss->levelId == index);
+    missions.IsMissionUnlocked(index);
+    // Stars on a few missions (each merge recomputes every unlock).
+    if (index >= 0 && index < 8)
+      missions.SetMissionStars(index, static_cast<std::uint64_t>(index) & MissionManager::kAllStars);
+  }
+  for (const auto& [id, location] : missions.Locations()) {
+    fuzz::Check(id == location->id && id >= 0 && id <= 3);
+    missions.IsLocationAvailable(id);
+  }
+  fuzz::Check(missions.GetTotalStars() <= 3 * static_cast<std::int32_t>(missions.MissionStates().size()));
+  RecordDB saved;
+  missions.SaveToRecord(saved);
+  MissionManager again;
+  again.LoadLevelData(document);
+  again.LoadFromRecord(saved);
+  for (const auto& [index, state] : missions.MissionStates())
+    fuzz::Check(again.GetMissionState(index)->stars == state->stars);
+  fuzz::Check(again.GetTotalStars() == missions.GetTotalStars());
+}
+
 using Reader = void (*)(const pugi::xml_document& document);
-constexpr Reader kReaders[] = {&ReadRoster, &ReadBoosters, &ReadBuddyAbilities, &ReadRewardsAndAchievements};
+constexpr Reader kReaders[] = {&ReadRoster, &ReadBoosters, &ReadBuddyAbilities, &ReadRewardsAndAchievements,
+                               &ReadLevelData};
 
 }  // namespace
 

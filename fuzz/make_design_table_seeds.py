@@ -4,7 +4,9 @@ them, written with ElementTree: the roster's "MainCharacters", the consumables t
 the buddies' "BuddyAbility", the achievements' "Achievements" and the rewards database
 "vexilrewards" (packs and pools) (both under the database's root, and one document with the tables
 at its top), with unknown names, teams, types, activations, level parameter types, achievement
-kinds, reward types, logics, amounts and ratios among them."""
+kinds, reward types, logics, amounts and ratios among them; and level data documents ("LevelData")
+with locations, bosses, sequences and story missions, sections out of order, refused codes and
+kinds, a predecessor cycle and a fourth star goal."""
 import os
 import xml.etree.ElementTree as ET
 
@@ -116,6 +118,57 @@ def boosters(parent):
                 level.set("Multiplier", multiplier)
 
 
+LOCATIONS = [{"id": "mvl"}, {"id": "DNW", "starsToUnlock": "3"}, {"id": "pyxx"}, {"id": "mvl", "starsToUnlock": "1"}]
+MISSIONS = [
+    ({"index": "0", "name": "tut", "location": "mvl", "type": "Tutorial"}, []),
+    ({"index": "1", "name": "L1", "location": "mvl", "type": "looped", "loops_count": "2",
+      "bonus_level_sequence": "bonus", "mission_hint": "fly"},
+     [{"type": "Collect", "n": "30", "hero_team": "fly"}, {"type": "FinishLine", "time": "45"},
+      {"type": "PerfectRun", "hero_team": "Brusk"}, {"type": "Distance", "n": "500"}]),
+    ({"index": "2", "name": "L2", "location": "mvl", "type": "Finite", "unlock_after_level": "3"}, []),
+    ({"index": "3", "name": "L3", "location": "dnw", "type": "Boss", "unlock_after_level": "2",
+      "stars_to_unlock": "4294967295"}, [{"type": "BossDefeated", "hero_team": "Dark"}]),
+    ({"index": "4", "name": "L4", "location": "zzz", "type": "Finite"}, []),
+    ({"index": "5", "name": "L5", "location": "vqt", "type": "Race"}, []),
+    ({"index": "6", "name": "L6", "location": "pyx", "type": "Infinite", "unlock_after_level": "40"}, []),
+]
+
+
+def level_data(sections_order):
+    root = ET.Element("LevelData")
+    for section in sections_order:
+        if section == "Locations":
+            table = ET.SubElement(root, "Locations")
+            for attributes in LOCATIONS:
+                ET.SubElement(table, "Location", attributes)
+        elif section == "BossesAttacks":
+            table = ET.SubElement(root, "BossesAttacks")
+            pattern = ET.SubElement(table, "AttackPattern", {"name": "volley"})
+            ET.SubElement(pattern, "Attack", {"name": "bomb", "height": "2.5", "timeWait": "1"})
+            ET.SubElement(table, "AttackPattern", {"name": "VOLLEY"})
+        elif section == "Bosses":
+            table = ET.SubElement(root, "Bosses")
+            boss = ET.SubElement(table, "Boss", {"levelId": "3", "health": "5", "hcchance": "0.5"})
+            ET.SubElement(boss, "AttackPattern", {"name": "Volley", "weight": "2"})
+            ET.SubElement(boss, "AttackPattern", {"name": "missing"})
+            ET.SubElement(table, "Boss", {"levelId": "3", "health": "9"})
+        elif section == "LevelSequence":
+            table = ET.SubElement(root, "LevelSequence")
+            for name, chunks in (("L1", ["a", "b"]), ("L3", ["c"]), ("L3_BR", ["d"]), ("bonus", ["e"])):
+                sequence = ET.SubElement(table, "Sequence", {"level_name": name})
+                for chunk in chunks:
+                    ET.SubElement(sequence, "v", {"v": chunk})
+        elif section == "StoryMode":
+            table = ET.SubElement(root, "StoryMode")
+            for attributes, goals in MISSIONS:
+                level = ET.SubElement(table, "Level", attributes)
+                if goals:
+                    holder = ET.SubElement(level, "StarGoals")
+                    for goal in goals:
+                        ET.SubElement(holder, "StarGoal", goal)
+    return root
+
+
 def write(name, root):
     ET.ElementTree(root).write(os.path.join(OUT, name), encoding="utf-8", xml_declaration=True)
 
@@ -143,6 +196,8 @@ def main():
     buddy_abilities(only_buddies)
     write("buddy_abilities.xml", only_buddies)
     write("vexilrewards.xml", rewards())
+    write("leveldata.xml", level_data(["Locations", "BossesAttacks", "Bosses", "LevelSequence", "StoryMode"]))
+    write("leveldata_reversed.xml", level_data(["StoryMode", "LevelSequence", "Bosses", "BossesAttacks", "Locations"]))
 
 
 if __name__ == "__main__":

@@ -3,10 +3,13 @@
 // mode and checksum, so every mutation reaches the record reader), and its tree is read as the
 // save-game record
 // (PlayerProfile::Load, with its currencies under "Currencies" and the run statistics' lifetime
-// totals as a saved part), as the inventory ("ItemsCurrent",
-// "ItemsUsed"), as the currencies alone, as the local settings (LocalSettings::Load) and as a stored
-// summary (SaveSummary::FromRecord). Nothing read may break a reader, and what a read gives must
-// save and read back to the same bytes.
+// totals as a saved part), as the inventory ("ItemsCurrent", "ItemsUsed"), as the currencies alone,
+// as the local settings (LocalSettings::Load), as the missions' records ("MissionsData",
+// MissionManager::LoadFromRecord over a fixed level data) and as a stored summary
+// (SaveSummary::FromRecord). Nothing read may break a reader, and what a read gives must save and
+// read back to the same bytes.
+#include <pugixml.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "Profile/LevelRunInfo.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/MgrStatistics.h"
+#include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileClock.h"
 #include "Profile/ProfileRoles.h"
@@ -52,6 +56,21 @@ std::string Bytes(RecordDB& tree) {
   kiv::MemoryStream stream;
   tree.Save(stream);
   return std::string(reinterpret_cast<const char*>(stream.Data()), stream.Content().size);
+}
+
+// Four missions over two locations: 1, 2 after 1, 3 needing 2 stars, 7 in the second location.
+const pugi::xml_document& LevelData() {
+  static const pugi::xml_document* document = [] {
+    auto* made = new pugi::xml_document();
+    made->load_string(
+        "<LevelData><Locations><Location id='mvl'/><Location id='dnw' starsToUnlock='3'/></Locations>"
+        "<StoryMode><Level index='1' location='mvl' type='Finite'/>"
+        "<Level index='2' location='mvl' type='Finite' unlock_after_level='1'/>"
+        "<Level index='3' location='mvl' type='Boss' stars_to_unlock='2'/>"
+        "<Level index='7' location='dnw' type='Finite'/></StoryMode></LevelData>");
+    return made;
+  }();
+  return *document;
 }
 
 }  // namespace
@@ -115,6 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     currencies.SaveToRecord(first);
     fuzz::Check(CurrencyManager::ReadSavedSoftCurrency(first) == currencies.GetAmount(CurrencyManager::kSoftCurrency));
     CurrencyManager again;
+    again.LoadFromRecord(first);
+    RecordDB second;
+    again.SaveToRecord(second);
+    fuzz::Check(Bytes(first) == Bytes(second));
+  }
+
+  {
+    MissionManager missions;
+    missions.LoadLevelData(LevelData());
+    missions.LoadFromRecord(tree);
+    fuzz::Check(missions.GetTotalStars() >= 0 && missions.GetTotalStars() <= 12);
+    RecordDB first;
+    missions.SaveToRecord(first);
+    MissionManager again;
+    again.LoadLevelData(LevelData());
     again.LoadFromRecord(first);
     RecordDB second;
     again.SaveToRecord(second);

@@ -8,6 +8,7 @@
 #include "stream/StreamManager.h"
 #include "utils/XmlDocument.h"
 
+#include "testkit/LevelDataWriter.h"
 #include "testkit/EncipheredFileWriter.h"
 #include "testkit/ModelWriter.h"
 #include "testkit/PngWriter.h"
@@ -311,19 +312,57 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
 // Small databases: each has the root element and the sections its readers look for, with the
 // CRM configuration's initial values (a server-time check every 5 minutes), one reward pack and one
 // reward pool.
-// The level data: the demo level's mission, the first story mission, with its chunks as its
-// sequence.
+// The level data: locations "mvl" and "dnw" (3 stars to unlock); the tutorial mission 0; missions
+// 1 to 3 in "mvl" (mission 1 the demo level, with its chunks as its sequence; 2 after 1; 3 a boss
+// with one attack pattern, after 2) and mission 4 in "dnw".
 const std::string& DemoLevelData() {
   static const std::string text = [] {
     static const char* const kKinds[] = {"Finite", "Looped", "Infinite", "Boss", "Tutorial"};
     const DemoMission mission;
-    std::string out = "<LevelData>\n  <LevelSequence>\n    <Sequence level_name=\"demo\">";
-    for (const std::string& chunk : mission.sequence) out += "<v v=\"" + chunk + "\"/>";
-    out +=
-        "</Sequence>\n  </LevelSequence>\n  <StoryMode>\n    <Level index=\"1\" name=\"demo\" location=\"mvl\" type=\"";
-    out += kKinds[mission.levelType];
-    out += "\" loops_count=\"" + std::to_string(mission.loopsCount) + "\"/>\n  </StoryMode>\n</LevelData>\n";
-    return out;
+    testkit::LevelDataWriter writer;
+    writer.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"localization", "STR_LOCATION_MVL"}, {"name", "mvl"}})
+        .Location({{"id", "dnw"}, {"starsToUnlock", "3"}, {"localization", "STR_LOCATION_DNW"}, {"name", "dnw"}})
+        .AttackPattern("demo_volley", {{{"name", "enemy"}, {"height", "1"}, {"timeWait", "1.5"}},
+                                       {{"name", "enemy"}, {"height", "3"}, {"timeWait", "2"}}})
+        .Boss({{"levelId", "3"}, {"health", "3"}, {"ringsPerHit", "5"}, {"rammingPeriod", "8"}},
+              {{{"name", "demo_volley"}, {"weight", "1"}}})
+        .Sequence("demo", mission.sequence)
+        .Sequence("demo_boss", {"chunkStart", "chunkRings", "chunkStart"})
+        .Sequence("demo_boss_BR", {"chunkStart", "chunkGap"})
+        .Level({{"index", "0"},
+                {"name", "tutorial"},
+                {"location", "mvl"},
+                {"type", "Tutorial"},
+                {"reward_pack", "demo_mission_0"}})
+        .Level({{"index", "1"},
+                {"name", "demo"},
+                {"location", "mvl"},
+                {"type", kKinds[mission.levelType]},
+                {"loops_count", std::to_string(mission.loopsCount)},
+                {"reward_pack", "demo_pack"}},
+               {{{"type", "Collect"}, {"n", "30"}}, {{"type", "FinishLine"}, {"time", "45"}}, {{"type", "PerfectRun"}}})
+        .Level({{"index", "2"},
+                {"name", "demo"},
+                {"location", "mvl"},
+                {"type", "Finite"},
+                {"unlock_after_level", "1"},
+                {"reward_pack", "demo_mission_2"}},
+               {{{"type", "Distance"}, {"n", "200"}, {"hero_team", "Speed"}}})
+        .Level({{"index", "3"},
+                {"name", "demo_boss"},
+                {"location", "mvl"},
+                {"type", "Boss"},
+                {"unlock_after_level", "2"},
+                {"reward_pack", "demo_mission_3"}},
+               {{{"type", "FinishLine"}}})
+        .Level({{"index", "4"},
+                {"name", "demo"},
+                {"location", "dnw"},
+                {"type", "Finite"},
+                {"stars_to_unlock", "3"},
+                {"reward_pack", "demo_mission_4"}},
+               {{{"type", "Collect"}, {"n", "60"}, {"hero_team", "Brusk"}}});
+    return writer.Text();
   }();
   return text;
 }

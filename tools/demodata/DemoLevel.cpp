@@ -697,7 +697,10 @@ RecordFiles DemoRecords() {
 
 bool WriteLevels(const Context&, const std::filesystem::path& folder) {
   const RecordFiles files = DemoRecords();
-  return WriteFile(folder / kLevelLibrary, files.Library()) && WriteFile(folder / kLevelScene, files.Scene("demo"));
+  // The demo level is also the level of the first location.
+  const std::string scene = files.Scene("demo");
+  return WriteFile(folder / kLevelLibrary, files.Library()) && WriteFile(folder / kLevelScene, scene) &&
+         WriteFile(folder / kFirstLocationScene, scene);
 }
 
 // The character's shape (a box 2 high standing on its origin) and the floor of a chunk: an upward

@@ -18,6 +18,8 @@ namespace demodata {
 
 inline constexpr const char* kLevelLibrary = "libraries.blibmirel";
 inline constexpr const char* kLevelScene = "demo.bmirel";
+// The same level as the scene of the first location, "mvl".
+inline constexpr const char* kFirstLocationScene = "mvl.bmirel";
 
 // The chunks' speed, the length of one chunk and the lowest height above a chunk before the
 // character has fallen out of the level.

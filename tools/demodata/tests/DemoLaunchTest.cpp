@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "Game/Game.h"
+#include "GameLevel/MissionBossDef.h"
 #include "GameServices/GameServices.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/OnlineManager.h"
 #include "Particles/ParticleMgr.h"
+#include "Profile/MissionManager.h"
 #include "Profile/ProfileManager.h"
 #include "Achievements/AchievementsDB.h"
 #include "Rewards/RewardsManager.h"
@@ -75,12 +77,32 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
     std::int32_t syncPeriodMs = 0;
     std::string defaultConfig;
   } crm;
-  options.makeGame = [&packs, &crm](kiv::FrameTimer::Clock clock) {
+  // The story missions the level data brought ("index:kind:location:goals", "U" when unlocked),
+  // the stars the second location needs, the boss's patterns and the first location's scene.
+  struct MissionsSeen {
+    std::vector<std::string> missions;
+    std::uint32_t secondLocationStars = 0;
+    std::size_t bossPatterns = 0;
+    bool firstLocationScene = false;
+  } seen;
+  options.makeGame = [&packs, &crm, &seen](kiv::FrameTimer::Clock clock) {
     class Probe : public Game {
      public:
-      Probe(kiv::FrameTimer::Clock clock, std::vector<std::string>* packs, CrmSeen* crm)
-          : Game(std::move(clock)), packs_(packs), crm_(crm) {}
+      Probe(kiv::FrameTimer::Clock clock, std::vector<std::string>* packs, CrmSeen* crm, MissionsSeen* seen)
+          : Game(std::move(clock)), packs_(packs), crm_(crm), seen_(seen) {}
       void Shutdown() override {
+        if (const MissionManager* missions = MissionManager::Instance()) {
+          for (const auto& [index, definition] : missions->Missions()) {
+            seen_->missions.push_back(std::to_string(index) + ":" + std::to_string(definition->levelType) + ":" +
+                                      std::to_string(definition->location->id) + ":" +
+                                      std::to_string(definition->starGoalCount) +
+                                      (missions->IsMissionUnlocked(index) ? "U" : ""));
+          }
+          seen_->secondLocationStars = missions->GetStarsToUnlock(1);
+          if (const LevelDefinition* boss = missions->GetMissionDefinition(3); boss && boss->boss)
+            seen_->bossPatterns = boss->boss->attackPatterns.size();
+        }
+        seen_->firstLocationScene = kiv::StreamManager::Instance().Exists(kiv::String("mvl.bmirel"));
         if (const RewardsManager* rewards = RewardsManager::Instance())
           for (const auto& pack : rewards->Packs())
             packs_->push_back(std::string(pack->name.CStr()) + ":" + std::to_string(pack->logics.size()));
@@ -109,8 +131,9 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
      private:
       std::vector<std::string>* packs_;
       CrmSeen* crm_;
+      MissionsSeen* seen_;
     };
-    return std::unique_ptr<Game>(std::make_unique<Probe>(std::move(clock), &packs, &crm));
+    return std::unique_ptr<Game>(std::make_unique<Probe>(std::move(clock), &packs, &crm, &seen));
   };
   EXPECT_EQ(app::RunGame(options, nullptr), 0);
 
@@ -133,6 +156,12 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   Json::Value defaultConfig;
   ASSERT_EQ(vtwebtools::JsonReader::Parse(defaultConfig, crm.defaultConfig), 0) << crm.defaultConfig;
   EXPECT_TRUE(defaultConfig["offline_store"].isObject());
+  // The tutorial, the demo level looped, mission 2 after it, the boss after 2 and mission 4 in the
+  // second location; a new game unlocks the missions without a predecessor or a requirement.
+  EXPECT_EQ(seen.missions, (std::vector<std::string>{"0:4:0:0U", "1:1:0:3U", "2:0:0:1", "3:3:0:1", "4:0:1:1"}));
+  EXPECT_EQ(seen.secondLocationStars, 3u);
+  EXPECT_EQ(seen.bossPatterns, 1u);
+  EXPECT_TRUE(seen.firstLocationScene);
   for (const std::string& line : log.Lines()) {
     EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
     EXPECT_EQ(line.find("[Game] the game database"), std::string::npos) << line;

@@ -39,8 +39,14 @@ class MgrGoalsTest : public ::testing::Test {
   // The mission's goals (up to three; the rest are "no goal") with the stars stored before.
   void Init(std::vector<StarGoal> goals, std::uint32_t stored = 0) {
     LevelDefinition mission;
-    for (std::size_t i = 0; i < 3; ++i) mission.starGoals[i] = i < goals.size() ? goals[i] : Goal(kGoalNone, 0);
-    goals_.Init(&mission, 7, stored);
+    mission.index = 7;
+    for (std::size_t i = 0; i < goals.size() && i < 3; ++i) {
+      mission.starGoals[i] = goals[i];
+      mission.starGoals[i].levelIndex = 7;
+      mission.starGoals[i].starId = static_cast<std::int32_t>(i);
+    }
+    mission.starGoalCount = static_cast<std::uint32_t>(goals.size());
+    goals_.Init(&mission, stored);
   }
   void Set(std::int32_t kind, float value) {
     stats_.ResetStat(kind);
@@ -96,8 +102,8 @@ TEST_F(MgrGoalsTest, ATimedGoalFailsPastItsLimitAndOpensAgainWhenTheTimeRestarts
 TEST_F(MgrGoalsTest, AGoalForAnotherCharacterFailsAtOnceAndLeavesTheListWhileOthersAreOpen) {
   Init({Goal(kGoalCollect, 10, 0, 1), Goal(kGoalFinishLine, 0), Goal(kGoalCollect, 10, 0, 0)});
   ASSERT_EQ(goals_.Goals().size(), 2u);
-  EXPECT_EQ(goals_.Goals()[0]->Params().starId, 1);
-  EXPECT_EQ(goals_.Goals()[1]->Params().starId, 2);
+  EXPECT_EQ(goals_.Goals()[0]->Definition().starId, 1);
+  EXPECT_EQ(goals_.Goals()[1]->Definition().starId, 2);
   EXPECT_EQ(goals_.status, MgrGoals::kOpen);
 
   // Alone, the failed goal stays and the manager has nothing left to play for.
@@ -125,7 +131,7 @@ TEST_F(MgrGoalsTest, NoGoalTypeLogsAndBuildsNothingAndAMissionWithoutGoalsIsInac
   Init({});
   EXPECT_TRUE(goals_.Goals().empty());
   EXPECT_EQ(goals_.status, MgrGoals::kInactive);
-  goals_.Init(nullptr, 0, 0);
+  goals_.Init(nullptr, 0);
   EXPECT_EQ(goals_.status, MgrGoals::kInactive);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <filesystem>
 
 #include <chrono>
@@ -88,6 +90,14 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
     SaveSummary::CharacterCounter() = [](const RecordDB& r) { return CountsPart::Count(r, "TestCharacters"); };
     SaveSummary::BuddyCounter() = [](const RecordDB& r) { return CountsPart::Count(r, "TestBuddies"); };
     profiles_.GetProfile()->AddSavedPart(&counts_);
+    // Three story missions, whose stars are saved and loaded with the profile.
+    pugi::xml_document levelData;
+    levelData.load_string(
+        "<LevelData><StoryMode><Level index='0' location='mvl' type='Tutorial'/>"
+        "<Level index='1' location='mvl' type='Finite'/><Level index='2' location='mvl' type='Finite'/>"
+        "</StoryMode></LevelData>");
+    missions_.LoadLevelData(levelData);
+    profiles_.GetProfile()->AddSavedPart(&missions_);
     NewCloud();
     tracking_.cloudSaveAccepted.Connect([this] { ++cloudAccepted_; });
     tracking_.customerCareSaveAccepted.Connect([this] { ++careAccepted_; });
@@ -112,6 +122,7 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
   void TearDown() override {
     cloud_.reset();
     profiles_.GetProfile()->RemoveSavedPart(&counts_);
+    profiles_.GetProfile()->RemoveSavedPart(&missions_);
     SaveSummary::CharacterCounter() = nullptr;
     SaveSummary::BuddyCounter() = nullptr;
     ios::SetFreeDiskSpaceProvider(previousDisk_);
@@ -149,10 +160,17 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
   static std::vector<std::uint8_t> ProfileBytes(const DeviceProfile& device) {
     RecordDB record;
     ProfileMarker::Write(record);
+    // The missions' records: each mission's first stars earned.
     auto stars = std::make_shared<RecordDB>();
-    for (const auto& [index, count] : device.stars)
-      stars->Set(kiv::String::Format("%d", index), RecordDB::Record::Int32(count));
-    record.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Tree(stars));
+    std::int32_t k = 0;
+    for (const auto& [index, count] : device.stars) {
+      auto entry = std::make_shared<RecordDB>();
+      entry->Set(kiv::String("MissionIndex"), RecordDB::Record::Int32(index));
+      entry->Set(kiv::String("MissionProgress"), RecordDB::Record::Int32((1 << count) - 1));
+      stars->Set(kiv::String::Format("Mission_%d", k++), RecordDB::Record::Tree(entry));
+    }
+    stars->Set(kiv::String("MissionsAmount"), RecordDB::Record::Int32(k));
+    record.Set(kiv::String(MissionManager::kSaveKey), RecordDB::Record::Tree(stars));
     // The device's soft currency, saved by a currency manager as the profile saves it.
     CurrencyManager currencies;
     currencies.Reset(false);
@@ -201,10 +219,10 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
   }
   FakePopUp& LastPopUp() { return *popUps_.back(); }
   std::int32_t Stars() { return static_cast<std::int32_t>(missions_.GetTotalStars()); }
-  // The running profile's stars by mission, replacing all earlier ones.
+  // The running profile's stars by mission (the first stars of each), replacing all earlier ones.
   void SetStars(const std::map<std::int32_t, std::int32_t>& stars) {
-    missions_.ClearMissionStars();
-    for (const auto& [index, count] : stars) missions_.SetMissionStars(index, count);
+    missions_.ResetProgress();
+    for (const auto& [index, count] : stars) missions_.SetMissionStars(index, (std::uint64_t{1} << count) - 1);
   }
   // A customer-care order naming a save of the other device stored under "ccsave".
   Json::Value CareMessage(const DeviceProfile& profile, const char* type) {

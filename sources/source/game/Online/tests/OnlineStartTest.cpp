@@ -5,6 +5,8 @@
 // texts' download) and their retries on the online clock; the CRM start-up's retry.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -36,8 +38,13 @@ TEST_F(OnlineStartTest, TheStartUpGoesOnlineAndPublishesTheStandardProfileAtOnce
   inventory.AddItem(ItemBooster(3, 1));
   inventory.AddItem(ItemBooster(6, 5));  // not one of the four published kinds
   MissionManager missions;
-  missions.SetMissionStars(0, 3);
-  missions.SetMissionStars(1, 2);
+  pugi::xml_document levelData;
+  levelData.load_string(
+      "<LevelData><StoryMode><Level index='0' location='mvl' type='Tutorial'/>"
+      "<Level index='1' location='mvl' type='Finite'/></StoryMode></LevelData>");
+  missions.LoadLevelData(levelData);
+  missions.SetMissionStars(0, 0b111);
+  missions.SetMissionStars(1, 0b011);
   StandardProfile::Progress progress;
   progress.version = "1.0.10";
   progress.ownedCharacters = [] { return std::vector<std::pair<std::int32_t, std::uint32_t>>{{0, 3}, {7, 1}}; };

@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "Entities/MenuMap/MenuMapConfig.h"
 #include "GameLevel/MissionBossDef.h"
 #include "Profile/MissionManager.h"
+#include "testkit/LevelDataWriter.h"
 #include "testkit/LogCapture.h"
 
 namespace {
@@ -126,6 +128,117 @@ TEST(MissionManagerLevelData, ABossMissionGetsItsBossWithItsPatternsAndItsBossRu
   EXPECT_TRUE(boss.attackPatterns[1]->attacks.empty());
   EXPECT_EQ(Joined(boss.bossRunSequence.get()), "warm,fight,");
   EXPECT_EQ(missions.GetMissionDefinition(5)->boss, nullptr) << "no boss of that index";
+}
+
+}  // namespace
+
+namespace {
+
+// Location codes: exactly three letters, letter case ignored; anything else is refused with the
+// error line and leaves the id alone.
+TEST(MissionManagerLevelData, LocationCodesReadThreeLettersInAnyCase) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    std::int32_t id;
+  };
+  const Case cases[] = {{"mvl", true, 0},  {"DnW", true, 1},    {"PYX", true, 2}, {"vqt", true, 3},
+                        {"py", false, -1}, {"pyxx", false, -1}, {"", false, -1},  {"abc", false, -1}};
+  for (const Case& c : cases) {
+    testkit::LogCapture log;
+    std::int32_t id = -1;
+    EXPECT_EQ(MenuMapConfig::LocationIdFromName(c.text, id), c.accepted) << c.text;
+    EXPECT_EQ(id, c.id) << c.text;
+    const std::string line =
+        std::string("[mission::LocationIdDef] Name of value is wrong or unhandled. Value - '") + c.text + "'.";
+    EXPECT_EQ(log.Count(line), c.accepted ? 0u : 1u) << c.text;
+  }
+  std::int32_t id = 7;
+  EXPECT_FALSE(MenuMapConfig::LocationIdFromName(nullptr, id));
+  EXPECT_EQ(id, 7);
+}
+
+// Locations: a refused code drops its entry, a later one of an id replaces the earlier; missions
+// share their location's definition.
+TEST(MissionManagerLevelData, LocationsKeepTheLastOfAnIdAndMissionsShareThem) {
+  MissionManager missions;
+  testkit::LogCapture log;
+  testkit::LevelDataWriter writer;
+  writer.Level({{"index", "2"}, {"name", "b"}, {"location", "PYX"}, {"type", "Finite"}})
+      .Location({{"id", "mvl"}, {"starsToUnlock", "4"}, {"localization", "STR_A"}, {"name", "first"}})
+      .Location({{"id", "pyx"}, {"starsToUnlock", "6"}})
+      .Location({{"id", "pyxx"}, {"starsToUnlock", "99"}})
+      .Location({{"id", "MVL"}, {"starsToUnlock", "9"}, {"name", "second"}});
+  missions.LoadLevelData(Parse(writer.Text().c_str()));
+  ASSERT_EQ(missions.Locations().size(), 2u);
+  EXPECT_EQ(missions.GetStarsToUnlock(0), 9u);
+  EXPECT_STREQ(missions.Locations().at(0)->name.CStr(), "second");
+  EXPECT_EQ(missions.GetStarsToUnlock(2), 6u);
+  EXPECT_EQ(missions.GetStarsToUnlock(3), 0u) << "an undefined location needs nothing";
+  EXPECT_EQ(missions.GetMissionDefinition(2)->location, missions.Locations().at(2));
+  EXPECT_EQ(log.Count("Value - 'pyxx'."), 1u);
+}
+
+// The star goals: numbered from 0, each kind and runner read from its texts; a fourth is dropped
+// with its line; time 0 is untimed.
+TEST(MissionManagerLevelData, StarGoalsReadTheirKindRunnerAndTime) {
+  MissionManager missions;
+  testkit::LogCapture log;
+  testkit::LevelDataWriter writer;
+  writer.Level({{"index", "3"}, {"name", "c"}, {"location", "mvl"}, {"type", "Finite"}, {"mission_hint", "power"}},
+               {{{"type", "Collect"}, {"n", "50"}, {"hero_team", "fly"}, {"time", "0"}},
+                {{"type", "perfectrun"}, {"hero_team", "Brusk"}, {"time", "45"}},
+                {{"type", "Race"}, {"hero_team", "Dark"}},
+                {{"type", "Distance"}, {"n", "900"}}});
+  missions.LoadLevelData(Parse(writer.Text().c_str()));
+  const LevelDefinition* mission = missions.GetMissionDefinition(3);
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(mission->missionHint, 2);
+  ASSERT_EQ(mission->starGoalCount, 3u);
+  struct Expected {
+    std::int32_t type, n, character, team, characterType, timeS;
+    bool noTime;
+  };
+  const Expected expected[] = {{0, 50, 10, 4, 1, 0, true}, {1, 0, 1, 4, 4, 45, false}, {10, 0, 10, 2, 4, 0, true}};
+  for (std::int32_t i = 0; i < 3; ++i) {
+    const StarGoal& goal = mission->starGoals[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(goal.levelIndex, 3) << i;
+    EXPECT_EQ(goal.starId, i) << i;
+    EXPECT_EQ(goal.type, e.type) << i;
+    EXPECT_EQ(goal.n, e.n) << i;
+    EXPECT_EQ(goal.characterId, e.character) << i;
+    EXPECT_EQ(goal.team, e.team) << i;
+    EXPECT_EQ(goal.characterType, e.characterType) << i;
+    EXPECT_EQ(goal.timeS, e.timeS) << i;
+    EXPECT_EQ(goal.noTime, e.noTime) << i;
+  }
+  EXPECT_EQ(log.Count("star goal 3 dropped"), 1u);
+}
+
+// A level named L12 with a boss gets the L12 sequence and the boss its L12_BR run; without a boss
+// only the level's own sequence is attached. The first boss of a level id stays.
+TEST(MissionManagerLevelData, TheBossRunSequenceNeedsABoss) {
+  for (const bool withBoss : {true, false}) {
+    MissionManager missions;
+    testkit::LevelDataWriter writer;
+    writer.Level({{"index", "12"}, {"name", "L12"}, {"location", "dnw"}, {"type", withBoss ? "Boss" : "Finite"}})
+        .Sequence("L12", {"run"})
+        .Sequence("L12_BR", {"boss", "fight"});
+    if (withBoss) writer.Boss({{"levelId", "12"}, {"health", "3"}}).Boss({{"levelId", "12"}, {"health", "8"}});
+    missions.LoadLevelData(Parse(writer.Text().c_str()));
+    const LevelDefinition* mission = missions.GetMissionDefinition(12);
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(Joined(mission->sequence.get()), "run,");
+    if (withBoss) {
+      ASSERT_NE(mission->boss, nullptr);
+      EXPECT_EQ(mission->boss->health, 3u);
+      EXPECT_EQ(Joined(mission->boss->bossRunSequence.get()), "boss,fight,");
+    } else {
+      EXPECT_EQ(mission->boss, nullptr);
+      EXPECT_TRUE(missions.Bosses().empty());
+    }
+  }
 }
 
 }  // namespace

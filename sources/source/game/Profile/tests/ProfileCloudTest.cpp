@@ -3,6 +3,8 @@
 // auto-save works the profile through, and its hand-over and take-back.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -54,11 +56,18 @@ TEST_F(ProfileCloudTest, ASummaryReadsItsRecordsLeniently) {
   record.Set(kiv::String(SaveSummary::kLastSaveDateKey), RecordDB::Record::Int64(1767225600));
   record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int64(3600));
   record.Set(kiv::String("Currencies"), RecordDB::Record::String("many"));  // mistyped: 0
+  // The missions' entries: star sets 0b111 and 0b011, and one whose progress is no int32.
   auto stars = std::make_shared<RecordDB>();
-  stars->Set(kiv::String("0"), RecordDB::Record::Int32(3));
-  stars->Set(kiv::String("7"), RecordDB::Record::Int32(2));
-  stars->Set(kiv::String("8"), RecordDB::Record::Float(3.0f));  // not a star count: skipped
-  record.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Tree(stars));
+  const std::pair<std::int32_t, RecordDB::Record> entries[] = {
+      {0, RecordDB::Record::Int32(7)}, {7, RecordDB::Record::Int32(3)}, {8, RecordDB::Record::Float(3.0f)}};
+  std::int32_t k = 0;
+  for (const auto& [index, progress] : entries) {
+    auto entry = std::make_shared<RecordDB>();
+    entry->Set(kiv::String("MissionIndex"), RecordDB::Record::Int32(index));
+    entry->Set(kiv::String("MissionProgress"), progress);
+    stars->Set(kiv::String::Format("Mission_%d", k++), RecordDB::Record::Tree(entry));
+  }
+  record.Set(kiv::String(MissionManager::kSaveKey), RecordDB::Record::Tree(stars));
   const SaveSummary summary = SaveSummary::FromRecord(record);
   EXPECT_EQ(summary.lastSaveDate, 1767225600);
   EXPECT_EQ(summary.playTime, 3600);
@@ -72,7 +81,7 @@ TEST_F(ProfileCloudTest, ASummaryReadsItsRecordsLeniently) {
   SaveSummary::CharacterCounter() = nullptr;
 
   RecordDB stray;
-  stray.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Int32(9));  // no tree
+  stray.Set(kiv::String(MissionManager::kSaveKey), RecordDB::Record::Int32(9));  // no tree
   EXPECT_EQ(SaveSummary::FromRecord(stray).stars, 0);
 }
 
@@ -162,9 +171,15 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   RecordingSaver saver;
   ProfileManager profiles;
   MissionManager missions;
+  pugi::xml_document levelData;
+  ASSERT_TRUE(
+      levelData.load_string("<LevelData><StoryMode><Level index='0' name='a' location='mvl' type='Tutorial'/>"
+                            "<Level index='4' name='b' location='mvl' type='Finite'/></StoryMode></LevelData>"));
+  missions.LoadLevelData(levelData);
+  profiles.GetProfile()->AddSavedPart(&missions);
   CurrencyManager& currency = profiles.GetProfile()->Currencies();
-  missions.SetMissionStars(0, 3);
-  missions.SetMissionStars(4, 1);
+  missions.SetMissionStars(0, 0b111);
+  missions.SetMissionStars(4, 0b001);
   currency.Earn(CurrencyManager::kSoftCurrency, 250, 0);
   profiles.GetProfile()->totalPlayTime = 77;
   RecordDB stored;
@@ -174,8 +189,8 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   EXPECT_EQ(profiles.GetSaveSummary().rings, 250);
   EXPECT_EQ(SaveSummary::FromRecord(stored).rings, 250);
 
-  missions.ClearMissionStars();
-  missions.SetMissionStars(0, 1);
+  missions.ResetProgress();
+  missions.SetMissionStars(0, 0b001);
   currency.Spend(CurrencyManager::kSoftCurrency, 200, 0, false);
   profiles.GetProfile()->totalPlayTime = 5;
   RecordDB foreign;  // no marker: not one of our profiles
@@ -185,8 +200,9 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   EXPECT_TRUE(saver.uploads.empty());
 
   EXPECT_TRUE(profiles.GetProfileAccess().LoadFromRecord(stored));
-  EXPECT_EQ(missions.GetTotalStars(), 4u);
-  EXPECT_EQ(missions.MissionStars(), (std::map<std::int32_t, std::int32_t>{{0, 3}, {4, 1}}));
+  EXPECT_EQ(missions.GetTotalStars(), 4);
+  EXPECT_EQ(missions.GetMissionState(0)->stars, 0b111u);
+  EXPECT_EQ(missions.GetMissionState(4)->stars, 0b001u);
   EXPECT_EQ(currency.GetAmount(CurrencyManager::kSoftCurrency), 250);
   EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 77u);
   EXPECT_TRUE(profiles.GetProfile()->changed);

@@ -345,6 +345,10 @@ void Game::InitManagers() {
   const std::shared_ptr<pugi::xml_document> levelData = LoadDatabase(kLevelDatabase);
   missions_ = std::make_unique<MissionManager>();
   missions_->LoadLevelData(*levelData);
+  // The missions' stars and unlocks are saved and loaded with the player's profile.
+  profileManager_->GetProfile()->AddSavedPart(missions_.get());
+  // The run record starts each run from the current mission's stars and stores them back.
+  inventory_->GetRunInfo().SetMissionStars(missions_.get());
   Created("MissionManager");
 
   const std::shared_ptr<pugi::xml_document> rewardsDatabase = LoadDatabase(kRewardsDatabase);
@@ -519,6 +523,7 @@ void Game::Shutdown() {
   consentManager_.reset();
   achievements_.reset();
   rewards_.reset();
+  if (inventory_) inventory_->GetRunInfo().SetMissionStars(nullptr);
   missions_.reset();
   cloudAutoSave_.reset();
   // The pre-render manager the level made and left for the next level, and the state-set library

@@ -13,11 +13,15 @@ struct MissionBossDef;
 // A list of chunk names and function items of the label language.
 using ChunkSequence = std::vector<kiv::String>;
 
-// A star goal of a mission: its kind (Collect 0, PerfectRun 1, PerfectBoss 2, Distance 3,
-// FinishLine 4, Defeat 5, BonusLevelTriggered 6, CollectAll 7, BossDefeated 8), its target "n",
-// what it asks of the runner (character id, 10 any; team, 4 any; character type, 4 any) and its
-// time in whole seconds, unless it carries none.
+// A star goal of a mission: the mission's index and the star it earns (0 to 2), its kind (Collect 0,
+// PerfectRun 1, PerfectBoss 2, Distance 3, FinishLine 4, Defeat 5, BonusLevelTriggered 6,
+// CollectAll 7, BossDefeated 8; 10 for none), its target "n", what it asks of the runner
+// (character id, 10 any; team, 4 any; character type, 4 any) and its time in whole seconds, unless
+// it carries none.
 struct StarGoal {
+  static constexpr std::int32_t kNoGoal = 10;
+  std::int32_t levelIndex = 0;
+  std::int32_t starId = 0;
   std::int32_t type = 0;
   std::int32_t n = 0;
   std::int32_t characterId = 10;
@@ -32,6 +36,18 @@ struct StarGoal {
   }
 };
 
+// A world-map location of the level data: its id (0 to 3), the total stars that make it available,
+// its localization text and its internal name.
+struct LocationDef {
+  std::int32_t id = 0;
+  std::uint32_t starsToUnlock = 0;
+  kiv::String localization;
+  kiv::String name;
+};
+
+// A level of the level data. A story mission is one too: its index, name, location, the mission
+// whose stars unlock it (below 1: none), the total stars it needs (0: none), its reward and story
+// packs, the character type it hints at ("Speed" 0, "Fly" 1, "Power" 2, 3 none) and its star goals.
 struct LevelDefinition {
   // The level types the level data names (the mission types: a tutorial level is a mission of its own).
   enum Type : std::int32_t { kFinite = 0, kLooped = 1, kInfinite = 2, kBoss = 3, kTutorial = 4 };
@@ -46,7 +62,18 @@ struct LevelDefinition {
   float timeFreezeCooldownIncrease = 0.0f;
   // The boss of a boss mission (none for other missions).
   std::shared_ptr<const MissionBossDef> boss;
-  // The mission's three star goals and the goals completed in earlier runs (bit i for goal i).
+  // The mission's star goals by star id (the first starGoalCount are read from the data) and the
+  // goals completed in earlier runs (bit i for goal i).
   StarGoal starGoals[3];
+  std::uint32_t starGoalCount = 0;
   std::uint32_t completedGoals = 0;
+  std::int32_t index = 0;
+  kiv::String name;
+  std::shared_ptr<const LocationDef> location;
+  std::int32_t unlockAfterLevel = 0;
+  std::uint32_t starsToUnlock = 0;
+  kiv::String rewardPack;
+  kiv::String storyPack;
+  kiv::String bonusSequenceName;
+  std::int32_t missionHint = 3;
 };

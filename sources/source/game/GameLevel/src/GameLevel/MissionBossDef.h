@@ -17,6 +17,12 @@ struct BossAttack {
   float timeWait = 0.0f;
 };
 
+// A pattern of the level data's attack patterns: its name and its attacks in order.
+struct AttackPatternDef {
+  kiv::String name;
+  std::vector<std::shared_ptr<const BossAttack>> attacks;
+};
+
 // A pattern as a boss names it: its weight among the boss's patterns and its attacks in order.
 struct BossAttackPatternRef {
   kiv::String name;

@@ -109,10 +109,7 @@ GS_TopBar::GS_TopBar(std::int32_t stateId, std::uint16_t barriers) : GS_Menu(sta
   g_topBars.push_back(this);
 }
 
-GS_TopBar::~GS_TopBar() {
-  *alive_ = false;
-  g_topBars.erase(std::remove(g_topBars.begin(), g_topBars.end(), this), g_topBars.end());
-}
+GS_TopBar::~GS_TopBar() { g_topBars.erase(std::remove(g_topBars.begin(), g_topBars.end(), this), g_topBars.end()); }
 
 std::int64_t GS_TopBar::Balance() {
   const CurrencyManager* currencies = CurrencyManager::Instance();
@@ -197,17 +194,14 @@ void GS_TopBar::SetupContent(const std::shared_ptr<WidgetContainer>& scene, cons
     if (creditsButton) creditsButton->SetVisible(false);
     creditsHidden = true;
   }
-  // One connection at a time: an earlier one ends with its token.
-  *alive_ = false;
-  alive_ = std::make_shared<bool>(true);
+  // One connection at a time: setting up again replaces the earlier one.
+  currencyLink_.DisconnectAll();
   if (CurrencyManager* currencies = CurrencyManager::Instance()) {
-    currencyConnection_ = currencies->GetChangeSignal().Connect(
-        [this, token = std::weak_ptr<bool>(alive_)](std::int32_t type, std::int32_t, std::int32_t) {
-          const std::shared_ptr<bool> live = token.lock();
-          if (!live || !*live || type != kCurrencyType) return;
-          const std::int64_t now = Balance();
-          OnCurrencyChanged(shownBalance_, now);
-          shownBalance_ = now;
+    currencyLink_ +=
+        currencies->GetChangeSignal().Connect([this](std::int32_t type, std::int32_t before, std::int32_t after) {
+          if (type != kCurrencyType) return;
+          OnCurrencyChanged(before, after);
+          shownBalance_ = after;
         });
   }
 }

@@ -119,10 +119,10 @@ class GS_TopBar : public GS_Menu {
   void WriteAmount(std::int64_t amount);
   static std::int64_t Balance();
 
-  // The balance the last change left; the change handler compares with it.
+  // The balance the counter last settled on.
   std::int64_t shownBalance_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  kiv::ScopedConnection currencyConnection_;
+  // The connection to the currencies' change signal; one at a time, gone with the bar.
+  kiv::ScopedConnectionList currencyLink_;
 };
 
 // Writes an amount with the current locale's quantity format ("1,234"); plain digits without a

@@ -136,8 +136,14 @@ bool GS_Loading::LoadLevel() {
   const bool gameplay = scene != kMenuScene;
   if (MissionManager* missions = MissionManager::Instance();
       gameplay && missions && !missions->GetCurrentLevelDefinition() && !missions->Missions().empty()) {
-    // Until the level select exists the first story mission is the one played.
-    missions->SetCurrentLevelDefinition(missions->Missions().begin()->second);
+    // Until the level select exists the current mission is the one played (the first story mission
+    // when the level data has no such mission).
+    const LevelDefinition* current = missions->GetMissionDefinition(missions->GetCurrentMission());
+    LevelDefinition played = current ? *current : *missions->Missions().begin()->second;
+    // The goals of the stars earned before show as completed.
+    if (const MissionState* state = missions->GetMissionState(played.index))
+      played.completedGoals = static_cast<std::uint32_t>(state->stars);
+    missions->SetCurrentLevelDefinition(played);
   }
 
   // The template library stays loaded between levels: a project that holds entities takes only the

@@ -65,17 +65,14 @@ void Goal::SetState(std::int32_t state, bool announce) {
   params_->state = state;
   if (state != kGoalCompleted || !announce) return;
   const GameLevel* level = GameLevel::Current();
-  if (LevelGameModeGui* hud = level ? level->GetGameModeGui() : nullptr) hud->QueueObjectiveRow(params_->starId);
+  if (LevelGameModeGui* hud = level ? level->GetGameModeGui() : nullptr) hud->QueueObjectiveRow(Definition().starId);
 }
 
-std::shared_ptr<Goal> GoalFactory(std::shared_ptr<const StarGoal> definition, std::int32_t levelIndex,
-                                  std::int32_t starId) {
+std::shared_ptr<Goal> GoalFactory(std::shared_ptr<const StarGoal> definition) {
   if (!definition) return nullptr;
   auto make = [&](auto params, auto* goalTag) -> std::shared_ptr<Goal> {
     using GoalClass = std::remove_pointer_t<decltype(goalTag)>;
     params->definition = definition;
-    params->levelIndex = levelIndex;
-    params->starId = starId;
     return std::make_shared<GoalClass>(std::move(params));
   };
   switch (definition->type) {
@@ -98,7 +95,8 @@ std::shared_ptr<Goal> GoalFactory(std::shared_ptr<const StarGoal> definition, st
     case kGoalBossDefeated:
       return make(std::make_shared<GoalBossDefeatedParams>(), static_cast<GoalBossDefeated*>(nullptr));
     case kGoalNone:
-      KIV_LOG(kiv::kLogInfo72, "GoalFactory: Level id - %d, star id - %d . Goal unexist.", levelIndex, starId);
+      KIV_LOG(kiv::kLogInfo72, "GoalFactory: Level id - %d, star id - %d . Goal unexist.", definition->levelIndex,
+              definition->starId);
       return nullptr;
     default:
       return nullptr;

@@ -32,15 +32,13 @@ enum GoalType : std::int32_t {
   kGoalNone = 10,
 };
 
-// What a goal knows: its definition, the star it earns and the mission it belongs to, the run time
-// it heard of and its state; the per-kind classes add their progress.
+// What a goal knows: its definition (with the star it earns and the mission it belongs to), the run
+// time it heard of and its state; the per-kind classes add their progress.
 class GoalParams {
   DECLARE_ROOT_TYPE_IDENTITY(GoalParams, "GoalParams")
  public:
   virtual ~GoalParams() = default;
   std::shared_ptr<const StarGoal> definition;
-  std::int32_t levelIndex = 0;
-  std::int32_t starId = 0;
   float elapsedS = 0.0f;
   std::int32_t state = kGoalInProgress;
 };
@@ -136,8 +134,7 @@ class Goal {
 // Builds the goal of a definition's type with no progress, in progress; a definition of type 10
 // logs "GoalFactory: Level id - %d, star id - %d . Goal unexist." and gives none, as does any other
 // unknown type (silently).
-std::shared_ptr<Goal> GoalFactory(std::shared_ptr<const StarGoal> definition, std::int32_t levelIndex,
-                                  std::int32_t starId);
+std::shared_ptr<Goal> GoalFactory(std::shared_ptr<const StarGoal> definition);
 
 // The per-kind goals: what each takes from its events and when its progress is complete.
 class GoalCollect : public Goal {

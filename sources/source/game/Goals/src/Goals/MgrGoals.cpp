@@ -55,19 +55,26 @@ MgrGoals* MgrGoals::Instance() { return g_instance; }
 void MgrGoals::OnPostInit() {
   const MissionManager* missions = MissionManager::Instance();
   const LevelDefinition* mission = missions ? missions->GetCurrentLevelDefinition() : nullptr;
-  Init(mission, 0, mission ? mission->completedGoals : 0u);
+  if (missions && !mission) {
+    const MissionState* current = missions->GetMissionState(missions->GetCurrentMission());
+    if (current) mission = current->definition.get();
+  }
+  const MissionState* state = missions && mission ? missions->GetMissionState(mission->index) : nullptr;
+  Init(mission, state ? static_cast<std::uint32_t>(state->stars) : mission ? mission->completedGoals : 0u);
 }
 
-void MgrGoals::Init(const LevelDefinition* mission, std::int32_t levelIndex, std::uint32_t stored) {
+void MgrGoals::Init(const LevelDefinition* mission, std::uint32_t stored) {
   levelEnded = false;
   goals_.clear();
   if (mission) {
-    for (std::int32_t starId = 0; starId < 3; ++starId) {
-      std::shared_ptr<Goal> goal =
-          GoalFactory(std::make_shared<const StarGoal>(mission->starGoals[starId]), levelIndex, starId);
+    const std::uint32_t count = std::min<std::uint32_t>(mission->starGoalCount, 3);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const StarGoal& definition = mission->starGoals[i];
+      std::shared_ptr<Goal> goal = GoalFactory(std::make_shared<const StarGoal>(definition));
       if (!goal) continue;
       goals_.push_back(goal);
-      if ((stored >> starId & 1u) != 0) goal->GetState() = kGoalAchievedBefore;
+      if (definition.starId >= 0 && definition.starId < 3 && (stored >> definition.starId & 1u) != 0)
+        goal->GetState() = kGoalAchievedBefore;
       // Fails the goals whose character, team or type the running character does not meet.
       goal->Evaluate();
     }
@@ -85,6 +92,15 @@ void MgrGoals::Init(const LevelDefinition* mission, std::int32_t levelIndex, std
   if (status != kInactive) {
     std::erase_if(goals_, [](const std::shared_ptr<Goal>& goal) { return goal->GetState() == kGoalFailed; });
   }
+}
+
+std::vector<MissionManager::FinishedGoal> MgrGoals::FinishedGoals() const {
+  std::vector<MissionManager::FinishedGoal> finished;
+  for (const std::shared_ptr<Goal>& goal : goals_) {
+    const StarGoal& definition = goal->Definition();
+    finished.push_back({definition.levelIndex, definition.starId, definition.type, goal->Params().state});
+  }
+  return finished;
 }
 
 void MgrGoals::UpdateOverallState() {

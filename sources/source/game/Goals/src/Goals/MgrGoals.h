@@ -12,6 +12,7 @@
 #include "GameLevel/LevelManagerBase.h"
 #include "Goals/Goal.h"
 #include "Profile/MgrStatistics.h"
+#include "Profile/MissionManager.h"
 
 class MgrGoals : public LevelManagerBase, public GoalStatListener {
   DECLARE_TYPE_IDENTITY(MgrGoals, "MgrGoals", LevelManagerBase)
@@ -35,11 +36,12 @@ class MgrGoals : public LevelManagerBase, public GoalStatListener {
   // Values of the goals' mode: 0 when a goal needs a countdown, 1 when none does.
   enum CountdownMode : std::int32_t { kCountdown = 0, kNoCountdown = 1 };
 
-  // Builds the goals of the current mission (the mission manager's current level definition).
+  // Builds the goals of the current mission: the mission manager's level definition of the running
+  // level (else the current mission's), with the stars its mission has stored.
   void OnPostInit() override;
   // The goals of a mission definition: its star goals in order; stored marks the stars earned in
   // earlier runs (bit i for star i).
-  void Init(const LevelDefinition* mission, std::int32_t levelIndex, std::uint32_t stored);
+  void Init(const LevelDefinition* mission, std::uint32_t stored);
   // Hands an event to every open goal; true when one changed (the status is then updated).
   bool OnEvent(const GoalEvent& event);
   void UpdateOverallState();
@@ -52,6 +54,8 @@ class MgrGoals : public LevelManagerBase, public GoalStatListener {
   void OnLevelEnded() override { levelEnded = true; }
 
   const std::vector<std::shared_ptr<Goal>>& Goals() const { return goals_; }
+  // The goals as the mission manager stores a finished run's stars from them.
+  std::vector<MissionManager::FinishedGoal> FinishedGoals() const;
 
   std::int32_t status = kInactive;
   // Set when the level-end statistic arrived; no event is handled afterwards.

@@ -40,14 +40,7 @@ SaveSummary SaveSummary::FromRecord(const RecordDB& record) {
                                                               : pr::Int64(record, kLastPlayedDateKey, 0);
   summary.rings = CurrencyManager::ReadSavedSoftCurrency(record);
   summary.version = pr::Int32(record, kVersionKey, 0);
-  if (const RecordDB* stars = pr::Tree(record, kStarsKey)) {
-    // A stored tree may bring any numbers: the sum is taken wide and kept in range.
-    std::int64_t sum = 0;
-    for (const auto& entry : stars->GetRecords()) {
-      if (entry.second.type == RecordDB::kInt32) sum += entry.second.AsInt32();
-    }
-    summary.stars = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
-  }
+  summary.stars = MissionManager::CountSavedStars(record);
   if (const Counter& count = CharacterCounter()) summary.characters = count(record);
   if (const Counter& count = BuddyCounter()) summary.buddies = count(record);
   return summary;
@@ -55,13 +48,6 @@ SaveSummary SaveSummary::FromRecord(const RecordDB& record) {
 
 void ProfileManager::WriteSummaryRecords(RecordDB& records) {
   ProfileMarker::Write(records);
-  auto stars = std::make_shared<RecordDB>();
-  if (const MissionManager* missions = MissionManager::Instance()) {
-    for (const auto& [index, count] : missions->MissionStars()) {
-      stars->Set(kiv::String::Format("%d", index), RecordDB::Record::Int32(count));
-    }
-  }
-  pr::Put(records, SaveSummary::kStarsKey, RecordDB::Record::Tree(stars));
 }
 
 bool ProfileManager::LoadFromRecord(RecordDB& record) {
@@ -69,15 +55,6 @@ bool ProfileManager::LoadFromRecord(RecordDB& record) {
   // read at all.
   if (!ProfileMarker::Check(record)) return false;
   if (!profile_->Load(record)) return false;
-  if (MissionManager* missions = MissionManager::Instance()) {
-    missions->ClearMissionStars();
-    if (const RecordDB* stars = pr::Tree(record, SaveSummary::kStarsKey)) {
-      for (const auto& entry : stars->GetRecords()) {
-        if (entry.second.type != RecordDB::kInt32) continue;
-        missions->SetMissionStars(std::atoi(entry.first.CStr()), entry.second.AsInt32());
-      }
-    }
-  }
   profile_->changed = true;
   localSettings_->Reset();
   SaveProgress(true, kiv::String("RemoteSaveLoad"));

@@ -14,9 +14,6 @@ struct SaveSummary {
   static constexpr const char* kPlayTimeKey = "TotalPlayTime";         // int64, seconds
   static constexpr const char* kVersionKey = "Version";                // int32
   static constexpr std::int32_t kVersion = 204;
-  // The record the profile manager writes beside the profile's parts until the missions save their
-  // own. The soft currency is read from the currencies' own records.
-  static constexpr const char* kStarsKey = "MissionStars";  // tree: mission index -> int32 stars
 
   std::int64_t lastSaveDate = 0;
   std::int64_t playTime = 0;
@@ -26,7 +23,8 @@ struct SaveSummary {
   std::int32_t buddies = 0;
   std::int32_t version = 0;
 
-  // The summary of a stored profile record; missing or mistyped records count 0. The characters
+  // The summary of a stored profile record; missing or mistyped records count 0. The stars are
+  // those of the missions' "MissionsData" entries. The characters
   // and the buddies are counted by their owners' counters (0 while none is installed).
   static SaveSummary FromRecord(const RecordDB& record);
 

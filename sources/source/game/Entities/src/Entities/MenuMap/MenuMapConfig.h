@@ -14,5 +14,10 @@ class MenuMapConfig : public Entity {
   // of initialisation).
   void Load(kiv::scene::CheckedReader& reader, mirel::Project& project, std::uint32_t bodySize) override;
 
+  // A location code ("mvl" 0, "dnw" 1, "pyx" 2, "vqt" 3: exactly three letters, ASCII letter case
+  // ignored) to its id. Any other text (null reads as empty) is refused with an error line and
+  // leaves the id alone.
+  static bool LocationIdFromName(const char* name, std::int32_t& id);
+
   std::int32_t location = 0;
 };
