@@ -46,9 +46,7 @@ SaveSummary SaveSummary::FromRecord(const RecordDB& record) {
   return summary;
 }
 
-void ProfileManager::WriteSummaryRecords(RecordDB& records) {
-  ProfileMarker::Write(records);
-}
+void ProfileManager::WriteSummaryRecords(RecordDB& records) { ProfileMarker::Write(records); }
 
 bool ProfileManager::LoadFromRecord(RecordDB& record) {
   // A record without the marker is no profile of ours (or an empty download); a newer one is not
