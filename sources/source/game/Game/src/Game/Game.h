@@ -354,8 +354,8 @@ class Game : public kiv::Application {
   // The game-speed ramp (scripts) and tween (SetTimeScale); see the frame.
   TimeScaleRamp timeScaleRamp;
   SmoothValue timeScaleTween{1.0f, 500};
-  // The Game's own frame clock of the frame's time values is Application::frame_clock; its
-  // clock_ms is the game time (scaled ms of every frame in which the level is not paused).
+  // The Game's own frame clock of the frame's time values is Application::frameClock; its
+  // clockMs is the game time (scaled ms of every frame in which the level is not paused).
   // Set while a pause happened during the current frame (the frame then draws nothing).
   bool pausedThisFrame = false;
   // The last scaled frame milliseconds (the message box and the level read them).

@@ -31,7 +31,7 @@ BridgeState& State() {
 void GameBridge::SetHooks(Hooks hooks) { State().hooks = std::move(hooks); }
 void GameBridge::SetTablet(bool tablet) { State().tablet = tablet; }
 bool GameBridge::IsTablet() { return State().tablet; }
-std::string GameBridge::GetLocaleCountry() { return kiv::PlatformConfig::Instance().locale_country; }
+std::string GameBridge::GetLocaleCountry() { return kiv::PlatformConfig::Instance().localeCountry; }
 
 void GameBridge::SetIdleTimerDisabled(bool disabled) {
   State().idleTimerDisabled = disabled;
