@@ -295,7 +295,6 @@ class Game : public kiv::Application {
 
   ListenerList<GameUpdateListener>& UpdateListeners() { return updateListeners_; }
   ListenerList<GamePauseListener>& PauseListeners() { return pauseListeners_; }
-  ConnectivityObserver& GetConnectivityObserver() { return connectivityObserver_; }
   TouchEventQueue& GetTouchEventQueue() { return *touchEvents_; }
   const std::vector<std::shared_ptr<kiv::ZipFileSystem>>& PackedArchives() const { return packedArchives_; }
   // The surface request the display hook made last.
@@ -303,26 +302,15 @@ class Game : public kiv::Application {
   SettingsStore* Settings() const { return settings_.get(); }
 
   // What the start creates (null before the start and after the shutdown).
-  ConnectivityWatcher* GetConnectivityWatcher() const { return connectivityWatcher.get(); }
   InputManager* GetInputManager() const { return inputManager_.get(); }
-  GameInputObserver* GetInputObserver() const { return inputObserver_.get(); }
   ScreenManager* GetScreenManager() const { return screenManager_.get(); }
-  ScreenGroup* GetScreenGroup() const { return screenGroup_.get(); }
   GUIManager* GetGUIManager() const { return gui_.get(); }
-  GuiLayers* GetGuiLayers() const { return guiLayers_.get(); }
-  OnScreenMessageBox* GetMessageBox() const { return messageBox_.get(); }
   GameOptions* GetGameOptions() const { return gameOptions_.get(); }
   mirel::Project* GetProject() const { return project_.get(); }
-  kiv::video::Painter* Painter2D() const { return painter2d_.get(); }
-  kiv::video::Painter* Painter3D() const { return painter3d_.get(); }
   // Binds the display's own render target as the main one when the depth texture is used, with
   // the linear-depth texture as its depth attachment when it is an off-screen target.
   void BindMainRenderTarget();
-  // The render targets the start made (empty when not made): the shadow map, the downsampled main
-  // target, the linear-depth target, and the main target BindMainRenderTarget bound last.
-  const std::shared_ptr<kiv::video::RenderTarget>& ShadowMapTarget() const { return shadowMapTarget_; }
-  const std::shared_ptr<kiv::video::RenderTarget>& DownsampleTarget() const { return downsampleTarget_; }
-  const std::shared_ptr<kiv::video::RenderTarget>& LinearDepthTarget() const { return linearDepthTarget_; }
+  // The main target BindMainRenderTarget bound last (empty when not made).
   const std::shared_ptr<kiv::video::RenderTarget>& MainTarget() const { return mainTarget_; }
   // The start-up screens queued last (the splash loader's list), for the frame and the tests.
   const std::vector<std::shared_ptr<ScreenBase>>& StartupScreens() const { return startupScreens_; }
