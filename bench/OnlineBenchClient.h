@@ -31,7 +31,7 @@ class OnlineBenchClient {
     config.preferences = root_ + "/preferences";
     config.caches = root_ + "/caches";
     config.documents = root_ + "/documents";
-    config.network_interface = "brv-none0";
+    config.networkInterface = "brv-none0";
     if (loopPeriodMs >= 0) config.onlineLoopPeriodMs = loopPeriodMs;
     ios::ResetPlatformQueryCache();
     NyraDeviceId::ForgetUserIdForTesting();

@@ -39,7 +39,7 @@ class CachedAsset {
     config.preferences = root_ + "/preferences";
     config.caches = root_ + "/caches";
     config.documents = root_ + "/documents";
-    config.network_interface = "brv-none0";
+    config.networkInterface = "brv-none0";
     config.onlineLoopPeriodMs = 0;
     std::filesystem::create_directories(config.caches);
     std::filesystem::create_directories(config.documents);

@@ -28,7 +28,7 @@ class Installation {
     kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
     config.keychain = root_ + "/keychain";
     config.preferences = root_ + "/preferences";
-    config.network_interface = "brv-none0";
+    config.networkInterface = "brv-none0";
     NyraDeviceId::ForgetUserIdForTesting();
     NyraDeviceId::GetUserId();
     const ShareKeychainStore& store = ShareKeychainStore::Instance();

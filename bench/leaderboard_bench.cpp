@@ -72,7 +72,7 @@ class LeaderboardClient {
     config.preferences = root_ + "/preferences";
     config.caches = root_ + "/caches";
     config.documents = root_ + "/documents";
-    config.network_interface = "brv-none0";
+    config.networkInterface = "brv-none0";
     // The worker loop runs without its pause, and a thread of the benchmark drives the HTTP layer's
     // update without its pause, as the service client benchmark does: the figure is the client's
     // own cost, not the two 100 ms pauses of its polling.

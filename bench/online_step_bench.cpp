@@ -39,7 +39,7 @@ void BM_OnlineStep(benchmark::State& state) {
   const kiv::PlatformConfig saved = config;
   for (std::string* path : {&config.keychain, &config.preferences, &config.caches, &config.documents})
     *path = (std::filesystem::path(folder) / "store").string();
-  config.network_interface = "brv-none0";
+  config.networkInterface = "brv-none0";
   {
     GameServices::Create("2817:61523:1.0.10:ios:appstore");
     OnlineJobMgr jobs;

@@ -14,23 +14,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folders=(sources tests bench fuzz tools)
-# Folders whose names are listed but do not fail the check yet: other work rewrites them now, and
-# they follow the style once that work has landed. Empty this list then.
-reported_only=(sources/source/game tests/testkit/level)
-# Names outside those folders that code in them still uses; they are renamed with that code.
+# Folders whose names are listed but do not fail the check yet, while other work rewrites them;
+# they follow the style once that work has landed. Empty now: keep it so until such work comes.
+reported_only=()
+# Single names (path:name) listed but not failing yet: they sit in files other work is rewriting
+# now, and are renamed with that work. Empty this list then.
 reported_only_names=(
-  sources/brevane/libs/core/Kiv/src/KivSystem/Application.h:{clock_ms,frame_clock,frame_timer,game_inv_ms,game_ms,game_s,game_us}
-  sources/brevane/libs/core/Kiv/src/KivSystem/Application.h:{real_inv_ms,real_ms,real_msf,real_s,render_a,render_b}
-  sources/brevane/libs/core/Kiv/src/KivSystem/Application.h:{render_inv,render_value,single_step,time_freeze}
-  sources/brevane/libs/core/Kiv/src/core/PlatformConfig.h:{default_revive_prices_in_rings,editor_bind_address}
-  sources/brevane/libs/core/Kiv/src/core/PlatformConfig.h:{editor_link,locale_country,locale_language,network_interface}
-  sources/brevane/libs/core/Kiv/src/core/PlatformConfig.h:{online_datacenter_host,online_trusted_message_senders}
-  sources/brevane/libs/core/Kiv/src/core/PlatformConfig.h:{param_server_port,settings_key,xml_variant_key}
-  sources/brevane/libs/core/Kiv/src/thread/FrameTimer.h:{frame_time,measured_rate,target_frame_time,target_rate}
-  sources/brevane/libs/core/Kiv/src/stream/FileSystemDirStreamFactory.h:is_directory
-  sources/brevane/libs/core/Kiv/src/stream/Stream.h:is_directory
-  tests/testkit/sound/src/testkit/SoundLayer.h:{engine_,manager_,ready_,savedOps_,soundDir_}
-  tests/testkit/src/testkit/GuiFixture.h:{gui,layers,objects,video}
+  sources/source/game/GameStates/src/GameStates/StartupScreens.cpp:{kind_,library_,scene_,sceneOverride_,stepSet_}
+  sources/source/game/Online/src/Online/CrmConfigMgr.cpp:initialWaitSumMs_
+  sources/source/game/Profile/tests/ProfileKillTest.cpp:CommitStep
 )
 
 # The rules, read by Python from the declarations that ctags lists on its standard input.

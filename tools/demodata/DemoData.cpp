@@ -491,7 +491,7 @@ const std::vector<Database>& Databases() {
 
 // Enciphered with the game's built-in key for them, as the game's data always is.
 bool WriteXml(const Context&, const std::filesystem::path& folder) {
-  const std::string& key = kiv::PlatformConfig::Instance().xml_variant_key;
+  const std::string& key = kiv::PlatformConfig::Instance().xmlVariantKey;
   for (const Database& database : Databases()) {
     const std::string file = std::string(database.name) + ".xtea";
     if (!WriteFile(folder / file, testkit::EncipheredFile(database.content, key))) return false;

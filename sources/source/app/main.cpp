@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   textField.Install();
   // "://" locations mount remote file systems of the editor host (the engine start installs
   // them); they serve files once the link is connected, which only the editor-link switch does.
-  if (c.editor_link) {
+  if (c.editorLink) {
     kiv::RemoteHost& editor = kiv::RemoteHost::Instance();
     const std::size_t colon = c.editorHost.rfind(':');
     if (colon != std::string::npos) {
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
           c.applicationRoot.c_str());
   KIV_LOG(kiv::kLogInfo72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
   const int status = options.showcase ? RunShowcase(options, events) : RunTheGame(options, events);
-  if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();
+  if (c.editorLink) kiv::RemoteHost::Instance().Disconnect();
   kiv::System::RemoveConsoleSink();
   return status;
 }

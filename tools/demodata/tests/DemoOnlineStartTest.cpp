@@ -86,8 +86,8 @@ class DemoOnlineStart : public testkit::TempDirTest {
       fs::create_directories(dir_.Path() / name);
       *path = (dir_.Path() / name).string();
     }
-    config.network_interface = "brv-none0";
-    config.locale_country = "";
+    config.networkInterface = "brv-none0";
+    config.localeCountry = "";
     ios::ResetPlatformQueryCache();
     NyraDeviceId::ForgetUserIdForTesting();
     kiv::StreamManager::Destroy();
@@ -259,7 +259,7 @@ TEST_F(DemoOnlineStart, AGiftTheSystemSenderPostedIsPendingOnceTheStandardProfil
     OnlineBackEnd& backend;
     ~StopServer() { backend.server.Stop(); }
   } stopServer{backend};
-  kiv::PlatformConfig::Instance().online_trusted_message_senders = {online_test::MessagingBackEnd::kSystemSender};
+  kiv::PlatformConfig::Instance().onlineTrustedMessageSenders = {online_test::MessagingBackEnd::kSystemSender};
   {
     Game game([this] { return now_; });
     game.Start();
@@ -313,7 +313,7 @@ TEST_F(DemoOnlineStart, WithoutAHostTheGameSendsNothingAndRetriesTheStartUp) {
   OnlineBackEnd backend;
   ASSERT_TRUE(backend.Ok());
   ServeOnline(backend);
-  kiv::PlatformConfig::Instance().online_datacenter_host.clear();
+  kiv::PlatformConfig::Instance().onlineDatacenterHost.clear();
   Game game([this] { return now_; });
   game.Start();
   game.InitManagers();

@@ -20,7 +20,7 @@ constexpr float kMaxPitch = 1.0471976f;
 
 std::int64_t ApplicationClockMs() {
   const kiv::Application* application = kiv::System::GetApplication();
-  return application ? application->frame_clock.clock_ms : 0;
+  return application ? application->frameClock.clockMs : 0;
 }
 
 std::int64_t SteadyClockMs() {

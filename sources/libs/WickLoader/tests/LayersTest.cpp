@@ -107,11 +107,11 @@ TEST_F(LayersTest, TypeIdentitiesAndClones) {
 }
 
 TEST_F(LayersTest, InitBuildsSixteenHiddenLayersWithTheDimmingLayerAt11) {
-  const auto& root = layers.GetRoot();
+  const auto& root = layers_.GetRoot();
   ASSERT_NE(root, nullptr);
   EXPECT_STREQ(root->GetName().CStr(), "layermgr_root");
-  EXPECT_FLOAT_EQ(root->GetSize().x, 1024 / gui.pixelScale);
-  EXPECT_FLOAT_EQ(root->GetSize().y, 768 / gui.pixelScale);
+  EXPECT_FLOAT_EQ(root->GetSize().x, 1024 / gui_.pixelScale);
+  EXPECT_FLOAT_EQ(root->GetSize().y, 768 / gui_.pixelScale);
   ASSERT_EQ(root->GetChildCount(), 16u);
   for (std::uint32_t i = 0; i < 16; ++i) {
     const std::shared_ptr<Widget> layer = root->GetChildAt(i);
@@ -119,19 +119,19 @@ TEST_F(LayersTest, InitBuildsSixteenHiddenLayersWithTheDimmingLayerAt11) {
     EXPECT_STREQ(layer->GetTypeName(), "BasicOverlayHandler");
     EXPECT_FALSE(layer->IsVisible()) << i;
     EXPECT_FALSE(layer->GetEnabledFlag()) << i;
-    EXPECT_FALSE(layers.GetLayer(i)->IsModal()) << i;
-    EXPECT_EQ(layers.GetLayerContent(i), nullptr) << i;
-    EXPECT_FALSE(layers.IsLayerShown(i)) << i;
+    EXPECT_FALSE(layers_.GetLayer(i)->IsModal()) << i;
+    EXPECT_EQ(layers_.GetLayerContent(i), nullptr) << i;
+    EXPECT_FALSE(layers_.IsLayerShown(i)) << i;
   }
   // Which layer dims shows in its drawing: make every layer modal with a content and look.
   for (std::uint32_t i = 0; i < 16; ++i) {
-    layers.ShowLayer(i, true, true);
-    layers.SetLayerContent(i, Probe::Make("content", {0, 0}, {1, 1}));
+    layers_.ShowLayer(i, true, true);
+    layers_.SetLayerContent(i, Probe::Make("content", {0, 0}, {1, 1}));
   }
-  gui.Update(1000);
-  gui.Update(1000);
+  gui_.Update(1000);
+  gui_.Update(1000);
   kiv::video::Painter painter(5000, 100, 100);
-  gui.Render(painter, 0);
+  gui_.Render(painter, 0);
   const testkit::PainterRecord record(painter);
   ASSERT_EQ(record.commands.size(), 1u);
   EXPECT_EQ(record.commands[0].vertices[0].Argb(), 0x7F000000u);
@@ -139,35 +139,35 @@ TEST_F(LayersTest, InitBuildsSixteenHiddenLayersWithTheDimmingLayerAt11) {
 }
 
 TEST_F(LayersTest, LayerIndexesAreChecked) {
-  layers.ShowLayer(16, true, true);
-  layers.ShowLayer(0xFFFFFFFFu, true, true);
-  layers.SetLayerContent(16, Probe::Make("x", {0, 0}, {1, 1}));
-  EXPECT_EQ(layers.GetLayerContent(16), nullptr);
-  EXPECT_EQ(layers.GetLayer(16), nullptr);
-  EXPECT_FALSE(layers.IsLayerShown(16));
-  for (std::uint32_t i = 0; i < 16; ++i) EXPECT_FALSE(layers.GetLayer(i)->IsVisible());
+  layers_.ShowLayer(16, true, true);
+  layers_.ShowLayer(0xFFFFFFFFu, true, true);
+  layers_.SetLayerContent(16, Probe::Make("x", {0, 0}, {1, 1}));
+  EXPECT_EQ(layers_.GetLayerContent(16), nullptr);
+  EXPECT_EQ(layers_.GetLayer(16), nullptr);
+  EXPECT_FALSE(layers_.IsLayerShown(16));
+  for (std::uint32_t i = 0; i < 16; ++i) EXPECT_FALSE(layers_.GetLayer(i)->IsVisible());
   LayerManager uninitialised;
   uninitialised.ShowLayer(0, true, false);
   EXPECT_EQ(uninitialised.GetLayerContent(0), nullptr);
 }
 
 TEST_F(LayersTest, LayersHoldOnlyTheirOwnContent) {
-  const auto& root = layers.GetRoot();
+  const auto& root = layers_.GetRoot();
   EXPECT_EQ(root->AddChild(Probe::Make("not a layer", {0, 0}, {1, 1})), -1);
   EXPECT_EQ(root->AddChild(std::make_shared<StackContainer>()), -1);
   auto extra = std::make_shared<BasicOverlayHandler>();
   extra->SetName(kiv::String("extra"));
   EXPECT_EQ(root->AddChild(extra), 16);
-  BasicOverlayHandler* layer = layers.GetLayer(2);
+  BasicOverlayHandler* layer = layers_.GetLayer(2);
   const auto content = Probe::Make("content", {0, 0}, {1, 1});
   EXPECT_EQ(layer->AddChild(Probe::Make("other", {0, 0}, {1, 1})), -1);
   EXPECT_EQ(layer->InsertChild(content, 0, WidgetContainer::InsertBefore), -1);
-  layers.SetLayerContent(2, content);
-  gui.Update(0);
-  ASSERT_EQ(layers.GetLayerContent(2), content);
+  layers_.SetLayerContent(2, content);
+  gui_.Update(0);
+  ASSERT_EQ(layers_.GetLayerContent(2), content);
   layer->RemoveChild(content);
   layer->RemoveChildAt(0);
-  EXPECT_EQ(layers.GetLayerContent(2), content);
+  EXPECT_EQ(layers_.GetLayerContent(2), content);
   // Nor can another container take it away.
   WidgetContainer thief;
   EXPECT_EQ(thief.AddChild(content), -1);
@@ -179,8 +179,8 @@ TEST_F(LayersTest, TouchesGoFromTheTopLayerDownUntilAModalLayer) {
   std::string log;
   const auto low = Probe::Make("low", {0, 0}, {50, 50}, &log);
   const auto high = Probe::Make("high", {0, 0}, {50, 50}, &log);
-  layers.SetLayerContent(2, low);
-  layers.SetLayerContent(5, high);
+  layers_.SetLayerContent(2, low);
+  layers_.SetLayerContent(5, high);
   struct Row {
     const char* what;
     bool lowShown, highShown, highEnabled, highModal, highFilled;
@@ -193,13 +193,13 @@ TEST_F(LayersTest, TouchesGoFromTheTopLayerDownUntilAModalLayer) {
       {"a hidden layer takes no touches", true, false, false, false, true, "low D1"},
   };
   for (const Row& r : rows) {
-    layers.ShowLayer(2, r.lowShown, false);
-    layers.ShowLayer(5, r.highShown, r.highModal);
-    layers.GetLayer(5)->SetEnabled(r.highEnabled);
-    layers.SetLayerContent(5, r.highFilled ? high : nullptr);
-    gui.Update(0);
+    layers_.ShowLayer(2, r.lowShown, false);
+    layers_.ShowLayer(5, r.highShown, r.highModal);
+    layers_.GetLayer(5)->SetEnabled(r.highEnabled);
+    layers_.SetLayerContent(5, r.highFilled ? high : nullptr);
+    gui_.Update(0);
     log.clear();
-    gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Down, {10, 10}));
+    gui_.HandlePointerEvent(testkit::Touch(1, PointerPhase::Down, {10, 10}));
     EXPECT_EQ(log, r.log) << r.what;
   }
 }
@@ -233,75 +233,75 @@ TEST_F(LayersTest, TransitionCycleTurnsTouchesOnOnlyWhileShown) {
 
 TEST_F(LayersTest, ATransitioningContentDisappearsBeforeTheNextAppears) {
   const auto a = Transitioning("a"), b = Transitioning("b");
-  layers.SetLayerContent(3, a);
-  gui.Update(16);
-  ASSERT_EQ(layers.GetLayerContent(3), a);
+  layers_.SetLayerContent(3, a);
+  gui_.Update(16);
+  ASSERT_EQ(layers_.GetLayerContent(3), a);
   EXPECT_EQ(a->GetState(), TransitionContainer::Shown);
-  layers.SetLayerContent(3, b);
-  gui.Update(16);  // a is told to disappear, and (with nothing to animate) is hidden by its update
-  EXPECT_EQ(layers.GetLayerContent(3), a);
+  layers_.SetLayerContent(3, b);
+  gui_.Update(16);  // a is told to disappear, and (with nothing to animate) is hidden by its update
+  EXPECT_EQ(layers_.GetLayerContent(3), a);
   EXPECT_EQ(a->GetState(), TransitionContainer::Hidden);
   EXPECT_EQ(b->GetState(), TransitionContainer::Hidden);
   EXPECT_EQ(b->GetParentPointer(), nullptr);
-  gui.Update(16);  // a is removed, b reset, told to appear and inserted
-  EXPECT_EQ(layers.GetLayerContent(3), b);
+  gui_.Update(16);  // a is removed, b reset, told to appear and inserted
+  EXPECT_EQ(layers_.GetLayerContent(3), b);
   EXPECT_EQ(a->GetParentPointer(), nullptr);
   EXPECT_EQ(b->GetState(), TransitionContainer::Shown);
   // While the old content still disappears, the layer waits.
   b->Advance();  // disappearing, as if its animation were still playing
   const auto c = Transitioning("c");
-  layers.SetLayerContent(3, c);
-  gui.Update(16);  // b's own update then ends its disappearing
-  EXPECT_EQ(layers.GetLayerContent(3), b);
+  layers_.SetLayerContent(3, c);
+  gui_.Update(16);  // b's own update then ends its disappearing
+  EXPECT_EQ(layers_.GetLayerContent(3), b);
   EXPECT_EQ(c->GetParentPointer(), nullptr);
-  gui.Update(16);
-  EXPECT_EQ(layers.GetLayerContent(3), c);
+  gui_.Update(16);
+  EXPECT_EQ(layers_.GetLayerContent(3), c);
   // Closing: the shown content disappears and the layer ends empty.
-  layers.SetLayerContent(3, nullptr);
-  gui.Update(16);
-  EXPECT_EQ(layers.GetLayerContent(3), c);
+  layers_.SetLayerContent(3, nullptr);
+  gui_.Update(16);
+  EXPECT_EQ(layers_.GetLayerContent(3), c);
   EXPECT_EQ(c->GetState(), TransitionContainer::Hidden);
-  gui.Update(16);
-  EXPECT_EQ(layers.GetLayerContent(3), nullptr);
-  EXPECT_EQ(layers.GetLayer(3)->GetCurrent(), nullptr);
+  gui_.Update(16);
+  EXPECT_EQ(layers_.GetLayerContent(3), nullptr);
+  EXPECT_EQ(layers_.GetLayer(3)->GetCurrent(), nullptr);
 }
 
 TEST_F(LayersTest, APlainContentAppearsAtTheNextUpdateAndIsReplacedAtOnce) {
   const auto a = Probe::Make("a", {0, 0}, {1, 1}), b = Probe::Make("b", {0, 0}, {1, 1});
-  layers.SetLayerContent(4, a);
-  EXPECT_EQ(layers.GetLayerContent(4), nullptr);
-  gui.Update(0);
-  EXPECT_EQ(layers.GetLayerContent(4), a);
-  layers.SetLayerContent(4, b);
-  gui.Update(0);
-  EXPECT_EQ(layers.GetLayerContent(4), b);
+  layers_.SetLayerContent(4, a);
+  EXPECT_EQ(layers_.GetLayerContent(4), nullptr);
+  gui_.Update(0);
+  EXPECT_EQ(layers_.GetLayerContent(4), a);
+  layers_.SetLayerContent(4, b);
+  gui_.Update(0);
+  EXPECT_EQ(layers_.GetLayerContent(4), b);
   EXPECT_EQ(a->GetParentPointer(), nullptr);
-  EXPECT_EQ(layers.GetLayer(4)->GetChildCount(), 1u);
+  EXPECT_EQ(layers_.GetLayer(4)->GetChildCount(), 1u);
   // A transitioning content that was hidden while still asked for is shown again.
   const auto t = Transitioning("t");
-  layers.SetLayerContent(4, t);
-  gui.Update(0);
+  layers_.SetLayerContent(4, t);
+  gui_.Update(0);
   t->Advance();
   t->Advance();  // hidden, still pending
-  gui.Update(0);
-  EXPECT_EQ(layers.GetLayerContent(4), t);
+  gui_.Update(0);
+  EXPECT_EQ(layers_.GetLayerContent(4), t);
   EXPECT_EQ(t->GetState(), TransitionContainer::Shown);
 }
 
 TEST_F(LayersTest, ShownMeansVisibleAndOnScreen) {
-  layers.ShowLayer(6, true, false);
-  gui.Update(0);
-  EXPECT_TRUE(layers.IsLayerShown(6));
-  EXPECT_TRUE(layers.GetLayer(6)->GetEnabledFlag());
-  gui.visibleRect = {-10, -10, 0, 0};  // the layers lie right and below of it
-  EXPECT_FALSE(layers.IsLayerShown(6));
+  layers_.ShowLayer(6, true, false);
+  gui_.Update(0);
+  EXPECT_TRUE(layers_.IsLayerShown(6));
+  EXPECT_TRUE(layers_.GetLayer(6)->GetEnabledFlag());
+  gui_.visibleRect = {-10, -10, 0, 0};  // the layers lie right and below of it
+  EXPECT_FALSE(layers_.IsLayerShown(6));
 }
 
 TEST_F(LayersTest, PopUpLayerVeilFadesInToHalfOpaqueBlackAndOutAgain) {
   const auto content = Probe::Make("pop-up", {0, 0}, {10, 10});
   const auto veilAlpha = [&]() -> int {
     kiv::video::Painter painter(5000, 100, 100);
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     const testkit::PainterRecord record(painter);
     for (const auto& c : record.commands) {
       if ((c.vertices[0].Argb() & 0x00FFFFFFu) == 0 && c.MaxX() == 1024.0f && c.MaxY() == 768.0f) {
@@ -310,7 +310,7 @@ TEST_F(LayersTest, PopUpLayerVeilFadesInToHalfOpaqueBlackAndOutAgain) {
     }
     return -1;  // no veil drawn
   };
-  auto* layer = static_cast<DimmingOverlayHandler*>(layers.GetLayer(LayerManager::kDimmingLayer));
+  auto* layer = static_cast<DimmingOverlayHandler*>(layers_.GetLayer(LayerManager::kDimmingLayer));
   struct Row {
     const char* what;
     bool modal, filled;
@@ -329,9 +329,9 @@ TEST_F(LayersTest, PopUpLayerVeilFadesInToHalfOpaqueBlackAndOutAgain) {
       {"not modal: fades out", false, true, 1000, 0.0f, -1},
   };
   for (const Row& r : rows) {
-    layers.ShowLayer(LayerManager::kDimmingLayer, true, r.modal);
-    layers.SetLayerContent(LayerManager::kDimmingLayer, r.filled ? content : nullptr);
-    gui.Update(r.ms);
+    layers_.ShowLayer(LayerManager::kDimmingLayer, true, r.modal);
+    layers_.SetLayerContent(LayerManager::kDimmingLayer, r.filled ? content : nullptr);
+    gui_.Update(r.ms);
     EXPECT_NEAR(layer->GetDimLevel(), r.level, 1e-6f) << r.what;
     EXPECT_EQ(veilAlpha(), r.alpha) << r.what;
   }

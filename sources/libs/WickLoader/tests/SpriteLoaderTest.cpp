@@ -76,7 +76,7 @@ std::string Summary(const SpriteBank& bank) {
 
 class SpriteLoader : public testkit::GuiFixture {
  protected:
-  GUILoader& loader_ = gui.loader;
+  GUILoader& loader_ = gui_.loader;
   testkit::LogCapture log_;
 };
 

@@ -281,13 +281,13 @@ TEST_F(SpriteDrawing, FramesAreFittedIntoTheirRectangle) {
 }
 
 TEST_F(SpriteDrawing, DrawSpriteWorksInLayoutUnits) {
-  gui.pixelScale = 2;
+  gui_.pixelScale = 2;
   bank_ = BankOfSize(64, 64);
   AddMovieShowing(*bank_, "plain", AddModule(*bank_, "module", {0, 0}, {20, 10}));
   SpriteDesc d = Describe(bank_, 0);
   d.pivotFactor = 0.25f;
   kiv::video::Painter painter(5000, 100, 100);
-  gui.DrawSprite(painter, d, {10, 20}, {20, 10});
+  gui_.DrawSprite(painter, d, {10, 20}, {20, 10});
   EXPECT_EQ(d.pivotFactor, 1.0f);
   const testkit::PainterRecord record(painter);
   EXPECT_EQ(Xs(record.commands), (std::set<float>{20, 60}));

@@ -74,8 +74,8 @@ class TextGuiFixture : protected FontsFirst, public testkit::GuiFixture {
   static constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
   TextGuiFixture() {
-    video.driver.textureFactory = [] { return std::make_shared<testkit::MemoryTexture>(); };
-    gui.pixelScale = kPixelScale;
+    video_.driver.textureFactory = [] { return std::make_shared<testkit::MemoryTexture>(); };
+    gui_.pixelScale = kPixelScale;
   }
   void SetUp() override {
     if (!testkit::MountedFonts::Installed()) GTEST_SKIP() << "the DejaVu fonts are not installed";
@@ -96,7 +96,7 @@ class TextGuiFixture : protected FontsFirst, public testkit::GuiFixture {
     fonts.Write(file + ".texts", texts.Bytes());
   }
   // Switches the language and reads its texts (when there are any).
-  void Language(const char* tag) { objects.localization->SetLocale(kiv::Locale::Parse(tag), true, true); }
+  void Language(const char* tag) { objects_.localization->SetLocale(kiv::Locale::Parse(tag), true, true); }
 
   // The code points of laid-out runs as text (ASCII and Latin-1 only).
   static std::string Shown(const std::vector<kiv::ShapedGlyph>& runs) {

@@ -36,8 +36,8 @@ TEST_F(TextStyles, EntryOfTheLanguageWithFallbackToTheMainFont) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.language << " " << c.thai << " " << c.arabic);
-    objects.SetLanguage(kiv::Locale::Parse(c.language));
-    gui.uiScale = c.uiScale;
+    objects_.SetLanguage(kiv::Locale::Parse(c.language));
+    gui_.uiScale = c.uiScale;
     TextStyle style;
     style.fontName.name = kiv::String("main.ttf");
     style.fontNameTH = {kiv::String(c.thai), c.thaiScale};
@@ -69,8 +69,8 @@ TEST_F(TextStyles, RequestedHeightsAreClampedAndSnapped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gui.uiScale = c.uiScale;
-    gui.pixelScale = c.pixelScale;
+    gui_.uiScale = c.uiScale;
+    gui_.pixelScale = c.pixelScale;
     TextStyle style = Style(testkit::MountedFonts::kSans, c.lo, c.hi);
     const kiv::TextRenderStyle params = style.MakeRenderParams(c.requested);
     EXPECT_EQ(params.pixelSize, c.pixelSize);
@@ -110,7 +110,7 @@ TEST_F(TextStyles, FontIsKeptPerNameAndAFailedLoadIsTriedAgain) {
   EXPECT_STREQ(mono->name.CStr(), testkit::MountedFonts::kSansMono);
   EXPECT_EQ(style.MakeRenderParams(6).face, mono);
 
-  objects.SetLanguage(kiv::Locale::Parse("th"));
+  objects_.SetLanguage(kiv::Locale::Parse("th"));
   const std::shared_ptr<kiv::FontFace> thai = style.MakeRenderParams(4).face;
   ASSERT_NE(thai, nullptr);
   EXPECT_STREQ(thai->name.CStr(), testkit::MountedFonts::kSans);
@@ -134,9 +134,9 @@ TEST_F(TextStyles, EqualityIgnoresTheKeptFontAndDefaultsCopyEverything) {
   b.effectThickness = 2;
   EXPECT_FALSE(a == b);
 
-  gui.SetDefaultStyles(a);
-  EXPECT_TRUE(gui.defaultTextStyle == a);
-  EXPECT_EQ(gui.defaultTextStyle.font, a.font);
+  gui_.SetDefaultStyles(a);
+  EXPECT_TRUE(gui_.defaultTextStyle == a);
+  EXPECT_EQ(gui_.defaultTextStyle.font, a.font);
 }
 
 }  // namespace

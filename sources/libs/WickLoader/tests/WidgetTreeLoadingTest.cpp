@@ -60,7 +60,7 @@ std::string Reference(const char* name, const char* path) {
 
 class TreeLoading : public testkit::GuiFixture {
  protected:
-  GUILoader& loader_ = gui.loader;
+  GUILoader& loader_ = gui_.loader;
 };
 
 TEST_F(TreeLoading, FindWidgetBuildsANewTreeOfAnIndexedRootInAnyLetterCase) {

@@ -53,7 +53,7 @@ class RecordingGame : public Game {
   void Update() override {
     Note("update");
     Game::Update();
-    if (rates) rates->push_back(frameTimer.measured_rate);
+    if (rates) rates->push_back(frameTimer.measuredRate);
   }
   void Pause() override {
     Note("pause");
@@ -285,7 +285,7 @@ class MeasuringGame : public Game {
   void Update() override {
     const bool runs = !paused;
     Game::Update();
-    if (runs) frameMs_->push_back(frame_clock.real_ms);
+    if (runs) frameMs_->push_back(frameClock.realMs);
     if (const GUIManager* gui = GetGUIManager()) {
       for (const auto& entry : gui->Tracks()) touches_->insert(entry.first);
     }

@@ -363,7 +363,7 @@ TEST_F(GameOnlineLaunch, WithoutAnOnlineHostTheProgramSendsNothingRunsItsFramesA
   ASSERT_TRUE(backend.Ok());
   ServeOnline(backend);
   // The back end made itself the data-centre host; the program's own options decide here.
-  kiv::PlatformConfig::Instance().online_datacenter_host.clear();
+  kiv::PlatformConfig::Instance().onlineDatacenterHost.clear();
   int frames = 0;
   std::int64_t firstFailure = 0;
   std::vector<Step> steps = {

@@ -54,10 +54,10 @@ kiv::video::Material GuiTestMaterial(std::int32_t key) {
 }
 
 GuiFixture::GuiFixture() {
-  gui.primitiveMaterial = GuiTestMaterial(kPrimitiveKey);
-  gui.default2dMaterial = GuiTestMaterial(k2dKey);
-  gui.default2dColorMaterial = GuiTestMaterial(k2dColorKey);
-  gui.textMaterial = GuiTestMaterial(kTextKey);
+  gui_.primitiveMaterial = GuiTestMaterial(kPrimitiveKey);
+  gui_.default2dMaterial = GuiTestMaterial(k2dKey);
+  gui_.default2dColorMaterial = GuiTestMaterial(k2dColorKey);
+  gui_.textMaterial = GuiTestMaterial(kTextKey);
 }
 
 }  // namespace testkit

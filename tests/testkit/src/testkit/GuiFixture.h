@@ -11,8 +11,8 @@
 //                  techniques, a painter and a pixel camera: DrawFrame renders the GUI, At reads a
 //                  pixel. Suites deriving from it are named Gl* so they also run on ES 2.
 //
-// Touches are built with Touch and handed to `gui.HandlePointerEvent`; time passes only through
-// `gui.Update (ms)`.
+// Touches are built with Touch and handed to `gui_.HandlePointerEvent`; time passes only through
+// `gui_.Update (ms)`.
 #include <cstdint>
 #include <memory>
 
@@ -62,10 +62,10 @@ class GuiFixture : public ::testing::Test {
 
   GuiFixture();
 
-  FakeVideo video;
-  GuiObjects objects;
-  GUIManager& gui = objects.gui;
-  LayerManager& layers = objects.layers;
+  FakeVideo video_;
+  GuiObjects objects_;
+  GUIManager& gui_ = objects_.gui;
+  LayerManager& layers_ = objects_.layers;
 };
 
 class GlGuiFixture : public GlTechniquesTest {

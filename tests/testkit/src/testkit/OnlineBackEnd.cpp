@@ -100,9 +100,9 @@ std::string SecretText(const char* kind, std::uint64_t serial) {
 OnlineBackEnd::OnlineBackEnd() {
   kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
   savedCa_ = config.onlineCaCertificatePath;
-  savedHost_ = config.online_datacenter_host;
+  savedHost_ = config.onlineDatacenterHost;
   config.onlineCaCertificatePath = certificates.CaFile();
-  config.online_datacenter_host = "127.0.0.1:" + std::to_string(server.Port());
+  config.onlineDatacenterHost = "127.0.0.1:" + std::to_string(server.Port());
   server.On("/locate", [this](const HttpRecord& record) {
     return Answer(record, [this](const HttpRecord& r) { return Locate(r); });
   });
@@ -125,7 +125,7 @@ OnlineBackEnd::~OnlineBackEnd() {
   if (wrongName) wrongName->Stop();
   if (otherHost) otherHost->Stop();
   kiv::PlatformConfig::Instance().onlineCaCertificatePath = savedCa_;
-  kiv::PlatformConfig::Instance().online_datacenter_host = savedHost_;
+  kiv::PlatformConfig::Instance().onlineDatacenterHost = savedHost_;
 }
 
 // ---- state the test sets ----

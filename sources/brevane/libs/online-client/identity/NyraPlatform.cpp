@@ -53,7 +53,7 @@ std::string GetMacAddress() {
     interfaces.push_back(std::move(item));
   }
   ::freeifaddrs(list);
-  return PickHardwareAddress(interfaces, kiv::PlatformConfig::Instance().network_interface);
+  return PickHardwareAddress(interfaces, kiv::PlatformConfig::Instance().networkInterface);
 }
 
 std::string GetIdentifierForVendor() { return {}; }

@@ -12,7 +12,7 @@ namespace NyraPlatform {
 
 // The system version text; empty when it cannot be read.
 std::string GetSystemVersion();
-// The hardware address of the interface kiv::PlatformConfig::network_interface names, else of the
+// The hardware address of the interface kiv::PlatformConfig::networkInterface names, else of the
 // first interface that is not loopback and has one: six upper-case hexadecimal pairs joined by ":".
 // Empty when there is none.
 std::string GetMacAddress();

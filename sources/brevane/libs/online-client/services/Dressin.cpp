@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string DataCenterHost() { return kiv::PlatformConfig::Instance().online_datacenter_host; }
+std::string DataCenterHost() { return kiv::PlatformConfig::Instance().onlineDatacenterHost; }
 
 std::string Encoded(const std::string& text) {
   std::string out;

@@ -26,7 +26,7 @@ std::int32_t Nyra_Arvo::StartArvo() {
   if (!held) return NyraResult::kClientGone;
   const bool made =
       held->GetServices().CreateServiceClient(NyraServiceDirectory::kDataCenterIndex, [](vtwebtools::VtWebTools& http) {
-        return std::make_shared<Arvo>(http, kiv::PlatformConfig::Instance().online_datacenter_host);
+        return std::make_shared<Arvo>(http, kiv::PlatformConfig::Instance().onlineDatacenterHost);
       });
   return made ? 0 : NyraResult::kNoService;
 }

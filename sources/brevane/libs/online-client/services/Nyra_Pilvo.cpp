@@ -225,7 +225,7 @@ std::int32_t Nyra_Pilvo::HandleRetrieveMessages(NyraRequest& request) {
       if (result == 0) {
         DataCenterSelector* selector = held.GetDataCenterSelector();
         SortRetrievedMessages(
-            body.get(), length, kiv::PlatformConfig::Instance().online_trusted_message_senders,
+            body.get(), length, kiv::PlatformConfig::Instance().onlineTrustedMessageSenders,
             [selector](const Json::Value& message) { return selector && selector->SelectDataCenter(message); }, sorted);
         // One deletion after another, each answered before the next; the last one's code is the result.
         if (!deleteAfter) {

@@ -7,7 +7,7 @@
 //
 // Retrieval in the request form (the inbox's) also hands data-centre instructions ("alter_DC"
 // gifts) to the client's data-centre selector, but only those whose "from" the server stamped with
-// a trusted system sender (kiv::PlatformConfig::online_trusted_message_senders): a player can send
+// a trusted system sender (kiv::PlatformConfig::onlineTrustedMessageSenders): a player can send
 // the same record to anyone, and it must not move their data centre. An instruction the selector
 // took is not handed back, and is deleted on the server unless the retrieval deleted it already.
 #include <cstdint>

@@ -439,30 +439,30 @@ TEST_F(ButtonContainers, TouchesGoToTheSensorWhichIsUpdatedTwiceAFrame) {
   container->SetSize({20, 10});
   container->AddChild(Named("Default"));
   container->AddChild(Named("Pressed"));
-  layers.SetLayerContent(0, container);
-  layers.ShowLayer(0, true, false);
+  layers_.SetLayerContent(0, container);
+  layers_.ShowLayer(0, true, false);
   int updates = 0, presses = 0;
   const std::shared_ptr<SensorWidget> sensor = container->GetSensors().front();
   sensor->OnUpdate->Connect([&updates](std::int32_t) { ++updates; });
   sensor->OnPressed->Connect([&presses](std::shared_ptr<SensorWidget>) { ++presses; });
-  gui.Update(16);
+  gui_.Update(16);
   EXPECT_EQ(updates, 2);
 
   container->ignoreTouches = true;
-  gui.HandlePointerEvent(testkit::Touch(1, D, {5, 5}));
+  gui_.HandlePointerEvent(testkit::Touch(1, D, {5, 5}));
   EXPECT_EQ(presses, 0);
   container->ignoreTouches = false;
-  gui.HandlePointerEvent(testkit::Touch(2, D, {5, 5}));
+  gui_.HandlePointerEvent(testkit::Touch(2, D, {5, 5}));
   EXPECT_EQ(presses, 1);
-  gui.Update(16);
+  gui_.Update(16);
   EXPECT_TRUE(container->FindChild(kiv::String("Pressed"))->IsVisible());
   EXPECT_FALSE(container->FindChild(kiv::String("Default"))->IsVisible());
   EXPECT_EQ(container->GetState(), static_cast<std::uint32_t>(ButtonContainer::Pressed));
 
   // With keepVisuals the update leaves the children as they are.
   container->keepVisuals = true;
-  gui.HandlePointerEvent(testkit::Touch(2, U, {5, 5}));
-  gui.Update(16);
+  gui_.HandlePointerEvent(testkit::Touch(2, U, {5, 5}));
+  gui_.Update(16);
   EXPECT_TRUE(container->FindChild(kiv::String("Pressed"))->IsVisible());
 }
 

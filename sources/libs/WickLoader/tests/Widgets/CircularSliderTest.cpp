@@ -31,16 +31,16 @@ class DialTest : public testkit::GuiFixture {
  protected:
   DialTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
     dial_->SetName(kiv::String("dial"));
     dial_->SetPosition({20, 20});
     dial_->SetSize({40, 40});
     dial_->OnValueChanged->Connect([this](std::shared_ptr<CircularSliderWidget>) { ++changes_; });
     screen_->AddChild(dial_);
-    gui.Update(0);
+    gui_.Update(0);
   }
-  void Touch(PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(1, phase, at)); }
+  void Touch(PointerPhase phase, Vec2 at) { gui_.HandlePointerEvent(testkit::Touch(1, phase, at)); }
   // The point at clock value v (0 at 12 o'clock, clockwise) and distance 15 from the centre.
   static Vec2 At(float v) {
     const float a = v * 2.0f * 3.1415927f;
@@ -103,7 +103,7 @@ TEST_F(DialTest, SectorAndKnobAsRecorded) {
     bool sector, knob;
   } rows[] = {
       {0.0f, 0.1f, false, true}, {0.25f, 0.1f, true, true}, {0.25f, 0.0f, true, false}, {0.25f, 0.001f, true, false}};
-  const float k = gui.pixelScale;
+  const float k = gui_.pixelScale;
   for (const Row& r : rows) {
     if (r.value == 0.0f) {
       // 0 comes from a drag counter-clockwise past the top.
@@ -118,7 +118,7 @@ TEST_F(DialTest, SectorAndKnobAsRecorded) {
     ASSERT_EQ(dial_->GetValue(), r.value);
     dial_->knobFactor = r.knobFactor;
     kiv::video::Painter painter(5000, 100, 100);
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     const testkit::PainterRecord record(painter);
     bool sector = false, knob = false;
     float sectorMinY = 1e9f, sectorMaxX = -1e9f, knobMaxX = -1e9f;
@@ -148,7 +148,7 @@ TEST_F(DialTest, SectorAndKnobAsRecorded) {
   dial_->SetSize({80, 40});
   dial_->knobFactor = 0;
   kiv::video::Painter painter(5000, 100, 100);
-  gui.Render(painter, 0);
+  gui_.Render(painter, 0);
   const testkit::PainterRecord record(painter);
   float minY = 1e9f;
   for (const auto& c : record.commands) minY = std::min(minY, c.MinY());

@@ -41,9 +41,9 @@ class CoverFlowTest : public testkit::GuiFixture {
  protected:
   CoverFlowTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
-    gui.Update(0);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
+    gui_.Update(0);
   }
 
   std::shared_ptr<CoverFlowContainer> MakeFlow(int items, Vec2 size = {100, 20}) {
@@ -60,17 +60,17 @@ class CoverFlowTest : public testkit::GuiFixture {
     flow->OnScroll->Connect([this](std::shared_ptr<CoverFlowContainer>) { ++scrolls_; });
     flow->OnSettled->Connect([this](std::shared_ptr<CoverFlowContainer>) { ++settles_; });
     screen_->AddChild(flow);
-    gui.Update(0);
+    gui_.Update(0);
     return flow;
   }
-  void Touch(PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(1, phase, at)); }
+  void Touch(PointerPhase phase, Vec2 at) { gui_.HandlePointerEvent(testkit::Touch(1, phase, at)); }
   void Run(std::uint32_t total, std::uint32_t ms = 10) {
-    for (std::uint32_t t = 0; t < total; t += ms) gui.Update(ms);
+    for (std::uint32_t t = 0; t < total; t += ms) gui_.Update(ms);
   }
   void Draw() {
     drawn_.clear();
     kiv::video::Painter painter(5000, 100, 100);
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     EXPECT_EQ(painter.colourMultiplier, -1);  // set back after the items
   }
 
@@ -92,7 +92,7 @@ TEST_F(CoverFlowTest, TheNearestSlotIsCentredAndTheReleasedFlowIsPulledToIt) {
   Touch(D, {60, 20});
   Touch(M, {55, 20});  // starts the drag
   Touch(M, {26, 20});
-  gui.Update(11);
+  gui_.Update(11);
   EXPECT_FLOAT_EQ(flow->GetOffset().x, 29);
   EXPECT_EQ(flow->GetCenteredItem(), 1);  // slot 20 is 9 away, slot 40 11
   Run(20000);
@@ -109,15 +109,15 @@ TEST_F(CoverFlowTest, PastTheFirstItemTheDragIsHalvedAndTheOffsetPullsBack) {
   Touch(D, {40, 20});
   Touch(M, {45, 20});
   Touch(M, {55, 20});
-  gui.Update(11);
+  gui_.Update(11);
   EXPECT_FLOAT_EQ(flow->GetOffset().x, -10);  // started at the first item: one to one
   Touch(M, {65, 20});
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_FLOAT_EQ(flow->GetOffset().x, -15);  // past it: half
   Run(20000);                                 // the held finger lets the velocity die away
   Touch(U, {65, 20});
   const float before = flow->GetOffset().x;
-  gui.Update(10);
+  gui_.Update(10);
   const float after = flow->GetOffset().x;
   EXPECT_NEAR(after, before * 0.9f, 1e-3);  // the velocity is all but gone
   Run(2000);
@@ -131,7 +131,7 @@ TEST_F(CoverFlowTest, SettledIsRaisedOnceEachTimeTheFlowComesToRest) {
   Touch(D, {60, 20});
   Touch(M, {55, 20});
   Touch(M, {40, 20});
-  gui.Update(11);
+  gui_.Update(11);
   Touch(U, {40, 20});
   Run(3000);
   EXPECT_EQ(settles_, 1);
@@ -165,7 +165,7 @@ TEST_F(CoverFlowTest, TheCentredItemIsScaledUpAndDrawnOnTop) {
   Touch(D, {110, 20});
   Touch(M, {115, 20});
   Touch(M, {125, 20});
-  gui.Update(11);
+  gui_.Update(11);
   ASSERT_NEAR(flow->GetOffset().x, 30, 1e-3);
   Draw();
   EXPECT_EQ(items_[1]->GetSize(), Vec2(25, 25));
@@ -201,7 +201,7 @@ TEST_F(CoverFlowTest, ItemsFadeWithTheirDistanceFromTheCentre) {
     flow->fadeBegin = r.begin;
     flow->fadeEnd = r.end;
     flow->fadeFloor = r.floor;
-    gui.Update(0);
+    gui_.Update(0);
     Draw();
     EXPECT_EQ(items_[0]->multiplier, 0xFFFFFFFFu);
     EXPECT_EQ(items_[1]->multiplier, (r.alpha << 24) | 0x00FFFFFFu);
@@ -217,9 +217,9 @@ TEST_F(CoverFlowTest, SetCenteredItemJumpsOrAnimatesAndIgnoresTheCentredIndex) {
   EXPECT_FALSE(flow->IsCentring());
   flow->SetCenteredItem(1, 400);
   EXPECT_TRUE(flow->IsCentring());
-  gui.Update(200);  // quartic ease-out: 15/16 of the way at half time
+  gui_.Update(200);  // quartic ease-out: 15/16 of the way at half time
   EXPECT_NEAR(flow->GetOffset().x, 60 - 40 * (15.0f / 16), 1e-3);
-  gui.Update(200);
+  gui_.Update(200);
   EXPECT_FALSE(flow->IsCentring());
   EXPECT_NEAR(flow->GetOffset().x, 20, 1e-3);
   // An index past the end stops at the child count's slot; the pull brings it back.
@@ -247,7 +247,7 @@ TEST_F(CoverFlowTest, ZeroDivisorsGiveFiniteLayouts) {
   flow->SetColumnCount(0);
   EXPECT_EQ(flow->GetColumnCount(), 1u);
   flow->SetItemHeightRatio(0);
-  gui.Update(0);
+  gui_.Update(0);
   EXPECT_EQ(flow->GetItemSize(), Vec2(0, 20));
   Draw();
   for (const auto& item : items_) {
@@ -272,7 +272,7 @@ TEST_F(CoverFlowTest, ATapReachesTheItemUnderTheFinger) {
     flow->AddChild(p);
   }
   screen_->AddChild(flow);
-  gui.Update(0);
+  gui_.Update(0);
   // Item "a" is centred at 50..70; "b" follows at 70..90. The items' copy of the touch keeps the
   // movement of its Down (none).
   Touch(D, {75, 20});

@@ -182,7 +182,7 @@ TEST_F(LabelTest, ArabicMirrorsTheAlignmentAndSwapsTheIconSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.language << c.invertAlignment << c.invertIcon << c.rightToLeftFlag);
     Language(c.language);
-    gui.rightToLeft = c.rightToLeftFlag ? 1 : 0;
+    gui_.rightToLeft = c.rightToLeftFlag ? 1 : 0;
     auto label = Make("Hi", {40, 4});
     label->SetIcon(WideIcon());
     label->SetAlignment(LabelWidget::AlignLeft | LabelWidget::AlignVCenter);
@@ -267,7 +267,7 @@ TEST_F(LabelTest, FitWithoutHeightLaysOutNothing) {
 }
 
 TEST_F(LabelTest, HeightFactorSizesTheTextByTheScreenHeight) {
-  gui.screenSize = {100, 80};
+  gui_.screenSize = {100, 80};
   auto label = std::make_shared<LabelWidget>(kiv::String("Hello"));
   label->SetTextStyle(Style());
   label->SetVerticalTextPolicy(LabelWidget::HeightFactor);

@@ -321,7 +321,7 @@ TEST_F(LayoutTest, AspectRatioMeasuresKeepTheRatioAndTheMinimum) {
 }
 
 TEST_F(LayoutTest, FixedSizeActsByModeAsExactSizeLowerOrUpperBound) {
-  gui.screenSize = {100, 100};
+  gui_.screenSize = {100, 100};
   constexpr float kFree = Widget::kMaxExtent;
   struct Row {
     const char* what;
@@ -358,7 +358,7 @@ TEST_F(LayoutTest, FixedSizeActsByModeAsExactSizeLowerOrUpperBound) {
 }
 
 TEST_F(LayoutTest, FixedHeightWithAspectRatioGivesEveryChildOneCentredRectangle) {
-  gui.screenSize = {100, 100};
+  gui_.screenSize = {100, 100};
   for (const Vec2 offered : {Vec2{100, 80}, Vec2{60, 50}}) {
     FixedSizeContainer box;
     box.SetFixedHeightEnabled(true);
@@ -377,7 +377,7 @@ TEST_F(LayoutTest, FixedHeightWithAspectRatioGivesEveryChildOneCentredRectangle)
 }
 
 TEST_F(LayoutTest, FixedSizeMeasuresTakeTheFixedWidthOrTheContent) {
-  gui.screenSize = {100, 100};
+  gui_.screenSize = {100, 100};
   struct Row {
     const char* what;
     bool fixed;
@@ -507,7 +507,7 @@ TEST_F(LayoutTest, GridMinimumAndMeasuresFollowTheLinesItAdds) {
 }
 
 TEST_F(LayoutTest, ClonesKeepTheirSettings) {
-  gui.screenSize = {100, 100};
+  gui_.screenSize = {100, 100};
   AutoSizeContainer autoSize;
   autoSize.SetDirection(1);
   autoSize.SetUndersizeMode(AutoSizeContainer::Distribute);

@@ -192,7 +192,7 @@ TEST_F(MovieWidgetTest, MovieBoundsAreMeasuredOncePerBankMovie) {
 }
 
 TEST_F(MovieWidgetTest, FitFillAndAlignmentPlaceTheFrame) {
-  gui.pixelScale = 1;
+  gui_.pixelScale = 1;
   struct Case {
     const char* what;
     std::uint8_t keep;
@@ -229,7 +229,7 @@ TEST_F(MovieWidgetTest, FitFillAndAlignmentPlaceTheFrame) {
 }
 
 TEST_F(MovieWidgetTest, ClipImageCutsAFilledFrameAtTheEdges) {
-  gui.pixelScale = 2;
+  gui_.pixelScale = 2;
   auto w = Make(0, true);
   w->SetPosition({10, 10});
   w->SetSize({100, 50});

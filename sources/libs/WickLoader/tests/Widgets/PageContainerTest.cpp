@@ -26,9 +26,9 @@ class PageTest : public testkit::GuiFixture {
  protected:
   PageTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
-    gui.Update(0);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
+    gui_.Update(0);
   }
 
   std::shared_ptr<PageContainer> MakePager(std::int32_t direction, int pages = 3) {
@@ -45,12 +45,12 @@ class PageTest : public testkit::GuiFixture {
     pager->OnPageScroll->Connect([this](std::shared_ptr<PageContainer>) { ++scrolls_; });
     pager->OnPageSettled->Connect([this](std::shared_ptr<PageContainer>) { ++settled_; });
     screen_->AddChild(pager);
-    gui.Update(0);
+    gui_.Update(0);
     return pager;
   }
-  void Touch(PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(1, phase, at)); }
+  void Touch(PointerPhase phase, Vec2 at) { gui_.HandlePointerEvent(testkit::Touch(1, phase, at)); }
   void Run(std::uint32_t total, std::uint32_t ms = 10) {
-    for (std::uint32_t t = 0; t < total; t += ms) gui.Update(ms);
+    for (std::uint32_t t = 0; t < total; t += ms) gui_.Update(ms);
   }
   // A finger along the axis: down at `from`, then moves to each of `to` (other coordinate 30 for
   // a horizontal pager, 60 for a vertical one), released at the last.
@@ -146,13 +146,13 @@ TEST_F(PageTest, TheAnimationRaisesScrollEveryUpdateAndSettledOnce) {
   Swipe(0, 60, {55, 49});
   EXPECT_TRUE(pager->IsPageAnimating());
   EXPECT_NEAR(pager->GetPageTarget(), 1 / 3.0f, 1e-6);
-  gui.Update(500);
+  gui_.Update(500);
   // Quartic ease-out from -11 (the released strip) to -100: at half time 15/16 of the way.
   EXPECT_NEAR(pager->GetBaseOffset().x, -11 - 89 * (15.0f / 16), 1e-3);
   Run(490);
   EXPECT_EQ(scrolls_, 50);
   EXPECT_EQ(settled_, 0);
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_EQ(scrolls_, 51);
   EXPECT_EQ(settled_, 1);
   Run(1000);
@@ -193,11 +193,11 @@ TEST_F(PageTest, ASizeOrDirectionChangeKeepsThePageShown) {
   Swipe(0, 60, {55, 49});
   Run(1000);
   pager->SetSize({200, 40});
-  gui.Update(0);
+  gui_.Update(0);
   EXPECT_NEAR(pager->GetBaseOffset().x, -200, 1e-3);
   EXPECT_NEAR(probes_[1]->GetGlobalPosition().x, 10, 1e-3);
   pager->SetDirection(1);
-  gui.Update(0);
+  gui_.Update(0);
   EXPECT_NEAR(pager->GetBaseOffset().x, 0, 1e-3);
   EXPECT_NEAR(pager->GetBaseOffset().y, -40, 1e-3);
   EXPECT_NEAR(probes_[1]->GetGlobalPosition().x, 10, 1e-3);
@@ -209,7 +209,7 @@ TEST_F(PageTest, PagesOverlappingThePagerAreDrawnVisibleOrNot) {
   const auto pager = MakePager(0);
   probes_[0]->SetVisible(false);
   kiv::video::Painter painter(5000, 100, 100);
-  gui.Render(painter, 0);
+  gui_.Render(painter, 0);
   EXPECT_EQ(probes_[0]->renders, 1);
   EXPECT_EQ(probes_[1]->renders, 1);  // touches the right edge
   EXPECT_EQ(probes_[2]->renders, 0);

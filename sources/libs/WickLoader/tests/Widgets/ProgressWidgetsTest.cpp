@@ -43,16 +43,16 @@ class ProgressTest : public testkit::GuiFixture {
  protected:
   ProgressTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
-    gui.Update(0);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
+    gui_.Update(0);
   }
   SpriteDesc Sprite() {
-    gui.loader.LoadSprites(StreamOf(OneBank("bar.png")));
-    return gui.loader.GetSprite(PathOf("Sprites/b/m"));
+    gui_.loader.LoadSprites(StreamOf(OneBank("bar.png")));
+    return gui_.loader.GetSprite(PathOf("Sprites/b/m"));
   }
   testkit::PainterRecord Draw(kiv::video::Painter& painter) {
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     return testkit::PainterRecord(painter);
   }
 
@@ -209,8 +209,8 @@ TEST_F(ProgressTest, FillsStackFromThePreviousEnd) {
       const auto& b = record.commands[2 * i + 1];
       const float from = r.vertical ? std::min(a.MinY(), b.MinY()) : std::min(a.MinX(), b.MinX());
       const float to = r.vertical ? std::max(a.MaxY(), b.MaxY()) : std::max(a.MaxX(), b.MaxX());
-      EXPECT_NEAR(from, r.parts[i].first * gui.pixelScale, 1e-3) << i;
-      EXPECT_NEAR(to, r.parts[i].second * gui.pixelScale, 1e-3) << i;
+      EXPECT_NEAR(from, r.parts[i].first * gui_.pixelScale, 1e-3) << i;
+      EXPECT_NEAR(to, r.parts[i].second * gui_.pixelScale, 1e-3) << i;
     }
   }
   // Fill values ease like the bar's value, and the clone keeps them.

@@ -60,9 +60,9 @@ class ScrollTest : public testkit::GuiFixture {
  protected:
   ScrollTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
-    gui.Update(0);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
+    gui_.Update(0);
   }
 
   // A list at (10, 10) with `rows` probes "r0", "r1" ... of length `row` along the direction.
@@ -89,13 +89,13 @@ class ScrollTest : public testkit::GuiFixture {
     list->OnScroll->Connect([this](std::shared_ptr<ScrollContainer>) { ++scrolls_; });
     list->OnScrollStop->Connect([this](std::shared_ptr<ScrollContainer>) { ++stops_; });
     screen_->AddChild(list);
-    gui.Update(0);
+    gui_.Update(0);
     return list;
   }
-  void Touch(std::uint32_t id, PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(id, phase, at)); }
+  void Touch(std::uint32_t id, PointerPhase phase, Vec2 at) { gui_.HandlePointerEvent(testkit::Touch(id, phase, at)); }
   // Frames of `ms` until `total` milliseconds have passed.
   void Run(std::uint32_t total, std::uint32_t ms = 10) {
-    for (std::uint32_t t = 0; t < total; t += ms) gui.Update(ms);
+    for (std::uint32_t t = 0; t < total; t += ms) gui_.Update(ms);
   }
 
   std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
@@ -185,7 +185,7 @@ TEST_F(ScrollTest, TheContentFollowsTheFingerAndKeepsMovingAfterRelease) {
   Touch(1, D, {20, 60});
   Touch(1, M, {20, 50});  // starts the drag
   Touch(1, M, {20, 40});
-  gui.Update(11);  // one step
+  gui_.Update(11);  // one step
   EXPECT_FLOAT_EQ(list->GetOffset().y, 10);
   EXPECT_FLOAT_EQ(list->GetVelocity().y, -1000);
   EXPECT_EQ(scrolls_, 1);
@@ -193,15 +193,15 @@ TEST_F(ScrollTest, TheContentFollowsTheFingerAndKeepsMovingAfterRelease) {
   // The children are shifted with the content.
   EXPECT_FLOAT_EQ(probes_[1]->GetGlobalPosition().y, 10 + 30 - 10);
   // A finger held still lets the velocity die away.
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_FLOAT_EQ(list->GetVelocity().y, -990);
   EXPECT_FLOAT_EQ(list->GetOffset().y, 10);
   Touch(1, U, {20, 40});
   // Released: each step moves velocity / 100 and keeps 0.9 of the velocity.
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_NEAR(list->GetOffset().y, 19.9f, 1e-4);
   EXPECT_NEAR(list->GetVelocity().y, -891, 1e-3);
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_NEAR(list->GetOffset().y, 19.9f + 8.91f, 1e-4);
   EXPECT_EQ(scrolls_, 3);
 }
@@ -221,7 +221,7 @@ TEST_F(ScrollTest, PhysicsRunsIn10MsStepsAndCarriesTheRest) {
     const auto list = MakeList<CountingScroll>(1, {50, 100}, 10, 30);
     list->steps = 0;
     for (std::size_t i = 0; i < r.frames.size(); ++i) {
-      gui.Update(r.frames[i]);
+      gui_.Update(r.frames[i]);
       EXPECT_EQ(list->steps, r.steps[i]) << "frame " << i << " of " << r.frames[0];
     }
   }
@@ -232,10 +232,10 @@ TEST_F(ScrollTest, PastTheEndsTheDragIsHalvedAndTheOffsetPullsBack) {
   Touch(1, D, {20, 20});
   Touch(1, M, {20, 30});  // starts the drag
   Touch(1, M, {20, 40});
-  gui.Update(11);
+  gui_.Update(11);
   EXPECT_FLOAT_EQ(list->GetOffset().y, -10);  // was at the start: followed one to one
   Touch(1, M, {20, 50});
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_FLOAT_EQ(list->GetOffset().y, -15);  // past the start: half the finger's movement
   Touch(1, U, {20, 50});
   list->ScrollToFraction(0, 0.0f);  // stops the inertia's source: offset 0
@@ -248,9 +248,9 @@ TEST_F(ScrollTest, PastTheEndsTheDragIsHalvedAndTheOffsetPullsBack) {
     // Let the velocity of the release die away first.
     Run(3000);
     list->ScrollToFraction(0, r.fraction);  // not clamped
-    gui.Update(10);
+    gui_.Update(10);
     EXPECT_NEAR(list->GetOffset().y, r.first, 0.01) << r.fraction;
-    gui.Update(10);
+    gui_.Update(10);
     EXPECT_NEAR(list->GetOffset().y, r.second, 0.01) << r.fraction;
     Run(2000);
     EXPECT_NEAR(list->GetOffset().y, r.fraction < 0 ? 0 : 200, 0.01) << r.fraction;
@@ -265,7 +265,7 @@ TEST_F(ScrollTest, SnappingRestsOnTheNearestChild) {
     Touch(1, D, {20, 80});
     Touch(1, M, {20, 70});
     Touch(1, M, {20, 63});
-    gui.Update(11);
+    gui_.Update(11);
     Touch(1, U, {20, 63});
     Run(5000);
     const float offset = list->GetOffset().y;
@@ -291,7 +291,7 @@ TEST_F(ScrollTest, ScrollingToAFractionOrAChildEasesInAndOut) {
   EXPECT_TRUE(list->IsAnimating());
   const float expected[] = {25, 100, 175, 200};
   for (const float e : expected) {
-    gui.Update(50);
+    gui_.Update(50);
     EXPECT_NEAR(list->GetOffset().y, e, 1e-3);
   }
   EXPECT_FALSE(list->IsAnimating());
@@ -304,7 +304,7 @@ TEST_F(ScrollTest, ScrollingToAFractionOrAChildEasesInAndOut) {
   EXPECT_FLOAT_EQ(list->GetOffset().y, 30);
   list->ScrollToChild(probes_[9], 0);
   EXPECT_FLOAT_EQ(list->GetOffset().y, 270);
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_NEAR(list->GetOffset().y, 263, 1e-3);
   // Content shorter than the viewport scrolls to 0.
   screen_->RemoveAllChildren();
@@ -319,7 +319,7 @@ TEST_F(ScrollTest, WrappedContentRepeatsEndlesslyAndTouchesFindTheRepeatedChildr
   const auto list = MakeList(0, {50, 20}, 3, 30, 5);
   list->wrapContent = true;
   list->RequestLayout();
-  gui.Update(0);
+  gui_.Update(0);
   EXPECT_EQ(list->GetContentSize().x, 105.0f);
   Touch(1, D, {50, 20});
   Touch(1, M, {45, 20});
@@ -328,13 +328,13 @@ TEST_F(ScrollTest, WrappedContentRepeatsEndlesslyAndTouchesFindTheRepeatedChildr
   for (int i = 0; i < 30; ++i) {
     x -= 17;
     Touch(1, M, {x, 20});
-    gui.Update(10);
+    gui_.Update(10);
     EXPECT_GE(list->GetOffset().x, 0.0f);
     EXPECT_LT(list->GetOffset().x, 105.0f + 17.0f);
   }
   Touch(1, U, {x, 20});
   for (int i = 0; i < 200; ++i) {
-    gui.Update(10);
+    gui_.Update(10);
     ASSERT_GE(list->GetOffset().x, 0.0f);
     ASSERT_LT(list->GetOffset().x, 105.0f);
   }
@@ -352,7 +352,7 @@ TEST_F(ScrollTest, WrappedContentRepeatsEndlesslyAndTouchesFindTheRepeatedChildr
   // Drawn: r2 in the first pass, r0 in the second; r1 not at all.
   for (const auto& p : probes_) p->renders = 0;
   kiv::video::Painter painter(5000, 100, 100);
-  gui.Render(painter, 0);
+  gui_.Render(painter, 0);
   EXPECT_EQ(probes_[0]->renders, 1);
   EXPECT_EQ(probes_[1]->renders, 0);
   EXPECT_EQ(probes_[2]->renders, 1);
@@ -361,9 +361,9 @@ TEST_F(ScrollTest, WrappedContentRepeatsEndlesslyAndTouchesFindTheRepeatedChildr
 TEST_F(ScrollTest, OnlyChildrenOverlappingTheViewportAreDrawn) {
   const auto list = MakeList(1, {50, 100}, 10, 30);
   list->ScrollToFraction(0, 0.5f);  // offset 100: rows 3 (90 to 120) to 6 (180 to 210)
-  gui.Update(0);
+  gui_.Update(0);
   kiv::video::Painter painter(5000, 100, 100);
-  gui.Render(painter, 0);
+  gui_.Render(painter, 0);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(probes_[i]->renders, i >= 3 && i <= 6 ? 1 : 0) << "row " << i;
 }
 
@@ -376,7 +376,7 @@ TEST_F(ScrollTest, PauseAtStartTravelsToTheFarEndWaitsAndReturns) {
   list->autoScrollAccelTime = 500;
   // The first update starts the trip (a fresh list has no delay to wait); each trip takes 2000 ms:
   // 500 speeding up, 1000 at speed, 500 slowing down.
-  gui.Update(10);
+  gui_.Update(10);
   ASSERT_TRUE(list->IsAnimating());
   Run(1000);
   EXPECT_NEAR(list->GetOffset().y, 50, 1e-3);  // half-way at the middle of the linear part
@@ -387,7 +387,7 @@ TEST_F(ScrollTest, PauseAtStartTravelsToTheFarEndWaitsAndReturns) {
   // It rests for the delay (300 ms counted from the trip's end), then returns home.
   Run(280);
   EXPECT_FALSE(list->IsAnimating());
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_TRUE(list->IsAnimating());
   Run(2000);
   EXPECT_NEAR(list->GetOffset().y, 0, 1e-3);
@@ -415,7 +415,7 @@ TEST_F(ScrollTest, ContinuousLoopsWrappedContentWithoutPause) {
   list->autoScrollAccelTime = 200;
   list->RequestLayout();
   for (int frame = 0; frame < 350; ++frame) {
-    gui.Update(10);
+    gui_.Update(10);
     ASSERT_GE(list->GetOffset().x, 0.0f) << frame;
     ASSERT_LT(list->GetOffset().x, 105.0f) << frame;
   }
@@ -443,10 +443,10 @@ TEST_F(ScrollTest, PauseAtItemMovesFromChildToChild) {
   // Right to left the children are mirrored (r2 at 0, r1 at 35, r0 at 70) and the steps go
   // backwards; from r0 to the last child of the lap before, right-aligned in the viewport:
   // 0 - 105 + 30 - 50 = -125, which wraps to 85.
-  objects.SetLanguage(kiv::locales::kArabic);
+  objects_.SetLanguage(kiv::locales::kArabic);
   list->SetLocalizeLayout(true);
   list->autoScrollEnabled = false;
-  gui.Update(0);
+  gui_.Update(0);
   ASSERT_FLOAT_EQ(probes_[0]->GetPosition().x, 70);
   list->ScrollToChild(probes_[0], 0);
   Run(100);
@@ -525,8 +525,8 @@ TEST_F(ScrollTest, TheBarIsDrawnAlongTheEdgeWithAKnobForTheVisibleShare) {
   movie.layers.push_back(testkit::WickLayer::Showing("px"));
   testkit::WickNode bank("SpriteBank", "bar");
   bank.children = {module.Bytes(), movie.Bytes()};
-  gui.loader.LoadSprites(wick_test::StreamOf(testkit::WickFile({bank.Bytes()}, "sprites")));
-  const SpriteDesc sprite = gui.loader.GetSprite(wick_test::PathOf("Sprites/bar/m"));
+  gui_.loader.LoadSprites(wick_test::StreamOf(testkit::WickFile({bank.Bytes()}, "sprites")));
+  const SpriteDesc sprite = gui_.loader.GetSprite(wick_test::PathOf("Sprites/bar/m"));
   ASSERT_TRUE(sprite.Movie());
 
   const auto list = MakeList(1, {50, 100}, 10, 30);  // content 300: the knob is a third
@@ -539,10 +539,10 @@ TEST_F(ScrollTest, TheBarIsDrawnAlongTheEdgeWithAKnobForTheVisibleShare) {
   Run(250);  // the fade half-way
   for (const auto& p : probes_) p->colour = 0;
   kiv::video::Painter painter(5000, 100, 100);
-  gui.Render(painter, 0);
+  gui_.Render(painter, 0);
   const testkit::PainterRecord record(painter);
   ASSERT_EQ(record.commands.size(), 4u);  // two triangles a sprite
-  const float s = gui.pixelScale;
+  const float s = gui_.pixelScale;
   struct Box {
     float x0, y0, x1, y1;
   } boxes[] = {
@@ -579,7 +579,7 @@ TEST_F(ScrollTest, CloneKeepsTheSettingsButNoMotion) {
   list->barWidth = 3;
   list->barDisplayTime = 40;
   list->ScrollToFraction(100, 0.5f);
-  gui.Update(20);
+  gui_.Update(20);
   const auto copy = std::static_pointer_cast<ScrollContainer>(list->Clone());
   EXPECT_EQ(copy->GetDirection(), 1);
   EXPECT_EQ(copy->GetSnapAtChildren(), 1u);

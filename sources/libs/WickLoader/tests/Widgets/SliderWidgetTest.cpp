@@ -21,8 +21,8 @@ class SliderTest : public testkit::GuiFixture {
  protected:
   SliderTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
     slider_->SetName(kiv::String("slider"));
     slider_->SetPosition({20, 30});
     slider_->SetSize({100, 10});
@@ -38,9 +38,9 @@ class SliderTest : public testkit::GuiFixture {
     slider_->OnReleased->Connect(note("released"));
     slider_->OnCancelled->Connect(note("cancelled"));
     screen_->AddChild(slider_);
-    gui.Update(0);
+    gui_.Update(0);
   }
-  void Touch(PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(1, phase, at)); }
+  void Touch(PointerPhase phase, Vec2 at) { gui_.HandlePointerEvent(testkit::Touch(1, phase, at)); }
 
   std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
   std::shared_ptr<SliderWidget> slider_ = std::make_shared<SliderWidget>();
@@ -132,14 +132,14 @@ TEST_F(SliderTest, SetValueClampsEasesAndSkipsTheValueAlreadySet) {
   EXPECT_EQ(log_, "value1000");  // already set: nothing
   slider_->SetValue(0, -2.0f);
   slider_->SetValue(400, 1.0f);
-  gui.Update(200);
+  gui_.Update(200);
   EXPECT_FLOAT_EQ(slider_->GetValue(), 0.75f);
-  gui.Update(200);
+  gui_.Update(200);
   EXPECT_EQ(slider_->GetValue(), 1.0f);
   EXPECT_EQ(log_, "value1000 value0 value1000");
   // A clone stands at the value set, with no touch and its own events.
   slider_->SetValue(400, 0.5f);
-  gui.Update(100);
+  gui_.Update(100);
   const auto copy = std::static_pointer_cast<SliderWidget>(slider_->Clone());
   EXPECT_EQ(copy->GetValue(), 0.5f);
   EXPECT_EQ(copy->GetKnobSize(), Vec2(10, 10));
@@ -150,14 +150,14 @@ TEST_F(SliderTest, WithoutImagesTheTrackIsAFlatQuadPressedBrighter) {
   for (const bool pressed : {false, true}) {
     if (pressed) Touch(D, {100, 35});
     kiv::video::Painter painter(5000, 100, 100);
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     const testkit::PainterRecord record(painter);
     ASSERT_EQ(record.commands.size(), 1u);
     const auto& quad = record.commands[0];
     EXPECT_EQ(quad.vertices[0].Argb(), pressed ? 0xFF00FF00u : 0xFF00AA00u);
-    EXPECT_FLOAT_EQ(quad.MinX(), 20 * gui.pixelScale);
-    EXPECT_FLOAT_EQ(quad.MaxX(), 120 * gui.pixelScale);
-    EXPECT_FLOAT_EQ(quad.MaxY(), 40 * gui.pixelScale);
+    EXPECT_FLOAT_EQ(quad.MinX(), 20 * gui_.pixelScale);
+    EXPECT_FLOAT_EQ(quad.MaxX(), 120 * gui_.pixelScale);
+    EXPECT_FLOAT_EQ(quad.MaxY(), 40 * gui_.pixelScale);
   }
   Touch(U, {100, 35});
 }

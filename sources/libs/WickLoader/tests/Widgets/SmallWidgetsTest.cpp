@@ -30,12 +30,12 @@ class SmallWidgetsTest : public testkit::GuiFixture {
  protected:
   SmallWidgetsTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
-    gui.Update(0);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
+    gui_.Update(0);
   }
   testkit::PainterRecord Draw(kiv::video::Painter& painter) {
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     return testkit::PainterRecord(painter);
   }
 
@@ -70,7 +70,7 @@ TEST_F(SmallWidgetsTest, GradientCornersAreTheProductsOfTheirSides) {
     kiv::video::Painter painter(5000, 100, 100);
     const testkit::PainterRecord record = Draw(painter);
     ASSERT_EQ(record.commands.size(), 1u);  // one quad
-    const float k = gui.pixelScale;
+    const float k = gui_.pixelScale;
     // The colour at each corner, wherever it stands among the triangles' vertices.
     const auto at = [&](float x, float y) {
       for (const auto& c : record.commands) {
@@ -122,14 +122,14 @@ TEST_F(SmallWidgetsTest, TheTextureQuadFillsFitsOrFillsAndClips) {
     image->keepAspectRatio = r.keep;
     image->fitting = r.fitting;
     image->alignment = r.alignment;
-    video.driver.submitted.clear();
+    video_.driver.submitted.clear();
     kiv::video::Painter painter(5000, 100, 100);
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     EXPECT_EQ(image->GetDrawPosition(), r.at);
     EXPECT_EQ(image->GetDrawSize(), r.size);
     // The widget flushes its quad itself, with its material.
-    ASSERT_EQ(video.driver.submitted.size(), 1u);
-    EXPECT_EQ(video.driver.submitted[0].material.variantKey, k2dKey);
+    ASSERT_EQ(video_.driver.submitted.size(), 1u);
+    EXPECT_EQ(video_.driver.submitted[0].material.variantKey, k2dKey);
   }
   // A texture without height gives aspect 1; the clone keeps texture and settings.
   image->SetTexture(std::make_shared<SizedTexture>(16, 0));
@@ -158,7 +158,7 @@ TEST_F(SmallWidgetsTest, SpringsShareTheFreeSpaceByTheirFactors) {
   right->SetStretchFactor(3);
   for (const auto& w : {left, fixed, right}) row->AddChild(w);
   screen_->AddChild(row);
-  gui.Update(0);
+  gui_.Update(0);
   EXPECT_FLOAT_EQ(left->GetSize().x, 20);
   EXPECT_FLOAT_EQ(right->GetSize().x, 60);
   EXPECT_FLOAT_EQ(fixed->GetPosition().x, 20);

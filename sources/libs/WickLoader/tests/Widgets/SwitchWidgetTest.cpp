@@ -32,13 +32,13 @@ class SwitchTest : public testkit::GuiFixture {
  protected:
   SwitchTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
     Place(*screen_, sw_);
     sw_->OnSwitched->Connect([this](std::shared_ptr<SwitchWidget> s) { log_ += s->IsOn() ? "on " : "off "; });
-    gui.Update(0);
+    gui_.Update(0);
   }
-  void Touch(PointerPhase phase, Vec2 at) { gui.HandlePointerEvent(testkit::Touch(1, phase, at)); }
+  void Touch(PointerPhase phase, Vec2 at) { gui_.HandlePointerEvent(testkit::Touch(1, phase, at)); }
   // Grabs the knob at its corner and drags it to value v.
   void DragTo(float v) {
     const Vec2 knob = sw_->GetKnobPosition();
@@ -65,7 +65,7 @@ TEST_F(SwitchTest, ReleasingTheKnobSwitchesPastTheThresholdsOrGlidesBack) {
   };
   for (const Row& r : rows) {
     sw_->SetOn(r.on);
-    for (int i = 0; i < 60; ++i) gui.Update(10);  // glide to rest
+    for (int i = 0; i < 60; ++i) gui_.Update(10);  // glide to rest
     ASSERT_FLOAT_EQ(sw_->GetValue(), r.on ? 1.0f : 0.0f);
     log_.clear();
     DragTo(r.dragged);
@@ -73,7 +73,7 @@ TEST_F(SwitchTest, ReleasingTheKnobSwitchesPastTheThresholdsOrGlidesBack) {
     EXPECT_EQ(log_, r.log) << r.dragged;
     EXPECT_EQ(sw_->IsOn(), r.after) << r.dragged;
     EXPECT_TRUE(sw_->IsGliding());
-    for (int i = 0; i < 60; ++i) gui.Update(10);
+    for (int i = 0; i < 60; ++i) gui_.Update(10);
     EXPECT_FALSE(sw_->IsGliding());
     EXPECT_FLOAT_EQ(sw_->GetValue(), r.after ? 1.0f : 0.0f) << r.dragged;
   }
@@ -85,11 +85,11 @@ TEST_F(SwitchTest, TheGlideEasesInAndOutOver250Ms) {
   // The knob's target goes 0.8 -> 1 along t²/2 then the mirror, t = 2 x elapsed / 250.
   const float expected[] = {0.8f + 0.2f * 0.08f, 0.8f + 0.2f * 0.32f, 0.8f + 0.2f * 0.68f, 0.8f + 0.2f * 0.92f, 1.0f};
   for (const float e : expected) {
-    gui.Update(50);
+    gui_.Update(50);
     EXPECT_NEAR(sw_->GetTargetValue(), e, 1e-5);
   }
   EXPECT_TRUE(sw_->IsGliding());  // reaching 250 is not yet past it
-  gui.Update(1);
+  gui_.Update(1);
   EXPECT_FALSE(sw_->IsGliding());
   EXPECT_EQ(sw_->GetTargetValue(), 1.0f);
 }
@@ -122,22 +122,22 @@ class SwitchTextTest : public wick_test::TextGuiFixture {};
 TEST_F(SwitchTextTest, TheSideTextsSitBesideTheKnobByTheirMargins) {
   auto screen = std::make_shared<WidgetContainer>();
   screen->SetSize({256, 192});
-  layers.SetLayerContent(0, screen);
-  layers.ShowLayer(0, true, false);
+  layers_.SetLayerContent(0, screen);
+  layers_.ShowLayer(0, true, false);
   auto sw = std::make_shared<SwitchWidget>();
   Place(*screen, sw);
   sw->SetTextStyle(SwitchWidget::Off, Style());
   sw->SetTextStyle(SwitchWidget::On, Style());
   sw->margins = {10, 6};
   for (const float scale : {10.0f, 5.0f}) {
-    gui.pixelScale = scale;
+    gui_.pixelScale = scale;
     for (const std::uint32_t side : {SwitchWidget::Off, SwitchWidget::On}) {
       sw->SetText(SwitchWidget::Off, side == SwitchWidget::Off ? kiv::String("OFF") : kiv::String());
       sw->SetText(SwitchWidget::On, side == SwitchWidget::On ? kiv::String("ON") : kiv::String());
       sw->SetValue(0, 0.5f);  // knob at 35 to 45
-      gui.Update(0);
+      gui_.Update(0);
       kiv::video::Painter painter(5000, 100, 100);
-      gui.Render(painter, 0);
+      gui_.Render(painter, 0);
       const testkit::PainterRecord record(painter);
       float minX = 1e9f, maxX = -1e9f;
       for (const auto& c : record.commands) {

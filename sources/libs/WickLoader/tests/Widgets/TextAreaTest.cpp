@@ -25,7 +25,7 @@ using wick_test::TextGuiFixture;
 class TextAreaTest : public TextGuiFixture {
  protected:
   TextAreaTest() {
-    gui.screenSize = {100, 50};
+    gui_.screenSize = {100, 50};
     Language("en");
   }
 
@@ -155,7 +155,7 @@ TEST_F(TextAreaTest, APixelScaleChangeAloneRelayouts) {
   auto area = Make("Hello", {0, 0}, {90, 20});
   ASSERT_FALSE(area->GetRuns().empty());
   EXPECT_EQ(area->GetRuns()[0].xAdvance, mono_.Advance(50));
-  gui.pixelScale = 20.0f;
+  gui_.pixelScale = 20.0f;
   area->Update(16);
   EXPECT_EQ(area->GetRuns()[0].xAdvance, mono_.Advance(100));
   EXPECT_NEAR(area->GetTextSize().x, 5.0f * static_cast<float>(mono_.Advance(100)) / 20.0f, 1e-4f);

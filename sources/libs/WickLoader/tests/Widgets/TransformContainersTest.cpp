@@ -50,9 +50,9 @@ class TransformTest : public testkit::GuiFixture {
  protected:
   TransformTest() {
     screen_->SetSize({256, 192});
-    layers.SetLayerContent(0, screen_);
-    layers.ShowLayer(0, true, false);
-    gui.Update(0);
+    layers_.SetLayerContent(0, screen_);
+    layers_.ShowLayer(0, true, false);
+    gui_.Update(0);
   }
   template <class C>
   std::shared_ptr<C> Place(std::shared_ptr<C> c, const char* name = "under test") {
@@ -71,10 +71,10 @@ class TransformTest : public testkit::GuiFixture {
   }
   // A video frame, then a Down and an Up (a button clicks at most once a frame).
   void Tap(Vec2 at) {
-    video.driver.BeginFrame();
-    video.driver.EndFrame();
-    gui.HandlePointerEvent(testkit::Touch(1, D, at));
-    gui.HandlePointerEvent(testkit::Touch(1, U, at));
+    video_.driver.BeginFrame();
+    video_.driver.EndFrame();
+    gui_.HandlePointerEvent(testkit::Touch(1, D, at));
+    gui_.HandlePointerEvent(testkit::Touch(1, U, at));
   }
 
   std::shared_ptr<WidgetContainer> screen_ = std::make_shared<WidgetContainer>();
@@ -101,14 +101,14 @@ TEST_F(TransformTest, EachTransitionStartsJustOffTheScreenOnItsSide) {
     auto c = Place(std::make_shared<TransformContainer>());
     c->AddUniformTween(r.transition, kEaseLinear, 100, 0.0f);
     c->AddTween(r.transition, kEaseLinear, 100, 0.0f, 1.0f);
-    gui.Update(10);
+    gui_.Update(10);
     EXPECT_EQ(c->GetOffset(), r.full);
-    gui.Update(100);  // the hold ends; the tween starts at 0
+    gui_.Update(100);  // the hold ends; the tween starts at 0
     EXPECT_EQ(c->GetOffset(), r.full);
-    gui.Update(50);
+    gui_.Update(50);
     EXPECT_NEAR(c->GetOffset().x, r.full.x * 0.5f, 1e-4);
     EXPECT_NEAR(c->GetOffset().y, r.full.y * 0.5f, 1e-4);
-    gui.Update(60);
+    gui_.Update(60);
     EXPECT_EQ(c->GetOffset(), Vec2());
     EXPECT_EQ(c->GetStepCount(), 0u);
   }
@@ -132,14 +132,14 @@ TEST_F(TransformTest, StepsCompleteOneAnUpdateWithoutCarryingTime) {
       {1, 0, 0, 1.0f},                                              // the next update with time completes it
   };
   for (const Frame& f : frames) {
-    gui.Update(f.ms);
+    gui_.Update(f.ms);
     EXPECT_EQ(c->GetStepCount(), f.steps);
     EXPECT_EQ(c->GetElapsed(), f.elapsed);
     EXPECT_FLOAT_EQ(c->GetProgress(), f.progress);
   }
   EXPECT_EQ(log, std::vector<std::string>{"finished 0"});
   EXPECT_FLOAT_EQ(c->GetOffset().x, -120);  // slid back out
-  gui.Update(100);
+  gui_.Update(100);
   EXPECT_EQ(log.size(), 1u);
 }
 
@@ -150,12 +150,12 @@ TEST_F(TransformTest, ASlideInFromTheLoaderHoldsOneStepAndFinishesOnce) {
   c->AddTween(kTransitionRight, kEaseQuadraticOut, 300, 0.0f, 1.0f);
   EXPECT_EQ(c->GetStepCount(), 1u);
   EXPECT_EQ(c->GetOffset(), Vec2());
-  gui.Update(16);
+  gui_.Update(16);
   const float v = EaseCurve_Evaluate(kEaseQuadraticOut, 16.0f / 300.0f);
   EXPECT_FLOAT_EQ(c->GetOffset().x, 236 * (1 - v));
-  for (int i = 0; i < 17; ++i) gui.Update(16);  // 288 ms
+  for (int i = 0; i < 17; ++i) gui_.Update(16);  // 288 ms
   EXPECT_EQ(finished, 0);
-  gui.Update(16);  // 304 > 300
+  gui_.Update(16);  // 304 > 300
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(c->GetOffset(), Vec2());
 }
@@ -165,13 +165,13 @@ TEST_F(TransformTest, SkippingTheHoldStartsTheSlideOutAtOnce) {
   c->AddTween(kTransitionBottom, kEaseLinear, 100, 0.0f, 1.0f);
   c->AddUniformTween(kTransitionBottom, kEaseLinear, 5000, 1.0f);
   c->AddTween(kTransitionBottom, kEaseLinear, 100, 1.0f, 0.0f);
-  for (int i = 0; i < 3; ++i) gui.Update(60);  // in, and into the hold
+  for (int i = 0; i < 3; ++i) gui_.Update(60);  // in, and into the hold
   ASSERT_EQ(c->GetStepCount(), 2u);
   EXPECT_EQ(c->GetOffset(), Vec2());
   c->SkipStep();
   EXPECT_EQ(c->GetStepCount(), 1u);
   EXPECT_EQ(c->GetElapsed(), 0u);
-  gui.Update(25);
+  gui_.Update(25);
   EXPECT_FLOAT_EQ(c->GetProgress(), 0.25f);
   EXPECT_FLOAT_EQ(c->GetOffset().y, 162 * 0.25f);
   c->SkipStep();
@@ -185,8 +185,8 @@ TEST_F(TransformTest, AListenerQueueingStepsSeesTheFirstAppliedAtZero) {
   c->OnFinished->Connect([](std::shared_ptr<TransformContainer> t) {
     if (t->GetStepCount() == 0) t->AddTween(kTransitionLeft, kEaseLinear, 100, 0.0f, 1.0f);
   });
-  gui.Update(40);
-  gui.Update(40);
+  gui_.Update(40);
+  gui_.Update(40);
   EXPECT_EQ(c->GetStepCount(), 1u);
   EXPECT_EQ(c->GetProgress(), 0.0f);
   EXPECT_EQ(c->GetOffset(), Vec2(-120, 0));
@@ -195,13 +195,13 @@ TEST_F(TransformTest, AListenerQueueingStepsSeesTheFirstAppliedAtZero) {
 TEST_F(TransformTest, AZeroDurationStepNeverEndsAndShowsZeroUntilTimePasses) {
   auto c = Place(std::make_shared<TransformContainer>());
   c->AddTween(kTransitionLeft, kEaseLinear, 0, 0.0f, 1.0f);
-  gui.Update(0);
+  gui_.Update(0);
   EXPECT_EQ(c->GetProgress(), 0.0f);
   EXPECT_EQ(c->GetOffset(), Vec2(-120, 0));
-  gui.Update(10);
+  gui_.Update(10);
   EXPECT_EQ(c->GetProgress(), 1.0f);
   EXPECT_EQ(c->GetOffset(), Vec2());
-  for (int i = 0; i < 100; ++i) gui.Update(1000);
+  for (int i = 0; i < 100; ++i) gui_.Update(1000);
   EXPECT_EQ(c->GetStepCount(), 1u);
 }
 
@@ -209,10 +209,10 @@ TEST_F(TransformTest, QueuedStepsKeepTouchesFromTheContent) {
   auto c = Place(std::make_shared<TransformContainer>());
   AddButton(*c);
   c->AddUniformTween(kTransitionNone, kEaseLinear, 100, 1.0f);
-  gui.Update(10);
+  gui_.Update(10);
   Tap({50, 50});
   EXPECT_EQ(clicks_, 0);
-  gui.Update(200);
+  gui_.Update(200);
   ASSERT_EQ(c->GetStepCount(), 0u);
   Tap({50, 50});
   EXPECT_EQ(clicks_, 1);
@@ -223,7 +223,7 @@ TEST_F(TransformTest, TheContentMovesWithTheOffsetAndTheCloneKeepsTheSteps) {
   auto p = std::make_shared<Probe>("p");
   c->AddChild(p);
   c->AddTween(kTransitionLeft, kEaseLinear, 100, 0.0f, 1.0f);
-  gui.Update(50);
+  gui_.Update(50);
   EXPECT_FLOAT_EQ(p->GetGlobalPosition().x, 20 - 60);
   EXPECT_EQ(c->GetGlobalPosition(), Vec2(20, 30));  // the container's own rectangle stays
   const auto copy = std::static_pointer_cast<TransformContainer>(c->Clone());
@@ -236,7 +236,7 @@ TEST_F(TransformTest, TheContentMovesWithTheOffsetAndTheCloneKeepsTheSteps) {
 // --- TransformContainer2 ---
 
 TEST_F(TransformTest, TheContentTransformScalesAndTurnsAboutThePivot) {
-  gui.pixelScale = 2.0f;
+  gui_.pixelScale = 2.0f;
   auto c = Place(std::make_shared<TransformContainer2>());
   auto seen = std::make_shared<Seen>("seen");
   c->AddChild(seen);
@@ -283,7 +283,7 @@ TEST_F(TransformTest, TheContentTransformScalesAndTurnsAboutThePivot) {
     c->pivotH = r.h;
     c->pivotV = r.v;
     kiv::video::Painter painter(5000, 100, 100);
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     const Vec2 lands = seen->Map(r.point);
     EXPECT_NEAR(lands.x, r.lands.x, 1e-3);
     EXPECT_NEAR(lands.y, r.lands.y, 1e-3);
@@ -312,7 +312,7 @@ TEST_F(TransformTest, TheContentColourMultipliesThePaintersAndIsPutBack) {
     c->contentColour = r.content;
     kiv::video::Painter painter(5000, 100, 100);
     painter.colourMultiplier = r.before;
-    gui.Render(painter, 0);
+    gui_.Render(painter, 0);
     EXPECT_EQ(seen->colour, r.seen) << std::hex << r.content;
     EXPECT_EQ(painter.colourMultiplier, r.before);
   }
@@ -326,7 +326,7 @@ TEST_F(TransformTest, TheContentFactorShiftsLayoutAndTouches) {
   c->SetMargins(m);
   auto b = AddButton(*c);
   c->contentFactor = {0.25f, 0.25f};
-  gui.Update(0);
+  gui_.Update(0);
   // Inner size 80 x 40: shifted by (20, 10) from the inner corner (30, 35).
   EXPECT_EQ(b->GetGlobalPosition(), Vec2(50, 45));
   // Scale and angle change the drawing only: the unscaled corner still takes the touch.
@@ -369,7 +369,7 @@ TEST_F(TransformTest, ASequenceHoldsItsDelayThenPlaysToTheEndAndFinishes) {
     return s->contentScale.x;
   };
   // Not played: paused at the start.
-  gui.Update(700);
+  gui_.Update(700);
   EXPECT_EQ(s->GetElapsed(), 0u);
   EXPECT_EQ(scaleAt(), 0.5f);
   s->Play();
@@ -379,7 +379,7 @@ TEST_F(TransformTest, ASequenceHoldsItsDelayThenPlaysToTheEndAndFinishes) {
     int finished;
   } frames[] = {{250, 0.5f, 0}, {250, 0.5f, 0}, {500, 0.75f, 0}, {400, 0.95f, 0}, {100, 1.0f, 1}, {500, 1.0f, 1}};
   for (const Frame& f : frames) {
-    gui.Update(f.ms);
+    gui_.Update(f.ms);
     EXPECT_NEAR(scaleAt(), f.scale, 1e-6) << s->GetElapsed();
     EXPECT_EQ(finished, f.finished);
   }
@@ -394,8 +394,8 @@ TEST_F(TransformTest, ACycledSequenceWrapsAndRaisesCycleOnce) {
   s->OnFinished->Connect([&](std::shared_ptr<SequenceContainer>) { ++finished; });
   s->SetCycled(true);
   s->Play();
-  gui.Update(1400);
-  gui.Update(200);
+  gui_.Update(1400);
+  gui_.Update(200);
   EXPECT_EQ(s->GetElapsed(), 100u);
   EXPECT_EQ(cycles, 1);
   EXPECT_EQ(finished, 0);
@@ -406,7 +406,7 @@ TEST_F(TransformTest, ACycledSequenceWrapsAndRaisesCycleOnce) {
   loop->SetDuration(2000);
   loop->SetCycled(true);
   loop->Play();
-  gui.Update(1500);
+  gui_.Update(1500);
   loop->Sample();
   EXPECT_FLOAT_EQ(loop->contentScale.x, 0.5f);
 }
@@ -416,19 +416,19 @@ TEST_F(TransformTest, ReverseAndZeroDuration) {
   int finished = 0;
   s->OnFinished->Connect([&](std::shared_ptr<SequenceContainer>) { ++finished; });
   s->Play();
-  gui.Update(1000);
+  gui_.Update(1000);
   s->Sample();
   EXPECT_FLOAT_EQ(s->contentScale.x, 0.75f);
   s->SetReverse(true);
   EXPECT_EQ(s->GetElapsed(), 500u);
   EXPECT_EQ(s->SequenceTime(), 1000u);  // the same place
-  gui.Update(250);
+  gui_.Update(250);
   s->Sample();
   EXPECT_FLOAT_EQ(s->contentScale.x, 0.625f);  // on its way back
   // Played reversed: sequence time 0 at once, finished by the next update.
   s->Play();
   EXPECT_EQ(s->SequenceTime(), 0u);
-  gui.Update(1);
+  gui_.Update(1);
   EXPECT_EQ(finished, 1);
   // A duration of 0 keeps elapsed at 0 and raises nothing.
   auto zero = Place(Sequence(0, 0, {2, 2}, {3, 3}), "zero");
@@ -436,7 +436,7 @@ TEST_F(TransformTest, ReverseAndZeroDuration) {
   zero->OnFinished->Connect([&](std::shared_ptr<SequenceContainer>) { ++zeroEvents; });
   zero->OnCycle->Connect([&](std::shared_ptr<SequenceContainer>) { ++zeroEvents; });
   zero->Play();
-  gui.Update(100);
+  gui_.Update(100);
   EXPECT_EQ(zero->GetElapsed(), 0u);
   EXPECT_EQ(zeroEvents, 0);
   zero->Sample();  // keys of one time keep their order, and the search stops at the first
@@ -451,15 +451,15 @@ TEST_F(TransformTest, ColourKeysPackAsGuiColoursAndReachThePainter) {
   s->AddColourKey(100, {0, 0, 1, 0.5f}, kEaseLinear);
   s->SetDuration(200);
   kiv::video::Painter painter(5000, 100, 100);
-  gui.Render(painter, 0);
+  gui_.Render(painter, 0);
   EXPECT_EQ(s->contentColour, 0xFFFF7F00u);
   EXPECT_EQ(seen->colour, 0xFFFF7F00u);
   EXPECT_EQ(painter.colourMultiplier, -1);
   // Keys added out of order are sorted before the search.
   s->AddColourKey(50, {0, 1, 0, 1}, kEaseLinear);
   s->Play();
-  gui.Update(50);
-  gui.Render(painter, 0);
+  gui_.Update(50);
+  gui_.Render(painter, 0);
   EXPECT_EQ(s->contentColour, 0xFF00FF00u);
   // Without keys the tracks give the defaults.
   auto bare = Place(std::make_shared<SequenceContainer>(), "bare");
@@ -473,14 +473,14 @@ TEST_F(TransformTest, ColourKeysPackAsGuiColoursAndReachThePainter) {
 TEST_F(TransformTest, ARunningSequenceKeepsTouchesFromItsContent) {
   auto s = Place(Sequence(0, 300, {1, 1}, {1, 1}));
   AddButton(*s);
-  gui.Update(0);
+  gui_.Update(0);
   Tap({50, 50});
   EXPECT_EQ(clicks_, 1);  // paused
   s->Play();
-  gui.Update(100);
+  gui_.Update(100);
   Tap({50, 50});
   EXPECT_EQ(clicks_, 1);
-  gui.Update(300);
+  gui_.Update(300);
   Tap({50, 50});
   EXPECT_EQ(clicks_, 2);  // finished
   const auto copy = std::static_pointer_cast<SequenceContainer>(s->Clone());

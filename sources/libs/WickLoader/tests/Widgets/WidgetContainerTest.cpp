@@ -253,7 +253,7 @@ TEST_F(ContainerTest, ClippedContainerCutsItsChildrenAndDrawsNothingWhenEmpty) {
   EXPECT_EQ(painter.clippingEnabled, 0);
   const testkit::PainterRecord record(painter);
   ASSERT_FALSE(record.commands.empty());
-  const float scale = gui.pixelScale;
+  const float scale = gui_.pixelScale;
   for (const auto& command : record.commands) {
     EXPECT_GE(command.MinX(), 10 * scale - 0.01f);
     EXPECT_LE(command.MaxX(), 30 * scale + 0.01f);
@@ -285,7 +285,7 @@ TEST_F(ContainerTest, DebugDrawingShowsRectangleAndLimitsThenEveryChild) {
   const testkit::PainterRecord record(painter);
   // Per widget: the veiled rectangle, then four edges up to the minimum and four up to the maximum.
   ASSERT_EQ(record.commands.size(), 2u * 9u);
-  const float k = gui.pixelScale;
+  const float k = gui_.pixelScale;
   const auto& fill = record.commands[0];
   EXPECT_EQ(fill.kind, kiv::video::Painter::kKindQuad);
   EXPECT_EQ(fill.vertices[0].Argb(), 0x64000000u);
@@ -405,7 +405,7 @@ TEST_F(ContainerTest, FirstLayoutRunsTwiceThenOnlyWhenSomethingChanged) {
   EXPECT_EQ(box->layouts, 2);  // once for the stale flag, once for the pixel scale
   box->UpdateLayout(false);
   EXPECT_EQ(box->layouts, 2);
-  gui.pixelScale = 2.0f;
+  gui_.pixelScale = 2.0f;
   box->UpdateLayout(false);
   EXPECT_EQ(box->layouts, 3);
   box->UpdateLayout(true);
@@ -572,7 +572,7 @@ TEST_F(ContainerTest, ArabicMirrorsHorizontalBoxesThatLocalizeTheirLayout) {
       {"vertical, localized: kept", true, true, {0, 25, 50}},
   };
   for (const Row& r : rows) {
-    objects.SetLanguage(kiv::locales::kEnglish);
+    objects_.SetLanguage(kiv::locales::kEnglish);
     auto box = std::make_shared<Box>(r.vertical);
     box->SetLocalizeLayout(r.localize);
     box->SetSize({100, 100});
@@ -587,10 +587,10 @@ TEST_F(ContainerTest, ArabicMirrorsHorizontalBoxesThatLocalizeTheirLayout) {
     const auto along = [&](int i) { return r.vertical ? probes[i]->GetPosition().y : probes[i]->GetPosition().x; };
     EXPECT_FLOAT_EQ(along(0), 0.0f) << r.what;
     // Switching the language is enough: no setter is called.
-    objects.SetLanguage(kiv::locales::kArabic);
+    objects_.SetLanguage(kiv::locales::kArabic);
     box->Update(0);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(along(i), r.arabicPositions[i]) << r.what << " child " << i;
-    objects.SetLanguage(kiv::locales::kEnglish);
+    objects_.SetLanguage(kiv::locales::kEnglish);
     box->Update(0);
     EXPECT_FLOAT_EQ(along(0), 0.0f) << r.what;
   }

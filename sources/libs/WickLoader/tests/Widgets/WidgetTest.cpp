@@ -167,7 +167,7 @@ TEST_F(WidgetTest, HitTestIncludesTheLeftAndTopEdgesOnly) {
 }
 
 TEST_F(WidgetTest, OnScreenNeedsARealOverlapWithTheVisibleRectangle) {
-  gui.visibleRect = {10, 20, 110, 120};
+  gui_.visibleRect = {10, 20, 110, 120};
   struct Row {
     Vec2 position, size;
     bool onScreen;

@@ -47,7 +47,7 @@ class BoosterFixture : public testing::Test {
     EXPECT_TRUE(design_.load_string(kDesign));
     roster_.LoadCharacters(design_);
     table_.Parse(design_);
-    boosters_.playSound = [this](const kiv::String& name) { sounds.emplace_back(name.CStr()); };
+    boosters_.playSound = [this](const kiv::String& name) { sounds_.emplace_back(name.CStr()); };
     for (std::int32_t type = 0; type <= 6; ++type) boosters_.RegisterParams(Prototype(type));
   }
 
@@ -119,10 +119,10 @@ class BoosterFixture : public testing::Test {
   testkit::RecordingBuddies buddies_;
   BoosterMgr boosters_{hud_, buddies_};
 
-  std::vector<std::string> sounds;
-  int& refreshes = hud_.refreshes;
-  bool& timerVisible = hud_.timerVisible;
-  float& timerProgress = hud_.timerProgress;
+  std::vector<std::string> sounds_;
+  int& refreshes_ = hud_.refreshes;
+  bool& timerVisible_ = hud_.timerVisible;
+  float& timerProgress_ = hud_.timerProgress;
 };
 
 }  // namespace boosters_test

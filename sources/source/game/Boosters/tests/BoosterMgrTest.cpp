@@ -39,7 +39,7 @@ TEST_F(BoosterMgrTest, AManualMagnetDuringAnotherQueuesAndOnlyTheNewestRunsItsTi
   EXPECT_FLOAT_EQ(magnets[0]->params->elapsed, 1.0f);
   boosters_.Update(1000);  // the older resumes
   EXPECT_FLOAT_EQ(magnets[0]->params->elapsed, 2.0f);
-  EXPECT_EQ(sounds, (std::vector<std::string>{"boost_0", "boost_0"}));
+  EXPECT_EQ(sounds_, (std::vector<std::string>{"boost_0", "boost_0"}));
 }
 
 TEST_F(BoosterMgrTest, AnInvincibilityMagnetHoldsTheQueueThenAllStartInOrder) {
@@ -53,11 +53,11 @@ TEST_F(BoosterMgrTest, AnInvincibilityMagnetHoldsTheQueueThenAllStartInOrder) {
   boosters_.Update(4000);
   EXPECT_EQ(boosters_.Pending().size(), 2u);  // held while the invincibility magnet runs
   EXPECT_FALSE(boosters_.HasActiveBooster(0));
-  sounds.clear();
+  sounds_.clear();
   boosters_.Update(1001);  // it ends, and in the same update the queue drains
   EXPECT_FALSE(boosters_.HasActiveBooster(6));
   EXPECT_TRUE(boosters_.Pending().empty());
-  EXPECT_EQ(sounds, (std::vector<std::string>{"boost_0", "boost_2"}));
+  EXPECT_EQ(sounds_, (std::vector<std::string>{"boost_0", "boost_2"}));
   ASSERT_EQ(Running(0).size(), 1u);
   EXPECT_EQ(Running(2)[0]->params->source, BoosterMgr::kQueued);
 }
@@ -68,9 +68,9 @@ TEST_F(BoosterMgrTest, AnAutomaticBoosterRestartsInTheUpdateItEndsWhileUnitsLast
   EXPECT_FALSE(boosters_.HasActiveBooster(3));  // automatic types start in the first update
   int starts = 0;
   for (int update = 0; update < 40; ++update) {
-    const std::size_t before = sounds.size();
+    const std::size_t before = sounds_.size();
     boosters_.Update(1000);
-    starts += static_cast<int>(sounds.size() - before);
+    starts += static_cast<int>(sounds_.size() - before);
     // Each of the first three 10-second boosters hands over to the next without a gap.
     if (update > 0 && update < 30) {
       EXPECT_TRUE(boosters_.HasActiveBooster(3)) << update;
@@ -133,8 +133,8 @@ TEST_F(BoosterMgrTest, AForcedOverrideOfZeroRunsUntimedAndTheHudShowsAnInvincibi
   EXPECT_FLOAT_EQ(Running(0)[0]->params->duration, 2.5f);
   boosters_.Update(2000);
   // The timer shows the highest type that answers timed: the untimed invincibility, at 0.
-  EXPECT_TRUE(timerVisible);
-  EXPECT_FLOAT_EQ(timerProgress, 0.0f);
+  EXPECT_TRUE(timerVisible_);
+  EXPECT_FLOAT_EQ(timerProgress_, 0.0f);
   boosters_.Update(1000);  // the magnet ends by its 2.5 seconds
   EXPECT_FALSE(boosters_.HasActiveBooster(0));
   boosters_.Update(100000);
@@ -142,7 +142,7 @@ TEST_F(BoosterMgrTest, AForcedOverrideOfZeroRunsUntimedAndTheHudShowsAnInvincibi
   EXPECT_FLOAT_EQ(Running(2)[0]->params->elapsed, 0.0f);
   boosters_.StopBoosters(1);
   boosters_.Update(16);
-  EXPECT_FALSE(timerVisible);
+  EXPECT_FALSE(timerVisible_);
   // Sources outside the equipped units ignore them; a type without a prototype or outside 0..6
   // starts nothing.
   EXPECT_TRUE(boosters_.ActivateBooster(3, BoosterMgr::kGranted, 0.0f));
@@ -180,7 +180,7 @@ TEST_F(BoosterMgrTest, AFreeTimeFreezeLastsItsDefinitionsDurationAndIsNotLengthe
 TEST_F(BoosterMgrTest, TwoBoostersOfOneTypePlayTheSoundAtEachStartAndStopByMode) {
   ASSERT_TRUE(boosters_.ActivateBooster(0, BoosterMgr::kForced, 3.0f));
   ASSERT_TRUE(boosters_.ActivateBooster(0, BoosterMgr::kGranted, 0.0f));
-  EXPECT_EQ(sounds, (std::vector<std::string>{"boost_0", "boost_0"}));
+  EXPECT_EQ(sounds_, (std::vector<std::string>{"boost_0", "boost_0"}));
   ASSERT_TRUE(boosters_.ActivateBooster(4, BoosterMgr::kGranted, 0.0f));
   EXPECT_TRUE(boosters_.IsManualBoosterActive());
   boosters_.StopBoosters(0);  // those marked RemoveAfterDie: the magnets
@@ -199,9 +199,9 @@ TEST_F(BoosterMgrTest, TwoBoostersOfOneTypePlayTheSoundAtEachStartAndStopByMode)
   auto silent = Prototype(2);
   silent->soundEvent = kiv::String();
   boosters_.RegisterParams(silent);
-  sounds.clear();
+  sounds_.clear();
   boosters_.ActivateBooster(2, BoosterMgr::kGranted, 0.0f);
-  EXPECT_TRUE(sounds.empty());
+  EXPECT_TRUE(sounds_.empty());
 }
 
 TEST_F(BoosterMgrTest, AFreeUnitIsNotTakenFromTheInventoryAndEveryUnitIsTracked) {
@@ -242,9 +242,9 @@ TEST_F(BoosterMgrTest, ManualTypesTakeTheFreeButtonSlotsAndAThirdGetsNone) {
   boosters_.Equipped().erase(6);
   Equip(6, {true});
   EXPECT_EQ(boosters_.Equipped()[6].buttonSlot, 0);
-  const int before = refreshes;
+  const int before = refreshes_;
   Equip(4, {false});
-  EXPECT_EQ(refreshes, before + 1);
+  EXPECT_EQ(refreshes_, before + 1);
 }
 
 TEST_F(BoosterMgrTest, PricesComeFromTheShopExceptForSkills) {

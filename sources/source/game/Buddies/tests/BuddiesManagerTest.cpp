@@ -38,7 +38,7 @@ pugi::xml_document Database(const char* text) {
 class BuddiesManagerTest : public testing::Test {
  protected:
   BuddiesManagerTest() {
-    tracked_connection_ = tracking_.itemObtained.Connect([this](const InventoryItem& item) {
+    trackedConnection_ = tracking_.itemObtained.Connect([this](const InventoryItem& item) {
       const auto* card = kiv::Cast<const ItemBuddyCard>(&item);
       tracked_.push_back({item.itemType, card ? card->buddyType : -1, item.amount, item.reason});
     });
@@ -72,7 +72,7 @@ class BuddiesManagerTest : public testing::Test {
     std::int32_t kind, id, count, origin;
   };
   std::vector<Tracked> tracked_;
-  kiv::ScopedConnection tracked_connection_;
+  kiv::ScopedConnection trackedConnection_;
   EntityTemplate buddyTemplate_;
   std::unique_ptr<BuddiesManager> manager_;
   std::vector<std::unique_ptr<BuddyEntity>> buddies_;

@@ -77,7 +77,7 @@ TEST_F(BuddyCloneTest, ACloneCollectsRingsOnlyWithItsBodyInTheWorld) {
   EXPECT_NE(ring->state, CollectibleEntity::kWaiting);
   EXPECT_EQ(gold->state, CollectibleEntity::kWaiting);
   EXPECT_EQ(farRing->state, CollectibleEntity::kWaiting);
-  EXPECT_EQ(stats[3], 1.0f);
+  EXPECT_EQ(stats_[3], 1.0f);
 
   // It predicts where it will be by its velocity.
   clone->velocity[0] = 10.0f;

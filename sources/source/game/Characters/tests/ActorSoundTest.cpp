@@ -20,9 +20,9 @@ class ActorSoundTest : public testkit::SoundLayer, public ActorStateTest {
 };
 
 TEST_F(ActorSoundTest, LeavingAStateStopsItsSoundsExceptThoseMarkedNoStop) {
-  ASSERT_TRUE(ready_);
+  ASSERT_TRUE(soundsReady);
   ASSERT_TRUE(loaded_);
-  pell::PellEngine& engine = engine_.Engine();
+  pell::PellEngine& engine = soundEngine.Engine();
   auto animator = std::make_unique<ActorAnimator>();
   animator->Init(NewModel(), kiv::String("hero"), kiv::String("idle"));
   EXPECT_TRUE(animator->startedSounds.empty());

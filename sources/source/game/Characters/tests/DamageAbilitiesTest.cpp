@@ -784,14 +784,14 @@ class DamageSoundTest : public DamageAbilitiesTest, public testkit::SoundLayer {
  protected:
   DamageSoundTest() : testkit::SoundLayer({{"mc_fall", 0.5}, {"mc_death", 0.5}, {"mc_hit", 0.5}}) {}
   bool Played(const char* name) {
-    for (const auto& [uid, sound] : manager_->GetCache())
+    for (const auto& [uid, sound] : soundManager->GetCache())
       if (sound.name == kiv::String(name)) return true;
     return false;
   }
 };
 
 TEST_F(DamageSoundTest, AFallOutPlaysTheFallNotTheDeathAndStopsForwardMotion) {
-  ASSERT_TRUE(ready_);
+  ASSERT_TRUE(soundsReady);
   LoadRunner();
   Runner().onGround = 0;
   Runner().velocity[0] = kChunkSpeed;

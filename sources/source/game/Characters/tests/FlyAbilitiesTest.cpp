@@ -106,7 +106,7 @@ class FlyAbilitiesTest : public CharacterLevel, public testkit::SoundLayer {
     return kiv::Cast<AbilityFly>(Active());
   }
   bool Played(const char* name) {
-    for (const auto& [uid, sound] : manager_->GetCache())
+    for (const auto& [uid, sound] : soundManager->GetCache())
       if (sound.name == kiv::String(name)) return true;
     return false;
   }
@@ -137,7 +137,7 @@ TEST_F(FlyAbilitiesTest, TheDefinitionsReadTheirFlightValues) {
 }
 
 TEST_F(FlyAbilitiesTest, AStartingPressWithGasClimbsAndSoundsTheFlight) {
-  ASSERT_TRUE(ready_);
+  ASSERT_TRUE(soundsReady);
   LoadFlyer(1.0f);
   AbilityFly* fly = Fly();
   ASSERT_NE(fly, nullptr);
@@ -157,7 +157,7 @@ TEST_F(FlyAbilitiesTest, AStartingPressWithGasClimbsAndSoundsTheFlight) {
 }
 
 TEST_F(FlyAbilitiesTest, APressWithTooLittleGasCostsGasButNeitherClimbsNorSounds) {
-  ASSERT_TRUE(ready_);
+  ASSERT_TRUE(soundsReady);
   LoadFlyer(0.5f);
   AbilityFly* fly = Fly();
   ASSERT_NE(fly, nullptr);

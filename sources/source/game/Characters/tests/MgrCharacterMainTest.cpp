@@ -143,10 +143,10 @@ TEST_F(MgrCharacterMainTest, AShortBalanceOffersTheMissingAmountThroughTheChecke
 TEST_F(MgrCharacterMainTest, WithoutOnlinePricesTheSettingsListServesAndWithoutEitherNoReviveIsOffered) {
   ASSERT_TRUE(Load());
   SetRings(currencies_, 10000);
-  kiv::PlatformConfig::Instance().default_revive_prices_in_rings = {50, 70};
+  kiv::PlatformConfig::Instance().defaultRevivePricesInRings = {50, 70};
   EXPECT_EQ(Offer({0, 0}), (std::vector<Shown>{{0, 50, 1}, {0, 70, 2}}));
 
-  kiv::PlatformConfig::Instance().default_revive_prices_in_rings.clear();
+  kiv::PlatformConfig::Instance().defaultRevivePricesInRings.clear();
   const std::vector<std::int32_t>& declined = mode_.declined;
   EXPECT_TRUE(declined.empty()) << "offers that could be paid: nothing declined";
   testkit::LogCapture log;

@@ -10,12 +10,12 @@ namespace {
 // The entities are made in a project, from a template, as the scene database makes them.
 class EntitiesTest : public testing::Test {
  protected:
-  mirel::Project project;
-  EntityTemplate entityTemplate;
+  mirel::Project project_;
+  EntityTemplate entityTemplate_;
 };
 
 TEST_F(EntitiesTest, PreRenderConfigPageSizeIsScaledAndRounded) {
-  PreRenderConfig config(entityTemplate);
+  PreRenderConfig config(entityTemplate_);
   config.SetPageSize(300.4f, 199.5f, 1.0f);
   EXPECT_EQ(config.pageSize[0], 300u);
   EXPECT_EQ(config.pageSize[1], 200u);
@@ -28,7 +28,7 @@ TEST_F(EntitiesTest, PreRenderConfigPageSizeIsScaledAndRounded) {
 }
 
 TEST_F(EntitiesTest, DecoResolutionIsTruncatedAndSetUpCopiesTheComponent) {
-  Deco component(entityTemplate);
+  Deco component(entityTemplate_);
   component.SetName(kiv::String("tree"));
   component.SetPreRenderResolution(255.9f, -4.0f);
   EXPECT_EQ(component.preRenderResolution[0], 255u);
@@ -51,7 +51,7 @@ TEST_F(EntitiesTest, DecoResolutionIsTruncatedAndSetUpCopiesTheComponent) {
 }
 
 TEST_F(EntitiesTest, DecoEnablesUpdateAndRenderTogether) {
-  Deco deco(entityTemplate);
+  Deco deco(entityTemplate_);
   EXPECT_TRUE(deco.IsEnabled());  // a new entity updates and renders
   deco.Enable(false);
   EXPECT_FALSE(deco.IsEnabled());

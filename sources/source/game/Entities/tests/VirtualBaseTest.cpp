@@ -65,8 +65,8 @@ class Waypoint : public Entity {
 
 class VirtualBaseTest : public testing::Test {
  protected:
-  mirel::Project project;
-  EntityTemplate entityTemplate;
+  mirel::Project project_;
+  EntityTemplate entityTemplate_;
 };
 
 template <class T>
@@ -77,7 +77,7 @@ kiv::TypeId Id() {
 }  // namespace
 
 TEST_F(VirtualBaseTest, EveryPartOfAPrefabEntityReachesTheOneEntityPart) {
-  PrefabEntity object(entityTemplate);
+  PrefabEntity object(entityTemplate_);
   void* start = &object;
   void* game = static_cast<GameEntity*>(&object);
   void* target = static_cast<CameraTarget*>(&object);
@@ -122,32 +122,32 @@ TEST_F(VirtualBaseTest, EveryPartOfAPrefabEntityReachesTheOneEntityPart) {
 }
 
 TEST_F(VirtualBaseTest, FurtherFacesAndPlainClassesAnswerTheirOwnSets) {
-  RingsHitDef rings(entityTemplate);
-  PathEntity path(entityTemplate);
-  Waypoint waypoint(entityTemplate);
-  BossEnemyEntity boss(entityTemplate);
-  Deco deco(entityTemplate);
-  LightEntity light(entityTemplate);
-  CameraStaticEntity camera(entityTemplate);
-  PreRenderConfig config(entityTemplate);
+  RingsHitDef rings(entityTemplate_);
+  PathEntity path(entityTemplate_);
+  Waypoint waypoint(entityTemplate_);
+  BossEnemyEntity boss(entityTemplate_);
+  Deco deco(entityTemplate_);
+  LightEntity light(entityTemplate_);
+  CameraStaticEntity camera(entityTemplate_);
+  PreRenderConfig config(entityTemplate_);
 
   // Through its Entity part and its renderable face, the hit definition answers its start.
   BaseRenderable& renderable = rings;
-  Entity& rings_entity = rings;
+  Entity& ringsEntity = rings;
   EXPECT_EQ(renderable.Cast(Id<GameEntity>()), static_cast<void*>(&rings));
-  EXPECT_EQ(rings_entity.Cast(Id<ScriptEntity>()), static_cast<void*>(&rings));
-  EXPECT_EQ(rings_entity.Cast(Id<BaseUpdatable>()), static_cast<void*>(static_cast<BaseUpdatable*>(&rings)));
+  EXPECT_EQ(ringsEntity.Cast(Id<ScriptEntity>()), static_cast<void*>(&rings));
+  EXPECT_EQ(ringsEntity.Cast(Id<BaseUpdatable>()), static_cast<void*>(static_cast<BaseUpdatable*>(&rings)));
 
   // The boss holds BaseUpdatable twice: the cast gives the one of its first base.
   BaseUpdatable* first = static_cast<BaseEnemyEntity*>(&boss);
   BaseMovingEntity* moving = &boss;
-  BaseUpdatable* inside_moving = moving;
-  ASSERT_NE(first, inside_moving);
+  BaseUpdatable* insideMoving = moving;
+  ASSERT_NE(first, insideMoving);
   EXPECT_EQ(boss.Cast(Id<BaseUpdatable>()), static_cast<void*>(first));
-  EXPECT_EQ(inside_moving->Cast(Id<BaseUpdatable>()), static_cast<void*>(first));
+  EXPECT_EQ(insideMoving->Cast(Id<BaseUpdatable>()), static_cast<void*>(first));
   EXPECT_EQ(boss.Cast(Id<BaseMovingEntity>()), static_cast<void*>(moving));
   EXPECT_EQ(boss.Cast(Id<PhysicsClient>()), static_cast<void*>(static_cast<PhysicsClient*>(&boss)));
-  EXPECT_STREQ(inside_moving->GetTypeName(), "BossEnemyEntity");
+  EXPECT_STREQ(insideMoving->GetTypeName(), "BossEnemyEntity");
 
   // The waypoint's Entity part is its start.
   EXPECT_EQ(waypoint.Cast(Id<Entity>()), static_cast<void*>(&waypoint));
@@ -192,8 +192,8 @@ TEST_F(VirtualBaseTest, FurtherFacesAndPlainClassesAnswerTheirOwnSets) {
 // The moving containers hold BaseUpdatable twice: the container's face answers for the object and
 // is the one the level lists; the moving part's is reached only through BaseMovingEntity.
 TEST_F(VirtualBaseTest, MovingContainersAnswerBaseUpdatableWithTheContainersFace) {
-  BouncingContainer bouncing(entityTemplate);
-  DirectionalMovingContainer directional(entityTemplate);
+  BouncingContainer bouncing(entityTemplate_);
+  DirectionalMovingContainer directional(entityTemplate_);
   const struct {
     const char* name;
     EntityContainer* container;
@@ -225,7 +225,7 @@ TEST_F(VirtualBaseTest, MovingContainersAnswerBaseUpdatableWithTheContainersFace
 }
 
 TEST_F(VirtualBaseTest, FacesAnswerFromTheEntityBits) {
-  Deco deco(entityTemplate);
+  Deco deco(entityTemplate_);
   BaseUpdatable* updatable = kiv::Cast<BaseUpdatable>(static_cast<Entity*>(&deco));
   BaseRenderable* renderable = kiv::Cast<BaseRenderable>(static_cast<Entity*>(&deco));
   ASSERT_TRUE(updatable && renderable);
@@ -245,9 +245,9 @@ TEST_F(VirtualBaseTest, FacesAnswerFromTheEntityBits) {
 }
 
 TEST_F(VirtualBaseTest, TeardownStepIsDoneAtOnceAndLeavesTheBudget) {
-  PathEntity path(entityTemplate);
-  Deco deco(entityTemplate);
-  CameraStaticEntity camera(entityTemplate);
+  PathEntity path(entityTemplate_);
+  Deco deco(entityTemplate_);
+  CameraStaticEntity camera(entityTemplate_);
   for (GameEntity* entity :
        {static_cast<GameEntity*>(&path), static_cast<GameEntity*>(&deco), static_cast<GameEntity*>(&camera)}) {
     for (const std::int32_t budget : {1000, 0, -1}) {
@@ -260,7 +260,7 @@ TEST_F(VirtualBaseTest, TeardownStepIsDoneAtOnceAndLeavesTheBudget) {
 }
 
 TEST_F(VirtualBaseTest, CameraTargetAnswersFromTheEntityPart) {
-  PathEntity path(entityTemplate);
+  PathEntity path(entityTemplate_);
   CameraTarget* target = kiv::Cast<CameraTarget>(static_cast<Entity*>(&path));
   ASSERT_NE(target, nullptr);
   ASSERT_NE(static_cast<void*>(target), static_cast<void*>(&path));
@@ -296,6 +296,8 @@ struct Probe {
     g_events.push_back(std::string(what_) + " " + std::to_string(mirel::Project::Instance()->NewInstanceId()));
   }
   ~Probe() { g_events.push_back(std::string("~") + what_); }
+
+ private:
   const char* what_;
 };
 
@@ -332,10 +334,10 @@ class Leaf : public Mid, public Probe {
 
 TEST_F(VirtualBaseTest, TheEntityPartIsBuiltFirstAndDestroyedLast) {
   g_events.clear();
-  const std::uint32_t before = project.GetLastInstanceId();
-  auto* leaf = new Leaf(entityTemplate);
+  const std::uint32_t before = project_.GetLastInstanceId();
+  auto* leaf = new Leaf(entityTemplate_);
   leaf->SetName("leaf");
-  Entity follower(entityTemplate);
+  Entity follower(entityTemplate_);
   ASSERT_TRUE(follower.AttachToNode(leaf, kiv::String(), 0));
   // From its own constructor body on, the most-derived class's operations apply.
   leaf->SetRenderEnabled(false);
@@ -390,36 +392,36 @@ TEST_F(VirtualBaseTest, TheProjectLoadsFindsAndInitialisesGameEntitiesThroughThe
                                   .AddTemplate("waypoint")
                                   .AddTemplate("deco")
                                   .Bytes();
-  kiv::MemoryStream library_stream(library.data(), static_cast<std::uint32_t>(library.size()));
-  ASSERT_TRUE(project.LoadLibrary(library_stream, &factory, 1));
+  kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));
+  ASSERT_TRUE(project_.LoadLibrary(libraryStream, &factory, 1));
   testkit::SceneChildren children;
   children.AddEntity("rings", Body("ring", 2)).AddEntity("waypoint", Body("point", 3));
   const std::string scene = testkit::WriteSceneFile(
       "level",
       testkit::SceneFolder("root").AddEntity("prefab", Body("P", 1), children).AddEntity("deco", Body("tree", 4)));
-  kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
-  ASSERT_TRUE(project.LoadScene(scene_stream, &factory));
+  kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));
+  ASSERT_TRUE(project_.LoadScene(sceneStream, &factory));
 
   std::uint32_t cursor = 0;
-  ASSERT_TRUE(project.InitEntities(cursor, 0));
+  ASSERT_TRUE(project_.InitEntities(cursor, 0));
   cursor = 0;
-  ASSERT_TRUE(project.PostInitEntities(cursor, 0));
+  ASSERT_TRUE(project_.PostInitEntities(cursor, 0));
 
   mirel::Path path;
   path.Parse("/level/P/ring", 13);
-  RingsHitDef* ring = kiv::Cast<RingsHitDef>(project.FindEntity(path));
+  RingsHitDef* ring = kiv::Cast<RingsHitDef>(project_.FindEntity(path));
   ASSERT_NE(ring, nullptr);
   // The prefab's pass reached its child through the child's Entity part: GameEntity took the base
   // transform there.
   EXPECT_EQ(ring->basePosition[0], 2.0f);
   EXPECT_EQ(ring->GetFlags() & 3, 3);
-  PrefabEntity* prefab = kiv::Cast<PrefabEntity>(project.FindRootEntity("P"));
+  PrefabEntity* prefab = kiv::Cast<PrefabEntity>(project_.FindRootEntity("P"));
   ASSERT_NE(prefab, nullptr);
   EXPECT_EQ(prefab->basePosition[0], 1.0f);
   EXPECT_EQ(kiv::Cast<GameEntity>(static_cast<Prefab*>(prefab)), static_cast<GameEntity*>(prefab));
   path.Parse("/level/P/point", 14);
-  EXPECT_NE(kiv::Cast<Waypoint>(project.FindEntity(path)), nullptr);
-  Deco* tree = kiv::Cast<Deco>(project.FindRootEntity("tree"));
+  EXPECT_NE(kiv::Cast<Waypoint>(project_.FindEntity(path)), nullptr);
+  Deco* tree = kiv::Cast<Deco>(project_.FindRootEntity("tree"));
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->basePosition[0], 4.0f);
 }

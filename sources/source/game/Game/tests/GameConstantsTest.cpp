@@ -67,7 +67,7 @@ TEST(GameConstants, TheClassTexts) {
   EXPECT_EQ(Game::DataMounts().size(), 21u);
   EXPECT_STREQ(Game::DataMounts()[6].pattern, "sbsbin");
   // The settings key: 41 characters, lower-case words, a blank and "!".
-  const std::string& key = kiv::PlatformConfig::Instance().settings_key;
+  const std::string& key = kiv::PlatformConfig::Instance().settingsKey;
   ASSERT_EQ(key.size(), 41u);
   EXPECT_EQ(key.substr(39), " !");
   EXPECT_EQ(key.find_first_not_of("abcdefghijklmnopqrstuvwxyz "), 40u);

@@ -29,7 +29,7 @@ class GameCrmTest : public testkit::GameStage {
     for (const char* name : {"sprites", "widgets", "loading"})
       dir_.Write(std::string("gui/") + name + ".bwick",
                  testkit::WickFile({testkit::WickNode("Label", "main").Bytes()}, name));
-    const std::string& key = kiv::PlatformConfig::Instance().xml_variant_key;
+    const std::string& key = kiv::PlatformConfig::Instance().xmlVariantKey;
     for (const char* name : {"vexilshop", "vexildb", "leveldata", "vexilrewards"})
       dir_.Write(std::string("xml/") + name + ".xtea", testkit::EncipheredFile("<root/>", key));
     game_.Start();

@@ -168,6 +168,8 @@ TEST_F(GameErrorsTest, TheTutorialsCheckClosesTheOnlineScreensAndWarnsOnce) {
 struct TextsManager : LevelManagerBase {
   explicit TextsManager(int& refreshes) : refreshes_(refreshes) {}
   void RefreshTexts() override { ++refreshes_; }
+
+ private:
   int& refreshes_;
 };
 

@@ -27,15 +27,15 @@ namespace {
 
 class GameFrameTest : public testkit::GameStage {
  protected:
-  GameFrameTest() : game([this] { return now; }) { game.lastFrameTime = now; }
+  GameFrameTest() : game_([this] { return now_; }) { game_.lastFrameTime = now_; }
   // One frame after `micros` of real time.
   const kiv::Application::FrameClock& Frame(std::int64_t micros) {
-    now += micros;
-    game.Update();
-    return game.frame_clock;
+    now_ += micros;
+    game_.Update();
+    return game_.frameClock;
   }
-  std::int64_t now = 50'000'000;
-  Game game;
+  std::int64_t now_ = 50'000'000;
+  Game game_;
 };
 
 TEST_F(GameFrameTest, TheFrameTimeIsClampedToOneSecondAndItsInverseIsOneBelowAMillisecond) {
@@ -47,12 +47,12 @@ TEST_F(GameFrameTest, TheFrameTimeIsClampedToOneSecondAndItsInverseIsOneBelowAMi
   for (const Case& c :
        {Case{0, 0, 1.0f}, Case{999, 0, 1.0f}, Case{20'000, 20, 1.0f / 20}, Case{5'000'000, 1000, 0.001f}}) {
     const kiv::Application::FrameClock& clock = Frame(c.delta);
-    EXPECT_EQ(clock.real_ms, c.ms) << c.delta;
-    EXPECT_FLOAT_EQ(clock.real_inv_ms, c.inverse) << c.delta;
-    EXPECT_EQ(clock.game_us, std::min<std::int64_t>(c.delta, 1'000'000)) << c.delta;
+    EXPECT_EQ(clock.realMs, c.ms) << c.delta;
+    EXPECT_FLOAT_EQ(clock.realInvMs, c.inverse) << c.delta;
+    EXPECT_EQ(clock.gameUs, std::min<std::int64_t>(c.delta, 1'000'000)) << c.delta;
   }
   // A clock that went backwards counts as no time.
-  EXPECT_EQ(Frame(-40'000).real_ms, 0);
+  EXPECT_EQ(Frame(-40'000).realMs, 0);
 }
 
 TEST_F(GameFrameTest, TheTimeStepChecksTheServerTimeOnTheFrameClockEverySyncPeriod) {
@@ -63,13 +63,13 @@ TEST_F(GameFrameTest, TheTimeStepChecksTheServerTimeOnTheFrameClockEverySyncPeri
   config.syncPeriodMs = 300'000;
   TimerManager timer;
   timer.uptime = [] { return std::int64_t{0}; };
-  EXPECT_EQ(OnlineClock::NowMs(), game.NowMs());  // the online waits run on the frame clock
-  Frame(16'666);                                  // the first frame is due: the check asks the server
+  EXPECT_EQ(OnlineClock::NowMs(), game_.NowMs());  // the online waits run on the frame clock
+  Frame(16'666);                                   // the first frame is due: the check asks the server
   EXPECT_EQ(timer.state, TimerManager::kRunning);
   EXPECT_EQ(jobs.QueueCount(), 1u);
-  EXPECT_EQ(timer.nextCheckMs, game.NowMs() + 300'000);
+  EXPECT_EQ(timer.nextCheckMs, game_.NowMs() + 300'000);
   // The queue's completion with the server's time: synchronised, which opens the time-sync gate.
-  timer.serverTime = game.NowMs() / 1000 + 60;
+  timer.serverTime = game_.NowMs() / 1000 + 60;
   timer.OnResync(true, 0);
   EXPECT_TRUE(timer.IsSynchronised());
   EXPECT_EQ(timer.offset, 60);
@@ -82,23 +82,23 @@ TEST_F(GameFrameTest, TheTimeStepChecksTheServerTimeOnTheFrameClockEverySyncPeri
 
   // Coming back from a pause checks at once, whatever the next check time.
   timer.OnResync(true, 0);
-  game.Pause();
-  now += 10'000'000;
-  game.OnBecomeActive();
+  game_.Pause();
+  now_ += 10'000'000;
+  game_.OnBecomeActive();
   EXPECT_FALSE(timer.IsSynchronised());
   EXPECT_EQ(jobs.QueueCount(), 3u);
 }
 
 TEST_F(GameFrameTest, TheTweenWinsOverTheRampUnlessItRestsAtOne) {
-  game.timeScaleRamp.current = 0.5f;
-  EXPECT_EQ(Frame(20'000).game_us, 10'000);  // tween at 1: the ramp's half speed
-  game.SetTimeScale(0, true, 0.25f, 0.0f);
-  EXPECT_EQ(Frame(20'000).game_us, 5'000);  // the tween's quarter; the ramp is ignored
-  EXPECT_FLOAT_EQ(Frame(20'000).game_inv_ms, 1.0f / 5.0f);
+  game_.timeScaleRamp.current = 0.5f;
+  EXPECT_EQ(Frame(20'000).gameUs, 10'000);  // tween at 1: the ramp's half speed
+  game_.SetTimeScale(0, true, 0.25f, 0.0f);
+  EXPECT_EQ(Frame(20'000).gameUs, 5'000);  // the tween's quarter; the ramp is ignored
+  EXPECT_FLOAT_EQ(Frame(20'000).gameInvMs, 1.0f / 5.0f);
 }
 
 TEST_F(GameFrameTest, TheLevelReadsTheScaledAndTheUnscaledFrameTime) {
-  game.timeScaleRamp.current = 0.5f;
+  game_.timeScaleRamp.current = 0.5f;
   Frame(20'000);
   const LevelFrameState& level = LevelFrameState::Instance();
   EXPECT_FLOAT_EQ(level.frameTimeS, 0.01f);
@@ -106,7 +106,7 @@ TEST_F(GameFrameTest, TheLevelReadsTheScaledAndTheUnscaledFrameTime) {
 }
 
 TEST_F(GameFrameTest, TheRampGoesToItsTargetAndBackThenStops) {
-  TimeScaleRamp& ramp = game.timeScaleRamp;
+  TimeScaleRamp& ramp = game_.timeScaleRamp;
   ramp.target = 0.5f;
   ramp.rampIn = 500;
   ramp.hold = 0;
@@ -133,14 +133,14 @@ TEST_F(GameFrameTest, TheRampGoesToItsTargetAndBackThenStops) {
   EXPECT_EQ(ramp.current, at250);
 
   // The frame drives it with the real frame time.
-  game.timeScaleRamp = TimeScaleRamp{};
-  game.timeScaleRamp.target = 0.5f;
-  game.timeScaleRamp.active = true;
-  EXPECT_EQ(Frame(500'000).game_us, 250'000);
+  game_.timeScaleRamp = TimeScaleRamp{};
+  game_.timeScaleRamp.target = 0.5f;
+  game_.timeScaleRamp.active = true;
+  EXPECT_EQ(Frame(500'000).gameUs, 250'000);
 }
 
 TEST_F(GameFrameTest, ARampLongerThan32BitsOfMillisecondsRunsToItsEnd) {
-  TimeScaleRamp& ramp = game.timeScaleRamp;
+  TimeScaleRamp& ramp = game_.timeScaleRamp;
   ramp.target = 0.5f;
   ramp.rampIn = ramp.rampOut = 2'000'000'000;
   ramp.hold = -1;
@@ -157,72 +157,72 @@ TEST_F(GameFrameTest, ARampLongerThan32BitsOfMillisecondsRunsToItsEnd) {
 }
 
 TEST_F(GameFrameTest, SetTimeScaleNeedsPermissionOrForceAndCanRestartFromAStartValue) {
-  game.timeScaleAllowed = false;
-  game.SetTimeScale(0, false, 0.5f, 0.0f);
-  EXPECT_EQ(game.CurrentTimeScale(), 1.0f);
-  game.SetTimeScale(0, true, 0.5f, 0.0f);
-  EXPECT_EQ(game.CurrentTimeScale(), 0.5f);
-  game.timeScaleAllowed = true;
-  game.SetTimeScale(1000, false, 1.0f, 2.0f);  // from 2 back to 1 over a second
-  EXPECT_EQ(game.CurrentTimeScale(), 2.0f);
-  EXPECT_EQ(Frame(500'000).game_us, 750'000);  // the tween's value after this frame: 1.5
+  game_.timeScaleAllowed = false;
+  game_.SetTimeScale(0, false, 0.5f, 0.0f);
+  EXPECT_EQ(game_.CurrentTimeScale(), 1.0f);
+  game_.SetTimeScale(0, true, 0.5f, 0.0f);
+  EXPECT_EQ(game_.CurrentTimeScale(), 0.5f);
+  game_.timeScaleAllowed = true;
+  game_.SetTimeScale(1000, false, 1.0f, 2.0f);  // from 2 back to 1 over a second
+  EXPECT_EQ(game_.CurrentTimeScale(), 2.0f);
+  EXPECT_EQ(Frame(500'000).gameUs, 750'000);  // the tween's value after this frame: 1.5
   Frame(600'000);
-  EXPECT_EQ(game.CurrentTimeScale(), 1.0f);
+  EXPECT_EQ(game_.CurrentTimeScale(), 1.0f);
 }
 
 TEST_F(GameFrameTest, HighGameSpeedsOnAOneSecondFrameSaturateTheFrameValuesInsteadOfWrapping) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   struct Case {
     float speed;
-    std::int32_t game_us;
-    std::int32_t render_value;
+    std::int32_t gameUs;
+    std::int32_t renderValue;
   };
   for (const Case& c : {Case{1.0f, 1'000'000, 1'000'000'000}, Case{2.2f, 2'200'000, kMax}, Case{3.0f, 3'000'000, kMax},
                         Case{1000.0f, 1'000'000'000, kMax}, Case{5000.0f, kMax, kMax}}) {
-    game.SetTimeScale(0, true, c.speed, 0.0f);
+    game_.SetTimeScale(0, true, c.speed, 0.0f);
     const kiv::Application::FrameClock& clock = Frame(1'000'000);
-    EXPECT_EQ(clock.game_us, c.game_us) << c.speed;
-    EXPECT_EQ(clock.render_value, c.render_value) << c.speed;
+    EXPECT_EQ(clock.gameUs, c.gameUs) << c.speed;
+    EXPECT_EQ(clock.renderValue, c.renderValue) << c.speed;
     // The float keeps the whole thousandfold where the field saturates.
-    EXPECT_FLOAT_EQ(clock.render_a, static_cast<float>(c.game_us) * 1000.0f) << c.speed;
+    EXPECT_FLOAT_EQ(clock.renderA, static_cast<float>(c.gameUs) * 1000.0f) << c.speed;
   }
 }
 
 TEST_F(GameFrameTest, FreezeStopsScaledTimeExceptForASingleStepAndTheGameTimeFollowsScaledTime) {
   Frame(20'000);
-  EXPECT_EQ(game.frame_clock.clock_ms, 20);
-  game.time_freeze = true;
+  EXPECT_EQ(game_.frameClock.clockMs, 20);
+  game_.timeFreeze = true;
   const kiv::Application::FrameClock& frozen = Frame(20'000);
-  EXPECT_EQ(frozen.game_us, 0);
-  EXPECT_EQ(frozen.game_inv_ms, 1.0f);
-  EXPECT_EQ(frozen.real_ms, 20);
-  EXPECT_EQ(game.frame_clock.clock_ms, 20);
-  game.single_step = true;
-  EXPECT_EQ(Frame(20'000).game_us, 20'000);
-  EXPECT_FALSE(game.single_step);  // the frame used it up
-  EXPECT_EQ(Frame(20'000).game_us, 0);
-  game.time_freeze = false;
-  game.levelPaused = true;
+  EXPECT_EQ(frozen.gameUs, 0);
+  EXPECT_EQ(frozen.gameInvMs, 1.0f);
+  EXPECT_EQ(frozen.realMs, 20);
+  EXPECT_EQ(game_.frameClock.clockMs, 20);
+  game_.singleStep = true;
+  EXPECT_EQ(Frame(20'000).gameUs, 20'000);
+  EXPECT_FALSE(game_.singleStep);  // the frame used it up
+  EXPECT_EQ(Frame(20'000).gameUs, 0);
+  game_.timeFreeze = false;
+  game_.levelPaused = true;
   Frame(20'000);
-  EXPECT_EQ(game.frame_clock.clock_ms, 40);
+  EXPECT_EQ(game_.frameClock.clockMs, 40);
 }
 
 TEST_F(GameFrameTest, TwoMemoryWarningsPurgeOnceAndTheCounterRunsDown) {
-  game.OnMemoryWarning();
-  game.OnMemoryWarning();
+  game_.OnMemoryWarning();
+  game_.OnMemoryWarning();
   Frame(16'000);
-  EXPECT_EQ(game.memoryWarningCounter, 8);  // purged: 9, then this frame's step
+  EXPECT_EQ(game_.memoryWarningCounter, 8);  // purged: 9, then this frame's step
   for (int i = 0; i < 8; ++i) Frame(16'000);
-  EXPECT_EQ(game.memoryWarningCounter, 0);
+  EXPECT_EQ(game_.memoryWarningCounter, 0);
 }
 
 TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
   const std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance();
   ASSERT_TRUE(crm);
   crm->enabled = true;
-  game.managersReady = true;
+  game_.managersReady = true;
   // Before the game services exist the online step leaves the CRM alone.
-  game.applicationMode = Game::kAppModeMenu;
+  game_.applicationMode = Game::kAppModeMenu;
   Frame(16'000);
   EXPECT_EQ(crm->updateCount, 0u);
   // The services find the test's CRM manager alive and make none of their own.
@@ -237,13 +237,13 @@ TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
                         Case{Game::kAppModeLoading, false, 1}, Case{Game::kAppModeMenuInGameplay, true, 1},
                         Case{Game::kAppModeCinematic, false, 0}}) {
     const std::uint64_t before = crm->updateCount;
-    game.applicationMode = c.mode;
-    game.appModeFlags.gameplay = c.gameplay;
+    game_.applicationMode = c.mode;
+    game_.appModeFlags.gameplay = c.gameplay;
     Frame(16'000);
     EXPECT_EQ(crm->updateCount - before, static_cast<std::uint64_t>(c.updates)) << c.mode;
   }
   crm->enabled = false;
-  game.applicationMode = Game::kAppModeMenu;
+  game_.applicationMode = Game::kAppModeMenu;
   const std::uint64_t before = crm->updateCount;
   Frame(16'000);
   EXPECT_EQ(crm->updateCount, before);
@@ -253,22 +253,22 @@ TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
 TEST_F(GameFrameTest, WhilePausedNothingRunsAndTouchesQueuedBeforeThePauseAreNeverDelivered) {
   testkit::FakeVideo video(640, 360);
   kiv::System::SetSubsystem(0, std::make_unique<testkit::FakeDisplay>(640, 360));
-  game.Start();
-  InputManager& input = *game.GetInputManager();
-  GUIManager& gui = *game.GetGUIManager();
+  game_.Start();
+  InputManager& input = *game_.GetInputManager();
+  GUIManager& gui = *game_.GetGUIManager();
   ios::Touch touch;
   touch.id = 7;
   input.TouchesBegan(touch, 10, 10);
-  ASSERT_EQ(game.GetTouchEventQueue().events.size(), 1u);
-  game.Pause();
-  EXPECT_TRUE(game.GetTouchEventQueue().events.empty());
-  const std::int64_t before = game.frame_clock.clock_ms;
+  ASSERT_EQ(game_.GetTouchEventQueue().events.size(), 1u);
+  game_.Pause();
+  EXPECT_TRUE(game_.GetTouchEventQueue().events.empty());
+  const std::int64_t before = game_.frameClock.clockMs;
   Frame(20'000);  // paused: no frame at all
-  EXPECT_EQ(game.frame_clock.clock_ms, before);
-  game.OnBecomeActive();
+  EXPECT_EQ(game_.frameClock.clockMs, before);
+  game_.OnBecomeActive();
   Frame(20'000);
   EXPECT_TRUE(gui.Tracks().empty());
-  EXPECT_EQ(game.frame_clock.real_ms, 20);  // measured from the return, not from the pause
+  EXPECT_EQ(game_.frameClock.realMs, 20);  // measured from the return, not from the pause
 
   // A touch of the running game reaches the GUI at the next frame.
   touch.id = 8;
@@ -276,7 +276,7 @@ TEST_F(GameFrameTest, WhilePausedNothingRunsAndTouchesQueuedBeforeThePauseAreNev
   Frame(20'000);
   EXPECT_EQ(gui.Tracks().count(8u), 1u);
   EXPECT_GT(video.driver.presents + video.driver.flushes, 0u);  // the running frames drew
-  game.Shutdown();
+  game_.Shutdown();
   kiv::System::ClearSubsystems();
 }
 

@@ -109,7 +109,7 @@ class GameManagersTest : public testkit::GameStage {
     dir_.Write("xml/" + name + ".xtea", testkit::EncipheredFile(content, key));
   }
   void WriteDatabases() {
-    const std::string& key = kiv::PlatformConfig::Instance().xml_variant_key;
+    const std::string& key = kiv::PlatformConfig::Instance().xmlVariantKey;
     WriteDatabase("vexilshop",
                   "<GameStoreItems><GameInitialValues><InitialValueItem id=\"timer_manager_sync_period\" "
                   "value=\"300000\"/></GameInitialValues></GameStoreItems>",
@@ -262,7 +262,9 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   class NoManagers : public LevelAssembly {
    public:
     std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot) override { return nullptr; }
-    std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId) override { return nullptr; }
+    std::unique_ptr<CollisionFilter> MakePairFilter([[maybe_unused]] kiv::TypeId buddyCloneType) override {
+      return nullptr;
+    }
     void RegisterScriptInterfaces(LuaVM&) override {}
   } noManagers;
   const LevelServices composed = game.Services().Level();
@@ -394,7 +396,7 @@ TEST_F(GameManagersTest, TheGameDatabasesAreReadWithTheBuiltInKeyOnly) {
     bool warned;
   };
   for (const Case& c : {Case{nullptr, {"welcome", "daily"}, false}, Case{"some other key", {}, true}}) {
-    const std::string key = c.key ? c.key : kiv::PlatformConfig::Instance().xml_variant_key;
+    const std::string key = c.key ? c.key : kiv::PlatformConfig::Instance().xmlVariantKey;
     WriteDatabases();
     WriteDatabase("vexilrewards", kRewards, key);
     testkit::LogCapture log;
@@ -411,7 +413,7 @@ TEST_F(GameManagersTest, TheGameDatabasesAreReadWithTheBuiltInKeyOnly) {
     bool registered = false;
     for (const kiv::EncryptedVariant& v : kiv::StreamManager::Instance().Variants())
       registered = registered || (v.extension == kiv::String("xml") && v.suffix == kiv::String(".xtea") &&
-                                  std::string(v.key.View()) == kiv::PlatformConfig::Instance().xml_variant_key);
+                                  std::string(v.key.View()) == kiv::PlatformConfig::Instance().xmlVariantKey);
     EXPECT_TRUE(registered);
   }
 }

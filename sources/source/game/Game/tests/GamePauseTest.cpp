@@ -78,8 +78,8 @@ struct EditableEntities : EntityFactory {
 // On the desktop every switch to another window, the editor's among them, is a suspend: the link
 // has to come back on the same port for the editor to reach the running scene again.
 TEST_F(GamePauseTest, TheEditorLinkListensAgainOnItsPortAfterTheReturnFromASuspend) {
-  kiv::PlatformConfig::Instance().editor_link = true;
-  kiv::PlatformConfig::Instance().param_server_port = 0;  // the system's choice
+  kiv::PlatformConfig::Instance().editorLink = true;
+  kiv::PlatformConfig::Instance().paramServerPort = 0;  // the system's choice
   Game game;
   game.parameters[kiv::String("editor")] = kiv::String();
   game.Start();

@@ -132,7 +132,7 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
 // A start for a level or for the level editor ends on a screen that cannot show it yet; the log
 // says once what happened.
 TEST_F(GameStartTest, ALevelOrEditorStartSaysOnceWhatBecameOfIt) {
-  kiv::PlatformConfig::Instance().param_server_port = 0;  // the system's choice
+  kiv::PlatformConfig::Instance().paramServerPort = 0;  // the system's choice
   struct Case {
     const char* key;
     const char* value;
@@ -146,7 +146,7 @@ TEST_F(GameStartTest, ALevelOrEditorStartSaysOnceWhatBecameOfIt) {
              "connect without --editor-link"},
         Case{"editor", "", true, "[Game] the level editor's link listens on 127.0.0.1 port "}}) {
     SCOPED_TRACE(c.line);
-    kiv::PlatformConfig::Instance().editor_link = c.link;
+    kiv::PlatformConfig::Instance().editorLink = c.link;
     testkit::LogCapture log;
     Game game;
     game.parameters[kiv::String(c.key)] = kiv::String(c.value);

@@ -64,9 +64,9 @@ TEST_F(GameTest, ConstructionLogsTheVersionLinesAndMountsThePlainFolders) {
     EXPECT_NE(PopUpGate::Instance(), nullptr);
     EXPECT_TRUE(game.PackedArchives().empty());
     EXPECT_TRUE(game.firstStart);
-    EXPECT_EQ(game.frameTimer.target_frame_time, 16666);
-    EXPECT_EQ(game.frameTimer.target_rate, 60u);
-    EXPECT_EQ(game.frameTimer.measured_rate, 0.0f);
+    EXPECT_EQ(game.frameTimer.targetFrameTime, 16666);
+    EXPECT_EQ(game.frameTimer.targetRate, 60u);
+    EXPECT_EQ(game.frameTimer.measuredRate, 0.0f);
     EXPECT_EQ(kiv::StreamManager::Instance().MountCount(), 21u);
     EXPECT_EQ(ReadByName("textures_raw.txt"), "plain");
     EXPECT_EQ(ReadByName("config.json"), "plainjson");
@@ -172,14 +172,14 @@ struct Recorder : GameUpdateListener, GamePauseListener {
   explicit Recorder(std::string n) : name(std::move(n)) {}
   void OnUpdate(std::int64_t us) override {
     calls->push_back(name + ".update(" + std::to_string(us) + ")");
-    if (remove_self) Game::Instance()->UpdateListeners().Remove(this);
+    if (removeSelf) Game::Instance()->UpdateListeners().Remove(this);
   }
   void OnLateUpdate(std::int64_t) override { calls->push_back(name + ".late"); }
   void OnPreRender() override { calls->push_back(name + ".prerender"); }
   void OnPause() override { calls->push_back(name + ".pause"); }
   std::string name;
   std::vector<std::string>* calls = nullptr;
-  bool remove_self = false;
+  bool removeSelf = false;
 };
 
 TEST_F(GameTest, TheFrameRunsThreeListenerPassesAndPauseTellsThePauseListenersOnce) {
@@ -188,7 +188,7 @@ TEST_F(GameTest, TheFrameRunsThreeListenerPassesAndPauseTellsThePauseListenersOn
   std::vector<std::string> calls;
   Recorder a("a"), b("b");
   a.calls = b.calls = &calls;
-  a.remove_self = true;
+  a.removeSelf = true;
   game.UpdateListeners().Add(&a);
   game.UpdateListeners().Add(&b);
   game.PauseListeners().Add(&b);
@@ -198,7 +198,7 @@ TEST_F(GameTest, TheFrameRunsThreeListenerPassesAndPauseTellsThePauseListenersOn
   EXPECT_EQ(calls, (std::vector<std::string>{"a.update(20000)", "b.update(20000)", "b.late", "b.prerender"}));
   // The listener that removed itself left no empty slot behind.
   EXPECT_EQ(game.UpdateListeners().Elements(), (std::vector<GameUpdateListener*>{&b}));
-  EXPECT_EQ(game.frameTimer.measured_rate, 50.0f);
+  EXPECT_EQ(game.frameTimer.measuredRate, 50.0f);
 
   calls.clear();
   {

@@ -101,17 +101,17 @@ TEST_F(SettingsStoreTest, AForeignKeyOrADamagedFileLeavesNoStaleKeys) {
     store.SaveSettings();
   }
   const std::string good = SettingsBytes();
-  const std::string key = kiv::PlatformConfig::Instance().settings_key;
+  const std::string key = kiv::PlatformConfig::Instance().settingsKey;
   SettingsStore store;
   ASSERT_TRUE(store.LoadSettings());
   EXPECT_EQ(store.Settings().Find("GPU").text, "GPU_1");
 
   // Another key cannot decipher the file: it loads like a missing one.
-  kiv::PlatformConfig::Instance().settings_key = "other words make some other key for this !";
+  kiv::PlatformConfig::Instance().settingsKey = "other words make some other key for this !";
   EXPECT_FALSE(store.LoadSettings());
   EXPECT_TRUE(store.Settings().GetRecords().empty());
 
-  kiv::PlatformConfig::Instance().settings_key = key;
+  kiv::PlatformConfig::Instance().settingsKey = key;
   ASSERT_TRUE(store.LoadSettings());
   for (const std::string& damaged :
        {good.substr(0, good.size() / 2), std::string(good.size(), '\xED'), std::string()}) {

@@ -404,6 +404,8 @@ TEST_F(GameLevelTest, ListenersHearEventsAndTimeScaleChangesInTheirOrder) {
       log_.push_back(name_ + (event ? ".event" : ".none"));
     }
     void OnTimeScaleChanged(float scale) override { log_.push_back(name_ + ".scale" + std::to_string(scale)); }
+
+   private:
     Log& log_;
     std::string name_;
   } first(log_, "first"), second(log_, "second");

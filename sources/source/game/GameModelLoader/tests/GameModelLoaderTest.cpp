@@ -175,8 +175,8 @@ class ModelCacheTest : public testkit::GameStage {
     kiv::scene::ModelLoader::Destroy();
     std::filesystem::create_directories(Sources());
     kiv::StreamManager::Instance().Mount(String(Sources().string().c_str()), "*");
-    params.defaultTechnique = 0;
-    params.loadTextures = 0;
+    params_.defaultTechnique = 0;
+    params_.loadTextures = 0;
   }
   ~ModelCacheTest() override {
     fs::permissions(Documents(), fs::perms::owner_all, fs::perm_options::add);
@@ -213,10 +213,10 @@ class ModelCacheTest : public testkit::GameStage {
     kiv::StreamManager::Instance().RefreshAll();
   }
   bool InDocuments(const std::string& name) const { return fs::exists(Documents() / name); }
-  std::size_t Processed() { return log.Count("processing model:"); }
+  std::size_t Processed() { return log_.Count("processing model:"); }
 
-  testkit::LogCapture log;
-  kiv::scene::ModelLoadParams params;
+  testkit::LogCapture log_;
+  kiv::scene::ModelLoadParams params_;
 };
 
 TEST_F(ModelCacheTest, StampsMatchZlibAndRegistriesRoundTrip) {
@@ -273,7 +273,7 @@ TEST_F(ModelCacheTest, ASecondLoaderFindsTheKeptSceneAndADeletedRegistryPrepares
   WriteSource("car_opt.kob");
   {
     GameModelLoader loader;
-    kiv::scene::Model* model = loader.LoadModel("car_opt.kob", params);
+    kiv::scene::Model* model = loader.LoadModel("car_opt.kob", params_);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(Processed(), 1u);
     EXPECT_TRUE(InDocuments("car.kob"));
@@ -291,24 +291,24 @@ TEST_F(ModelCacheTest, ASecondLoaderFindsTheKeptSceneAndADeletedRegistryPrepares
     EXPECT_EQ(kept.children[1]->name, "copy");
     EXPECT_TRUE(kiv::IsKindOf<KobMeshNode>(kept.children[1].get()));
     // Non-prepared names, the plain name included, go to the engine's loader as they are.
-    EXPECT_NE(loader.LoadModel("car.kob", params), nullptr);
+    EXPECT_NE(loader.LoadModel("car.kob", params_), nullptr);
     EXPECT_EQ(Processed(), 1u);
   }
   {
     GameModelLoader loader;  // a later start: the stamps match, nothing is prepared
-    EXPECT_NE(loader.LoadModel("car_opt.kob", params), nullptr);
+    EXPECT_NE(loader.LoadModel("car_opt.kob", params_), nullptr);
     EXPECT_EQ(Processed(), 1u);
   }
   fs::remove(Documents() / "dst_opt.rrg");
   {
     GameModelLoader loader;
-    EXPECT_NE(loader.LoadModel("car_opt.kob", params), nullptr);
+    EXPECT_NE(loader.LoadModel("car_opt.kob", params_), nullptr);
     EXPECT_EQ(Processed(), 2u);
   }
   WriteSource("car_opt.kob", 5);  // a changed source
   {
     GameModelLoader loader;
-    EXPECT_NE(loader.LoadModel("car_opt.kob", params), nullptr);
+    EXPECT_NE(loader.LoadModel("car_opt.kob", params_), nullptr);
     EXPECT_EQ(Processed(), 3u);
   }
 }
@@ -316,7 +316,7 @@ TEST_F(ModelCacheTest, ASecondLoaderFindsTheKeptSceneAndADeletedRegistryPrepares
 TEST_F(ModelCacheTest, TheKeptSceneIsStampedAndLoadedFromDocumentsWhenTheDataHasItsName) {
   WriteSource("car_opt.kob");
   WriteSource("car.kob", 7);  // the data's own car.kob, found first: its tags are not resolved
-  const auto kept_stamp = [this](const GameModelLoader& loader) -> std::uint32_t {
+  const auto keptStamp = [this](const GameModelLoader& loader) -> std::uint32_t {
     for (const ContentStampRegistry::Entry& entry : loader.CacheRegistry().entries) {
       if (entry.name == String("car.kob")) return entry.stamp;
     }
@@ -326,30 +326,30 @@ TEST_F(ModelCacheTest, TheKeptSceneIsStampedAndLoadedFromDocumentsWhenTheDataHas
   std::uint32_t stamp = 0;
   {
     GameModelLoader loader;
-    kiv::scene::Model* model = loader.LoadModel("car_opt.kob", params);
+    kiv::scene::Model* model = loader.LoadModel("car_opt.kob", params_);
     ASSERT_NE(model, nullptr);
     EXPECT_NE(model->FindNode("copy"), nullptr);
     EXPECT_EQ(model->FindNode("copy__R-body__"), nullptr);
     const std::string kept = dir_.Read("documents/car.kob");
     stamp = static_cast<std::uint32_t>(
         crc32(0L, reinterpret_cast<const Bytef*>(kept.data()), static_cast<uInt>(kept.size())));
-    EXPECT_EQ(kept_stamp(loader), stamp);
+    EXPECT_EQ(keptStamp(loader), stamp);
   }
   kiv::scene::ModelLoader::Destroy();
   {
     GameModelLoader loader;  // a later start takes the kept file, from the Documents folder
-    kiv::scene::Model* model = loader.LoadModel("car_opt.kob", params);
+    kiv::scene::Model* model = loader.LoadModel("car_opt.kob", params_);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(Processed(), 1u);
     EXPECT_NE(model->FindNode("copy"), nullptr);
-    EXPECT_EQ(kept_stamp(loader), stamp);
+    EXPECT_EQ(keptStamp(loader), stamp);
   }
 }
 
 TEST_F(ModelCacheTest, AFailedPreparationIsKeptAndNotTriedAgain) {
   GameModelLoader loader;
-  EXPECT_EQ(loader.LoadModel("gone_opt.kob", params), nullptr);
-  EXPECT_EQ(loader.LoadModel("gone_opt.kob", params), nullptr);
+  EXPECT_EQ(loader.LoadModel("gone_opt.kob", params_), nullptr);
+  EXPECT_EQ(loader.LoadModel("gone_opt.kob", params_), nullptr);
   EXPECT_EQ(Processed(), 1u);
   const GameModelLoader::CacheEntry* entry = loader.FindCached("gone_opt.kob");
   ASSERT_NE(entry, nullptr);
@@ -363,7 +363,7 @@ TEST_F(ModelCacheTest, AReadOnlyDocumentsFolderKeepsTheBytesInMemory) {
   fs::create_directories(Documents() / "car.kob");
   fs::permissions(Documents(), fs::perms::owner_read | fs::perms::owner_exec);
   GameModelLoader loader;
-  EXPECT_NE(loader.LoadModel("car_opt.kob", params), nullptr);
+  EXPECT_NE(loader.LoadModel("car_opt.kob", params_), nullptr);
   const GameModelLoader::CacheEntry* entry = loader.FindCached("car_opt.kob");
   ASSERT_NE(entry, nullptr);
   EXPECT_FALSE(entry->storedAsFile);
@@ -449,10 +449,10 @@ TEST_F(ModelLoaderThreadTest, ABlockingLoadOfAPendingNameReturns) {
   loader.QueueModel("bus_opt.kob", 0, nullptr);
   loader.QueueModel("car_opt.kob", 1, nullptr);
   ASSERT_TRUE(loader.IsPending("car_opt.kob"));
-  EXPECT_NE(loader.LoadModel("car_opt.kob", params), nullptr);  // waits for the worker
+  EXPECT_NE(loader.LoadModel("car_opt.kob", params_), nullptr);  // waits for the worker
   EXPECT_GE(polls, 1);
   EXPECT_FALSE(loader.IsPending("car_opt.kob"));
-  EXPECT_NE(loader.LoadModel("bus_opt.kob", params), nullptr);
+  EXPECT_NE(loader.LoadModel("bus_opt.kob", params_), nullptr);
   EXPECT_EQ(Processed(), 2u);
 }
 

@@ -335,6 +335,8 @@ TEST_F(GameModeTest, TheRunStartResetsTheGeneratorThenActivatesTheGameplayCamera
       steps_.push_back(stats_.counting && stats_.GetStat(13) == 0.0f ? "generator after statistics" : "generator");
     }
     void ActivateGameplayCamera() override { steps_.push_back("camera"); }
+
+   private:
     std::vector<std::string>& steps_;
     const MgrStatistics& stats_;
   } mode{harness_.Services().Mode(), steps, stats_};
@@ -510,8 +512,8 @@ TEST_F(GameModeTest, AnEarnedBonusLevelPreloadsTheMusicOfItsConfiguration) {
   // Two looping pieces of music, not placed.
   testkit::SoundLayer sounds({{"bonus_music", 0.5, 440, true, false}, {"other_music", 0.5, 660, true, false}},
                              "k_music");
-  ASSERT_TRUE(sounds.ready_);
-  SoundMgr& soundMgr = *sounds.manager_;
+  ASSERT_TRUE(sounds.soundsReady);
+  SoundMgr& soundMgr = *sounds.soundManager;
 
   struct Case {
     const char* configName;

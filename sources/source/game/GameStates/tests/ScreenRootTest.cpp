@@ -21,9 +21,9 @@ class ScreenRootTest : public testkit::GuiFixture {
     file_ = testkit::WickFile({splash.Bytes()});
     mirel::Path path;
     path.Parse("loading", 7);
-    loaded_ = gui.loader.LoadFile(
+    loaded_ = gui_.loader.LoadFile(
         path, std::make_shared<kiv::MemoryStream>(file_.data(), static_cast<std::uint32_t>(file_.size())));
-    ScreenRoot::SetLayers(&layers);
+    ScreenRoot::SetLayers(&layers_);
   }
   ~ScreenRootTest() override { ScreenRoot::SetLayers(nullptr); }
 
@@ -36,21 +36,21 @@ TEST_F(ScreenRootTest, ALayoutHiddenInTheStepItWasShownLeavesTheLayer) {
   ScreenRoot root;
   ASSERT_TRUE(root.LoadScene(kSplashScene));
   root.Show();
-  gui.Update(0);
-  EXPECT_EQ(layers.GetLayerContent(0), root.Scene());
-  EXPECT_TRUE(layers.IsLayerShown(0));
+  gui_.Update(0);
+  EXPECT_EQ(layers_.GetLayerContent(0), root.Scene());
+  EXPECT_TRUE(layers_.IsLayerShown(0));
 
   root.Hide();
-  gui.Update(0);
-  EXPECT_EQ(layers.GetLayerContent(0), nullptr);
-  EXPECT_FALSE(layers.IsLayerShown(0));
+  gui_.Update(0);
+  EXPECT_EQ(layers_.GetLayerContent(0), nullptr);
+  EXPECT_FALSE(layers_.IsLayerShown(0));
 
   // Shown and hidden before the GUI's next update: the layout never comes back.
   root.Show();
   root.Hide();
-  gui.Update(0);
-  EXPECT_EQ(layers.GetLayerContent(0), nullptr);
-  EXPECT_FALSE(layers.IsLayerShown(0));
+  gui_.Update(0);
+  EXPECT_EQ(layers_.GetLayerContent(0), nullptr);
+  EXPECT_FALSE(layers_.IsLayerShown(0));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class InboxBackEndTest : public OnlineClientTest {
     // Going online initialises the standard profile on the cloud storage.
     backend_.SetAddress("storage", "127.0.0.1:" + std::to_string(backend_.server.Port()));
     storage_ = std::make_unique<online_test::CloudStorageBackEnd>(backend_);
-    kiv::PlatformConfig::Instance().online_trusted_message_senders = {MessagingBackEnd::kSystemSender};
+    kiv::PlatformConfig::Instance().onlineTrustedMessageSenders = {MessagingBackEnd::kSystemSender};
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
     previousSpace_ = ios::SetFreeDiskSpaceProvider([] { return std::uint64_t{1} << 30; });
     EventDispatcher::SetMain(&dispatcher_);

@@ -80,7 +80,7 @@ class InboxManagerTest : public testkit::TempDirTest {
     OnlineClock::SetSource([] { return kNowMs; });
     previousSpace_ = ios::SetFreeDiskSpaceProvider([] { return std::uint64_t{1} << 30; });
     savedConfig_ = kiv::PlatformConfig::Instance();
-    kiv::PlatformConfig::Instance().online_trusted_message_senders = {kSystem};
+    kiv::PlatformConfig::Instance().onlineTrustedMessageSenders = {kSystem};
     store_.SetDirectory(kiv::String(dir_.Str() + "/docs/"));
     store_.SetKeyText("1 2 3 4");
     store_.Init();
@@ -172,7 +172,7 @@ TEST_F(InboxManagerTest, GiftsRestoresAndRewardsFromUntrustedSendersAreDroppedAn
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("secret-token"), std::string::npos) << line;
 
   // With no trusted sender configured nothing of the kind is taken, even from the system's name.
-  kiv::PlatformConfig::Instance().online_trusted_message_senders.clear();
+  kiv::PlatformConfig::Instance().onlineTrustedMessageSenders.clear();
   Receive({Gift("g2", "customer_care", kSoftGift)});
   EXPECT_EQ(Settings().PendingGiftCount(), 0u);
 }

@@ -134,10 +134,10 @@ TEST_F(GraphWalk, ConditionalEdgesAreTriedInShuffledOrder) {
   const std::vector<std::string> names = Walk(*shuffled.graph, 40);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"p", "q"}));
 
-  GraphBuilder in_order;  // no generator: file order
-  build(in_order);
-  Begin(*in_order.graph, "Main");
-  for (const std::string& name : Walk(*in_order.graph, 10)) EXPECT_EQ(name, "p");
+  GraphBuilder inOrder;  // no generator: file order
+  build(inOrder);
+  Begin(*inOrder.graph, "Main");
+  for (const std::string& name : Walk(*inOrder.graph, 10)) EXPECT_EQ(name, "p");
 }
 
 TEST_F(GraphWalk, NamedConditions) {

@@ -80,8 +80,8 @@ class OnlineStartTest : public ::testing::Test {
     config.preferences = (dir_.Path() / "preferences").string();
     config.caches = (dir_.Path() / "caches").string();
     config.documents = (dir_.Path() / "documents").string();
-    config.network_interface = "brv-none0";
-    config.locale_country = "";
+    config.networkInterface = "brv-none0";
+    config.localeCountry = "";
     ios::ResetPlatformQueryCache();
     NyraDeviceId::ForgetUserIdForTesting();
     ASSERT_TRUE(backend_.Ok());

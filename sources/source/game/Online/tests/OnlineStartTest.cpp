@@ -251,7 +251,7 @@ TEST_F(OnlineStartTest, TheUpdateTextsChangeOnlyWithADownloadThatSucceeded) {
 }
 
 TEST_F(OnlineStartTest, WithoutAHostNothingIsSentAndTheStartUpIsRetried) {
-  kiv::PlatformConfig::Instance().online_datacenter_host.clear();
+  kiv::PlatformConfig::Instance().onlineDatacenterHost.clear();
   OnlineManager& online = MakeCoordinator();
   online.Start();
   OnlineInitializer& start = online.onlineInitializer;

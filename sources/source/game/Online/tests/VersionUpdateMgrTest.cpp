@@ -34,29 +34,29 @@ class VersionUpdateTest : public ::testing::Test {
   std::unique_ptr<VersionUpdateMgr> Make(const std::string& store = "appstore") {
     VersionUpdateMgr::Environment environment;
     environment.storeText = store;
-    environment.wifi = [this] { return wifi; };
-    environment.internet = [this] { return connected; };
-    environment.connectionAvailable = [this] { return connected || wifi; };
-    environment.onlineInitialised = [this] { return online; };
-    environment.locatorStatus = [this] { return status; };
-    environment.levelSelectShown = [this] { return levelSelect; };
+    environment.wifi = [this] { return wifi_; };
+    environment.internet = [this] { return connected_; };
+    environment.connectionAvailable = [this] { return connected_ || wifi_; };
+    environment.onlineInitialised = [this] { return online_; };
+    environment.locatorStatus = [this] { return status_; };
+    environment.levelSelectShown = [this] { return levelSelect_; };
     environment.openPopUp = [this](const VersionUpdateMgr::PopUpRequest& request) {
-      popUps.push_back(std::make_shared<FakePopUp>(request));
-      return popUps.back();
+      popUps_.push_back(std::make_shared<FakePopUp>(request));
+      return popUps_.back();
     };
-    environment.playSound = [this](const char* sound) { sounds.emplace_back(sound); };
+    environment.playSound = [this](const char* sound) { sounds_.emplace_back(sound); };
     return std::make_unique<VersionUpdateMgr>(std::move(environment));
   }
-  std::int32_t StoredCode() { return profiles.GetLocalSettings()->versionUpdateType; }
+  std::int32_t StoredCode() { return profiles_.GetLocalSettings()->versionUpdateType; }
 
-  ProfileManager profiles;
-  bool online = true;
-  bool connected = true;
-  bool wifi = false;
-  bool levelSelect = false;
-  std::string status;
-  std::vector<std::shared_ptr<FakePopUp>> popUps;
-  std::vector<std::string> sounds;
+  ProfileManager profiles_;
+  bool online_ = true;
+  bool connected_ = true;
+  bool wifi_ = false;
+  bool levelSelect_ = false;
+  std::string status_;
+  std::vector<std::shared_ptr<FakePopUp>> popUps_;
+  std::vector<std::string> sounds_;
 };
 
 TEST_F(VersionUpdateTest, EachStatusGivesItsVerdictAndStoresItsCode) {
@@ -75,8 +75,8 @@ TEST_F(VersionUpdateTest, EachStatusGivesItsVerdictAndStoresItsCode) {
   };
   for (const Case& c : cases) {
     testkit::LogCapture log;
-    status = c.status;
-    profiles.GetLocalSettings()->versionUpdateType = 3;
+    status_ = c.status;
+    profiles_.GetLocalSettings()->versionUpdateType = 3;
     const auto manager = Make();
     EXPECT_EQ(manager->CheckForNewVersion(), c.available) << c.status;
     EXPECT_EQ(StoredCode(), c.code) << c.status;
@@ -89,13 +89,13 @@ TEST_F(VersionUpdateTest, EachStatusGivesItsVerdictAndStoresItsCode) {
 }
 
 TEST_F(VersionUpdateTest, OfflineTheLastStoredVerdictHolds) {
-  status = "upgrade_required_with_wifi";
+  status_ = "upgrade_required_with_wifi";
   const auto manager = Make();
   ASSERT_TRUE(manager->CheckForNewVersion());
   EXPECT_EQ(StoredCode(), 5);
 
-  online = false;
-  connected = false;
+  online_ = false;
+  connected_ = false;
   testkit::LogCapture log;
   EXPECT_TRUE(manager->CheckForNewVersion());
   EXPECT_EQ(log.Count("[VersionUpdateMgr] LoadFromLocalProfile"), 1u);
@@ -104,7 +104,7 @@ TEST_F(VersionUpdateTest, OfflineTheLastStoredVerdictHolds) {
   EXPECT_TRUE(manager->wifiRequired);
 
   // Connected but with no online client: nothing to ask, and the stored verdict is not read.
-  connected = true;
+  connected_ = true;
   EXPECT_FALSE(manager->CheckForNewVersion());
   EXPECT_EQ(log.Count("[VersionUpdateMgr] Nyra not initialized"), 1u);
   EXPECT_FALSE(manager->loadedFromLocal);
@@ -112,7 +112,7 @@ TEST_F(VersionUpdateTest, OfflineTheLastStoredVerdictHolds) {
 }
 
 TEST_F(VersionUpdateTest, ARefusedStartUpGoesByTheStatusOfItsAnswer) {
-  online = false;
+  online_ = false;
   struct Case {
     const char* answer;
     std::int32_t code;
@@ -134,56 +134,56 @@ TEST_F(VersionUpdateTest, ARefusedStartUpGoesByTheStatusOfItsAnswer) {
 }
 
 TEST_F(VersionUpdateTest, ThePopUpWaitsForTheLevelSelectAndOpensOnceWithItsSound) {
-  status = "upgrade_required";
+  status_ = "upgrade_required";
   const auto manager = Make();
   ASSERT_TRUE(manager->CheckForNewVersion());
   EXPECT_FALSE(manager->isOwnStore);
   EXPECT_FALSE(manager->waitingForLink) << "a store other than the maker's needs no link";
   for (int frame = 0; frame < 3; ++frame) manager->Update(0.016f);
-  EXPECT_TRUE(popUps.empty());
-  EXPECT_TRUE(sounds.empty());
+  EXPECT_TRUE(popUps_.empty());
+  EXPECT_TRUE(sounds_.empty());
 
-  levelSelect = true;
+  levelSelect_ = true;
   manager->Update(0.016f);
   manager->Update(0.016f);
-  ASSERT_EQ(popUps.size(), 1u);
-  EXPECT_EQ(sounds, (std::vector<std::string>{"sfx_ui_select"}));
-  EXPECT_TRUE(popUps[0]->request.required);
-  EXPECT_FALSE(popUps[0]->request.isOwnStore);
+  ASSERT_EQ(popUps_.size(), 1u);
+  EXPECT_EQ(sounds_, (std::vector<std::string>{"sfx_ui_select"}));
+  EXPECT_TRUE(popUps_[0]->request.required);
+  EXPECT_FALSE(popUps_[0]->request.isOwnStore);
 
   // From now on the verdict of that check stays.
-  status = "";
+  status_ = "";
   EXPECT_FALSE(manager->CheckForNewVersion());
   EXPECT_TRUE(manager->required);
   EXPECT_EQ(StoredCode(), 2);
 }
 
 TEST_F(VersionUpdateTest, TheMakersOwnStoreWaitsForADownloadLink) {
-  status = "optional";
+  status_ = "optional";
   testkit::LogCapture log;
   const auto manager = Make("SHOP");
   EXPECT_TRUE(manager->isOwnStore);
   EXPECT_EQ(log.Count("[VersionUpdateMgr] m_isVantorelStore: true"), 1u);
   ASSERT_TRUE(manager->CheckForNewVersion());
   EXPECT_TRUE(manager->waitingForLink);
-  levelSelect = true;
+  levelSelect_ = true;
   // An optional update with no link opens nothing; after 20 s the wait is given up.
   for (int frame = 0; frame < 19; ++frame) manager->Update(1.0f);
   EXPECT_TRUE(manager->waitingForLink);
   manager->Update(1.0f);
   EXPECT_FALSE(manager->waitingForLink);
   EXPECT_EQ(log.Count("[VersionUpdateMgr] loadDownloadLink did not download"), 1u);
-  EXPECT_TRUE(popUps.empty());
+  EXPECT_TRUE(popUps_.empty());
 
   // A required one opens at once and takes the link when it comes.
-  status = "upgrade_required";
+  status_ = "upgrade_required";
   ASSERT_TRUE(manager->CheckForNewVersion());
   manager->Update(0.016f);
-  ASSERT_EQ(popUps.size(), 1u);
-  EXPECT_FALSE(popUps[0]->HasDownloadLink());
+  ASSERT_EQ(popUps_.size(), 1u);
+  EXPECT_FALSE(popUps_[0]->HasDownloadLink());
   manager->downloadLink = kiv::String("https://shop.example/update");
   manager->Update(0.016f);
-  EXPECT_EQ(popUps[0]->link, kiv::String("https://shop.example/update"));
+  EXPECT_EQ(popUps_[0]->link, kiv::String("https://shop.example/update"));
   EXPECT_FALSE(manager->updateAvailable);
 }
 

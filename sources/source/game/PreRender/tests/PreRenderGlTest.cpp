@@ -33,39 +33,39 @@ class GlPreRender : public testkit::GlTechniquesTest {
  protected:
   void SetUp() override {
     testkit::GlTechniquesTest::SetUp();
-    config.SetName(String("lib"));
-    cameraEntity.SetName(String("camera"));
-    target.SetName(String("target"));
-    config.camera = &cameraEntity;
-    config.target = &target;
+    config_.SetName(String("lib"));
+    cameraEntity_.SetName(String("camera"));
+    target_.SetName(String("target"));
+    config_.camera = &cameraEntity_;
+    config_.target = &target_;
     const float above[3] = {0, 10, 0};  // looks along -y at the target
-    cameraEntity.SetPosition(above);
+    cameraEntity_.SetPosition(above);
     // Built from an empty record: a 45-degree view.
-    cameraEntity.OnCreated();
+    cameraEntity_.OnCreated();
   }
 
   Deco* Component(const char* name, float w, float h) {
-    components.push_back(std::make_unique<Deco>(entityTemplate));
-    Deco* deco = components.back().get();
+    components_.push_back(std::make_unique<Deco>(entityTemplate_));
+    Deco* deco = components_.back().get();
     deco->SetName(String(name));
     deco->SetPreRenderResolution(w, h);
-    config.components.push_back(deco);
+    config_.components.push_back(deco);
     return deco;
   }
 
-  EntityTemplate entityTemplate;
-  PreRenderConfig config{entityTemplate};
-  CameraStaticEntity cameraEntity{entityTemplate};
-  GameEntity target{entityTemplate};
-  std::vector<std::unique_ptr<Deco>> components;
+  EntityTemplate entityTemplate_;
+  PreRenderConfig config_{entityTemplate_};
+  CameraStaticEntity cameraEntity_{entityTemplate_};
+  GameEntity target_{entityTemplate_};
+  std::vector<std::unique_ptr<Deco>> components_;
 };
 
 TEST_F(GlPreRender, PagesAreRegisteredTargetsAndIconsTheirRectangles) {
-  config.SetPageSize(300, 200, 1.0f);
+  config_.SetPageSize(300, 200, 1.0f);
   Component("wide", 1000, 250);
   for (const char* name : {"a", "b", "c"}) Component(name, 256, 256);
   PreRenderSettings settings;
-  PreRenderLib library(config, settings, nullptr);
+  PreRenderLib library(config_, settings, nullptr);
   ASSERT_EQ(library.pages.size(), 2u);
   const PreRenderPage& page = *library.pages[0];
   const auto& registered = driver_->GetRenderTarget(String("pre_render_lib_lib_page_0_RT"));
@@ -92,7 +92,7 @@ TEST_F(GlPreRender, PagesAreRegisteredTargetsAndIconsTheirRectangles) {
   EXPECT_EQ(library.FindIcon(String("c")).texture, library.pages[1]->texture);
 
   // A new library of the same name replaces the page targets in the driver's registry.
-  PreRenderLib again(config, settings, nullptr);
+  PreRenderLib again(config_, settings, nullptr);
   EXPECT_EQ(driver_->GetRenderTarget(String("pre_render_lib_lib_page_0_RT")), again.pages[0]->renderTarget);
   EXPECT_NE(again.pages[0]->renderTarget, page.renderTarget);
 }
@@ -139,21 +139,21 @@ class FakeComponentRenderer : public PreRenderDriverRenderer {
 };
 
 TEST_F(GlPreRender, AFakeComponentIsDrawnInsideItsRectangleOnly) {
-  config.SetPageSize(64, 64, 1.0f);
+  config_.SetPageSize(64, 64, 1.0f);
   Component("red", 32, 32);
   Component("green", 32, 32);
   Component("blue", 32, 32);
   FakeComponentRenderer renderer;
-  PreRenderLib library(config, PreRenderSettings{}, &renderer);
+  PreRenderLib library(config_, PreRenderSettings{}, &renderer);
   ASSERT_EQ(library.pages.size(), 1u);
   ASSERT_EQ(renderer.icons, (std::vector<std::string>{"red", "green", "blue"}));
   // Viewports are the icons' pixel rectangles: (0, 0), (0, 32) and (32, 32), 32 pixels wide.
   const std::array<std::uint32_t, 4> expected[3] = {{0, 0, 32, 32}, {0, 32, 32, 64}, {32, 32, 64, 64}};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(renderer.viewports[static_cast<std::size_t>(i)], expected[i]) << i;
   for (bool enabled : renderer.enabledWhileDrawn) EXPECT_TRUE(enabled);
-  for (const auto& component : components) EXPECT_FALSE(component->IsEnabled());
+  for (const auto& component : components_) EXPECT_FALSE(component->IsEnabled());
   // Not left on the destroyed temporary entity.
-  EXPECT_EQ(cameraEntity.GetStaticCamera()->target, static_cast<CameraTarget*>(&target));
+  EXPECT_EQ(cameraEntity_.GetStaticCamera()->target, static_cast<CameraTarget*>(&target_));
   EXPECT_EQ(driver_->GetCurrentRenderTarget(), nullptr);
   EXPECT_FALSE(driver_->IsInFrame());
 
@@ -174,7 +174,7 @@ TEST_F(GlPreRender, AFakeComponentIsDrawnInsideItsRectangleOnly) {
 }
 
 TEST_F(GlPreRender, AntialiasingSettingsAreChangedWhileDrawingAndRestored) {
-  config.SetPageSize(32, 32, 1.0f);
+  config_.SetPageSize(32, 32, 1.0f);
   Component("red", 32, 32);
   driver_->effectTargetSamples = 4;
   driver_->antialiasingSizeFactor = 1.0f;
@@ -199,7 +199,7 @@ TEST_F(GlPreRender, AntialiasingSettingsAreChangedWhileDrawingAndRestored) {
   settings.preRenderAALevel = 3;
   settings.preRenderAAScale = 1.5f;
   settings.removeDepthTexturePreRenderLib = true;
-  PreRenderLib library(config, settings, &renderer);
+  PreRenderLib library(config_, settings, &renderer);
   EXPECT_EQ(renderer.samples, 3u);
   EXPECT_FLOAT_EQ(renderer.scale, 1.5f);
   EXPECT_EQ(renderer.antialiasedPass, (std::vector<std::uint32_t>{0}));
@@ -210,13 +210,13 @@ TEST_F(GlPreRender, AntialiasingSettingsAreChangedWhileDrawingAndRestored) {
 
   Probe forced;
   forced.antialiasingForced = true;
-  PreRenderLib kept(config, settings, &forced);
+  PreRenderLib kept(config_, settings, &forced);
   EXPECT_EQ(forced.samples, 4u);
   EXPECT_EQ(forced.antialiasedPass, (std::vector<std::uint32_t>{0}));
 
   // Without anti-aliasing no pass is opened.
   Probe plain;
-  PreRenderLib unsmoothed(config, PreRenderSettings{}, &plain);
+  PreRenderLib unsmoothed(config_, PreRenderSettings{}, &plain);
   EXPECT_TRUE(plain.antialiasedPass.empty());
 }
 
@@ -227,23 +227,23 @@ TEST_F(GlPreRender, TheDriverRendererDrawsAComponentModelIntoItsIconOnly) {
   auto data = std::make_shared<kiv::scene::ModelData>(String("square"));
   data->SetStream(std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
   ASSERT_TRUE(data->Load());
-  config.SetPageSize(64, 64, 1.0f);
+  config_.SetPageSize(64, 64, 1.0f);
   Component("small", 16, 16);
   Deco* model = Component("model", 32, 32);
-  components.push_back(std::make_unique<Deco>(entityTemplate, data));
-  Deco* drawn = components.back().get();
+  components_.push_back(std::make_unique<Deco>(entityTemplate_, data));
+  Deco* drawn = components_.back().get();
   drawn->SetupFrom(*model);
-  config.components.back() = drawn;
+  config_.components.back() = drawn;
 
   // The game's queue keeps its cameras across the drawing.
   kiv::scene::RenderQueue queue;
-  kiv::scene::Camera game_camera, game_cull_camera;
-  queue.SetCamera(&game_camera);
-  queue.SetCullCamera(&game_cull_camera);
+  kiv::scene::Camera gameCamera, gameCullCamera;
+  queue.SetCamera(&gameCamera);
+  queue.SetCullCamera(&gameCullCamera);
   PreRenderDriverRenderer renderer(&queue);
-  PreRenderLib library(config, PreRenderSettings{}, &renderer);
-  EXPECT_EQ(queue.camera, &game_camera);
-  EXPECT_EQ(queue.cullCamera, &game_cull_camera);
+  PreRenderLib library(config_, PreRenderSettings{}, &renderer);
+  EXPECT_EQ(queue.camera, &gameCamera);
+  EXPECT_EQ(queue.cullCamera, &gameCullCamera);
   EXPECT_EQ(queue.Count(static_cast<std::uint32_t>(library.featureId)), 0u);
   EXPECT_EQ(driver_->passMask, 1u);
   ASSERT_EQ(library.pages.size(), 1u);

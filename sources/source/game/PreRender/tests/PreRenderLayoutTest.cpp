@@ -185,11 +185,11 @@ TEST(PreRenderIcon, ImageCornersLieOneTexelInsideWithVFlipped) {
 
 // Configurations and their components, owned by the test.
 struct Level {
-  PreRenderConfig* Config(const char* name, float page_w, float page_h) {
+  PreRenderConfig* Config(const char* name, float pageW, float pageH) {
     configs.push_back(std::make_unique<PreRenderConfig>(entityTemplate));
     PreRenderConfig* config = configs.back().get();
     config->SetName(String(name));
-    config->SetPageSize(page_w, page_h, 1.0f);
+    config->SetPageSize(pageW, pageH, 1.0f);
     cameras.push_back(std::make_unique<CameraStaticEntity>(entityTemplate));
     cameras.back()->SetName(String("camera"));
     cameras.back()->OnCreated();
@@ -291,10 +291,10 @@ class RecordingRenderer final : public PreRenderRenderer {
 };
 
 TEST(PreRenderLib, AnimatedComponentsArePosedAtTheirFrameBeforeTheyAreDrawn) {
-  const std::string model_bytes = testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}));
+  const std::string modelBytes = testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}));
   auto data = std::make_shared<kiv::scene::ModelData>(String("tri"));
   data->SetStream(
-      std::make_unique<kiv::MemoryStream>(model_bytes.data(), static_cast<std::uint32_t>(model_bytes.size())));
+      std::make_unique<kiv::MemoryStream>(modelBytes.data(), static_cast<std::uint32_t>(modelBytes.size())));
   data->params.defaultTechnique = 0;
   ASSERT_TRUE(data->Load());
   // The body node moves from x 0 to x 10 over 125 ticks of 8 ms: frames (milliseconds) 0 to 1000.
@@ -304,10 +304,10 @@ TEST(PreRenderLib, AnimatedComponentsArePosedAtTheirFrameBeforeTheyAreDrawn) {
   track.position.times = {0, 125};
   track.position.values = {0, 0, 0, 10, 0, 0};
   file.tracks.push_back(track);
-  const std::string anim_bytes = testkit::WriteAnimation(file);
+  const std::string animBytes = testkit::WriteAnimation(file);
   auto animation = std::make_shared<kiv::anim::Animation>(String("move.anim"));
   animation->ReadHeader(
-      std::make_unique<kiv::MemoryStream>(anim_bytes.data(), static_cast<std::uint32_t>(anim_bytes.size())));
+      std::make_unique<kiv::MemoryStream>(animBytes.data(), static_cast<std::uint32_t>(animBytes.size())));
   ASSERT_TRUE(animation->Load());
 
   Level level;
@@ -337,22 +337,22 @@ TEST(PreRenderLib, AnimatedComponentsArePosedAtTheirFrameBeforeTheyAreDrawn) {
 class PreRenderManagerTest : public testkit::MountedDirTest {
  protected:
   void Build() {
-    PreRenderConfig* first = level.Config("first", 64, 64);
-    level.Component(first, "shoe", 16, 16);
-    level.Component(first, "hat", 16, 16);
-    PreRenderConfig* second = level.Config("second", 64, 64);
-    level.Component(second, "hat", 16, 16);
-    level.Component(second, "ring", 16, 16);
-    while (manager.BuildNext(level.List())) {
+    PreRenderConfig* first = level_.Config("first", 64, 64);
+    level_.Component(first, "shoe", 16, 16);
+    level_.Component(first, "hat", 16, 16);
+    PreRenderConfig* second = level_.Config("second", 64, 64);
+    level_.Component(second, "hat", 16, 16);
+    level_.Component(second, "ring", 16, 16);
+    while (manager_.BuildNext(level_.List())) {
     }
-    ASSERT_EQ(manager.libraries.size(), 2u);
+    ASSERT_EQ(manager_.libraries.size(), 2u);
   }
-  Level level;
-  PreRenderManager manager;
+  Level level_;
+  PreRenderManager manager_;
 };
 
 TEST_F(PreRenderManagerTest, OneManagerIsReachableWhileItLives) {
-  EXPECT_EQ(PreRenderManager::Instance(), &manager);
+  EXPECT_EQ(PreRenderManager::Instance(), &manager_);
   {
     PreRenderManager other;
     EXPECT_EQ(PreRenderManager::Instance(), &other);
@@ -362,25 +362,25 @@ TEST_F(PreRenderManagerTest, OneManagerIsReachableWhileItLives) {
 
 TEST_F(PreRenderManagerTest, LibrariesAreBuiltOncePerConfiguration) {
   Build();
-  EXPECT_FALSE(manager.BuildNext(level.List()));
-  EXPECT_TRUE(manager.HasLibrary(String("SECOND")));
-  EXPECT_FALSE(manager.HasLibrary(String("third")));
+  EXPECT_FALSE(manager_.BuildNext(level_.List()));
+  EXPECT_TRUE(manager_.HasLibrary(String("SECOND")));
+  EXPECT_FALSE(manager_.HasLibrary(String("third")));
 }
 
 TEST_F(PreRenderManagerTest, FindSearchesTheLibrariesInOrderOrTheNamedOne) {
   Build();
-  const PreRenderLib& first = *manager.libraries[0];
-  const PreRenderLib& second = *manager.libraries[1];
+  const PreRenderLib& first = *manager_.libraries[0];
+  const PreRenderLib& second = *manager_.libraries[1];
   // Icons come by value: compare them with what the libraries hold.
   auto same = [](const PreRenderIcon& a, const PreRenderIcon& b) {
     return a.name == b.name && a.uMin == b.uMin && a.vMin == b.vMin && a.texture == b.texture;
   };
-  EXPECT_TRUE(same(manager.Find(String("hat"), String()), first.FindIcon(String("hat"))));
-  EXPECT_TRUE(same(manager.Find(String("hat"), String("second")), second.FindIcon(String("hat"))));
-  EXPECT_FALSE(manager.Find(String("ring"), String()).IsEmpty());
-  EXPECT_TRUE(manager.Find(String("ring"), String("first")).IsEmpty());
-  EXPECT_TRUE(manager.Find(String("ring"), String("unknown")).IsEmpty());
-  EXPECT_TRUE(manager.Find(String(), String()).IsEmpty());
+  EXPECT_TRUE(same(manager_.Find(String("hat"), String()), first.FindIcon(String("hat"))));
+  EXPECT_TRUE(same(manager_.Find(String("hat"), String("second")), second.FindIcon(String("hat"))));
+  EXPECT_FALSE(manager_.Find(String("ring"), String()).IsEmpty());
+  EXPECT_TRUE(manager_.Find(String("ring"), String("first")).IsEmpty());
+  EXPECT_TRUE(manager_.Find(String("ring"), String("unknown")).IsEmpty());
+  EXPECT_TRUE(manager_.Find(String(), String()).IsEmpty());
 }
 
 TEST_F(PreRenderManagerTest, AliasesComeFromThePreRenderFileAndTheLastOneWins) {
@@ -393,23 +393,23 @@ TEST_F(PreRenderManagerTest, AliasesComeFromThePreRenderFileAndTheLastOneWins) {
        "<item alias=\"cap\" name=\"hat\"/>"
        "<item name=\"ring\"/>"
        "</aliases>");
-  manager.LoadAliases();
-  EXPECT_EQ(manager.aliases.size(), 4u);
-  EXPECT_EQ(manager.aliases.count(String("before")), 0u);  // elements before the first item are not aliases
-  EXPECT_STREQ(manager.aliases[String("cap")].CStr(), "hat");
-  EXPECT_STREQ(manager.aliases[String("band")].CStr(), "ring");
-  EXPECT_STREQ(manager.aliases[String("")].CStr(), "ring");  // a missing alias is the empty name
+  manager_.LoadAliases();
+  EXPECT_EQ(manager_.aliases.size(), 4u);
+  EXPECT_EQ(manager_.aliases.count(String("before")), 0u);  // elements before the first item are not aliases
+  EXPECT_STREQ(manager_.aliases[String("cap")].CStr(), "hat");
+  EXPECT_STREQ(manager_.aliases[String("band")].CStr(), "ring");
+  EXPECT_STREQ(manager_.aliases[String("")].CStr(), "ring");  // a missing alias is the empty name
   Build();
-  EXPECT_TRUE(manager.Get(String("cap"), String()).name == String("hat"));
-  EXPECT_TRUE(manager.Get(String("boot"), String()).name == String("shoe"));
+  EXPECT_TRUE(manager_.Get(String("cap"), String()).name == String("hat"));
+  EXPECT_TRUE(manager_.Get(String("boot"), String()).name == String("shoe"));
   // A name that is not an alias gives nothing, even when an icon of that name exists.
-  EXPECT_TRUE(manager.Get(String("hat"), String()).IsEmpty());
+  EXPECT_TRUE(manager_.Get(String("hat"), String()).IsEmpty());
 
   TextureWidget image;
   image.texCoords[0][0] = 0.25f;
-  manager.OnImageRequest(String("cap"), true, &image);
-  manager.OnImageRequest(String("hat"), false, &image);
-  manager.OnImageRequest(String("hat"), true, nullptr);
+  manager_.OnImageRequest(String("cap"), true, &image);
+  manager_.OnImageRequest(String("hat"), false, &image);
+  manager_.OnImageRequest(String("hat"), true, nullptr);
   EXPECT_EQ(image.GetTexture(), nullptr);  // no driver: icons have no texture, corners untouched
   EXPECT_FLOAT_EQ(image.texCoords[0][0], 0.25f);
 }
@@ -417,10 +417,10 @@ TEST_F(PreRenderManagerTest, AliasesComeFromThePreRenderFileAndTheLastOneWins) {
 TEST_F(PreRenderManagerTest, GuiReferencesReachTheCurrentManager) {
   Build();
   auto texture = std::make_shared<SizedTexture>(64, 64);
-  for (auto& page : manager.libraries[0]->pages) {
+  for (auto& page : manager_.libraries[0]->pages) {
     for (auto& icon : page->icons) icon.texture = texture;
   }
-  manager.aliases[String("boot")] = String("shoe");
+  manager_.aliases[String("boot")] = String("shoe");
   PreRenderReferenceNode node;
   node.frameName = String("boot");
   node.useFrameNameAsAlias = true;
@@ -430,12 +430,12 @@ TEST_F(PreRenderManagerTest, GuiReferencesReachTheCurrentManager) {
 }
 
 TEST_F(PreRenderManagerTest, AMissingOrBrokenAliasFileLeavesNoAliases) {
-  manager.LoadAliases();
-  EXPECT_TRUE(manager.aliases.empty());
+  manager_.LoadAliases();
+  EXPECT_TRUE(manager_.aliases.empty());
   File("pre_render", "<aliases><item alias=\"a\" name=\"b\"></aliases>");
-  manager.LoadAliases();
-  EXPECT_TRUE(manager.aliases.empty());
-  EXPECT_TRUE(manager.Get(String("a"), String()).IsEmpty());
+  manager_.LoadAliases();
+  EXPECT_TRUE(manager_.aliases.empty());
+  EXPECT_TRUE(manager_.Get(String("a"), String()).IsEmpty());
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(GlProjectiveLightMap, TwoLightsLandWhereTheMatrixMapsThemAndEachRenderCle
   EXPECT_EQ(Texel(map, ug, vg)[0], 0);
   EXPECT_EQ(Texel(map, 0.5f, 0.5f)[0], 0);  // dark between them
   EXPECT_EQ(Texel(map, 0.5f, 0.5f)[1], 0);
-  const std::uint8_t red_before = Texel(map, ur, vr)[0];
+  const std::uint8_t redBefore = Texel(map, ur, vr)[0];
 
   // Same bounds, the green light turned black: its spot is cleared, the red one not doubled.
   green.diffuse[1] = 0.0f;
@@ -198,7 +198,7 @@ TEST_F(GlProjectiveLightMap, TwoLightsLandWhereTheMatrixMapsThemAndEachRenderCle
   RenderFrame(manager);
   map = Map(manager);
   EXPECT_EQ(Texel(map, ug, vg)[1], 0);
-  EXPECT_NEAR(Texel(map, ur, vr)[0], red_before / 2, 3);
+  EXPECT_NEAR(Texel(map, ur, vr)[0], redBefore / 2, 3);
 }
 
 TEST_F(GlProjectiveLightMap, ATargetWithoutColourTextureIsReported) {

@@ -31,10 +31,10 @@ TEST_F(HostConfigOptions, EditorLinkNetworkAndFontFolders) {
       Run({"--headless", "--editor-link", "--editor-host", "10.0.0.2:7000", "--net-interface", "wlan0"});
   ASSERT_TRUE(o.ok) << o.error;
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
-  EXPECT_TRUE(c.editor_link);
+  EXPECT_TRUE(c.editorLink);
   EXPECT_EQ(c.editorHost, "10.0.0.2:7000");
-  EXPECT_EQ(c.editor_bind_address, "127.0.0.1");  // listening stays on loopback unless asked
-  EXPECT_EQ(c.network_interface, "wlan0");
+  EXPECT_EQ(c.editorBindAddress, "127.0.0.1");  // listening stays on loopback unless asked
+  EXPECT_EQ(c.networkInterface, "wlan0");
   const std::string userFonts = dir_.Str() + "/.local/share/fonts";
   EXPECT_NE(std::find(c.fontFolders.begin(), c.fontFolders.end(), userFonts), c.fontFolders.end());
   EXPECT_NE(std::find(c.fontFolders.begin(), c.fontFolders.end(), "/usr/share/fonts"), c.fontFolders.end());
@@ -154,11 +154,11 @@ TEST_F(HostConfigOptions, LocaleFromTheFirstVariableSet) {
   };
   kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
   for (const Case& k : cases) {
-    c.locale_country = "stale";
-    c.locale_language = "stale";
+    c.localeCountry = "stale";
+    c.localeLanguage = "stale";
     host::ApplyLocale(k.lcAll, k.lcMessages, k.lang);
-    EXPECT_EQ(c.locale_country, k.country) << (k.lang ? k.lang : "(unset)");
-    EXPECT_EQ(c.locale_language, k.language) << (k.lang ? k.lang : "(unset)");
+    EXPECT_EQ(c.localeCountry, k.country) << (k.lang ? k.lang : "(unset)");
+    EXPECT_EQ(c.localeLanguage, k.language) << (k.lang ? k.lang : "(unset)");
   }
 }
 
@@ -166,7 +166,7 @@ TEST_F(HostConfigOptions, LocaleFromTheFirstVariableSet) {
 
 TEST(HostConfigOnline, TheOnlineServicesHaveNoHostUnlessOneIsNamed) {
   // There is no maker's back end for this platform: the game runs offline by default.
-  EXPECT_TRUE(kiv::PlatformConfig().online_datacenter_host.empty());
+  EXPECT_TRUE(kiv::PlatformConfig().onlineDatacenterHost.empty());
   EXPECT_TRUE(kiv::PlatformConfig().onlineCaCertificatePath.empty());
 }
 
@@ -174,10 +174,10 @@ TEST_F(HostConfigOptions, OnlineHostAndCertificateFillTheSettings) {
   const host::HostOptions o = Run({"--online-host", "dc.example.test:8443", "--online-ca", "/etc/brevane/ca.pem"});
   ASSERT_TRUE(o.ok) << o.error;
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
-  EXPECT_EQ(c.online_datacenter_host, "dc.example.test:8443");
+  EXPECT_EQ(c.onlineDatacenterHost, "dc.example.test:8443");
   EXPECT_EQ(c.onlineCaCertificatePath, "/etc/brevane/ca.pem");
   ASSERT_TRUE(Run({"--online-host", "127.0.0.1"}).ok);
-  EXPECT_EQ(kiv::PlatformConfig::Instance().online_datacenter_host, "127.0.0.1");
+  EXPECT_EQ(kiv::PlatformConfig::Instance().onlineDatacenterHost, "127.0.0.1");
 
   // A missing value, or a host that would change the address's path, user or port, is refused and
   // leaves the setting as it was.
@@ -194,6 +194,6 @@ TEST_F(HostConfigOptions, OnlineHostAndCertificateFillTheSettings) {
     const host::HostOptions r = Run(bad);
     EXPECT_FALSE(r.ok) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     EXPECT_NE(r.error.find(bad[0]), std::string::npos) << r.error;
-    EXPECT_EQ(kiv::PlatformConfig::Instance().online_datacenter_host, "127.0.0.1");
+    EXPECT_EQ(kiv::PlatformConfig::Instance().onlineDatacenterHost, "127.0.0.1");
   }
 }

@@ -38,12 +38,12 @@ class CollectiblesLevel : public testkit::MountedDirTest {
   class Records : public testkit::RecordsOver {
    public:
     Records(RunRecords& records, CollectiblesLevel& test) : RecordsOver(records), test_(test) {}
-    void AddStat(std::int32_t kind, float amount) override { test_.stats[kind] += amount; }
+    void AddStat(std::int32_t kind, float amount) override { test_.stats_[kind] += amount; }
     void EarnCurrency(std::int32_t type, std::int32_t amount, std::int32_t reason) override {
-      test_.earnings.emplace_back(type, amount, reason);
+      test_.earnings_.emplace_back(type, amount, reason);
     }
-    void AddSpecialRings(std::uint32_t score) override { test_.specialRings += score; }
-    void AddBoosterReward(std::int32_t type) override { test_.boosterRewards.push_back(type); }
+    void AddSpecialRings(std::uint32_t score) override { test_.specialRings_ += score; }
+    void AddBoosterReward(std::int32_t type) override { test_.boosterRewards_.push_back(type); }
 
    private:
     CollectiblesLevel& test_;
@@ -53,18 +53,18 @@ class CollectiblesLevel : public testkit::MountedDirTest {
    public:
     explicit Boosters(CollectiblesLevel& test) : test_(test) {}
     bool HasActiveBooster(std::int32_t type) const override { return running.count(type) != 0; }
-    bool IsManualBooster(std::int32_t type) const override { return type == test_.manualBooster; }
+    bool IsManualBooster(std::int32_t type) const override { return type == test_.manualBooster_; }
     std::vector<Icon> SpawnableBoosterIcons() const override { return icons; }
     bool ParseBoosterType(const kiv::String& text, std::int32_t& type) const override {
       type = text == kiv::String("TimeFreeze") ? 3 : text == kiv::String("Magnet") ? 0 : 8;
       return type != 8;
     }
     void AddEquippedBooster(std::int32_t type, bool free) override {
-      test_.equipped.push_back(type);
+      test_.equipped_.push_back(type);
       EXPECT_TRUE(free);
     }
     void ActivateBooster(std::int32_t type, std::int32_t source, float duration) override {
-      test_.activated.emplace_back(type, source, duration);
+      test_.activated_.emplace_back(type, source, duration);
     }
 
     std::set<std::int32_t> running;
@@ -84,15 +84,15 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     const std::int32_t& goalsMode_;
   };
 
-  // The level's runner: dying while the test says so, at the test's runnerX when it points at one
+  // The level's runner: dying while the test says so, at the test's runnerXSource_ when it points at one
   // (else without an x).
   class FakeRunner : public testkit::NoRunner {
    public:
     explicit FakeRunner(CollectiblesLevel& test) : test_(test) {}
-    State CurrentState() const override { return test_.dying ? State::kDie : State::kNone; }
+    State CurrentState() const override { return test_.dying_ ? State::kDie : State::kNone; }
     bool X(float& x) const override {
-      if (!test_.runnerX) return false;
-      x = *test_.runnerX;
+      if (!test_.runnerXSource_) return false;
+      x = *test_.runnerXSource_;
       return true;
     }
 
@@ -173,19 +173,19 @@ class CollectiblesLevel : public testkit::MountedDirTest {
   std::vector<CollectibleEntity*> made_;
 
   // What the run was credited with.
-  std::map<std::int32_t, float> stats;
-  std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> earnings;
-  std::uint32_t specialRings = 0;
-  std::vector<std::int32_t> boosterRewards;
-  std::vector<std::int32_t> equipped;
-  std::vector<std::tuple<std::int32_t, std::int32_t, float>> activated;
-  std::int32_t manualBooster = -1;
-  bool dying = false;
-  const float* runnerX = nullptr;
-  std::int32_t goalsMode = 0;
+  std::map<std::int32_t, float> stats_;
+  std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> earnings_;
+  std::uint32_t specialRings_ = 0;
+  std::vector<std::int32_t> boosterRewards_;
+  std::vector<std::int32_t> equipped_;
+  std::vector<std::tuple<std::int32_t, std::int32_t, float>> activated_;
+  std::int32_t manualBooster_ = -1;
+  bool dying_ = false;
+  const float* runnerXSource_ = nullptr;
+  std::int32_t goalsMode_ = 0;
   Boosters boosters_{*this};
   Records runRecords_{harness_.Services().Records(), *this};
-  Mode mode_{harness_.Services().Mode(), goalsMode};
+  Mode mode_{harness_.Services().Mode(), goalsMode_};
   FakeRunner runner_{*this};
 };
 

@@ -45,7 +45,7 @@ class OnlineClientTest : public ::testing::Test {
     config.keychain = (dir_.Path() / "keychain").string();
     config.preferences = (dir_.Path() / "preferences").string();
     config.caches = (dir_.Path() / "caches").string();
-    config.network_interface = "brv-none0";
+    config.networkInterface = "brv-none0";
     ios::ResetPlatformQueryCache();
     NyraDeviceId::ForgetUserIdForTesting();
     ASSERT_TRUE(backend_.Ok());

@@ -29,16 +29,16 @@ GamePackPaths WriteGamePacks(const TempDir& dir, const SoundPackSpec& base) {
 }
 
 SoundLayer::SoundLayer(const std::vector<ToneSound>& sounds, const std::string& group) {
-  const GamePackPaths packs = WriteGamePacks(soundDir_, ToneSoundPack(sounds, group));
-  manager_ = std::make_unique<SoundMgr>();
-  manager_->Init(3, SoundFileHooks::Table());
-  ready_ = manager_->InitDescriptorManager(packs.setup.c_str(), 2) &&
-           manager_->LoadSoundPack(packs.base.c_str()) == kiv::String("base_sounds");
+  const GamePackPaths packs = WriteGamePacks(soundDir, ToneSoundPack(sounds, group));
+  soundManager = std::make_unique<SoundMgr>();
+  soundManager->Init(3, SoundFileHooks::Table());
+  soundsReady = soundManager->InitDescriptorManager(packs.setup.c_str(), 2) &&
+                soundManager->LoadSoundPack(packs.base.c_str()) == kiv::String("base_sounds");
 }
 
 SoundLayer::~SoundLayer() {
-  manager_.reset();
-  pell::PellSetFileOps(savedOps_);
+  soundManager.reset();
+  pell::PellSetFileOps(savedFileOps);
 }
 
 }  // namespace testkit

@@ -40,7 +40,7 @@ GamePackPaths WriteGamePacks(const TempDir& dir, const SoundPackSpec& base);
 
 class SoundLayer {
  public:
-  // The manager started in load mode 3; ready_ tells whether both packs loaded.
+  // The manager started in load mode 3; soundsReady tells whether both packs loaded.
   explicit SoundLayer(const std::vector<ToneSound>& sounds, const std::string& group = "k_sfx");
   ~SoundLayer();
   SoundLayer(const SoundLayer&) = delete;
@@ -48,15 +48,15 @@ class SoundLayer {
 
   // One source step, one emitter step of dt seconds.
   void Step(float dt) {
-    engine_.StepSources();
-    engine_.StepEmitters(dt);
+    soundEngine.StepSources();
+    soundEngine.StepEmitters(dt);
   }
 
-  TempDir soundDir_;
-  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
-  FreshPellEngine engine_;
-  std::unique_ptr<SoundMgr> manager_;
-  bool ready_ = false;
+  TempDir soundDir;
+  pell::PellFileOps savedFileOps = pell::PellGetFileOps();
+  FreshPellEngine soundEngine;
+  std::unique_ptr<SoundMgr> soundManager;
+  bool soundsReady = false;
 };
 
 }  // namespace testkit

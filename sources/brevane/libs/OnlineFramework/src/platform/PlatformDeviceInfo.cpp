@@ -24,7 +24,7 @@ std::string PlatformDeviceInfo::GetModel() {
 std::string PlatformDeviceInfo::GetCarrierCode() { return "N/A"; }
 
 std::string PlatformDeviceInfo::GetCountry() {
-  std::string country = kiv::PlatformConfig::Instance().locale_country;
+  std::string country = kiv::PlatformConfig::Instance().localeCountry;
   if (country.size() != 2) return "XX";
   for (char& ch : country) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return country;
@@ -33,7 +33,7 @@ std::string PlatformDeviceInfo::GetCountry() {
 std::string PlatformDeviceInfo::GetLanguage() {
   std::lock_guard<std::mutex> lock(cacheMutex_);
   if (language_.empty()) {
-    const std::string& preferred = kiv::PlatformConfig::Instance().locale_language;
+    const std::string& preferred = kiv::PlatformConfig::Instance().localeLanguage;
     language_ = preferred.substr(0, preferred.find('-'));
     if (language_.empty()) language_ = "en";
   }

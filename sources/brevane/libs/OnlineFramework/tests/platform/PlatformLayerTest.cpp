@@ -63,20 +63,20 @@ TEST_F(PlatformLayerTest, CountryAndLanguageFromTheLocale) {
       {"USA", "pt-BR", "XX", "pt"}, {"B", "-x", "XX", "en"},
   };
   for (const Case& c : cases) {
-    kiv::PlatformConfig::Instance().locale_country = c.country;
-    kiv::PlatformConfig::Instance().locale_language = c.language;
+    kiv::PlatformConfig::Instance().localeCountry = c.country;
+    kiv::PlatformConfig::Instance().localeLanguage = c.language;
     PlatformDeviceInfo info;  // the language is read once per object
     EXPECT_EQ(info.GetCountry(), c.wantCountry) << c.country;
     EXPECT_EQ(info.GetLanguage(), c.wantLanguage) << c.language;
   }
   // The country is read afresh, the language stays what it was first.
   PlatformDeviceInfo info;
-  kiv::PlatformConfig::Instance().locale_country = "de";
-  kiv::PlatformConfig::Instance().locale_language = "de";
+  kiv::PlatformConfig::Instance().localeCountry = "de";
+  kiv::PlatformConfig::Instance().localeLanguage = "de";
   EXPECT_EQ(info.GetCountry(), "DE");
   EXPECT_EQ(info.GetLanguage(), "de");
-  kiv::PlatformConfig::Instance().locale_country = "at";
-  kiv::PlatformConfig::Instance().locale_language = "it";
+  kiv::PlatformConfig::Instance().localeCountry = "at";
+  kiv::PlatformConfig::Instance().localeLanguage = "it";
   EXPECT_EQ(info.GetCountry(), "AT");
   EXPECT_EQ(info.GetLanguage(), "de");
 }

@@ -54,7 +54,7 @@ int FreePort() {
 class ParamServerTest : public RecordingSceneTest {
  protected:
   ParamServerTest() : saved_(kiv::PlatformConfig::Instance()) {
-    kiv::PlatformConfig::Instance().editor_link = true;
+    kiv::PlatformConfig::Instance().editorLink = true;
     project_.SetParamServerClock(&clock_);
   }
   ~ParamServerTest() override {
@@ -265,7 +265,7 @@ TEST_F(ParamServerTest, AFrameThatCannotBeReadWholeDropsItsEditor) {
 }
 
 TEST_F(ParamServerTest, WithTheEditorLinkOffNothingListens) {
-  kiv::PlatformConfig::Instance().editor_link = false;
+  kiv::PlatformConfig::Instance().editorLink = false;
   const int port = FreePort();
   EXPECT_FALSE(project_.StartParamServer(port));
   EXPECT_FALSE(project_.IsParamServerListening());

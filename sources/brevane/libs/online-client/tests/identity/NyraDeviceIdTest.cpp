@@ -271,7 +271,7 @@ TEST_F(NyraDeviceIdTest, TheDeviceIdIsTheDigestOfTheHardwareAddress) {
   std::string address;
   const std::string name = FirstInterfaceWithAddress(&address);
   if (name.empty()) GTEST_SKIP() << "no interface with a hardware address";
-  kiv::PlatformConfig::Instance().network_interface = name;
+  kiv::PlatformConfig::Instance().networkInterface = name;
   const std::string deviceId = NyraDeviceId::GetDeviceId();
   EXPECT_EQ(deviceId, Md5Lower(address));
   EXPECT_EQ(NyraDeviceId::GetDeviceId(), deviceId);

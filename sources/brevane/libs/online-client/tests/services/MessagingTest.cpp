@@ -41,7 +41,7 @@ class MessagingTest : public AuthTest {
  protected:
   void BeforeStart() override {
     backend_.SetAddress("message", "127.0.0.1:" + std::to_string(backend_.server.Port()));
-    kiv::PlatformConfig::Instance().online_trusted_message_senders = {MessagingBackEnd::kSystemSender};
+    kiv::PlatformConfig::Instance().onlineTrustedMessageSenders = {MessagingBackEnd::kSystemSender};
     messaging_ = nyra_->GetServices().Get<Nyra_Pilvo>();
   }
   NyraRequest::Callback StartCallback() override {
@@ -51,7 +51,7 @@ class MessagingTest : public AuthTest {
   }
   void TearDown() override {
     AuthTest::TearDown();
-    kiv::PlatformConfig::Instance().online_trusted_message_senders.clear();
+    kiv::PlatformConfig::Instance().onlineTrustedMessageSenders.clear();
   }
 
   std::string Me() { return "anonymous:" + AnonymousName(); }
@@ -398,7 +398,7 @@ TEST_F(MessagingTest, AnInstructionFromAPlayerIsAnOrdinaryRecordAndChangesNothin
   EXPECT_EQ(UserDefaults::GetString("SELECTED_DC"), "home");
 
   // Nothing is trusted until the host names a sender: the system's own instruction stays a record.
-  kiv::PlatformConfig::Instance().online_trusted_message_senders.clear();
+  kiv::PlatformConfig::Instance().onlineTrustedMessageSenders.clear();
   service_.PostAsSystem("inbox", Me(), SwitchTo("elsewhere"));
   NyraRequest untrusted = Retrieval(true);
   EXPECT_EQ(messaging_->HandleRetrieveMessages(untrusted), 0);

@@ -63,9 +63,9 @@ TEST(QuenKillChild, DISABLED_DownloadsUntilKilled) {
   config.preferences = root + "/preferences";
   config.caches = root + "/caches";
   config.documents = root + "/documents";
-  config.network_interface = "brv-none0";
+  config.networkInterface = "brv-none0";
   config.onlineCaCertificatePath = Env("BREVANE_KILL_CA");
-  config.online_datacenter_host = Env("BREVANE_KILL_HOST");
+  config.onlineDatacenterHost = Env("BREVANE_KILL_HOST");
   config.onlineLoopPeriodMs = 1;
   ios::ResetPlatformQueryCache();
   std::shared_ptr<PlatformLayer> platform = PlatformLayer::Create();
@@ -119,7 +119,7 @@ class QuenKillTest : public ::testing::Test {
     for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
     env.push_back("BREVANE_KILL_ROOT=" + root.string());
     env.push_back("BREVANE_KILL_CA=" + kiv::PlatformConfig::Instance().onlineCaCertificatePath);
-    env.push_back("BREVANE_KILL_HOST=" + kiv::PlatformConfig::Instance().online_datacenter_host);
+    env.push_back("BREVANE_KILL_HOST=" + kiv::PlatformConfig::Instance().onlineDatacenterHost);
     std::vector<char*> argv, envp;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -27,16 +27,16 @@ TEST(TrackingManagerTest, OneFacadeAtATimeAndItsEventsInOrder) {
 
 TEST(TrackingManagerTest, TheCountryIsTheLocalesInLowerCaseOrNone) {
   kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-  const std::string saved = config.locale_country;
+  const std::string saved = config.localeCountry;
   struct Case {
     const char* locale;
     const char* country;
   };
   for (const Case& c : {Case{"FR", "fr"}, Case{"br", "br"}, Case{"", "none"}}) {
-    config.locale_country = c.locale;
+    config.localeCountry = c.locale;
     EXPECT_EQ(vtotv3::Porting::GetCountry(), c.country) << c.locale;
   }
-  config.locale_country = saved;
+  config.localeCountry = saved;
 }
 
 }  // namespace

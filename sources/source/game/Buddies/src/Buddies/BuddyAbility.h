@@ -123,7 +123,6 @@ class BuddyAbility : public GameEntity {
   std::int32_t GetLastDashRemainingMs() const { return dashRemainingMs_; }
   bool MayLastDashEndByTime() const { return mayEndByTime_; }
   const std::shared_ptr<BuddyClone>& GetClone() const { return clone_; }
-  Trail* GetDashTrail() const { return dashTrail_ ? dashTrail_->trail : nullptr; }
   // The camera follows the target while its owner lives, with its follow smoothing reset.
   static void SetCameraTarget(SideBoxCamera* camera, const std::shared_ptr<BuddyClone>& target);
 
@@ -141,7 +140,6 @@ class BuddyAbility : public GameEntity {
   // The magnet definition of the magnet effect ("Magnet"), not owned; null without one.
   MagnetDef* GetMagnet() const { return magnet_; }
   const kiv::String& GetAnimationStateSet() const { return animationStateSet_; }
-  const kiv::String& GetLocalizedDescription() const { return description_; }
   ParticleSystemEntity* GetParticleSystem() const { return particleSystem_; }
   std::int32_t GetEffectUseCount() const { return effectUseCount_; }
   bool IsEnabled() const { return enabled_ != 0; }

@@ -60,7 +60,6 @@ class BuddyEntity : public GameEntity, public BaseUpdatable, public Collector {
   BuddyAbility* GetAbility() const { return ability_; }
   Deco* GetModel() const { return model_; }
   ActorAnimator* GetAnimator() const { return animator_.get(); }
-  const kiv::String& GetDisplayName() const { return displayName_; }
 
   std::int32_t buddyType = 12;
   std::int32_t rarity = kNormal;

@@ -67,7 +67,6 @@ class ActorAnimator {
   // Variables read by the conditions: 0 compares as a float, 1 as a signed integer.
   void SetFloatVariable(std::int32_t id, float value);
   void SetIntVariable(std::int32_t id, std::int32_t value);
-  void ClearVariable(std::int32_t id) { variables.erase(id); }
 
   ActorStateSet* CurrentSet() const {
     return currentSet >= 0 && static_cast<std::size_t>(currentSet) < sets.size() ? sets[currentSet].get() : nullptr;

@@ -55,7 +55,6 @@ class CharacterVisual {
   void SetPlaybackSpeed(std::int32_t speed);
 
   bool IsStarted() const { return loaded; }
-  std::uint64_t ElapsedMs() const { return elapsedMs_; }
   Character& Owner() const { return owner; }
 
   bool loaded = false;

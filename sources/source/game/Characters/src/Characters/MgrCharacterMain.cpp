@@ -180,7 +180,7 @@ void MgrCharacterMain::SuspendControl() {
 std::vector<std::int32_t> MgrCharacterMain::RevivePrices() {
   if (const CrmConfigMgr* config = CrmConfigMgr::Instance(); config && !config->revivePrices.empty())
     return config->revivePrices;
-  return kiv::PlatformConfig::Instance().default_revive_prices_in_rings;
+  return kiv::PlatformConfig::Instance().defaultRevivePricesInRings;
 }
 
 std::string MgrCharacterMain::Localized(const char* key) {

@@ -81,8 +81,6 @@ class MgrCharacterMain : public LevelManagerBase {
   bool IsInWowChunk() const { return inWowChunk; }
 
   const std::shared_ptr<Character>& GetCharacter() const { return character; }
-  // The revive offer last built (its kind, price, texts and placement).
-  const ReviveOffer& LastOffer() const { return lastOffer_; }
 
   std::shared_ptr<kiv::Signal<>> died = std::make_shared<kiv::Signal<>>();
   std::shared_ptr<kiv::Signal<>> reviveStarted = std::make_shared<kiv::Signal<>>();

@@ -32,7 +32,6 @@ class CameraRailEntity : public CameraEntity, public CameraMgrObserver {
   void OnCameraPushed(BaseCamera* camera) override;
 
   RailCamera* GetRailCamera() const { return camera_.get(); }
-  CameraTarget* GetFocusTarget() const { return focusTarget_; }
   bool IsPushed() const { return pushed_; }
 
  private:

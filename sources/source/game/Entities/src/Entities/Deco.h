@@ -143,7 +143,6 @@ class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable, pub
   bool IsEnabled() const { return (GetFlags() & (kFlagUpdate | kFlagRender)) == (kFlagUpdate | kFlagRender); }
   // Plays an animation (or none) on the model from its start (the pre-renderer's pose).
   void SetModelAnimation(std::shared_ptr<kiv::anim::Animation> animation);
-  const std::shared_ptr<kiv::anim::Animation>& GetModelAnimation() const { return animation_; }
   // "PreRenderResolution": two floats kept as unsigned width and height, truncated.
   void SetPreRenderResolution(float width, float height);
 

@@ -48,8 +48,6 @@ class LightEntity : public GameEntity, public BaseUpdatable {
   void Update() override;
 
   kiv::video::LightData* GetRenderObject() { return &light; }
-  // Whether the record is in the render list now.
-  bool IsListed() const { return listed_; }
 
   kiv::video::LightData light;
 

@@ -26,17 +26,17 @@ bool NearlyZero(float value) { return std::fabs(value) <= 1.1920929e-7f; }
 
 }  // namespace
 
-PathAdvanceCamera::PathAdvanceCamera(const float focusOffsetStart_[3], const float focusOffsetEnd_[3],
-                                     bool useOnlyFirstHeight_, bool useOnlyFirstPosition_, float fov_,
-                                     float speedFactor_, bool withPathRotation_, bool useFocusRotation_)
-    : useOnlyFirstHeight(useOnlyFirstHeight_),
-      useOnlyFirstPosition(useOnlyFirstPosition_),
-      fov(fov_),
-      speedFactor(speedFactor_),
-      withPathRotation(withPathRotation_),
-      useFocusRotation(useFocusRotation_) {
-  std::copy(focusOffsetStart_, focusOffsetStart_ + 3, focusOffsetStart);
-  std::copy(focusOffsetEnd_, focusOffsetEnd_ + 3, focusOffsetEnd);
+PathAdvanceCamera::PathAdvanceCamera(const float focusOffsetStart[3], const float focusOffsetEnd[3],
+                                     bool useOnlyFirstHeight, bool useOnlyFirstPosition, float fov, float speedFactor,
+                                     bool withPathRotation, bool useFocusRotation)
+    : useOnlyFirstHeight(useOnlyFirstHeight),
+      useOnlyFirstPosition(useOnlyFirstPosition),
+      fov(fov),
+      speedFactor(speedFactor),
+      withPathRotation(withPathRotation),
+      useFocusRotation(useFocusRotation) {
+  std::copy(focusOffsetStart, focusOffsetStart + 3, this->focusOffsetStart);
+  std::copy(focusOffsetEnd, focusOffsetEnd + 3, this->focusOffsetEnd);
 }
 
 void PathAdvanceCamera::GetPosition(float out[3]) const { std::copy(position, position + 3, out); }

@@ -39,9 +39,9 @@ void PathCameraMath::LookFromTo(const float from[3], const float to[3], float ro
   CameraMath::LookAtOrientation(d, rotation, rotation);
 }
 
-PathCamera::PathCamera(const float focusOffset_[3], float distOnPath_, float fov_, Path* path_, CameraTarget* target_)
-    : target(target_), distOnPath(distOnPath_), fov(fov_), path(path_) {
-  std::copy(focusOffset_, focusOffset_ + 3, focusOffset);
+PathCamera::PathCamera(const float focusOffset[3], float distOnPath, float fov, Path* path, CameraTarget* target)
+    : target(target), distOnPath(distOnPath), fov(fov), path(path) {
+  std::copy(focusOffset, focusOffset + 3, this->focusOffset);
 }
 
 void PathCamera::GetPosition(float out[3]) const { std::copy(position, position + 3, out); }

@@ -140,43 +140,43 @@ TEST_F(CollectibleEntityTest, EachKindCreditsTheRunAsItShould) {
   };
   collect("ring");
   collect("ring");
-  EXPECT_EQ(stats[3], 2.0f);
-  EXPECT_EQ(stats[0], 20.0f);
+  EXPECT_EQ(stats_[3], 2.0f);
+  EXPECT_EQ(stats_[0], 20.0f);
 
   collect("specialZero");
-  EXPECT_EQ(specialRings, 0u);
-  ASSERT_EQ(earnings.size(), 1u);
-  EXPECT_EQ(earnings[0], std::make_tuple(1, 1, 1));
+  EXPECT_EQ(specialRings_, 0u);
+  ASSERT_EQ(earnings_.size(), 1u);
+  EXPECT_EQ(earnings_[0], std::make_tuple(1, 1, 1));
   collect("special");
-  EXPECT_EQ(specialRings, 5u);
-  EXPECT_EQ(earnings.size(), 2u);
+  EXPECT_EQ(specialRings_, 5u);
+  EXPECT_EQ(earnings_.size(), 2u);
 
   collect("enemyRing");
-  EXPECT_EQ(stats[14], 7.0f);
+  EXPECT_EQ(stats_[14], 7.0f);
   collect("bonus");
-  EXPECT_EQ(stats[15], 1.0f);
-  EXPECT_EQ(stats[3], 2.0f);  // only rings count as rings
+  EXPECT_EQ(stats_[15], 1.0f);
+  EXPECT_EQ(stats_[3], 2.0f);  // only rings count as rings
 
   // A box of a booster that is not activated "Manual" is recorded, without a run reward.
   EXPECT_EQ(Def("box")->boosterType, 3);
   collect("box", 3);
-  EXPECT_TRUE(boosterRewards.empty());
-  EXPECT_EQ(equipped, (std::vector<std::int32_t>{3}));
-  manualBooster = 3;
+  EXPECT_TRUE(boosterRewards_.empty());
+  EXPECT_EQ(equipped_, (std::vector<std::int32_t>{3}));
+  manualBooster_ = 3;
   collect("box", 3);
-  EXPECT_EQ(boosterRewards, (std::vector<std::int32_t>{3}));
-  EXPECT_EQ(equipped, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_EQ(boosterRewards_, (std::vector<std::int32_t>{3}));
+  EXPECT_EQ(equipped_, (std::vector<std::int32_t>{3, 3}));
 
   collect("skill", 6);
-  ASSERT_EQ(activated.size(), 1u);
-  EXPECT_EQ(activated[0], std::make_tuple(6, 5, 0.0f));
+  ASSERT_EQ(activated_.size(), 1u);
+  EXPECT_EQ(activated_[0], std::make_tuple(6, 5, 0.0f));
 
   // Collection does nothing while it is disabled.
   CollectibleEntity* off = Make("ring");
   off->collectEnabled = 0;
   off->Collect();
   EXPECT_EQ(off->state, CollectibleEntity::kWaiting);
-  EXPECT_EQ(stats[3], 2.0f);
+  EXPECT_EQ(stats_[3], 2.0f);
 }
 
 TEST_F(CollectibleEntityTest, ARingCollectedInARepeatedLoopOfALoopedLevelShowsItsCollectedModel) {
@@ -205,7 +205,7 @@ TEST_F(CollectibleEntityTest, ARingCollectedInARepeatedLoopOfALoopedLevelShowsIt
   EXPECT_EQ(ring->state, CollectibleEntity::kCollectedOnLoop);
   EXPECT_EQ(ring->collectedDeco->parent, ring);
   EXPECT_FALSE(ring->objectDeco->activated);
-  EXPECT_EQ(stats[3], 2.0f);
+  EXPECT_EQ(stats_[3], 2.0f);
 
   // Reused again: the collected model is taken off.
   ring->Reset(1);
@@ -264,11 +264,11 @@ TEST_F(CollectibleEntityTest, TheCollectEffectPlaysAtTheRingWithItsOffsetAndFini
   EXPECT_EQ(ring->state, CollectibleEntity::kCollectedDone);
 
   // Without an effect the collection ends at once; a dying runner collects nothing.
-  dying = true;
+  dying_ = true;
   CollectorAt(8.0f);
   plain->Update();
   EXPECT_EQ(plain->state, CollectibleEntity::kWaiting);
-  dying = false;
+  dying_ = false;
   plain->Update();
   EXPECT_EQ(plain->state, CollectibleEntity::kCollectedDone);
 }

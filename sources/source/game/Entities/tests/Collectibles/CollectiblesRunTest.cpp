@@ -84,7 +84,7 @@ class CollectiblesRunTest : public testkit::SoundLayer, public testing::Test {
 };
 
 TEST_F(CollectiblesRunTest, AMagnetCollectorCollectsEveryRingOfAStreamedPathContainer) {
-  ASSERT_TRUE(ready_);
+  ASSERT_TRUE(soundsReady);
   RecordLevel level;
   level.Add(Record("deco", "ringModel"));
   level.Add(Record("CollectibleTemplate", "ring")
@@ -138,7 +138,7 @@ TEST_F(CollectiblesRunTest, AMagnetCollectorCollectsEveryRingOfAStreamedPathCont
   EXPECT_EQ(statistics_.GetStat(3), 5.0f);
   EXPECT_EQ(statistics_.GetStat(0), 50.0f);
   // Five emitters of the ring's sound were started on the engine.
-  EXPECT_EQ(engine_.Internal().GetEmitterCount(), 5u);
+  EXPECT_EQ(soundEngine.Internal().GetEmitterCount(), 5u);
 
   // Past the chunk's exit the chunk is torn down and its container goes back to its pool, its
   // rings with it.

@@ -15,7 +15,7 @@ namespace {
 
 class MgrCollectiblesTest : public CollectiblesLevel {
  protected:
-  MgrCollectiblesTest() { runnerX = &runnerX_; }
+  MgrCollectiblesTest() { runnerXSource_ = &runnerX_; }
   bool LoadWith(LevelDefinition definition) {
     missions_.SetCurrentLevelDefinition(definition);
     Add(Ring("ring"));
@@ -178,10 +178,10 @@ TEST_F(MgrCollectiblesTest, TimeFreezeBoxesAreRevealedAfterGrowingCooldownsWhile
   Step(5.0f);
   EXPECT_EQ(Manager().SpawnTimer(), 0.0f);
   boosters_.running.clear();
-  goalsMode = 1;
+  goalsMode_ = 1;
   Step(5.0f);
   EXPECT_EQ(Manager().SpawnTimer(), 0.0f);
-  goalsMode = 0;
+  goalsMode_ = 0;
 
   Step(1.5f);
   EXPECT_FALSE(Manager().IsSpawnPending());

@@ -67,7 +67,7 @@ TEST_F(BossEnemyTest, TheDefinitionReadsItsRecordAndLogsContainerReferencesItCan
   BossEnemyEntity* boss = MakeBoss();
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->GetDefinition(), def);
-  EXPECT_EQ(stateSets.back(), "boss_set/boss_idle");
+  EXPECT_EQ(stateSets_.back(), "boss_set/boss_idle");
 }
 
 TEST_F(BossEnemyTest, AnEmptyDefinitionKeepsZerosAndLogsBothReferencesAsEmpty) {
@@ -90,7 +90,7 @@ TEST_F(BossEnemyTest, ABossWithHealthOneDiesOnTheFirstHitDropsOnceAndIsDefeatedO
   EXPECT_EQ(boss->health, 1u);
   EXPECT_TRUE(Spawned<BouncingContainer>().empty()) << "the starting health drops nothing";
 
-  boss->TakeHit(runner);
+  boss->TakeHit(runner_);
   EXPECT_EQ(boss->health, 0u);
   EXPECT_EQ(boss->phase, BossEnemyEntity::kDying);
   const std::vector<BouncingContainer*> drops = Spawned<BouncingContainer>();
@@ -101,27 +101,27 @@ TEST_F(BossEnemyTest, ABossWithHealthOneDiesOnTheFirstHitDropsOnceAndIsDefeatedO
     EXPECT_FLOAT_EQ(drop->GetPosition()[0], 10.0f);
     EXPECT_FLOAT_EQ(drop->GetPosition()[2], 7.0f);
   }
-  EXPECT_EQ(stats[20], 1.0f);
-  EXPECT_EQ(dyingCalls, 1);
+  EXPECT_EQ(stats_[20], 1.0f);
+  EXPECT_EQ(dyingCalls_, 1);
   EXPECT_TRUE(Active(EffectOf(*boss, "DyingEffect")));
   EXPECT_FALSE(Active(EffectOf(*boss, "CharacterDamageEffect"))) << "a fatal hit has no damage phase";
 
   // A hit during the dying flight is ignored: the health does not wrap, nothing more drops.
-  const std::size_t shown = healthShown.size();
-  boss->TakeHit(runner);
+  const std::size_t shown = healthShown_.size();
+  boss->TakeHit(runner_);
   EXPECT_EQ(boss->health, 0u);
   EXPECT_EQ(Spawned<BouncingContainer>().size(), 3u);
-  EXPECT_EQ(healthShown.size(), shown);
+  EXPECT_EQ(healthShown_.size(), shown);
 
   // The flight rises 4 at 10 a second, then the defeat follows once.
   harness_.Frames(30, kFrameUs);
-  EXPECT_EQ(defeatedCalls, 0);
-  ASSERT_TRUE(FramesUntil([&] { return defeatedCalls > 0; }, 40));
+  EXPECT_EQ(defeatedCalls_, 0);
+  ASSERT_TRUE(FramesUntil([&] { return defeatedCalls_ > 0; }, 40));
   EXPECT_NEAR(boss->GetPosition()[2], 11.0f, 1e-3f);
   EXPECT_EQ(boss->dead, 1);
   harness_.Frames(10, kFrameUs);
-  EXPECT_EQ(defeatedCalls, 1);
-  EXPECT_EQ(stats[20], 1.0f);
+  EXPECT_EQ(defeatedCalls_, 1);
+  EXPECT_EQ(stats_[20], 1.0f);
 }
 
 TEST_F(BossEnemyTest, AConfigurationAtHealthZeroDropsNothingAndAHitThenChangesNothing) {
@@ -131,11 +131,11 @@ TEST_F(BossEnemyTest, AConfigurationAtHealthZeroDropsNothingAndAHitThenChangesNo
   boss->SetConfig(PlainConfig(0, 4, 4));
   EXPECT_EQ(boss->health, 0u);
   EXPECT_NE(boss->phase, BossEnemyEntity::kDying);
-  boss->TakeHit(runner);
+  boss->TakeHit(runner_);
   EXPECT_EQ(boss->health, 0u) << "not 4294967295";
   EXPECT_TRUE(Spawned<BouncingContainer>().empty());
-  EXPECT_EQ(dyingCalls, 0);
-  EXPECT_EQ(healthShown, std::vector<std::uint32_t>{0});
+  EXPECT_EQ(dyingCalls_, 0);
+  EXPECT_EQ(healthShown_, std::vector<std::uint32_t>{0});
 }
 
 TEST_F(BossEnemyTest, TheHitsSourceDecidesTheDamageEffectAndWhetherADamagePhaseFollows) {
@@ -153,7 +153,7 @@ TEST_F(BossEnemyTest, TheHitsSourceDecidesTheDamageEffectAndWhetherADamagePhaseF
     const char* effect;  // null: no damage phase
   } cases[] = {
       {"bomb", bomb, "BombDamageEffect"},
-      {"runner", runner, "CharacterDamageEffect"},
+      {"runner", runner_, "CharacterDamageEffect"},
       {"another", harness_.Find<GameEntity>("stranger"), nullptr},
       {"none", nullptr, nullptr},
   };
@@ -250,7 +250,7 @@ TEST_F(BossEnemyTest, AnAngleDeviationBelowOneNeverTurnsTheLaunchWhileTheSpeedSp
 }
 
 TEST_F(BossEnemyTest, AHitWhileRammingWakesTheBossChunksAgainAndAnyOtherHitRestsIntoANewPattern) {
-  durations[BossAnimator::kGetDamage] = 0.2f;
+  durations_[BossAnimator::kGetDamage] = 0.2f;
   ASSERT_TRUE(LoadWithGravity());
   MgrGridNodeChunks& chunks = *MgrGridNodeChunks::Instance();
   const struct {
@@ -270,7 +270,7 @@ TEST_F(BossEnemyTest, AHitWhileRammingWakesTheBossChunksAgainAndAnyOtherHitRests
     EXPECT_EQ(chunks.CurrentTrack().slots.back().names,
               (std::vector<kiv::String>{kiv::String("arena"), kiv::String("WakeBoss{0}")}));
     boss->SetPhase(row.phase);
-    boss->TakeHit(runner);
+    boss->TakeHit(runner_);
     EXPECT_EQ(boss->phase, BossEnemyEntity::kDamaged);
     EXPECT_FLOAT_EQ(boss->rammingTimer, 100.0f);
     // The damage animation plays out before the boss goes on.
@@ -296,7 +296,7 @@ TEST_F(BossEnemyTest, ADeadRunnerPausesTheBossAtItsNextSchedulingAndARevivalSche
   BossEnemyEntity* boss = MakeBoss();
   boss->SetConfig(PlainConfig(3));
   EXPECT_EQ(boss->phase, BossEnemyEntity::kApproach) << "an empty boss chunk list attacks at once";
-  runnerDied.Emit();
+  runnerDied_.Emit();
   EXPECT_EQ(boss->paused, 1);
   ASSERT_TRUE(FramesUntil([&] { return boss->phase == BossEnemyEntity::kPaused; }, 100));
   EXPECT_EQ(boss->currentState, BossAnimator::kBasicFlight);
@@ -306,7 +306,7 @@ TEST_F(BossEnemyTest, ADeadRunnerPausesTheBossAtItsNextSchedulingAndARevivalSche
   EXPECT_EQ(boss->rammingTimer, ramming) << "the ramming period stands still while paused";
 
   EXPECT_LE(boss->timer, 0.0f) << "nothing scheduled while paused";
-  runnerRevived.Emit();
+  runnerRevived_.Emit();
   EXPECT_EQ(boss->paused, 0);
   EXPECT_GT(boss->timer, 0.0f) << "scheduled at once";
   EXPECT_NE(boss->currentPattern, nullptr);
@@ -342,12 +342,12 @@ TEST_F(BossEnemyTest, WithoutAPatternToDrawTheBossRestsAndDrawsAgainWithAnErrorL
 
 TEST_F(BossEnemyTest, WakingTheBossPopsItsChunksAndItRestsOnceItEntersTheArenasWarmUpChunk) {
   Add(Record("NodeGrid", "road").Floats("Size", {10, 1}).Floats("AttachIn", {0, 0}).Floats("AttachOut", {1, 0}));
-  durations[BossAnimator::kEntryPoint] = 0.3f;
+  durations_[BossAnimator::kEntryPoint] = 0.3f;
   std::srand(4);
   ASSERT_TRUE(LoadWithGravity());
   auto* road = harness_.Find<ChunkGridNode>("road");
   ASSERT_NE(road, nullptr);
-  arena->isWarmUp = 1;
+  arena_->isWarmUp = 1;
   MgrGridNodeChunks& chunks = *MgrGridNodeChunks::Instance();
   BossEnemyEntity* boss = MakeBoss();
   auto config = PlainConfig(3);
@@ -361,7 +361,7 @@ TEST_F(BossEnemyTest, WakingTheBossPopsItsChunksAndItRestsOnceItEntersTheArenasW
     ChunkGridNode* from;
     ChunkGridNode* to;
     bool rests;
-  } changes[] = {{arena, arena, false}, {nullptr, road, false}, {road, arena, true}};
+  } changes[] = {{arena_, arena_, false}, {nullptr, road, false}, {road, arena_, true}};
   for (const auto& change : changes) {
     chunks.currentChunkChanged.Emit(change.from, change.to);
     EXPECT_EQ(boss->phase, change.rests ? BossEnemyEntity::kRest : BossEnemyEntity::kWake);
@@ -369,7 +369,7 @@ TEST_F(BossEnemyTest, WakingTheBossPopsItsChunksAndItRestsOnceItEntersTheArenasW
   EXPECT_FLOAT_EQ(boss->timer, 0.5f);
   // Only the first entry counts: a later one does not restart the rest.
   harness_.Frames(10, kFrameUs);
-  chunks.currentChunkChanged.Emit(road, arena);
+  chunks.currentChunkChanged.Emit(road, arena_);
   EXPECT_NEAR(boss->timer, 0.4f, 1e-4f);
   // The rest, then the entry animation, then the first attack.
   harness_.Frames(41, kFrameUs);
@@ -380,8 +380,8 @@ TEST_F(BossEnemyTest, WakingTheBossPopsItsChunksAndItRestsOnceItEntersTheArenasW
 }
 
 TEST_F(BossEnemyTest, TheAttackCycleLaunchesItsThreeKindsAndRamsWhenItsPeriodHasRunOut) {
-  durations[BossAnimator::kProjectileAttack] = 0.1f;
-  durations[BossAnimator::kPreAttack] = 0.1f;
+  durations_[BossAnimator::kProjectileAttack] = 0.1f;
+  durations_[BossAnimator::kPreAttack] = 0.1f;
   std::srand(7);
   ASSERT_TRUE(LoadWithGravity());
   BossEnemyEntity* boss = MakeBoss();
@@ -453,7 +453,7 @@ TEST_F(BossEnemyTest, ABombHitByTheRunnerFliesAtTheBossHitsItAndIsDefeated) {
   static_cast<Entity*>(bomb)->SetPosition(at, 1);
   bomb->Reset(1);
   bomb->Activate();
-  ability = Runner::State::kNone;
+  ability_ = Runner::State::kNone;
   bomb->OnRunnerContact();
   EXPECT_EQ(bomb->flying, 1);
   EXPECT_EQ(bomb->dead, 0) << "sent at the boss, not defeated";

@@ -39,15 +39,15 @@ class BossLevel : public EnemiesLevel {
   // The fake runner's boss side: the timed animation states (their set recorded), and the runner's
   // death and revival as the fixture's signals.
   std::unique_ptr<BossAnimator> MakeBossAnimator(const kiv::String& set, const kiv::String& initial) override {
-    stateSets.push_back(std::string(set.IsNull() ? "" : set.CStr()) + "/" + (initial.IsNull() ? "" : initial.CStr()));
+    stateSets_.push_back(std::string(set.IsNull() ? "" : set.CStr()) + "/" + (initial.IsNull() ? "" : initial.CStr()));
     auto animator = std::make_unique<TimedBossAnimator>();
-    animator->durations = durations;
+    animator->durations = durations_;
     return animator;
   }
   void ConnectRunnerLife(std::function<void()> died, std::function<void()> revived,
                          kiv::ScopedConnectionList& into) override {
-    into += runnerDied.Connect([died] { died(); });
-    into += runnerRevived.Connect([revived] { revived(); });
+    into += runnerDied_.Connect([died] { died(); });
+    into += runnerRevived_.Connect([revived] { revived(); });
   }
   ~BossLevel() override {
     // The chunk is the level's; the chunk streaming must not unlink it.
@@ -108,11 +108,11 @@ class BossLevel : public EnemiesLevel {
     AddToLibrary(Record("BouncingContainer", "bomb").Path("Entity", "spot").Float("GravityFactor", 2));
     AddToLibrary(Record("DirectionalMovingContainer", "wall").Path("Entity", "spot"));
     if (!Load()) return false;
-    runner = harness_.Find<GameEntity>("runner");
-    arena = harness_.Find<ChunkGridNode>("arena");
-    if (!runner || !arena) return false;
+    runner_ = harness_.Find<GameEntity>("runner");
+    arena_ = harness_.Find<ChunkGridNode>("arena");
+    if (!runner_ || !arena_) return false;
     MgrGridNodeChunks& chunks = *MgrGridNodeChunks::Instance();
-    chunks.GetTrack(0).loaded.push_back(arena);
+    chunks.GetTrack(0).loaded.push_back(arena_);
     chunks.GetTrack(0).currentIndex = 0;
     return true;
   }
@@ -126,7 +126,7 @@ class BossLevel : public EnemiesLevel {
     boss->Reset(1);
     boss->Activate();
     made_.push_back(boss);
-    currentBoss = boss;
+    currentBoss_ = boss;
     return boss;
   }
   // A configuration with the health, drops and ramming period given, no patterns, no boss run.
@@ -165,7 +165,7 @@ class BossLevel : public EnemiesLevel {
   template <class T>
   std::vector<T*> Spawned() {
     std::vector<T*> out;
-    arena->ForEachChild([&out](GameEntity* child) {
+    arena_->ForEachChild([&out](GameEntity* child) {
       if (T* found = kiv::Cast<T>(child)) out.push_back(found);
     });
     return out;
@@ -173,7 +173,7 @@ class BossLevel : public EnemiesLevel {
   // Unlinks the arena's children (drops and attacks), back to their pools.
   void ClearArena() {
     std::vector<GameEntity*> children;
-    arena->ForEachChild([&children](GameEntity* child) { children.push_back(child); });
+    arena_->ForEachChild([&children](GameEntity* child) { children.push_back(child); });
     for (GameEntity* child : children) child->Unlink();
   }
   // The particle entity of one of the boss's effects, or null.
@@ -190,24 +190,24 @@ class BossLevel : public EnemiesLevel {
     return condition();
   }
 
-  ChunkGridNode* arena = nullptr;
-  BossEnemyEntity* currentBoss = nullptr;
-  std::map<std::int32_t, float> durations;
-  std::vector<std::string> stateSets;
-  kiv::Signal<> runnerDied;
-  kiv::Signal<> runnerRevived;
-  int dyingCalls = 0;
-  int defeatedCalls = 0;
-  std::vector<std::uint32_t> healthShown;
+  ChunkGridNode* arena_ = nullptr;
+  BossEnemyEntity* currentBoss_ = nullptr;
+  std::map<std::int32_t, float> durations_;
+  std::vector<std::string> stateSets_;
+  kiv::Signal<> runnerDied_;
+  kiv::Signal<> runnerRevived_;
+  int dyingCalls_ = 0;
+  int defeatedCalls_ = 0;
+  std::vector<std::uint32_t> healthShown_;
 
  private:
   // The run's rules: the boss is the test's currentBoss, its dying and defeat are counted.
   class Mode : public testkit::PassThroughMode {
    public:
     Mode(RunMode& game, BossLevel& test) : PassThroughMode(game), test_(test) {}
-    BossEnemyEntity* CurrentBoss() const override { return test_.currentBoss; }
-    void BossDying() override { ++test_.dyingCalls; }
-    void BossDefeated() override { ++test_.defeatedCalls; }
+    BossEnemyEntity* CurrentBoss() const override { return test_.currentBoss_; }
+    void BossDying() override { ++test_.dyingCalls_; }
+    void BossDefeated() override { ++test_.defeatedCalls_; }
 
    private:
     BossLevel& test_;
@@ -222,7 +222,7 @@ class BossLevel : public EnemiesLevel {
     std::vector<std::uint32_t>& shown_;
   };
   Mode mode_{harness_.Services().Mode(), *this};
-  Hud hud_{healthShown};
+  Hud hud_{healthShown_};
 };
 
 }  // namespace enemies_test

@@ -38,7 +38,7 @@ class BossLevelRunTest : public EnemiesLevel {
     LevelSequenceFunctionsGame::Receivers receivers;
     receivers.wakeBoss = &WakeCurrentBoss;
     functions_.SetReceivers(receivers);
-    runnerX = &runnerX_;
+    runnerXSource_ = &runnerX_;
   }
   ~BossLevelRunTest() override { LevelSequenceFunctions::SetCurrent(nullptr); }
 
@@ -56,7 +56,7 @@ class BossLevelRunTest : public EnemiesLevel {
   void Step() {
     runnerX_ += kRunSpeed * static_cast<float>(kFrameUs) * 1e-6f;
     const float at[3] = {runnerX_, 0, 0};
-    static_cast<Entity*>(runner)->SetPosition(at, 1);
+    static_cast<Entity*>(runner_)->SetPosition(at, 1);
     harness_.Frame(kFrameUs);
   }
 
@@ -101,7 +101,7 @@ TEST_F(BossLevelRunTest, ABossLevelWakesItsBossInTheArenaFightsItToItsDefeatAndG
   AddToLibrary(Record("BouncingContainer", "bomb").Path("Entity", "spot"));
   AddToLibrary(Record("DirectionalMovingContainer", "wall").Path("Entity", "spot"));
   ASSERT_TRUE(Load());
-  runner = harness_.Find<GameEntity>("runner");
+  runner_ = harness_.Find<GameEntity>("runner");
   const float gravity[3] = {0, 0, -10};
   harness_.Level().GetPhysics().GetWorld()->SetGravity(gravity);
   for (const char* name : {"BossLevelConfig", "FlyBonusLevelConfig"})
@@ -153,7 +153,7 @@ TEST_F(BossLevelRunTest, ABossLevelWakesItsBossInTheArenaFightsItToItsDefeatAndG
                                            BossEnemyEntity::kAttackContainer}));
 
   // The runner hits it: damaged, then dying at the second hit; the flight ends in its defeat.
-  theBoss->TakeHit(runner);
+  theBoss->TakeHit(runner_);
   EXPECT_EQ(theBoss->phase, BossEnemyEntity::kDamaged);
   EXPECT_EQ(theBoss->health, 1u);
   // The HUD's boss bar reads the health left of the mission's through the run's rules.
@@ -162,12 +162,12 @@ TEST_F(BossLevelRunTest, ABossLevelWakesItsBossInTheArenaFightsItToItsDefeatAndG
   EXPECT_EQ(full, 2u);
   EXPECT_EQ(left, 1u);
   ASSERT_TRUE(run(200, [&] { return theBoss->phase != BossEnemyEntity::kDamaged; }));
-  theBoss->TakeHit(runner);
+  theBoss->TakeHit(runner_);
   EXPECT_EQ(theBoss->phase, BossEnemyEntity::kDying);
   EXPECT_TRUE(mode->bossDefeated);
   EXPECT_TRUE(mode->timerPaused);
   ASSERT_TRUE(run(300, [&] { return theBoss->dead != 0; }));
-  EXPECT_EQ(stats[20], 1.0f);
+  EXPECT_EQ(stats_[20], 1.0f);
   EXPECT_EQ(mode->state, GameModeNormalSP::kEnded) << "the defeat ends the run";
 
   // The script ends the boss mini-game; the fly bonus level follows on the bonus track.

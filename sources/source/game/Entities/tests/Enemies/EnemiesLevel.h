@@ -48,16 +48,16 @@ class EnemiesLevel : public testkit::MountedDirTest {
   class FakeRunner : public testkit::NoRunner {
    public:
     explicit FakeRunner(EnemiesLevel& test) : test_(test) {}
-    GameEntity* MainCharacter() const override { return test_.runner; }
-    State CurrentState() const override { return test_.ability; }
+    GameEntity* MainCharacter() const override { return test_.runner_; }
+    State CurrentState() const override { return test_.ability_; }
     bool ArmRunCountdown() override {
-      ++test_.countdownsArmed;
-      return test_.dash;
+      ++test_.countdownsArmed_;
+      return test_.dash_;
     }
-    bool IsImmune() const override { return test_.immune; }
+    bool IsImmune() const override { return test_.immune_; }
     bool X(float& x) const override {
-      if (!test_.runnerX) return false;
-      x = *test_.runnerX;
+      if (!test_.runnerXSource_) return false;
+      x = *test_.runnerXSource_;
       return true;
     }
     std::unique_ptr<BossAnimator> MakeBossAnimator(BossEnemyEntity&, const kiv::String& stateSet,
@@ -75,7 +75,7 @@ class EnemiesLevel : public testkit::MountedDirTest {
         request.producer = payload->producer;
         std::copy(payload->offset, payload->offset + 3, request.offset);
       }
-      test_.requests.push_back(request);
+      test_.requests_.push_back(request);
     }
 
    private:
@@ -159,10 +159,10 @@ class EnemiesLevel : public testkit::MountedDirTest {
    public:
     Records(RunRecords& records, EnemiesLevel& test) : RecordsOver(records), test_(test) {}
     bool CurrentZoneIndex(std::int32_t& out) const override {
-      out = test_.zone;
-      return test_.zone >= 0;
+      out = test_.zone_;
+      return test_.zone_ >= 0;
     }
-    void AddStat(std::int32_t kind, float amount) override { test_.stats[kind] += amount; }
+    void AddStat(std::int32_t kind, float amount) override { test_.stats_[kind] += amount; }
 
    private:
     EnemiesLevel& test_;
@@ -176,16 +176,16 @@ class EnemiesLevel : public testkit::MountedDirTest {
   std::vector<GameEntity*> made_;
 
   // The fake runner.
-  GameEntity* runner = nullptr;
-  Runner::State ability = Runner::State::kRun;
-  const float* runnerX = nullptr;
-  bool dash = false;
-  bool immune = false;
-  std::int32_t zone = -1;
+  GameEntity* runner_ = nullptr;
+  Runner::State ability_ = Runner::State::kRun;
+  const float* runnerXSource_ = nullptr;
+  bool dash_ = false;
+  bool immune_ = false;
+  std::int32_t zone_ = -1;
   // What it was asked and credited.
-  int countdownsArmed = 0;
-  std::vector<Request> requests;
-  std::map<std::int32_t, float> stats;
+  int countdownsArmed_ = 0;
+  std::vector<Request> requests_;
+  std::map<std::int32_t, float> stats_;
   Records runRecords_{harness_.Services().Records(), *this};
 };
 

@@ -121,7 +121,7 @@ TEST_F(EnemyEntityTest, TheZoneOfTheCurrentLocationChoosesItsDefinitionBeforeThe
   Add(Record("Enemy", "zonedOnly").NamedPaths("LocationDef", {{"dnw", "desert"}}));
   ASSERT_TRUE(Load());
   for (const Case& c : cases) {
-    zone = c.zone;
+    zone_ = c.zone;
     EnemyEntity* enemy = Make("zoned");
     ASSERT_NE(enemy, nullptr) << c.zone;
     EXPECT_EQ(enemy->definition, Def(c.expected)) << c.zone;
@@ -205,25 +205,25 @@ TEST_F(EnemyEntityTest, TheRunnersAbilityDecidesTheContactsKindDefeatAndPayload)
     SCOPED_TRACE(c.what);
     EnemyEntity* enemy = Make(c.invincible ? "tankProto" : "gruntProto");
     ASSERT_NE(enemy, nullptr);
-    ability = c.ability;
-    dash = c.dash;
-    immune = c.immune;
-    requests.clear();
-    countdownsArmed = 0;
+    ability_ = c.ability;
+    dash_ = c.dash;
+    immune_ = c.immune;
+    requests_.clear();
+    countdownsArmed_ = 0;
     enemy->OnRunnerContact();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].kind, c.kind);
-    EXPECT_EQ(countdownsArmed, c.countdowns);
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].kind, c.kind);
+    EXPECT_EQ(countdownsArmed_, c.countdowns);
     EXPECT_EQ(enemy->touched, 1);
     // Once the defeat is pending the payload names no source.
-    EXPECT_EQ(requests[0].producer, c.defeated ? nullptr : enemy);
+    EXPECT_EQ(requests_[0].producer, c.defeated ? nullptr : enemy);
     EXPECT_EQ(enemy->pendingDefeat, c.defeated ? 1 : 0);
     EXPECT_EQ(enemy->dead, 0) << "the defeat waits for the next update";
     enemy->Update();
     EXPECT_EQ(enemy->dead, c.defeated ? 1 : 0);
     // A second contact before a reset does nothing.
     enemy->OnRunnerContact();
-    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests_.size(), 1u);
   }
 }
 
@@ -240,13 +240,13 @@ TEST_F(EnemyEntityTest, TheDefeatPlaysItsEffectCountsReleasesAnAnimalAndHidesThe
   kiv::ScopedConnection connection = enemy->defeatedSignal->Connect([&](std::uint32_t id) { defeated.push_back(id); });
   EXPECT_EQ(enemy->active, 1);
   EXPECT_EQ(enemy->GetModel()->active, 1);
-  ability = Runner::State::kNone;
+  ability_ = Runner::State::kNone;
   enemy->OnRunnerContact();
   EXPECT_TRUE(defeated.empty());
   harness_.Frame();  // the level's update list carries the defeat out
   EXPECT_EQ(enemy->dead, 1);
   EXPECT_TRUE(effect->active);
-  EXPECT_EQ(stats[14], 1.0f);
+  EXPECT_EQ(stats_[14], 1.0f);
   ASSERT_EQ(Animals().GetInFlight().size(), 1u);
   EXPECT_FLOAT_EQ(Animals().GetAnimals()[0]->startX, 12.0f);
   EXPECT_FLOAT_EQ(Animals().GetAnimals()[0]->startZ, 1.0f);
@@ -255,19 +255,19 @@ TEST_F(EnemyEntityTest, TheDefeatPlaysItsEffectCountsReleasesAnAnimalAndHidesThe
   EXPECT_EQ(enemy->GetModel()->active, 0);
   EXPECT_EQ(enemy->rangeControlled, 0) << "the activity window no longer shows it";
   harness_.Frame();
-  EXPECT_EQ(stats[14], 1.0f) << "defeated once";
+  EXPECT_EQ(stats_[14], 1.0f) << "defeated once";
 
   enemy->Reset(1);
   EXPECT_EQ(enemy->dead, 0);
   EXPECT_EQ(enemy->touched, 0);
   EXPECT_FALSE(effect->active);
-  requests.clear();
-  ability = Runner::State::kRun;
+  requests_.clear();
+  ability_ = Runner::State::kRun;
   enemy->OnRunnerContact();
-  EXPECT_EQ(requests.size(), 1u) << "touched again in its new life";
+  EXPECT_EQ(requests_.size(), 1u) << "touched again in its new life";
 
   // A defeat marked just before the reset does not follow the enemy into its next life.
-  ability = Runner::State::kNone;
+  ability_ = Runner::State::kNone;
   EnemyEntity* other = Make("proto", 30);
   other->OnRunnerContact();
   other->Reset(1);
@@ -286,7 +286,7 @@ TEST_F(EnemyEntityTest, AnInvincibleEnemyOrASuppressedReleaseLetsNoAnimalGo) {
   tank->MarkDefeated(nullptr);  // as a buddy's shield does
   tank->Update();
   EXPECT_EQ(tank->dead, 1);
-  EXPECT_EQ(stats[14], 1.0f);
+  EXPECT_EQ(stats_[14], 1.0f);
   EXPECT_TRUE(Animals().GetInFlight().empty());
   harness_.FrameState().suppressAnimalRelease = true;
   EnemyEntity* grunt = Make("gruntProto");
@@ -304,20 +304,20 @@ TEST_F(EnemyEntityTest, AMarkerBounceCarriesTheOffsetFromTheRunnerToTheTurnedTar
   const float h = std::sqrt(0.5f);
   Add(Enemy("proto", "grunt").Text("BouncingType", "Marker").Path("BounceTargetMarker", "target"));
   ASSERT_TRUE(Load());
-  runner = harness_.Find<GameEntity>("runner");
+  runner_ = harness_.Find<GameEntity>("runner");
   const float runnerAt[3] = {5, 1, 0};
-  static_cast<Entity*>(runner)->SetPosition(runnerAt, 1);
+  static_cast<Entity*>(runner_)->SetPosition(runnerAt, 1);
   EnemyEntity* enemy = Make("proto", 10, 0, 2);
   // A quarter turn about z: the engine's rotation takes the target's (2, 0, 1) to (0, -2, 1).
   const float quarter[4] = {0, 0, h, h};
   static_cast<Entity*>(enemy)->SetRotation(quarter, 1);
-  ability = Runner::State::kStumble;
+  ability_ = Runner::State::kStumble;
   enemy->OnRunnerContact();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].producer, enemy);
-  EXPECT_NEAR(requests[0].offset[0], 10 - 5 + 0, 1e-5f);
-  EXPECT_NEAR(requests[0].offset[1], 0 - 1 - 2, 1e-5f);
-  EXPECT_NEAR(requests[0].offset[2], 2 - 0 + 1, 1e-5f);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].producer, enemy);
+  EXPECT_NEAR(requests_[0].offset[0], 10 - 5 + 0, 1e-5f);
+  EXPECT_NEAR(requests_[0].offset[1], 0 - 1 - 2, 1e-5f);
+  EXPECT_NEAR(requests_[0].offset[2], 2 - 0 + 1, 1e-5f);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 class EnemyMotionTest : public EnemiesLevel {
  protected:
-  EnemyMotionTest() { runnerX = &runnerX_; }
+  EnemyMotionTest() { runnerXSource_ = &runnerX_; }
   // A definition moving along a route from (0, 0, 0) to (8, 0, 4), placed far from any enemy.
   void AddMover(const std::string& name, float ratio) {
     Add(Route(name + "Route", 0, 8).At(100, 0, 0));
@@ -96,7 +96,7 @@ TEST_F(EnemyMotionTest, WhileTheRunnerDiesAMovingModelDriftsOnByItsLastStep) {
   const float* last = UpdateAt(*enemy, 19.5f);
   const float step[3] = {last[0] - before[0], last[1] - before[1], last[2] - before[2]};
   const float from[3] = {last[0], last[1], last[2]};
-  ability = Runner::State::kDie;
+  ability_ = Runner::State::kDie;
   for (int i = 1; i <= 5; ++i) {
     // Where the runner is no longer matters.
     at = UpdateAt(*enemy, -1000.0f);
@@ -105,9 +105,9 @@ TEST_F(EnemyMotionTest, WhileTheRunnerDiesAMovingModelDriftsOnByItsLastStep) {
   EXPECT_GT(enemy->GetModel()->GetPosition()[0], 24.0f) << "past the route's end";
 
   // A model that never moved stays where it is.
-  ability = Runner::State::kRun;
+  ability_ = Runner::State::kRun;
   EnemyEntity* fresh = Make("moverProto", 50, 0, 0);
-  ability = Runner::State::kDie;
+  ability_ = Runner::State::kDie;
   ExpectAt(UpdateAt(*fresh, 0), 50, 0, 0, "no step yet");
 }
 
@@ -179,12 +179,12 @@ class EnemyIdleSoundTest : public testkit::SoundLayer, public EnemiesLevel {
     const float at[3] = {x, 0, 0};
     static_cast<Entity*>(&enemy)->SetPosition(at, 0);
     enemy.Update();
-    return engine_.Internal().GetEmitterCount();
+    return soundEngine.Internal().GetEmitterCount();
   }
 };
 
 TEST_F(EnemyIdleSoundTest, TheIdleSoundPlaysOncePerEntryIntoFullView) {
-  ASSERT_TRUE(ready_);
+  ASSERT_TRUE(soundsReady);
   Add(Definition("grunt"));
   Add(Enemy("growler", "grunt").Text("IdleSound", "growl"));
   Add(Enemy("silent", "grunt").Text("IdleSound", "NONE"));

@@ -135,7 +135,7 @@ TEST_F(GimmickEntityTest, ACopyBuildsItsOwnPartsAndOutlivesItsPrototype) {
   EXPECT_FLOAT_EQ(deep->trigger->Entity::GetPosition()[0], 3.0f);
   EXPECT_FLOAT_EQ(deep->model->Entity::GetPosition()[0], 3.0f);
   Enter(deep->trigger);
-  EXPECT_EQ(requests.size(), 0u);  // no path copy made: nothing to ride
+  EXPECT_EQ(requests_.size(), 0u);  // no path copy made: nothing to ride
 
   // A prototype with only a model: only the model is copied.
   auto* bare = new GimmickEntity(deep->GetTemplate());
@@ -184,13 +184,13 @@ class GimmickEffectTest : public testkit::SoundLayer, public GimmicksLevel {
   GimmickEffectTest() : testkit::SoundLayer({{"ring", 1.0, 440, true}}) {}
   // Emitters made for the definition's sound so far.
   std::int32_t RingPlays() {
-    CachedSound* sound = manager_->GetCachedSound(kiv::String("ring"));
+    CachedSound* sound = soundManager->GetCachedSound(kiv::String("ring"));
     return sound ? sound->emitterCount.load() : 0;
   }
 };
 
 TEST_F(GimmickEffectTest, TheFirstTriggerPlaysTheEffectAndSoundOnceUntilAReset) {
-  ASSERT_TRUE(ready_);
+  ASSERT_TRUE(soundsReady);
   Add(Definition("springDef", "Jump_Spring"));
   Add(Gimmick("spring", "springDef"));
   ASSERT_TRUE(Load());
@@ -202,26 +202,26 @@ TEST_F(GimmickEffectTest, TheFirstTriggerPlaysTheEffectAndSoundOnceUntilAReset) 
   Enter(spring->trigger);
   EXPECT_EQ(spring->particleEffect->activated, 1);
   EXPECT_EQ(RingPlays(), 1);
-  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests_.size(), 1u);
   // The second entry finds the listener gone: no effect restart, no sound, no request.
   spring->particleEffect->Deactivate();
   Enter(spring->trigger);
   EXPECT_EQ(spring->particleEffect->activated, 0);
   EXPECT_EQ(RingPlays(), 1);
-  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests_.size(), 1u);
 
   // A reset arms the listeners again.
   spring->Reset(1);
   Enter(spring->trigger);
   EXPECT_EQ(spring->particleEffect->activated, 1);
   EXPECT_EQ(RingPlays(), 2);
-  EXPECT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests_.size(), 2u);
   // Deactivated, it listens to nothing and its effect stops.
   spring->Reset(1);
   spring->Deactivate();
   EXPECT_EQ(spring->particleEffect->activated, 0);
   Enter(spring->trigger);
-  EXPECT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests_.size(), 2u);
 }
 
 TEST_F(GimmickEntityTest, ALibraryGimmickHasModelAndEffectButNoTriggersAndNeverReacts) {
@@ -237,7 +237,7 @@ TEST_F(GimmickEntityTest, ALibraryGimmickHasModelAndEffectButNoTriggersAndNeverR
   shelved->Reset(1);
   shelved->Activate();
   Enter(Def("springDef")->trigger);  // the definition's trigger is no part of it
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(requests_.empty());
 }
 
 TEST_F(GimmickEntityTest, ADefinitionWithoutAKindRecordIgnoresItsTriggers) {
@@ -250,7 +250,7 @@ TEST_F(GimmickEntityTest, ADefinitionWithoutAKindRecordIgnoresItsTriggers) {
   ASSERT_NE(mute->trigger, nullptr);
   EXPECT_FALSE(mute->triggerEnter.IsConnected());
   Enter(mute->trigger);
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(requests_.empty());
 }
 
 }  // namespace

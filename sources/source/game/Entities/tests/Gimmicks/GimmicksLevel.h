@@ -51,7 +51,7 @@ class GimmicksLevel : public testkit::MountedDirTest {
   // An ability request as the runner's controller received it.
   struct Request {
     enum Kind { kPlain, kRide, kLaunch, kBounce };
-    Request(Kind kind_, std::int32_t id_) : kind(kind_), id(id_) {}
+    Request(Kind kind, std::int32_t id) : kind(kind), id(id) {}
     Kind kind;
     std::int32_t id;
     Runner::PathRide ride;
@@ -66,23 +66,23 @@ class GimmicksLevel : public testkit::MountedDirTest {
    public:
     explicit FakeRunner(GimmicksLevel& level) : level_(level) {}
     bool Position(float position[3]) const override {
-      for (int i = 0; i < 3; ++i) position[i] = level_.runner[i];
+      for (int i = 0; i < 3; ++i) position[i] = level_.runner_[i];
       return true;
     }
     bool JumpTargetOffset(float offset[3]) const override {
-      for (int i = 0; i < 3; ++i) offset[i] = level_.jumpHeight[i];
+      for (int i = 0; i < 3; ++i) offset[i] = level_.jumpHeight_[i];
       return true;
     }
-    void RequestAbility(std::int32_t id) override { level_.requests.emplace_back(Request::kPlain, id); }
+    void RequestAbility(std::int32_t id) override { level_.requests_.emplace_back(Request::kPlain, id); }
     void RequestPathRide(std::int32_t id, const PathRide& ride) override {
       Request request(Request::kRide, id);
       request.ride = ride;
-      level_.requests.push_back(request);
+      level_.requests_.push_back(request);
     }
     void RequestLaunch(std::int32_t id, const Launch& launch) override {
       Request request(Request::kLaunch, id);
       request.launch = launch;
-      level_.requests.push_back(request);
+      level_.requests_.push_back(request);
     }
     void RequestBounce(std::int32_t id, std::unique_ptr<Parameters> record) override {
       Request request(Request::kBounce, id);
@@ -90,7 +90,7 @@ class GimmicksLevel : public testkit::MountedDirTest {
         for (int i = 0; i < 3; ++i) request.offset[i] = record->offset[i];
         request.flag = record->flag;
       }
-      level_.requests.push_back(request);
+      level_.requests_.push_back(request);
     }
     bool ForwardSpeed(float& forwardSpeed, bool& running) const override {
       return level_.RunnerForwardSpeed(forwardSpeed, running);
@@ -108,7 +108,7 @@ class GimmicksLevel : public testkit::MountedDirTest {
    public:
     explicit FakeBuddies(GimmicksLevel& level) : level_(level) {}
     bool ActiveAbility(std::int32_t type, GameEntity*& ability, bool& effectActive, Entity*& effect) override {
-      for (const FakeBuddy& buddy : level_.buddies) {
+      for (const FakeBuddy& buddy : level_.buddies_) {
         if (buddy.type != type) continue;
         ability = buddy.ability;
         effectActive = buddy.effectActive;
@@ -221,10 +221,10 @@ class GimmicksLevel : public testkit::MountedDirTest {
   FakeHud*& hud_ = huds_.made;
 
   // The fake runner and what it was asked.
-  float runner[3] = {0, 0, 0};
-  float jumpHeight[3] = {0, 0, 0};
-  std::vector<FakeBuddy> buddies;
-  std::vector<Request> requests;
+  float runner_[3] = {0, 0, 0};
+  float jumpHeight_[3] = {0, 0, 0};
+  std::vector<FakeBuddy> buddies_;
+  std::vector<Request> requests_;
 };
 
 }  // namespace gimmicks_test

@@ -30,14 +30,14 @@ class PathGimmicksTest : public GimmicksLevel {
  protected:
   // The fake runner's forward speed (none while it does not collide) and its cannon launches.
   bool RunnerForwardSpeed(float& speed, bool& running) const override {
-    if (!colliding) return false;
-    speed = runnerSpeed;
-    running = runnerRunning;
+    if (!colliding_) return false;
+    speed = runnerSpeed_;
+    running = runnerRunning_;
     return true;
   }
   void RequestCannon(std::int32_t id, const Runner::Cannon& launch) override {
-    cannonIds.push_back(id);
-    cannons.push_back(launch);
+    cannonIds_.push_back(id);
+    cannons_.push_back(launch);
   }
   ~PathGimmicksTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
@@ -58,11 +58,11 @@ class PathGimmicksTest : public GimmicksLevel {
     return value;
   }
 
-  bool colliding = true;
-  float runnerSpeed = 0.0f;
-  bool runnerRunning = true;
-  std::vector<std::int32_t> cannonIds;
-  std::vector<Runner::Cannon> cannons;
+  bool colliding_ = true;
+  float runnerSpeed_ = 0.0f;
+  bool runnerRunning_ = true;
+  std::vector<std::int32_t> cannonIds_;
+  std::vector<Runner::Cannon> cannons_;
 };
 
 TEST_F(PathGimmicksTest, ARailSendsItsPathWithTheRailLabelsAndTheChunksSpeedFromEitherTrigger) {
@@ -82,9 +82,9 @@ TEST_F(PathGimmicksTest, ARailSendsItsPathWithTheRailLabelsAndTheChunksSpeedFrom
   Enter(rail->trigger);
   Enter(rail->trigger);  // one-shot
   Enter(rail->secondTrigger);
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests_.size(), 2u);
   for (std::uint8_t index = 0; index < 2; ++index) {
-    const Request& request = requests[index];
+    const Request& request = requests_[index];
     EXPECT_EQ(request.id, 20);
     EXPECT_EQ(request.ride.path, rail->path);
     EXPECT_EQ(request.ride.entryBytes[0], 2) << "the end label: run";
@@ -109,7 +109,7 @@ TEST_F(PathGimmicksTest, ARailWithoutItsPathLogsItAndPostsNothing) {
   EXPECT_EQ(rail->path, nullptr);
   EXPECT_TRUE(log_.Contains("[GimmickEntityRail] Didn't find PathEntity by ref"));
   Enter(rail->trigger);
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(requests_.empty());
 }
 
 TEST_F(PathGimmicksTest, ATerrainRunNeedsItsMinimumSpeedWhileRunningAndCallsItsScriptWithTheRequest) {
@@ -150,16 +150,16 @@ TEST_F(PathGimmicksTest, ATerrainRunNeedsItsMinimumSpeedWhileRunningAndCallsItsS
   for (const Case& c : cases) {
     auto* terrain = Make<GimmickEntityTerrain>(("terrainProto" + std::to_string(index++)).c_str());
     ASSERT_NE(terrain, nullptr) << c.what;
-    requests.clear();
-    runnerSpeed = c.speed;
-    runnerRunning = c.running;
-    colliding = c.colliding;
+    requests_.clear();
+    runnerSpeed_ = c.speed;
+    runnerRunning_ = c.running;
+    colliding_ = c.colliding;
     Enter(terrain->trigger);
-    EXPECT_EQ(requests.size(), c.starts ? 1u : 0u) << c.what;
+    EXPECT_EQ(requests_.size(), c.starts ? 1u : 0u) << c.what;
     if (c.starts) runs += 1;
     EXPECT_EQ(Global("terrainRuns"), runs) << c.what;
-    if (requests.empty()) continue;
-    const Request& request = requests[0];
+    if (requests_.empty()) continue;
+    const Request& request = requests_[0];
     EXPECT_EQ(request.id, 9) << c.what;
     EXPECT_EQ(request.ride.path, terrain->path) << c.what;
     ASSERT_TRUE(request.ride.entrySpeed.has_value());
@@ -190,10 +190,10 @@ TEST_F(PathGimmicksTest, ATerrainCarriesItsOwnCollisionAndItsSecondTriggerContin
   const float there[3] = {30, 0, 0};
   static_cast<Entity*>(terrain)->SetPosition(there);
   EXPECT_FLOAT_EQ(terrain->collision->GetPosition()[0], 30.0f) << "and moves with it";
-  runnerSpeed = 4;
+  runnerSpeed_ = 4;
   Enter(terrain->secondTrigger);
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].ride.triggerIndex, 1);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].ride.triggerIndex, 1);
 }
 
 TEST_F(PathGimmicksTest, ACannonReadsItsLaunchFromItsRecordWhenEntered) {
@@ -213,9 +213,9 @@ TEST_F(PathGimmicksTest, ACannonReadsItsLaunchFromItsRecordWhenEntered) {
   auto* cannon = Make<GimmickEntityCannon>("cannonProto");
   ASSERT_NE(cannon, nullptr);
   Enter(cannon->trigger);
-  ASSERT_EQ(cannons.size(), 1u);
-  EXPECT_EQ(cannonIds[0], 7);
-  const Runner::Cannon& launch = cannons[0];
+  ASSERT_EQ(cannons_.size(), 1u);
+  EXPECT_EQ(cannonIds_[0], 7);
+  const Runner::Cannon& launch = cannons_[0];
   EXPECT_EQ(launch.cannon, cannon);
   EXPECT_EQ(launch.outOfControlTime, 300u);
   EXPECT_FLOAT_EQ(launch.jumpLength, 12.5f);
@@ -226,14 +226,14 @@ TEST_F(PathGimmicksTest, ACannonReadsItsLaunchFromItsRecordWhenEntered) {
   EXPECT_FLOAT_EQ(launch.rotationEnd, -0.78539819f);
   EXPECT_EQ(launch.shootSound, kiv::String("boom"));
   EXPECT_EQ(launch.magnetBuddyAbility, nullptr);
-  EXPECT_TRUE(requests.empty()) << "no path ride";
+  EXPECT_TRUE(requests_.empty()) << "no path ride";
 
   auto* bare = Make<GimmickEntityCannon>("bareProto");
   Enter(bare->trigger);
-  ASSERT_EQ(cannons.size(), 2u);
-  EXPECT_EQ(cannons[1].outOfControlTime, 0u);
-  EXPECT_EQ(cannons[1].rotationStart, 0.0f);
-  EXPECT_TRUE(cannons[1].shootSound.IsNull() || cannons[1].shootSound.Length() == 0);
+  ASSERT_EQ(cannons_.size(), 2u);
+  EXPECT_EQ(cannons_[1].outOfControlTime, 0u);
+  EXPECT_EQ(cannons_[1].rotationStart, 0.0f);
+  EXPECT_TRUE(cannons_[1].shootSound.IsNull() || cannons_[1].shootSound.Length() == 0);
 }
 
 TEST_F(PathGimmicksTest, ACannonTakesTheMagnetOfItsOwnBuddyAbilityBeforeThePanelAndCannonOne) {
@@ -256,12 +256,12 @@ TEST_F(PathGimmicksTest, ACannonTakesTheMagnetOfItsOwnBuddyAbilityBeforeThePanel
   Add(Gimmick("cannonProto", "cannon"));
   ASSERT_TRUE(Load());
   for (const Case& c : cases) {
-    buddies = c.buddies;
+    buddies_ = c.buddies;
     auto* cannon = Make<GimmickEntityCannon>("cannonProto");
     Enter(cannon->trigger);
-    ASSERT_FALSE(cannons.empty()) << c.what;
-    EXPECT_EQ(cannons.back().magnetBuddyAbility, c.expected) << c.what;
-    EXPECT_EQ(cannons.back().magnetBuddyEffect, c.expected ? effect : nullptr) << c.what;
+    ASSERT_FALSE(cannons_.empty()) << c.what;
+    EXPECT_EQ(cannons_.back().magnetBuddyAbility, c.expected) << c.what;
+    EXPECT_EQ(cannons_.back().magnetBuddyEffect, c.expected ? effect : nullptr) << c.what;
   }
 }
 

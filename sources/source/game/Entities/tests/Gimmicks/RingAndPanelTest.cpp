@@ -53,12 +53,12 @@ TEST_F(RingAndPanelTest, DashRingsRideTheirPathCopyFromEitherTriggerWithTheSpeed
   // The second trigger first: ride 8 from trigger 1, no effect, no sound.
   StopModel(*ring);
   Enter(ring->secondTrigger);
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].kind, Request::kRide);
-  EXPECT_EQ(requests[0].id, 8);
-  EXPECT_EQ(requests[0].ride.triggerIndex, 1);
-  EXPECT_EQ(requests[0].ride.speedMultiplier, 0.0f);  // no override: the ability's own speed
-  EXPECT_EQ(requests[0].ride.path, ring->path);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].kind, Request::kRide);
+  EXPECT_EQ(requests_[0].id, 8);
+  EXPECT_EQ(requests_[0].ride.triggerIndex, 1);
+  EXPECT_EQ(requests_[0].ride.speedMultiplier, 0.0f);  // no override: the ability's own speed
+  EXPECT_EQ(requests_[0].ride.path, ring->path);
   EXPECT_EQ(ring->particleEffect->activated, 0);
   EXPECT_TRUE(ModelRestarted(*ring));
   // The copy stands on the ring, turned as it is.
@@ -66,15 +66,15 @@ TEST_F(RingAndPanelTest, DashRingsRideTheirPathCopyFromEitherTriggerWithTheSpeed
   EXPECT_FLOAT_EQ(ring->path->Entity::GetPosition()[1], 2.0f);
   EXPECT_FLOAT_EQ(ring->path->Entity::GetRotation()[2], turn[2]);
   Enter(ring->secondTrigger);
-  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests_.size(), 1u);
 
   // The first trigger: the effect plays and the ride comes from trigger 0, placed where the ring
   // is now.
   const float moved[3] = {40, 0, 0};
   static_cast<Entity*>(ring)->SetPosition(moved, 1);
   Enter(ring->trigger);
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].ride.triggerIndex, 0);
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[1].ride.triggerIndex, 0);
   EXPECT_EQ(ring->particleEffect->activated, 1);
   EXPECT_FLOAT_EQ(ring->path->Entity::GetPosition()[0], 40.0f);
 
@@ -82,8 +82,8 @@ TEST_F(RingAndPanelTest, DashRingsRideTheirPathCopyFromEitherTriggerWithTheSpeed
   auto* fast = Make<GimmickEntityDashRing>("fast");
   ASSERT_NE(fast, nullptr);
   Enter(fast->trigger);
-  ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[2].ride.speedMultiplier, 1.0f);
+  ASSERT_EQ(requests_.size(), 3u);
+  EXPECT_EQ(requests_[2].ride.speedMultiplier, 1.0f);
 }
 
 TEST_F(RingAndPanelTest, RainbowRingsHandTheirMagnetAndARingWithoutAPathPostsNothing) {
@@ -106,12 +106,12 @@ TEST_F(RingAndPanelTest, RainbowRingsHandTheirMagnetAndARingWithoutAPathPostsNot
   auto* rainbow = Make<GimmickEntityRainbowRing>("rainbow");
   ASSERT_NE(rainbow, nullptr);
   Enter(rainbow->trigger);
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].id, 10);
-  EXPECT_FLOAT_EQ(requests[0].ride.magnetPathStart, 0.3f);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].id, 10);
+  EXPECT_FLOAT_EQ(requests_[0].ride.magnetPathStart, 0.3f);
   ASSERT_NE(harness_.Find<MagnetDef>("pull"), nullptr);
-  EXPECT_EQ(requests[0].ride.magnet, static_cast<Entity*>(harness_.Find<MagnetDef>("pull")));
-  EXPECT_EQ(requests[0].ride.path, rainbow->path);
+  EXPECT_EQ(requests_[0].ride.magnet, static_cast<Entity*>(harness_.Find<MagnetDef>("pull")));
+  EXPECT_EQ(requests_[0].ride.path, rainbow->path);
 
   log_.Clear();
   auto* lost = Make<GimmickEntityDashRing>("lost");
@@ -120,7 +120,7 @@ TEST_F(RingAndPanelTest, RainbowRingsHandTheirMagnetAndARingWithoutAPathPostsNot
   EXPECT_TRUE(log_.Contains("[GimmickEntityDashRing] Didn't find PathEntity by ref 'noSuchPath' from entity 'lost_"));
   Enter(lost->trigger);
   EXPECT_EQ(lost->particleEffect->activated, 1);  // the entry still shows
-  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests_.size(), 1u);
 
   // Without a model the effect keeps its own turn and no animation restarts; the ride goes.
   auto* bare = Make<GimmickEntityRainbowRing>("bare");
@@ -128,9 +128,9 @@ TEST_F(RingAndPanelTest, RainbowRingsHandTheirMagnetAndARingWithoutAPathPostsNot
   EXPECT_EQ(bare->model, nullptr);
   ASSERT_NE(bare->particleEffect, nullptr);
   Enter(bare->trigger);
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].id, 10);
-  EXPECT_EQ(requests[1].ride.magnet, nullptr);
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[1].id, 10);
+  EXPECT_EQ(requests_[1].ride.magnet, nullptr);
 }
 
 TEST_F(RingAndPanelTest, JumpSpringsLaunchFromTheirPlaceAndAPitMakesKindOne) {
@@ -147,10 +147,10 @@ TEST_F(RingAndPanelTest, JumpSpringsLaunchFromTheirPlaceAndAPitMakesKindOne) {
   ASSERT_NE(spring, nullptr);
   StopModel(*spring);
   Enter(spring->trigger);
-  ASSERT_EQ(requests.size(), 1u);
-  const Runner::Launch& launch = requests[0].launch;
-  EXPECT_EQ(requests[0].kind, Request::kLaunch);
-  EXPECT_EQ(requests[0].id, 11);
+  ASSERT_EQ(requests_.size(), 1u);
+  const Runner::Launch& launch = requests_[0].launch;
+  EXPECT_EQ(requests_[0].kind, Request::kLaunch);
+  EXPECT_EQ(requests_[0].id, 11);
   EXPECT_EQ(std::vector<float>(launch.target, launch.target + 3), (std::vector<float>{12, 1, 3}));
   EXPECT_EQ(std::vector<float>(launch.orientation, launch.orientation + 4), (std::vector<float>{0, 0, 0, 1}));
   EXPECT_FLOAT_EQ(launch.flyLength, 7.0f);
@@ -162,8 +162,8 @@ TEST_F(RingAndPanelTest, JumpSpringsLaunchFromTheirPlaceAndAPitMakesKindOne) {
 
   auto* pit = Make<GimmickEntityJumpSpring>("pit");
   Enter(pit->trigger);
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].launch.jumpKind, 1u);
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[1].launch.jumpKind, 1u);
 }
 
 class JumpPanelTest : public RingAndPanelTest {
@@ -189,12 +189,12 @@ TEST_F(JumpPanelTest, ATouchStrictlyInsideTheSuccessTriggerLaunchesAndOneAtItsEd
   } cases[] = {{20.5f, 5}, {19.01f, 5}, {19.0f, 6}, {21.0f, 6}, {25.0f, 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.runnerX);
-    requests.clear();
+    requests_.clear();
     auto* panel = Panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->successTrigger, nullptr);
     EXPECT_FALSE(panel->successTrigger->IsInWorld());
-    runner[0] = c.runnerX;
+    runner_[0] = c.runnerX;
     Enter(panel->trigger);
     EXPECT_EQ(panel->jumpState, GimmickEntityJumpPanel::kUnsuccessful);
     EXPECT_EQ(panel->waiting, 1);
@@ -202,12 +202,12 @@ TEST_F(JumpPanelTest, ATouchStrictlyInsideTheSuccessTriggerLaunchesAndOneAtItsEd
     Touch();
     EXPECT_EQ(panel->waiting, 0);
     EXPECT_FALSE(panel->actionConnection.IsConnected());
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].kind, Request::kPlain);
-    EXPECT_EQ(requests[0].id, 4);
-    EXPECT_EQ(requests[1].id, c.outcome);
+    ASSERT_EQ(requests_.size(), 2u);
+    EXPECT_EQ(requests_[0].kind, Request::kPlain);
+    EXPECT_EQ(requests_[0].id, 4);
+    EXPECT_EQ(requests_[1].id, c.outcome);
     Touch();  // nothing waits any more
-    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests_.size(), 2u);
   }
 }
 
@@ -215,14 +215,14 @@ TEST_F(JumpPanelTest, TheLaunchAimsAboveTheSuccessTriggerWithTheTurnedLaunchAndT
   ASSERT_TRUE(LoadPanel());
   auto* panel = Panel();
   ASSERT_NE(panel, nullptr);
-  jumpHeight[2] = 0.6f;
-  runner[0] = 20.0f;
+  jumpHeight_[2] = 0.6f;
+  runner_[0] = 20.0f;
   StopModel(*panel);
   Enter(panel->trigger);
   Touch();
-  ASSERT_EQ(requests.size(), 2u);
-  const Runner::Launch& launch = requests[1].launch;
-  EXPECT_EQ(requests[1].kind, Request::kLaunch);
+  ASSERT_EQ(requests_.size(), 2u);
+  const Runner::Launch& launch = requests_[1].launch;
+  EXPECT_EQ(requests_[1].kind, Request::kLaunch);
   EXPECT_EQ(launch.jumpKind, 2u);
   // The panel + the success trigger's place + the runner's jump height + half the panel's height.
   EXPECT_FLOAT_EQ(launch.target[0], 20.0f);
@@ -240,23 +240,23 @@ TEST_F(JumpPanelTest, LeavingWithoutATouchMissesOnceAndALaterTouchDoesNothing) {
   ASSERT_TRUE(LoadPanel());
   auto* panel = Panel();
   ASSERT_NE(panel, nullptr);
-  runner[0] = 19.0f;
+  runner_[0] = 19.0f;
   Enter(panel->trigger);
   Leave(panel->trigger);
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].kind, Request::kBounce);
-  EXPECT_EQ(requests[1].id, 6);
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[1].kind, Request::kBounce);
+  EXPECT_EQ(requests_[1].id, 6);
   // The panel - the runner + the marker: (20 - 19 + 4, 0, 0).
-  EXPECT_EQ(std::vector<float>(requests[1].offset, requests[1].offset + 3), (std::vector<float>{5, 0, 0}));
-  EXPECT_EQ(requests[1].flag, 1);
+  EXPECT_EQ(std::vector<float>(requests_[1].offset, requests_[1].offset + 3), (std::vector<float>{5, 0, 0}));
+  EXPECT_EQ(requests_[1].flag, 1);
   EXPECT_EQ(panel->jumpState, GimmickEntityJumpPanel::kIdle);
   Touch();
   Leave(panel->trigger);
-  EXPECT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests_.size(), 2u);
   // A reset arms the panel for the next pass.
   panel->Reset(1);
   Enter(panel->trigger);
-  EXPECT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests_.size(), 3u);
   EXPECT_EQ(panel->waiting, 1);
 }
 
@@ -265,9 +265,9 @@ TEST_F(JumpPanelTest, WithoutAHudTheEntryMissesAtOnceAndWithoutAMarkerAMissPosts
   auto* panel = Panel();
   ASSERT_NE(panel, nullptr);
   Enter(panel->trigger);
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].id, 4);
-  EXPECT_EQ(requests[1].id, 6);
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[0].id, 4);
+  EXPECT_EQ(requests_[1].id, 6);
   EXPECT_EQ(panel->waiting, 0);
 }
 
@@ -276,11 +276,11 @@ TEST_F(JumpPanelTest, AMissWithoutATargetMarkerPostsNothing) {
   auto* panel = Panel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->unsuccessfulTargetMarker, nullptr);
-  runner[0] = 0.0f;
+  runner_[0] = 0.0f;
   Enter(panel->trigger);
   Touch();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].id, 4);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].id, 4);
 }
 
 TEST_F(JumpPanelTest, TheBuddiesMagnetGoesWithTheLaunchFromThePanelsKindFirst) {
@@ -309,15 +309,15 @@ TEST_F(JumpPanelTest, TheBuddiesMagnetGoesWithTheLaunchFromThePanelsKindFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    requests.clear();
-    buddies = c.buddies;
+    requests_.clear();
+    buddies_ = c.buddies;
     auto* panel = Panel();
-    runner[0] = 20.0f;
+    runner_[0] = 20.0f;
     Enter(panel->trigger);
     Touch();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].launch.magnetBuddyAbility, c.ability);
-    EXPECT_EQ(requests[1].launch.magnetBuddyEffect, c.effect);
+    ASSERT_EQ(requests_.size(), 2u);
+    EXPECT_EQ(requests_[1].launch.magnetBuddyAbility, c.ability);
+    EXPECT_EQ(requests_[1].launch.magnetBuddyEffect, c.effect);
   }
 }
 

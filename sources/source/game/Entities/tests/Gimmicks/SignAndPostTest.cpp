@@ -37,12 +37,12 @@ class SignAndPostTest : public GimmicksLevel {
    public:
     Statistics(RunRecords& records, SignAndPostTest& test) : RecordsOver(records), test_(test) {}
     float RunStatistic(std::int32_t kind) const override {
-      auto found = test_.stats.find(kind);
-      return found == test_.stats.end() ? 0.0f : found->second;
+      auto found = test_.stats_.find(kind);
+      return found == test_.stats_.end() ? 0.0f : found->second;
     }
     void AddStat(std::int32_t kind, float amount) override {
-      test_.added.push_back({kind, amount});
-      test_.stats[kind] += amount;
+      test_.added_.push_back({kind, amount});
+      test_.stats_[kind] += amount;
     }
 
    private:
@@ -86,8 +86,8 @@ class SignAndPostTest : public GimmicksLevel {
   }
 
   MissionManager missions_;
-  std::map<std::int32_t, float> stats;
-  std::vector<std::pair<std::int32_t, float>> added;
+  std::map<std::int32_t, float> stats_;
+  std::vector<std::pair<std::int32_t, float>> added_;
 };
 
 TEST_F(SignAndPostTest, ARoadSignShowsTheCurrentAndTheNextLapOnItsTwoMeshes) {
@@ -135,7 +135,7 @@ TEST_F(SignAndPostTest, WithoutLoopsTheSignKeepsItsMaterialsAndItsAnimationStand
   EXPECT_EQ(player.playing, 1);
   sign->Reset(1);
   EXPECT_EQ(player.playing, 0) << "rewound and still again";
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(requests_.empty());
 }
 
 class CheckpoleTest : public SignAndPostTest {
@@ -184,7 +184,7 @@ TEST_F(CheckpoleTest, APostNeverAskedForCannotBeActivatedAndNeverReacts) {
   EXPECT_FALSE(post->activated);
   post->ConnectTriggers();
   Enter(post->trigger);
-  EXPECT_TRUE(added.empty());
+  EXPECT_TRUE(added_.empty());
   EXPECT_EQ(post->model->GetModel()->PrimaryPlayer().playing, 0);
 }
 
@@ -212,18 +212,18 @@ TEST_F(CheckpoleTest, APassedPostBanksTheCarriedRingsAndTheHudShowsTheBank) {
   const Case cases[] = {{37.6f, 0, 37}, {0, 37, 37}, {5, 37, 42}};
   ASSERT_TRUE(LoadPosts(true));
   for (const Case& c : cases) {
-    stats.clear();
-    added.clear();
+    stats_.clear();
+    added_.clear();
     bank_->shown.clear();
-    stats[0] = c.carried;
-    if (c.bankBefore != 0) stats[1] = c.bankBefore;
+    stats_[0] = c.carried;
+    if (c.bankBefore != 0) stats_[1] = c.bankBefore;
     GimmickEntityCheckpole* post = Post(10);
     AskFor(*post);
     const int marks = bank_->marks;
     Enter(post->trigger);
-    ASSERT_EQ(added.size(), 1u) << c.carried;
-    EXPECT_EQ(added[0].first, 1);
-    EXPECT_EQ(added[0].second, static_cast<float>(static_cast<std::int32_t>(c.carried))) << "a whole number";
+    ASSERT_EQ(added_.size(), 1u) << c.carried;
+    EXPECT_EQ(added_[0].first, 1);
+    EXPECT_EQ(added_[0].second, static_cast<float>(static_cast<std::int32_t>(c.carried))) << "a whole number";
     EXPECT_EQ(bank_->marks, marks + 1);
     EXPECT_EQ(bank_->shown, std::vector<std::int32_t>{c.shown}) << c.carried;
     EXPECT_EQ(post->model->GetModel()->PrimaryPlayer().playing, 1);
@@ -232,13 +232,13 @@ TEST_F(CheckpoleTest, APassedPostBanksTheCarriedRingsAndTheHudShowsTheBank) {
 
 TEST_F(CheckpoleTest, WithoutAHudThePostOnlyBanks) {
   ASSERT_TRUE(LoadPosts(false));
-  stats[0] = 12;
+  stats_[0] = 12;
   GimmickEntityCheckpole* post = Post(10);
   AskFor(*post);
   Enter(post->trigger);
-  ASSERT_EQ(added.size(), 1u);
-  EXPECT_EQ(added[0].second, 12.0f);
-  EXPECT_EQ(stats[1], 12.0f);
+  ASSERT_EQ(added_.size(), 1u);
+  EXPECT_EQ(added_[0].second, 12.0f);
+  EXPECT_EQ(stats_[1], 12.0f);
 }
 
 }  // namespace

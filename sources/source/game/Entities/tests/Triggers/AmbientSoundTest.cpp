@@ -24,7 +24,7 @@ class AmbientSoundTest : public testkit::SoundLayer, public PhysicsLevel {
 };
 
 TEST_F(AmbientSoundTest, TheCameraInsideFadesTheSoundInAndLeavingStopsItWhileTheRunnerIsIgnored) {
-  ASSERT_TRUE(ready_);
+  ASSERT_TRUE(soundsReady);
   Placement placement;
   placement.position[0] = 10.0f;
   placement.scale[0] = placement.scale[1] = placement.scale[2] = 4.0f;
@@ -36,7 +36,7 @@ TEST_F(AmbientSoundTest, TheCameraInsideFadesTheSoundInAndLeavingStopsItWhileThe
   EXPECT_EQ(ambient->clientsMask, TriggerBase::kClientCamera);
   EXPECT_EQ(ambient->fadeInMs, 500u);
   ambient->Activate();
-  pell::PellEngine& engine = engine_.Engine();
+  pell::PellEngine& engine = soundEngine.Engine();
 
   // The runner walks in: nothing plays.
   Character runner(CharacterTemplate(), nullptr);

@@ -40,12 +40,12 @@ class HudWidgetsTest : public testkit::MountedDirTest {
     testkit::TextsWriter writer;
     for (const auto& [key, text] : entries) writer.Add(key, text);
     File(std::string(language) + ".texts", writer.Bytes());
-    objects.localization->SetLocale(kiv::Locale::Parse(language), true, true);
+    objects_.localization->SetLocale(kiv::Locale::Parse(language), true, true);
   }
 
-  testkit::FakeVideo video;
-  testkit::GuiObjects objects;
-  GUIManager& gui = objects.gui;
+  testkit::FakeVideo video_;
+  testkit::GuiObjects objects_;
+  GUIManager& gui_ = objects_.gui;
 };
 
 TEST_F(HudWidgetsTest, TheTimerReadsMinutesAndSecondsAndTurnsRedAtTheRedSeconds) {
@@ -134,8 +134,8 @@ TEST_F(HudWidgetsTest, TheLapsReadAtMostTheLoopCountAndSwapInArabic) {
   MissionDistanceWidget panel;
   panel.Bind(root);
   panel.SetMissionType(1);
-  gui.SetRoot(root);
-  gui.Update(0);
+  gui_.SetRoot(root);
+  gui_.Update(0);
   EXPECT_TRUE(Get<Widget>(*root, "mission_type_looped").IsVisible());
   EXPECT_FALSE(Get<Widget>(*root, "mission_type_finite").IsVisible());
   panel.Update(120.0f, 0.0f, 480.0f, 3, 5);
@@ -180,10 +180,10 @@ TEST_F(HudWidgetsTest, TheRingsBankCountsOverASecondAndASecondBankingStartsFromT
                                          {Make<SequenceContainer>("sc_hide"),
                                           Make<MarginContainer>("mc_rings_bank", {Make<LabelWidget>("txt_value")})})});
   hudRoot->SetSize({100, 100});
-  gui.SetRoot(hudRoot);
+  gui_.SetRoot(hudRoot);
   RingsBankWidget bank;
   bank.Bind(hudRoot);
-  gui.Update(0);
+  gui_.Update(0);
   bank.SetValue(100);
   EXPECT_EQ(Text(*hudRoot, "txt_value"), "0");
   bank.Update(500);

@@ -86,11 +86,11 @@ class MissionGoalRowTest : public testkit::MountedDirTest {
                             "STR_GOAL_COLLECT_ALL", "STR_GOAL_KILL_BOSS"})
       writer.Add(key, std::string(key).substr(9).c_str());
     File("en.texts", writer.Bytes());
-    objects.localization->SetLocale(kiv::Locale::Parse("en"), true, true);
+    objects_.localization->SetLocale(kiv::Locale::Parse("en"), true, true);
   }
 
-  testkit::FakeVideo video;
-  testkit::GuiObjects objects;
+  testkit::FakeVideo video_;
+  testkit::GuiObjects objects_;
 };
 
 TEST_F(MissionGoalRowTest, TheLineHoldsTheLabelsTheGoalNeedsInOrderWithTheIconOfItsKind) {

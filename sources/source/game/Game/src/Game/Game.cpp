@@ -132,9 +132,9 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   gameTime_ = std::make_unique<GameTimeService>(*this);
   runScreens_ = std::make_unique<RunScreensService>();
   services_ = ComposeGameServices({.screens = runScreens_.get(), .time = gameTime_.get()});
-  frameTimer.target_frame_time = kTargetFrameMicros;
-  frameTimer.target_rate = kTargetRate;
-  frameTimer.measured_rate = 0.0f;
+  frameTimer.targetFrameTime = kTargetFrameMicros;
+  frameTimer.targetRate = kTargetRate;
+  frameTimer.measuredRate = 0.0f;
 
   KIV_LOG(kiv::kLogInfo, "[Game] version: '%s'", kGameVersion.c_str());
   KIV_LOG(kiv::kLogInfo, "[Game] version micronano: '%s'", "set GAME_TYPE_STR=Premium");
@@ -159,9 +159,9 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   touchEvents_ = std::make_unique<TouchEventQueue>();
 
   // The packed archive serves the data only when it opens; otherwise the plain folders do.
-  const kiv::String archive_name(kDataArchive);
-  if (kiv::stream::IsFile(archive_name)) {
-    auto archive = std::make_shared<kiv::ZipFileSystem>(archive_name, kiv::ZipFileSystem::kCentralSignature);
+  const kiv::String archiveName(kDataArchive);
+  if (kiv::stream::IsFile(archiveName)) {
+    auto archive = std::make_shared<kiv::ZipFileSystem>(archiveName, kiv::ZipFileSystem::kCentralSignature);
     if (archive->EntryCount() > 1) {
       packedArchives_.push_back(std::move(archive));
     } else {

@@ -300,7 +300,6 @@ class Game : public kiv::Application {
 
   ListenerList<GameUpdateListener>& UpdateListeners() { return updateListeners_; }
   ListenerList<GamePauseListener>& PauseListeners() { return pauseListeners_; }
-  ConnectivityObserver& GetConnectivityObserver() { return connectivityObserver_; }
   TouchEventQueue& GetTouchEventQueue() { return *touchEvents_; }
   const std::vector<std::shared_ptr<kiv::ZipFileSystem>>& PackedArchives() const { return packedArchives_; }
   // The surface request the display hook made last.
@@ -308,26 +307,15 @@ class Game : public kiv::Application {
   SettingsStore* Settings() const { return settings_.get(); }
 
   // What the start creates (null before the start and after the shutdown).
-  ConnectivityWatcher* GetConnectivityWatcher() const { return connectivityWatcher.get(); }
   InputManager* GetInputManager() const { return inputManager_.get(); }
-  GameInputObserver* GetInputObserver() const { return inputObserver_.get(); }
   ScreenManager* GetScreenManager() const { return screenManager_.get(); }
-  ScreenGroup* GetScreenGroup() const { return screenGroup_.get(); }
   GUIManager* GetGUIManager() const { return gui_.get(); }
-  GuiLayers* GetGuiLayers() const { return guiLayers_.get(); }
-  OnScreenMessageBox* GetMessageBox() const { return messageBox_.get(); }
   GameOptions* GetGameOptions() const { return gameOptions_.get(); }
   mirel::Project* GetProject() const { return project_.get(); }
-  kiv::video::Painter* Painter2D() const { return painter2d_.get(); }
-  kiv::video::Painter* Painter3D() const { return painter3d_.get(); }
   // Binds the display's own render target as the main one when the depth texture is used, with
   // the linear-depth texture as its depth attachment when it is an off-screen target.
   void BindMainRenderTarget();
-  // The render targets the start made (empty when not made): the shadow map, the downsampled main
-  // target, the linear-depth target, and the main target BindMainRenderTarget bound last.
-  const std::shared_ptr<kiv::video::RenderTarget>& ShadowMapTarget() const { return shadowMapTarget_; }
-  const std::shared_ptr<kiv::video::RenderTarget>& DownsampleTarget() const { return downsampleTarget_; }
-  const std::shared_ptr<kiv::video::RenderTarget>& LinearDepthTarget() const { return linearDepthTarget_; }
+  // The main target BindMainRenderTarget bound last (empty when not made).
   const std::shared_ptr<kiv::video::RenderTarget>& MainTarget() const { return mainTarget_; }
   // The start-up screens queued last (the splash loader's list), for the frame and the tests.
   const std::vector<std::shared_ptr<ScreenBase>>& StartupScreens() const { return startupScreens_; }
@@ -361,8 +349,8 @@ class Game : public kiv::Application {
   // The game-speed ramp (scripts) and tween (SetTimeScale); see the frame.
   TimeScaleRamp timeScaleRamp;
   SmoothValue timeScaleTween{1.0f, 500};
-  // The Game's own frame clock of the frame's time values is Application::frame_clock; its
-  // clock_ms is the game time (scaled ms of every frame in which the level is not paused).
+  // The Game's own frame clock of the frame's time values is Application::frameClock; its
+  // clockMs is the game time (scaled ms of every frame in which the level is not paused).
   // Set while a pause happened during the current frame (the frame then draws nothing).
   bool pausedThisFrame = false;
   // The last scaled frame milliseconds (the message box and the level read them).

@@ -118,33 +118,33 @@ void Game::MeasureFrame() {
   delta = std::min(delta, kMaxFrameMicros);
   lastFrameTime = now;
 
-  kiv::Application::FrameClock& c = frame_clock;
-  c.real_ms = static_cast<std::int32_t>(delta / 1000);
-  c.real_msf = static_cast<float>(c.real_ms);
-  c.real_s = c.real_msf * 0.001f;
-  c.real_inv_ms = delta < 1000 ? 1.0f : 1.0f / c.real_msf;
+  kiv::Application::FrameClock& c = frameClock;
+  c.realMs = static_cast<std::int32_t>(delta / 1000);
+  c.realMsf = static_cast<float>(c.realMs);
+  c.realS = c.realMsf * 0.001f;
+  c.realInvMs = delta < 1000 ? 1.0f : 1.0f / c.realMsf;
 
-  timeScaleRamp.Advance(c.real_ms);
-  timeScaleTween.Update(c.real_ms);
+  timeScaleRamp.Advance(c.realMs);
+  timeScaleTween.Update(c.realMs);
 
   double scaled = static_cast<double>(delta) * CurrentTimeScale();
-  if (time_freeze && !single_step) scaled = 0;
-  c.game_us = ToField(scaled);
-  c.game_ms = static_cast<float>(c.game_us) * 0.001f;
-  c.game_s = c.game_ms * 0.001f;
-  c.game_inv_ms = c.game_us == 0 ? 1.0f : 1.0f / c.game_ms;
-  scaledFrameMs = static_cast<std::int32_t>(c.game_ms);
+  if (timeFreeze && !singleStep) scaled = 0;
+  c.gameUs = ToField(scaled);
+  c.gameMs = static_cast<float>(c.gameUs) * 0.001f;
+  c.gameS = c.gameMs * 0.001f;
+  c.gameInvMs = c.gameUs == 0 ? 1.0f : 1.0f / c.gameMs;
+  scaledFrameMs = static_cast<std::int32_t>(c.gameMs);
 }
 
 void Game::FillLevelFrameState() {
-  const kiv::Application::FrameClock& c = frame_clock;
+  const kiv::Application::FrameClock& c = frameClock;
   LevelFrameState& level = LevelFrameState::Instance();
-  level.frameTimeUs = static_cast<std::uint32_t>(std::max(c.game_us, 0));
+  level.frameTimeUs = static_cast<std::uint32_t>(std::max(c.gameUs, 0));
   level.frameTimeMs = static_cast<std::uint32_t>(std::max(scaledFrameMs, 0));
   level.frameTimeS = static_cast<float>(level.frameTimeMs) * 0.001f;
-  level.unscaledFrameTimeS = c.real_s;
-  level.clockMs = c.clock_ms;
-  level.targetFrameRate = frameTimer.target_rate;
+  level.unscaledFrameTimeS = c.realS;
+  level.clockMs = c.clockMs;
+  level.targetFrameRate = frameTimer.targetRate;
   level.containerSpawnBudgetUs = containerSpawnBudgetUs;
   level.containerActivationBudgetUs = containerActivationBudgetUs;
   level.chunkBuildBudgetUs = chunkBuildBudgetUs;
@@ -235,14 +235,14 @@ void Game::ServeEditorLink() {
 }
 
 void Game::Render() {
-  kiv::Application::FrameClock& c = frame_clock;
+  kiv::Application::FrameClock& c = frameClock;
   // A thousandfold of the scaled microseconds: past about two game seconds a frame it no longer
   // fits its 32-bit field, which keeps the largest value; the float keeps the whole product.
-  const double render = static_cast<double>(c.game_us) * 1000.0;
-  c.render_value = ToField(render);
-  c.render_a = static_cast<float>(render);
-  c.render_b = c.render_a * 0.001f;
-  c.render_inv = c.render_value == 0 ? 1.0f : 1.0f / c.render_b;
+  const double render = static_cast<double>(c.gameUs) * 1000.0;
+  c.renderValue = ToField(render);
+  c.renderA = static_cast<float>(render);
+  c.renderB = c.renderA * 0.001f;
+  c.renderInv = c.renderValue == 0 ? 1.0f : 1.0f / c.renderB;
   kiv::video::Driver* driver = kiv::video::Driver::Instance();
   kiv::Display* display = kiv::System::GetSubsystem(0);
   if (!driver || !display) return;
@@ -257,14 +257,14 @@ void Game::Render() {
     screenManager_->Render(context);
     painter2d_->Flush();
   }
-  if (guiLayers_) guiLayers_->Update(static_cast<std::uint32_t>(c.real_ms));
+  if (guiLayers_) guiLayers_->Update(static_cast<std::uint32_t>(c.realMs));
   if (gui_ && guiLayers_) {
     guiLayers_->ResizeToDisplay(*gui_);
-    gui_->Update(static_cast<std::uint32_t>(c.real_ms));
+    gui_->Update(static_cast<std::uint32_t>(c.realMs));
     kiv::video::Painter& painter = guiLayers_->GetPainter();
     // The GUI draws in pixels (its units times its pixel scale).
     painter.SetCamera(&pixels);
-    gui_->Render(painter, static_cast<std::uint32_t>(c.real_ms));
+    gui_->Render(painter, static_cast<std::uint32_t>(c.realMs));
     painter.Flush();
   }
   if (messageBox_ && painter2d_) messageBox_->Draw(*painter2d_, screenWidth, screenHeight);
@@ -320,7 +320,7 @@ void Game::Update() {
   MeasureFrame();
   FillLevelFrameState();
   CheckServerTime();
-  const kiv::Application::FrameClock& c = frame_clock;
+  const kiv::Application::FrameClock& c = frameClock;
   const std::uint32_t scaledMs = static_cast<std::uint32_t>(scaledFrameMs);
 
   if (gameOptions_ && gameOptions_->ColorCorrectionEnabled()) {
@@ -336,7 +336,7 @@ void Game::Update() {
 
   DeliverTouches();
   if (TimeSyncGate* gate = TimeSyncGate::Instance()) gate->Update();
-  frame_timer.Tick(false);
+  appFrameTimer.Tick(false);
   PurgeMemory();
   if (unmountRequest) {
     unmountRequest = false;
@@ -345,7 +345,7 @@ void Game::Update() {
   if (inputManager_) inputManager_->Update();
   if (messageBox_) messageBox_->Advance(scaledFrameMs);
 
-  updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnUpdate(c.game_us); });
+  updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnUpdate(c.gameUs); });
 
   const bool gameplay = appModeFlags.gameplay;
   if (!gameplay && modelLoader_) modelLoader_->Update();
@@ -356,7 +356,7 @@ void Game::Update() {
   }
   if (managersReady) ProcessLobbyGifts(*this);
 
-  updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnLateUpdate(c.game_us); });
+  updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnLateUpdate(c.gameUs); });
   updateListeners_.ForEach([](GameUpdateListener* l) { l->OnPreRender(); });
 
   UpdateAudioListener();
@@ -364,12 +364,12 @@ void Game::Update() {
   if (project_) project_->Update(scaledMs);
   if (ps::ParticleMgr* particles = ps::ParticleMgr::Instance()) particles->Step(scaledMs);
   if (connectivityWatcher) internetAvailable = connectivityWatcher->IsInternet();
-  if (!levelPaused) frame_clock.clock_ms += scaledFrameMs;
+  if (!levelPaused) frameClock.clockMs += scaledFrameMs;
 
   if (managersReady) {
     OnlineStepInput online;
-    online.elapsedMs = static_cast<std::uint32_t>(c.real_ms > 0 ? c.real_ms : 0);
-    online.frameSeconds = c.real_s;
+    online.elapsedMs = static_cast<std::uint32_t>(c.realMs > 0 ? c.realMs : 0);
+    online.frameSeconds = c.realS;
     online.onlineWork =
         !gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay);
     online.crmRuns = AppModeRunsCrm();
@@ -381,6 +381,6 @@ void Game::Update() {
   if (!pausedThisFrame) Render();
   // The display is presented also when the frame drew nothing.
   if (kiv::Display* display = kiv::System::GetSubsystem(0)) display->Present();
-  single_step = false;
+  singleStep = false;
   frameTimer.Tick(false);
 }

@@ -102,6 +102,6 @@ void GameInputObserver::Update() {
   EventRecord tick;
   tick.type = kEventTick;
   tick.timeMs = clock_();
-  tick.frameMs = static_cast<std::uint32_t>(game_.frameTimer.frame_time);
+  tick.frameMs = static_cast<std::uint32_t>(game_.frameTimer.frameTime);
   recorder_->HandleEvent(tick);
 }

@@ -301,7 +301,7 @@ void Game::InitManagers() {
   Created("CloudAutoSave");
 
   kiv::StreamManager::Instance().AddEncryptedVariant(
-      kiv::String("xml"), kiv::String(".xtea"), kiv::String(kiv::PlatformConfig::Instance().xml_variant_key.c_str()));
+      kiv::String("xml"), kiv::String(".xtea"), kiv::String(kiv::PlatformConfig::Instance().xmlVariantKey.c_str()));
 
   // The CRM configuration's defaults come from the shop database unless the CRM started already;
   // the store and the shop's product table read it too once they exist.

@@ -78,8 +78,8 @@ std::string ReadWholeText(const char* name) {
 
 kiv::Locale CurrentLocale() {
   const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-  std::string tag = config.locale_language.empty() ? "en" : config.locale_language;
-  if (!config.locale_country.empty()) tag += "-" + config.locale_country;
+  std::string tag = config.localeLanguage.empty() ? "en" : config.localeLanguage;
+  if (!config.localeCountry.empty()) tag += "-" + config.localeCountry;
   return kiv::Locale::Parse(tag).Normalized();
 }
 
@@ -218,18 +218,18 @@ void Game::StartEditorLink() {
   // The level editor's link listens while the game runs for the editor, and only when the link
   // is switched on: a start for the editor says which way it went.
   const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-  if (!config.editor_link) {
+  if (!config.editorLink) {
     KIV_LOG(kiv::kLogWarning,
             "[Game] started for the level editor with the editor link off: the editor cannot "
             "connect without --editor-link");
     return;
   }
-  if (project_->StartParamServer(config.param_server_port)) {
-    KIV_LOG(kiv::kLogInfo, "[Game] the level editor's link listens on %s port %d", config.editor_bind_address.c_str(),
+  if (project_->StartParamServer(config.paramServerPort)) {
+    KIV_LOG(kiv::kLogInfo, "[Game] the level editor's link listens on %s port %d", config.editorBindAddress.c_str(),
             project_->GetParamServerPort());
   } else {
     KIV_LOG(kiv::kLogError, "[Game] the level editor's link cannot listen on %s port %d",
-            config.editor_bind_address.c_str(), config.param_server_port);
+            config.editorBindAddress.c_str(), config.paramServerPort);
   }
 }
 

@@ -24,7 +24,7 @@ SettingsStore* SettingsStore::Instance() { return g_store; }
 
 void SettingsStore::Configure(RecordDB& db, const kiv::String& name) {
   db.cipherMode = RecordDB::kCipherXtea;
-  db.cipherKey = kiv::String(kiv::PlatformConfig::Instance().settings_key.c_str());
+  db.cipherKey = kiv::String(kiv::PlatformConfig::Instance().settingsKey.c_str());
   // Written straight in: the layout setter's checks are for files that may be XML.
   db.storageType = RecordDB::kStorageBinary;
   db.name = name;

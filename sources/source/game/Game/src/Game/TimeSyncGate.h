@@ -29,8 +29,6 @@ class TimeSyncGate {
 
   // The waiting pop-up the gate holds, or null.
   const std::shared_ptr<TimeSyncPopUp>& WaitingPopUp() const { return popUp_; }
-  // The screen ids that wait for the server's time.
-  const std::vector<std::int32_t>& GatedIds() const { return gatedIds_; }
 
  private:
   // The pop-up's button: back to the lobby unless the time arrived meanwhile.

@@ -116,7 +116,6 @@ class EntityList {
   std::size_t Count() const { return nodes_.size() + pending_.size(); }
   std::size_t PendingCount() const { return pending_.size(); }
   bool IsDirty() const { return dirty_; }
-  bool IsWalking() const { return walking_ > 0; }
   // The entries that are neither null nor pending.
   std::size_t LiveCount() const {
     return static_cast<std::size_t>(std::count_if(nodes_.begin(), nodes_.end(), [](const T* e) { return e; }));

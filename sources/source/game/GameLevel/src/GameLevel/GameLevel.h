@@ -205,14 +205,11 @@ class GameLevel {
   SmoothValue& FogIntensity() { return fogIntensity_; }
   SmoothVector<4>& FogColor() { return fogColor_; }
   SmoothVector<2>& FogDepth() { return fogDepth_; }
-  kiv::video::RenderToTexture* GetDepthOfFieldLayer() const { return dofLayer_.get(); }
-  kiv::video::RenderToTexture* GetSsaoLayer() const { return ssaoLayer_.get(); }
   kiv::video::RenderToTexture* GetPostFXLayer() const { return postFxLayer_.get(); }
   // The vignette texture slot of the post-effect layer: (pass, slot index), -1 each when none.
   std::int32_t VignettePass() const { return vignettePass_; }
   std::int32_t VignetteSlot() const { return vignetteSlot_; }
   const std::vector<MaterialParamPlace>& VignetteFactorPlaces() const { return vignetteFactorPlaces_; }
-  const std::vector<MaterialParamPlace>& FadeInPlaces() const { return fadeInPlaces_; }
   bool postEffectsEnabled = true;
   // The anti-aliasing switch as the run found it (StartRun).
   bool antiAliasingCopy = false;
@@ -222,7 +219,6 @@ class GameLevel {
   // The fade the level scripts drive ("FadeOut", "FadeIn"): while it moves, each frame's update
   // advances it by the frame time and makes its value the fade factor.
   SmoothValue fadeTween{1.0f, 0};
-  const float* ShadowMatrix() const { return shadowMatrix_; }
 
   // Registration of an activated, active entity in the level's lists (null is ignored). Each face
   // is listed at most once.
@@ -273,7 +269,6 @@ class GameLevel {
   void SetAsyncPhysics(bool on) { asyncPhysics_ = on ? 1 : 0; }
   std::int64_t GetSpawnBudget() const { return spawnBudget_; }
   std::int64_t& SpawnBudget() { return spawnBudget_; }
-  std::int64_t GetActivationBudget() const { return activationBudget_; }
   std::int64_t& ActivationBudget() { return activationBudget_; }
 
   EntityList<PhysicsClient>& PhysicsClients() { return physicsClients_; }

@@ -9,7 +9,7 @@ std::unique_ptr<LevelManagerBase> NullLevelAssembly::MakeManager(LevelManagerSlo
   return nullptr;
 }
 
-std::unique_ptr<CollisionFilter> NullLevelAssembly::MakePairFilter(kiv::TypeId) {
+std::unique_ptr<CollisionFilter> NullLevelAssembly::MakePairFilter([[maybe_unused]] kiv::TypeId buddyCloneType) {
   Absent();
   return nullptr;
 }

@@ -30,7 +30,6 @@ class LevelCameraRig : public LevelListener {
   std::int32_t GetMode() const { return mode_; }
   kiv::scene::Camera& GetSpareCamera() const { return *spare_; }
   FixedCamera& GetFixedCamera() const { return *fixed_; }
-  DirectCamera& GetDirectCamera(std::size_t index) const { return *direct_.at(index); }
 
  private:
   std::int32_t mode_ = 0;

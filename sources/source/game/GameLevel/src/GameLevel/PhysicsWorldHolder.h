@@ -22,7 +22,6 @@ class PhysicsWorldHolder {
 
   PhysicsManager& GetManager() { return *manager_; }
   PhysicsWorld* GetWorld() const { return world_; }
-  CollisionFilter* GetPairFilter() const { return filter_.get(); }
   // A number no other holder of this process had: objects made in this holder's world compare it
   // with the current holder's before they touch the world (a holder that is gone took them along).
   std::uint64_t GetSerial() const { return serial_; }

@@ -5,9 +5,9 @@
 #include "Entities/PreRenderConfig.h"
 #include "PreRender/PreRenderManager.h"
 
-StepPrerender::StepPrerender(float step_weight, PreRenderManager& manager, std::vector<PreRenderConfig*> configs,
+StepPrerender::StepPrerender(float stepWeight, PreRenderManager& manager, std::vector<PreRenderConfig*> configs,
                              Clock clock)
-    : LoadingStep(step_weight, false), manager_(manager), configs_(std::move(configs)), clock_(std::move(clock)) {
+    : LoadingStep(stepWeight, false), manager_(manager), configs_(std::move(configs)), clock_(std::move(clock)) {
   if (!clock_) {
     clock_ = [] {
       using namespace std::chrono;

@@ -16,8 +16,8 @@ constexpr auto D = PointerPhase::Down;
 class PopupStackTest : public testkit::GuiFixture {
  protected:
   PopupStackTest() {
-    layers.SetLayerContent(11, stack_);
-    layers.ShowLayer(11, true, true);
+    layers_.SetLayerContent(11, stack_);
+    layers_.ShowLayer(11, true, true);
     for (int i = 0; i < 2; ++i) {
       sensors_[i] = std::make_shared<SensorWidget>();
       sensors_[i]->SetName(kiv::String(i == 0 ? "lower" : "upper"));
@@ -26,8 +26,8 @@ class PopupStackTest : public testkit::GuiFixture {
   }
   // A tap: down and up.
   void Touch(std::uint32_t id, Vec2 at) {
-    gui.HandlePointerEvent(testkit::Touch(id, D, at));
-    gui.HandlePointerEvent(testkit::Touch(id, PointerPhase::Up, at));
+    gui_.HandlePointerEvent(testkit::Touch(id, D, at));
+    gui_.HandlePointerEvent(testkit::Touch(id, PointerPhase::Up, at));
   }
 
   std::shared_ptr<PopupStackContainer> stack_ = std::make_shared<PopupStackContainer>();
@@ -39,11 +39,11 @@ TEST_F(PopupStackTest, OnlyTheTopPopUpGetsTouches) {
   ASSERT_TRUE(stack_->IsKindOf(StackContainer::StaticTypeId()));
   EXPECT_STREQ(stack_->GetTypeName(), "PopupStackContainer");
   stack_->AddChild(sensors_[0]);
-  gui.Update(0);
+  gui_.Update(0);
   Touch(1, {10, 10});
   EXPECT_EQ(presses_[0], 1);
   stack_->AddChild(sensors_[1]);
-  gui.Update(0);
+  gui_.Update(0);
   Touch(2, {10, 10});
   EXPECT_EQ(presses_[0], 1) << "the covered pop-up stays deaf";
   EXPECT_EQ(presses_[1], 1);
@@ -51,7 +51,7 @@ TEST_F(PopupStackTest, OnlyTheTopPopUpGetsTouches) {
 
 TEST_F(PopupStackTest, RoutingStopsAtASkipACaptureByAnotherOrAClippedPoint) {
   stack_->AddChild(sensors_[0]);
-  gui.Update(0);
+  gui_.Update(0);
   const Vec2 size = stack_->GetSize();
   const auto other = std::make_shared<SensorWidget>();
   struct Case {

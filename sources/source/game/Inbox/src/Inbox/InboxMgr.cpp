@@ -46,7 +46,7 @@ void InboxMgr::OnProfileSynced(bool success, const Json::Value&) {
 
 bool InboxMgr::IsTrustedSender(const kiv::String& from) {
   if (from.IsEmpty()) return false;
-  const std::vector<std::string>& trusted = kiv::PlatformConfig::Instance().online_trusted_message_senders;
+  const std::vector<std::string>& trusted = kiv::PlatformConfig::Instance().onlineTrustedMessageSenders;
   return std::find(trusted.begin(), trusted.end(), from.View()) != trusted.end();
 }
 

@@ -8,7 +8,7 @@
 // Gifts, save-restore orders and multiplayer rewards change the player's profile, and any player
 // can send anyone a message of any type on the "inbox" transport: they are converted only when
 // their "from" is one of the back end's trusted system senders
-// (kiv::PlatformConfig::online_trusted_message_senders); others are dropped with a log line.
+// (kiv::PlatformConfig::onlineTrustedMessageSenders); others are dropped with a log line.
 // Game thread only.
 #include <cstdint>
 #include <map>

@@ -40,7 +40,6 @@ class LevelSequenceGraphMgr {
   const std::shared_ptr<LevelSequenceFunctionsGame>& GetFunctions() const { return functions_; }
   // Empty unless set; the game sets none (levels are built from the level data's chunk lists).
   void SetStartEntryLabel(const kiv::String& label) { startEntryLabel_ = label; }
-  const kiv::String& GetStartEntryLabel() const { return startEntryLabel_; }
 
  private:
   std::unique_ptr<LevelSequenceGraph> Load(const kiv::String& fileName);

@@ -90,7 +90,7 @@ bool LevelSequenceGraphParser::VisitElement(const pugi::xml_node& element) {
 }
 
 void LevelSequenceGraphParser::VisitNode(const pugi::xml_node& element) {
-  const char* raw_id = element.attribute("id").value();
+  const char* rawId = element.attribute("id").value();
   std::string label;
   bool ellipse = false, diamond = false, octagon = false;
   for (pugi::xml_node data = element.child("data"); data; data = data.next_sibling("data")) {
@@ -105,8 +105,8 @@ void LevelSequenceGraphParser::VisitNode(const pugi::xml_node& element) {
     }
   }
   // Nodes nested in a group carry ids such as "n0::n1"; neither they nor the group reach the file.
-  if (HasColon(raw_id) || Is(element.attribute("yfiles.foldertype").value(), "group")) return;
-  const std::string id = std::string(idPrefix_.View()) + raw_id;
+  if (HasColon(rawId) || Is(element.attribute("yfiles.foldertype").value(), "group")) return;
+  const std::string id = std::string(idPrefix_.View()) + rawId;
   if (ellipse && !label.empty()) {
     WriteU32(output_, kEntryNode);
     kiv::WriteStdString(output_, id);
@@ -129,9 +129,9 @@ void LevelSequenceGraphParser::VisitNode(const pugi::xml_node& element) {
 }
 
 void LevelSequenceGraphParser::VisitEdge(const pugi::xml_node& element) {
-  const char* raw_id = element.attribute("id").value();
-  const char* raw_source = element.attribute("source").value();
-  const char* raw_target = element.attribute("target").value();
+  const char* rawId = element.attribute("id").value();
+  const char* rawSource = element.attribute("source").value();
+  const char* rawTarget = element.attribute("target").value();
   std::string label;
   bool conditional = false, labelled = false;
   for (pugi::xml_node data = element.child("data"); data; data = data.next_sibling("data")) {
@@ -149,9 +149,9 @@ void LevelSequenceGraphParser::VisitEdge(const pugi::xml_node& element) {
       labelled = true;
     }
   }
-  if (HasColon(raw_source) || HasColon(raw_target)) return;
+  if (HasColon(rawSource) || HasColon(rawTarget)) return;
   const std::string prefix(idPrefix_.View());
-  const std::string id = prefix + raw_id, source = prefix + raw_source, target = prefix + raw_target;
+  const std::string id = prefix + rawId, source = prefix + rawSource, target = prefix + rawTarget;
   if (conditional) {
     const std::vector<std::string> items = utils::ParseBracedParams(label);
     WriteU32(output_, kConditionalEdge);
@@ -188,9 +188,9 @@ std::unique_ptr<LevelSequenceGraph> LevelSequenceGraphParserGame::ParseStream(ki
   auto graph = std::make_unique<LevelSequenceGraph>(name);
   RecordReader in(stream);
   const char* fault = nullptr;
-  std::uint32_t record_at = 0;
+  std::uint32_t recordAt = 0;
   while (!fault && !in.AtEnd()) {
-    record_at = in.Position();
+    recordAt = in.Position();
     std::uint32_t code = 0;
     kiv::String id, a, b, c;
     if (!in.U32(code)) {
@@ -261,7 +261,7 @@ std::unique_ptr<LevelSequenceGraph> LevelSequenceGraphParserGame::ParseStream(ki
   if (fault) {
     KIV_LOG(kiv::kLogError,
             "[LevelSequenceGraphParserGame] '%s' is damaged (%s, record at byte %u); the graph is not loaded.",
-            name.CStr(), fault, record_at);
+            name.CStr(), fault, recordAt);
     return nullptr;
   }
   return graph;

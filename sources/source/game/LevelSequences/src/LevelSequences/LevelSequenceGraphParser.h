@@ -56,9 +56,6 @@ class LevelSequenceGraphParser : public pugi::xml_tree_walker {
 
   // Put in front of every node, edge, source and target id written (empty unless set).
   void SetIdPrefix(const kiv::String& prefix) { idPrefix_ = prefix; }
-  const kiv::String& GetIdPrefix() const { return idPrefix_; }
-  void SetFileName(const kiv::String& name) { fileName_ = name; }
-  const kiv::String& GetFileName() const { return fileName_; }
   // The records written so far.
   kiv::MemoryStream& GetOutput() { return output_; }
 
@@ -68,7 +65,6 @@ class LevelSequenceGraphParser : public pugi::xml_tree_walker {
 
   kiv::MemoryStream output_;
   kiv::String idPrefix_;
-  kiv::String fileName_;
   bool continue_ = true;
 };
 

@@ -80,7 +80,6 @@ class CloudSavePopups {
   void ShowKeepCloud();
   // Disconnects the close handler and takes the pop-up on screen away.
   void Close();
-  bool HasPopUp() const { return popUp_ != nullptr; }
 
  private:
   void Show(CloudPopUpRequest request, std::function<void()> first, std::function<void()> second);
@@ -204,7 +203,6 @@ class CloudAutoSave : public ProfileCloudSaver {
   // Whether the stopwatch runs, and its elapsed milliseconds.
   bool StopwatchRunning() const { return !paused_; }
   std::int64_t StopwatchElapsed() const;
-  const std::string& UploadReason() const { return uploadReason_; }
 
   std::int32_t listStatus = 4;  // 0 listed, 1 busy or settled, 2 no cloud save, 4 not ready, 5 failed
   // 0 a downloaded save is loaded, 1 busy or settled, 2 unreadable, 3 first save, 4 not ready,

@@ -24,9 +24,9 @@ namespace {
 // area first respects that, and std::stable_sort needs a strict weak order).
 void OrderBySize(std::vector<Deco*>& components) {
   std::stable_sort(components.begin(), components.end(), [](const Deco* a, const Deco* b) {
-    const std::uint64_t area_a = static_cast<std::uint64_t>(a->preRenderResolution[0]) * a->preRenderResolution[1];
-    const std::uint64_t area_b = static_cast<std::uint64_t>(b->preRenderResolution[0]) * b->preRenderResolution[1];
-    return area_a > area_b;
+    const std::uint64_t areaA = static_cast<std::uint64_t>(a->preRenderResolution[0]) * a->preRenderResolution[1];
+    const std::uint64_t areaB = static_cast<std::uint64_t>(b->preRenderResolution[0]) * b->preRenderResolution[1];
+    return areaA > areaB;
   });
 }
 
@@ -113,8 +113,8 @@ void PreRenderLib::Layout(const std::vector<Deco*>& components) {
       }
     }
     if (placed) continue;
-    const String page_name = String::Format("pre_render_lib_%s_page_%d", name.CStr(), static_cast<int>(pages.size()));
-    pages.push_back(std::make_unique<PreRenderPage>(page_name, side, settings_));
+    const String pageName = String::Format("pre_render_lib_%s_page_%d", name.CStr(), static_cast<int>(pages.size()));
+    pages.push_back(std::make_unique<PreRenderPage>(pageName, side, settings_));
     pages.back()->TryPlace(component->GetName(), w, h);
   }
 }
@@ -170,9 +170,9 @@ void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRend
   renderer.EndDrawing(settings_);
 }
 
-const PreRenderIcon& PreRenderLib::FindIcon(const String& icon_name) const {
+const PreRenderIcon& PreRenderLib::FindIcon(const String& iconName) const {
   for (const auto& page : pages) {
-    const PreRenderIcon& icon = page->FindIcon(icon_name);
+    const PreRenderIcon& icon = page->FindIcon(iconName);
     if (&icon != &page->emptyIcon) return icon;
   }
   return emptyIcon;

@@ -37,7 +37,7 @@ class PreRenderLib {
   static std::uint32_t RoundSize(float x);
 
   // The first page's icon of that name, in page order, or the library's empty icon.
-  const PreRenderIcon& FindIcon(const kiv::String& icon_name) const;
+  const PreRenderIcon& FindIcon(const kiv::String& iconName) const;
 
   kiv::String name;
   PreRenderConfig* config = nullptr;

@@ -19,8 +19,8 @@ bool PreRenderManager::AliasLess::operator()(const String& a, const String& b) c
 PreRenderManager::PreRenderManager() : LevelManagerBase(0) {
   g_manager = this;
   // The GUI's pre-render references ask the current manager for their images.
-  GUILoader::SetPreRenderImageRequest([](const String& name, bool use_alias, TextureWidget* image) {
-    if (PreRenderManager* manager = Instance()) manager->OnImageRequest(name, use_alias, image);
+  GUILoader::SetPreRenderImageRequest([](const String& name, bool useAlias, TextureWidget* image) {
+    if (PreRenderManager* manager = Instance()) manager->OnImageRequest(name, useAlias, image);
   });
 }
 

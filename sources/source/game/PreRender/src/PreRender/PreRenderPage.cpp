@@ -8,20 +8,20 @@
 
 using kiv::String;
 
-PreRenderPage::PreRenderPage(const String& page_name, std::uint32_t size, const PreRenderSettings& settings)
-    : name(page_name), width(size), height(size) {
+PreRenderPage::PreRenderPage(const String& pageName, std::uint32_t size, const PreRenderSettings& settings)
+    : name(pageName), width(size), height(size) {
   packer.rect = PreRenderRect{0, 0, size, size};
   packer.freeA = packer.rect;
   kiv::video::Driver* driver = kiv::video::Driver::Instance();
   if (!driver) return;
-  const String target_name = String::Format("%s_RT", name.CStr());
-  if (const auto& existing = driver->GetRenderTarget(target_name)) {
+  const String targetName = String::Format("%s_RT", name.CStr());
+  if (const auto& existing = driver->GetRenderTarget(targetName)) {
     const std::shared_ptr<kiv::video::RenderTarget> old = existing;
     driver->RemoveRenderTarget(old);
   }
   renderTarget = driver->CreateRenderTarget();
   if (!renderTarget) return;
-  renderTarget->Create(target_name, TargetDescription(settings), kiv::SizeU32{size, size});
+  renderTarget->Create(targetName, TargetDescription(settings), kiv::SizeU32{size, size});
   renderTargetId = driver->SetRenderTarget(renderTarget, true);
   texture = renderTarget->GetColorTexture();
 }
@@ -51,11 +51,11 @@ String PreRenderPage::TargetDescription(const PreRenderSettings& settings) {
   return String(text.c_str());
 }
 
-bool PreRenderPage::TryPlace(const String& icon_name, std::uint32_t w, std::uint32_t h) {
+bool PreRenderPage::TryPlace(const String& iconName, std::uint32_t w, std::uint32_t h) {
   const std::optional<PreRenderRect> placed = PreRenderTree_Insert(packer, w, h);
   if (!placed) return false;
   PreRenderIcon icon;
-  icon.name = icon_name;
+  icon.name = iconName;
   icon.texture = texture;
   const kiv::SizeU32 t = texture ? texture->GetSize() : kiv::SizeU32{};
   if (t.width != 0 && t.height != 0) {
@@ -72,9 +72,9 @@ bool PreRenderPage::TryPlace(const String& icon_name, std::uint32_t w, std::uint
   return true;
 }
 
-const PreRenderIcon& PreRenderPage::FindIcon(const String& icon_name) const {
+const PreRenderIcon& PreRenderPage::FindIcon(const String& iconName) const {
   for (const PreRenderIcon& icon : icons) {
-    if (icon.name == icon_name) return icon;
+    if (icon.name == iconName) return icon;
   }
   return emptyIcon;
 }

@@ -22,12 +22,12 @@ std::optional<PreRenderRect> PreRenderTree_Insert(PreRenderTreeNode& node, std::
     if (n.freeB) {
       const PreRenderRect a = *n.freeA, b = *n.freeB;
       // Cuts the node into two leaves and goes on in the one that takes the rectangle.
-      auto split = [&](const PreRenderRect& first, const PreRenderRect& second, bool into_second) {
+      auto split = [&](const PreRenderRect& first, const PreRenderRect& second, bool intoSecond) {
         n.first = PreRenderTreeNode::Leaf(first);
         n.second = PreRenderTreeNode::Leaf(second);
         n.freeA.reset();
         n.freeB.reset();
-        at = into_second ? n.second.get() : n.first.get();
+        at = intoSecond ? n.second.get() : n.first.get();
       };
       if (b.Holds(w, h)) {
         split(PreRenderRect{a.x0, a.y0, a.x1, b.y0}, b, true);
@@ -41,12 +41,12 @@ std::optional<PreRenderRect> PreRenderTree_Insert(PreRenderTreeNode& node, std::
     PreRenderRect& a = *n.freeA;
     if (!a.Holds(w, h)) return std::nullopt;
     const PreRenderRect placed{a.x0, a.y0, a.x0 + w, a.y0 + h};
-    const bool full_width = w == n.rect.Width(), full_height = h == n.rect.Height();
-    if (full_width && full_height) {
+    const bool fullWidth = w == n.rect.Width(), fullHeight = h == n.rect.Height();
+    if (fullWidth && fullHeight) {
       n.freeA.reset();
-    } else if (full_width) {
+    } else if (fullWidth) {
       a.y0 += h;
-    } else if (full_height) {
+    } else if (fullHeight) {
       a.x0 += w;
     } else {
       n.freeB = PreRenderRect{a.x0, a.y0 + h, a.x1, a.y1};

@@ -175,10 +175,10 @@ void ProjectiveLightMapManager::Render() {
       if (!light || light->type != LightData::kProjectiveGlobe) continue;
       float centre[4], edge[4];
       Transform(vp, light->position, centre);
-      const float p_edge[3] = {light->position[0] + light->radius * kForward[0],
-                               light->position[1] + light->radius * kForward[1],
-                               light->position[2] + light->radius * kForward[2]};
-      Transform(vp, p_edge, edge);
+      const float pEdge[3] = {light->position[0] + light->radius * kForward[0],
+                              light->position[1] + light->radius * kForward[1],
+                              light->position[2] + light->radius * kForward[2]};
+      Transform(vp, pEdge, edge);
       const float dx = edge[0] - centre[0], dy = edge[1] - centre[1], dz = edge[2] - centre[2];
       const float radius = std::sqrt(dx * dx + dy * dy + dz * dz);
       material.SetParameterByName(0, String("pos"), Floats(kiv::video::kParamVec2, centre, 2));

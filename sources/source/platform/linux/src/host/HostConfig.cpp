@@ -140,13 +140,13 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       value(config);
       config = FromStartDirectory(config);
     } else if (a == "--editor-link") {
-      c.editor_link = true;
+      c.editorLink = true;
     } else if (a == "--editor-host") {
       value(c.editorHost);
     } else if (a == "--editor-bind") {
-      value(c.editor_bind_address);
+      value(c.editorBindAddress);
     } else if (a == "--net-interface") {
-      value(c.network_interface);
+      value(c.networkInterface);
     } else if (a == "--online-host") {
       std::string host;
       value(host);
@@ -154,7 +154,7 @@ HostOptions Configure(int argc, char** argv, const char* home) {
         options.ok = false;
         options.error = "--online-host takes HOST or HOST:PORT (a port from 1 to 65535)";
       }
-      if (options.ok) c.online_datacenter_host = host;
+      if (options.ok) c.onlineDatacenterHost = host;
     } else if (a == "--online-ca") {
       std::string file;
       value(file);
@@ -185,8 +185,8 @@ HostOptions Configure(int argc, char** argv, const char* home) {
 
 void ApplyLocale(const char* lcAll, const char* lcMessages, const char* lang) {
   kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
-  c.locale_country.clear();
-  c.locale_language.clear();
+  c.localeCountry.clear();
+  c.localeLanguage.clear();
   const char* name = nullptr;
   for (const char* candidate : {lcAll, lcMessages, lang}) {
     if (candidate && *candidate) {
@@ -208,9 +208,9 @@ void ApplyLocale(const char* lcAll, const char* lcMessages, const char* lang) {
     return !t.empty();
   };
   if (language.size() < 2 || language.size() > 3 || !letters(language)) return;  // "C", "POSIX", ...
-  for (char ch : language) c.locale_language += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (char ch : language) c.localeLanguage += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (territory.size() == 2 && letters(territory))
-    for (char ch : territory) c.locale_country += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char ch : territory) c.localeCountry += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
 }
 
 }  // namespace host

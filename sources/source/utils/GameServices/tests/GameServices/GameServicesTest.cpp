@@ -46,7 +46,7 @@ class GameServicesTest : public ::testing::Test {
     config.preferences = (dir_.Path() / "preferences").string();
     config.caches = (dir_.Path() / "caches").string();
     config.documents = (dir_.Path() / "documents").string();
-    config.network_interface = "brv-none0";
+    config.networkInterface = "brv-none0";
   }
   void TearDown() override {
     GameServices::Destroy();

@@ -15,22 +15,22 @@ class Application {
   // Written by the derived application every frame; read by others through the current application.
   struct FrameClock {
     // Real frame time.
-    std::int32_t real_ms = 0;
-    float real_msf = 0.0f;
-    float real_s = 0.0f;
-    float real_inv_ms = 1.0f;  // 1.0 below one millisecond
+    std::int32_t realMs = 0;
+    float realMsf = 0.0f;
+    float realS = 0.0f;
+    float realInvMs = 1.0f;  // 1.0 below one millisecond
     // Scaled game frame time.
-    std::int32_t game_us = 0;
-    float game_ms = 0.0f;
-    float game_s = 0.0f;
-    float game_inv_ms = 1.0f;  // 1.0 when zero
+    std::int32_t gameUs = 0;
+    float gameMs = 0.0f;
+    float gameS = 0.0f;
+    float gameInvMs = 1.0f;  // 1.0 when zero
     // The derived application's render step.
-    std::int32_t render_value = 0;
-    float render_a = 0.0f;
-    float render_b = 0.0f;
-    float render_inv = 1.0f;
+    std::int32_t renderValue = 0;
+    float renderA = 0.0f;
+    float renderB = 0.0f;
+    float renderInv = 1.0f;
     // Application clock for timers that do not use the wall clock.
-    std::int64_t clock_ms = 0;
+    std::int64_t clockMs = 0;
   };
   using ParameterMap = std::map<String, String>;  // case-folded order
 
@@ -70,13 +70,13 @@ class Application {
   bool IsStarted() const { return started; }
 
   bool started = false;
-  FrameClock frame_clock;
+  FrameClock frameClock;
   ParameterMap parameters;
-  FrameTimer frame_timer;
+  FrameTimer appFrameTimer;
   // Debug time control: while frozen, the game's scaled time stands still except for a frame
-  // asked for with single_step (which the frame clears).
-  bool time_freeze = false;
-  bool single_step = false;
+  // asked for with singleStep (which the frame clears).
+  bool timeFreeze = false;
+  bool singleStep = false;
   float frameFactor = 1.0f;
 };
 

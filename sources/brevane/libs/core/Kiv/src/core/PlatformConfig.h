@@ -31,10 +31,10 @@ struct PlatformConfig {
   std::string preferences;      // user defaults
   std::string keychain;         // secret items, one 0600 file each
   std::vector<std::string> fontFolders;
-  bool editor_link = false;
+  bool editorLink = false;
   // The screens take their notched-phone layouts ("_iphonex" widgets) when set.
   bool notchedPhone = false;
-  std::string editor_bind_address = "127.0.0.1";
+  std::string editorBindAddress = "127.0.0.1";
   // The level editor's machine the editor link connects to ("host:port"; empty: none).
   std::string editorHost;
   // Largest message payload the editor link accepts from a peer (also caps a fetched file's size).
@@ -44,12 +44,12 @@ struct PlatformConfig {
   std::uint32_t scriptPatternMaxSize = 10000;
   // The scene's live parameter server: the port it listens on for the level editor, and the
   // editor's port that a query to a named host connects to.
-  int param_server_port = 7940;
+  int paramServerPort = 7940;
   int paramQueryPort = 6511;
   // Network interface whose IPv4 address is reported as the local address, and whose hardware
   // address identifies the device to the online services; empty: the first interface that is not
   // loopback.
-  std::string network_interface;
+  std::string networkInterface;
   // The application's name and version as the host gives them (the HTTP layer's User-Agent begins
   // with them); empty when the host does not know them.
   std::string applicationName;
@@ -59,13 +59,13 @@ struct PlatformConfig {
   std::size_t onlineThreadStackSize = kOnlineThreadStackSize;
   // The user's locale as the host reads it: the ISO country code ("FR") and the language code
   // ("fr"); empty when the host does not know them.
-  std::string locale_country;
-  std::string locale_language;
+  std::string localeCountry;
+  std::string localeLanguage;
   // Host ("name" or "name:port") of the data-centre service, which also answers the service
   // locator's configuration; the online client reaches it over HTTPS.
   // Empty by default: there is no maker's back end for this platform, so the game runs offline
   // unless the host names one (--online-host); without a host the online client sends nothing.
-  std::string online_datacenter_host;
+  std::string onlineDatacenterHost;
   // Certificate authorities the online services' TLS peers are checked against (a PEM file);
   // empty: the system's store.
   std::string onlineCaCertificatePath;
@@ -86,10 +86,10 @@ struct PlatformConfig {
   // Credential texts ("type:user") of the back end's system senders, whose messages may carry
   // instructions to the client (a data-centre change); empty: nothing is trusted until the host
   // names a sender.
-  std::vector<std::string> online_trusted_message_senders;
+  std::vector<std::string> onlineTrustedMessageSenders;
   // Revive prices in rings (the first revive of a level, the second, …; later ones keep the last),
   // used while the online game configuration has given none.
-  std::vector<std::int32_t> default_revive_prices_in_rings = {100, 200, 400};
+  std::vector<std::int32_t> defaultRevivePricesInRings = {100, 200, 400};
 
   // The application's bundle identifier (the keychain's application scope and the service of its
   // items) and the developer team identifier of the signing configuration (the first part of the
@@ -107,10 +107,10 @@ struct PlatformConfig {
   std::string onlineAssetEtagKeyText = "a0a4e7a1-fa2b-4484-904d-687557c56af6";
   // XTEA key text of the game's settings files ("settings", "debugSettings"): 41 characters,
   // lower-case words, a blank and an exclamation mark.
-  std::string settings_key = "quiet rivers carry old stones past mill !";
+  std::string settingsKey = "quiet rivers carry old stones past mill !";
   // XTEA key text of the game's enciphered XML documents (stored as "<name>.xtea" in the data's
   // "xml" folder): the game design, shop, level and rewards databases are written with it.
-  std::string xml_variant_key = "amber lanterns guide late ferries home !";
+  std::string xmlVariantKey = "amber lanterns guide late ferries home !";
 
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();

@@ -32,7 +32,7 @@ void GameBridge::SetHooks(Hooks hooks) { State().hooks = std::move(hooks); }
 void GameBridge::SetTablet(bool tablet) { State().tablet = tablet; }
 bool GameBridge::IsTablet() { return State().tablet; }
 bool GameBridge::IsNotchedPhone() { return kiv::PlatformConfig::Instance().notchedPhone; }
-std::string GameBridge::GetLocaleCountry() { return kiv::PlatformConfig::Instance().locale_country; }
+std::string GameBridge::GetLocaleCountry() { return kiv::PlatformConfig::Instance().localeCountry; }
 
 void GameBridge::SetIdleTimerDisabled(bool disabled) {
   State().idleTimerDisabled = disabled;

@@ -68,7 +68,7 @@ std::string MakeLocalAddress() {
     entries.push_back(e);
   }
   ::freeifaddrs(list);
-  return PickInterfaceAddress(entries, kiv::PlatformConfig::Instance().network_interface);
+  return PickInterfaceAddress(entries, kiv::PlatformConfig::Instance().networkInterface);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ FileSystemDirStreamFactory::FileSystemDirStreamFactory(std::shared_ptr<IFileSyst
     KIV_LOG(kLogError, "Cannot find directory '%s'", name_.CStr());
     return;
   }
-  if (!directory_.is_directory) {
+  if (!directory_.isDirectory) {
     KIV_LOG(kLogError, "'%s' is not a directory", name_.CStr());
     directory_ = EntryHead();
     return;

@@ -26,12 +26,12 @@ class FileSystemDirStreamFactory : public IStreamFactory {
   // The first five fields of an entry (no children list).
   struct EntryHead {
     std::int32_t index = -1;
-    bool is_directory = true;
+    bool isDirectory = true;
     String name;
     std::int32_t parent = -1;
     std::uint32_t childCount = 0;
   };
-  static EntryHead HeadOf(const FileEntry& e) { return {e.index, e.is_directory, e.name, e.parent, e.childCount}; }
+  static EntryHead HeadOf(const FileEntry& e) { return {e.index, e.isDirectory, e.name, e.parent, e.childCount}; }
 
   String name_;
   EntryHead directory_;

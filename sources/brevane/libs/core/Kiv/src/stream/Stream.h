@@ -101,7 +101,7 @@ class IStreamFactory {
 // One record of an entry tree. Index 0 is the root; index -1 marks the invalid entry.
 struct FileEntry {
   std::int32_t index = -1;
-  bool is_directory = true;
+  bool isDirectory = true;
   String name;  // leaf name; empty for the root
   std::int32_t parent = -1;
   std::uint32_t childCount = 0;

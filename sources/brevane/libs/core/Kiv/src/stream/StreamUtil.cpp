@@ -52,7 +52,7 @@ std::shared_ptr<IStreamFactory> MakeFileSystemInArchive(const std::shared_ptr<IF
   // "/" names the archive's root, as the directory view itself reads it.
   const FileEntry& entry = parent->FindPath(0, StringEqualsNoCase(location, "/") ? String() : location);
   if (entry.index < 0) return nullptr;
-  if (entry.is_directory) return std::make_shared<FileSystemDirStreamFactory>(parent, location, pattern);
+  if (entry.isDirectory) return std::make_shared<FileSystemDirStreamFactory>(parent, location, pattern);
   if (FindNoCase(location, ".zip") >= 0) {
     KIV_LOG(kLogError, "Zips inside filesystems are not supported: '%s'", location.CStr());
     return nullptr;

@@ -185,7 +185,7 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
   const auto started = std::chrono::steady_clock::now();
   ZipEntry root;
   root.index = 0;
-  root.is_directory = true;
+  root.isDirectory = true;
   root.parent = -1;
   entries_.push_back(root);
   if (entries_.capacity() < 128) entries_.reserve(128);
@@ -200,7 +200,7 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
     entries_[static_cast<std::size_t>(parent)].childCount++;
     ZipEntry e;
     e.index = index;
-    e.is_directory = isDirectory;
+    e.isDirectory = isDirectory;
     e.name = leaf;
     e.parent = parent;
     entries_.push_back(std::move(e));
@@ -364,7 +364,7 @@ String ZipFileSystem::GetPath(std::int32_t index) {
 }
 
 bool ZipFileSystem::IsFile(std::int32_t index) {
-  return InRange(index) && !entries_[static_cast<std::size_t>(index)].is_directory;
+  return InRange(index) && !entries_[static_cast<std::size_t>(index)].isDirectory;
 }
 
 bool ZipFileSystem::Resolve(ZipEntry& e) {

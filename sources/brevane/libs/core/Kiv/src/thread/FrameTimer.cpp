@@ -18,14 +18,14 @@ FrameTimer::FrameTimer(Clock clock, Sleeper sleeper)
 }
 
 void FrameTimer::SetTargetRate(std::uint32_t rate) {
-  target_rate = rate;
-  target_frame_time = rate ? 1000000 / rate : 0;
+  targetRate = rate;
+  targetFrameTime = rate ? 1000000 / rate : 0;
 }
 
 void FrameTimer::Tick(bool limit) {
-  if (limit && target_frame_time != 0) {
+  if (limit && targetFrameTime != 0) {
     const std::int64_t since = clock_() - lastTick;
-    std::int64_t remaining = target_frame_time - (since > 0 ? since : 0);
+    std::int64_t remaining = targetFrameTime - (since > 0 ? since : 0);
     for (;;) {
       const std::int64_t before = clock_();
       if (remaining > kSpinMicros) {
@@ -41,14 +41,14 @@ void FrameTimer::Tick(bool limit) {
   const std::int64_t now = clock_();
   const std::int64_t d = now - lastTick;
   if (d <= 0) {
-    frame_time = 0;
-    measured_rate = 0.0f;
+    frameTime = 0;
+    measuredRate = 0.0f;
   } else {
-    measured_rate = 1000.0f / (static_cast<float>(d) * 0.001f);
-    frame_time = static_cast<std::uint32_t>(d) / 1000;
+    measuredRate = 1000.0f / (static_cast<float>(d) * 0.001f);
+    frameTime = static_cast<std::uint32_t>(d) / 1000;
   }
   if (samples.empty()) samples.assign(kRingSize, Sample{});
-  samples[ringIndex] = {now, measured_rate};
+  samples[ringIndex] = {now, measuredRate};
   ringIndex = (ringIndex + 1) & (kRingSize - 1);
   lastTick = now;
 }

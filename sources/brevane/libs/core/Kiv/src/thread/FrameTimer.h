@@ -36,13 +36,13 @@ class FrameTimer {
   void Tick(bool limit);
   std::int64_t Now() const { return clock_(); }
 
-  std::int64_t target_frame_time = 0;  // microseconds, 0 = no limit
-  std::int64_t lastTick = 0;           // microseconds since the epoch
-  std::uint32_t frame_time = 0;        // milliseconds
-  std::uint32_t target_rate = 0;       // frames per second
-  float measured_rate = 0.0f;          // frames per second
-  std::vector<Sample> samples;         // 64 once the first tick ran
-  std::uint32_t ringIndex = 0;         // next sample to write
+  std::int64_t targetFrameTime = 0;  // microseconds, 0 = no limit
+  std::int64_t lastTick = 0;         // microseconds since the epoch
+  std::uint32_t frameTime = 0;       // milliseconds
+  std::uint32_t targetRate = 0;      // frames per second
+  float measuredRate = 0.0f;         // frames per second
+  std::vector<Sample> samples;       // 64 once the first tick ran
+  std::uint32_t ringIndex = 0;       // next sample to write
 
  private:
   Clock clock_;

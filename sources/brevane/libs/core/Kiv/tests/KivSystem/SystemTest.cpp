@@ -169,8 +169,8 @@ TEST(Application, FrameTimerStartsWithoutTarget) {
   EventLog log;
   const std::int64_t before = kiv::FrameTimer::WallClockMicros();
   FakeApplication app(&log);
-  EXPECT_EQ(app.frame_timer.target_frame_time, 0);
-  EXPECT_GE(app.frame_timer.lastTick, before);
+  EXPECT_EQ(app.appFrameTimer.targetFrameTime, 0);
+  EXPECT_GE(app.appFrameTimer.lastTick, before);
   EXPECT_EQ(app.frameFactor, 1.0f);
 }
 

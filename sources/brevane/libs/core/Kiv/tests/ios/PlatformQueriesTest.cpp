@@ -100,9 +100,9 @@ TEST(PlatformLocalAddress, PicksConfiguredInterfaceLastEntryWins) {
 }
 
 TEST_F(PlatformQueries, MissingInterfaceGivesEmptyAddress) {
-  kiv::PlatformConfig::Instance().network_interface = "no-such-if0";
+  kiv::PlatformConfig::Instance().networkInterface = "no-such-if0";
   EXPECT_STREQ(ios::GetLocalIpAddress(), "");
-  kiv::PlatformConfig::Instance().network_interface = "lo";
+  kiv::PlatformConfig::Instance().networkInterface = "lo";
   ios::ResetPlatformQueryCache();
   EXPECT_STREQ(ios::GetLocalIpAddress(), "127.0.0.1");
 }

@@ -136,7 +136,7 @@ TEST_F(ZipFileSystemTest, UnlistedFoldersAreMadeInTheOrderEntriesNameThem) {
       EXPECT_TRUE(zip.OpenEntry(e.index)) << file;
     }
     const kiv::FileEntry& dir = zip.FindPath(0, "dir");
-    EXPECT_TRUE(dir.is_directory);
+    EXPECT_TRUE(dir.isDirectory);
     EXPECT_EQ(dir.childCount, 3u);  // inner.txt, sub, second.txt
     EXPECT_EQ(zip.FindPath(0, "dir/sub").childCount, 1u);
     EXPECT_EQ(zip.GetRoot().childCount, 2u);  // dir, top.txt
@@ -289,7 +289,7 @@ TEST_F(ZipFileSystemTest, BackslashesSeparateFolders) {
     EXPECT_EQ(ReadAllOf(*s), c.content) << c.path;
   }
   EXPECT_STREQ(fs.FindPath(0, "textures/foo.png").name.CStr(), "Foo.PNG");
-  EXPECT_TRUE(fs.FindPath(0, "textures/ui").is_directory);
+  EXPECT_TRUE(fs.FindPath(0, "textures/ui").isDirectory);
   EXPECT_EQ(fs.FindPath(0, "textures").childCount, 2u);  // Foo.PNG, ui
   EXPECT_EQ(fs.EntryCount(), 7u);
 }

@@ -25,12 +25,12 @@ TEST(FrameTimer, MeasuresFrameTimeAndRate) {
   EXPECT_EQ(timer.lastTick, t.now);
   t.now += 16667;
   timer.Tick(false);
-  EXPECT_EQ(timer.frame_time, 16u);
-  EXPECT_NEAR(timer.measured_rate, 59.998f, 0.001f);
+  EXPECT_EQ(timer.frameTime, 16u);
+  EXPECT_NEAR(timer.measuredRate, 59.998f, 0.001f);
   EXPECT_EQ(timer.lastTick, t.now);
   ASSERT_EQ(timer.samples.size(), 64u);
   EXPECT_EQ(timer.samples[0].time, t.now);
-  EXPECT_EQ(timer.samples[0].rate, timer.measured_rate);
+  EXPECT_EQ(timer.samples[0].rate, timer.measuredRate);
   EXPECT_EQ(timer.ringIndex, 1u);
 }
 
@@ -40,11 +40,11 @@ TEST(FrameTimer, TicksInTheSameMicrosecondGiveZero) {
   t.now += 5000;
   timer.Tick(false);
   timer.Tick(false);
-  EXPECT_EQ(timer.frame_time, 0u);
-  EXPECT_EQ(timer.measured_rate, 0.0f);
+  EXPECT_EQ(timer.frameTime, 0u);
+  EXPECT_EQ(timer.measuredRate, 0.0f);
   t.now -= 10;  // a clock that went back counts as no time
   timer.Tick(false);
-  EXPECT_EQ(timer.measured_rate, 0.0f);
+  EXPECT_EQ(timer.measuredRate, 0.0f);
 }
 
 TEST(FrameTimer, SixtyFifthTickOverwritesSampleZero) {
@@ -75,14 +75,14 @@ TEST(FrameTimer, LimitSleepsThenYieldsUntilTarget) {
   FakeTime t;
   kiv::FrameTimer timer = t.Timer();
   timer.SetTargetRate(60);
-  EXPECT_EQ(timer.target_frame_time, 16666);
-  EXPECT_EQ(timer.target_rate, 60u);
+  EXPECT_EQ(timer.targetFrameTime, 16666);
+  EXPECT_EQ(timer.targetRate, 60u);
   t.now += 5000;  // 11 666 us left
   timer.Tick(true);
   // One sleep of 11 ms, then yields of 100 us through the last 666 us.
   std::vector<std::uint32_t> expect = {11, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(t.sleeps, expect);
-  EXPECT_EQ(timer.frame_time, 16u);
+  EXPECT_EQ(timer.frameTime, 16u);
   EXPECT_GE(t.now - (1'000'000'000), 16666);
 
   // Late frames do not wait at all.
@@ -90,7 +90,7 @@ TEST(FrameTimer, LimitSleepsThenYieldsUntilTarget) {
   t.now += 20000;
   timer.Tick(true);
   EXPECT_TRUE(t.sleeps.empty());
-  EXPECT_EQ(timer.frame_time, 20u);
+  EXPECT_EQ(timer.frameTime, 20u);
 }
 
 TEST(FrameTimer, ZeroRateMeansNoTarget) {
@@ -98,7 +98,7 @@ TEST(FrameTimer, ZeroRateMeansNoTarget) {
   kiv::FrameTimer timer = t.Timer();
   timer.SetTargetRate(30);
   timer.SetTargetRate(0);
-  EXPECT_EQ(timer.target_frame_time, 0);
+  EXPECT_EQ(timer.targetFrameTime, 0);
   timer.Tick(true);
   EXPECT_TRUE(t.sleeps.empty());
 }

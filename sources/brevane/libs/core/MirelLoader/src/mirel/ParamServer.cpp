@@ -57,7 +57,7 @@ bool Project::StartParamServer(int port) {
     listener_->SetClock(netClock_);
   }
   // The editor link is a development switch: without it the game opens no port.
-  if (!kiv::PlatformConfig::Instance().editor_link) return false;
+  if (!kiv::PlatformConfig::Instance().editorLink) return false;
   if (!listener_->Listen(port)) return false;
   // A restart after a lost editor listens on the same port, also when the system chose it.
   paramServerPort_ = listener_->Port();

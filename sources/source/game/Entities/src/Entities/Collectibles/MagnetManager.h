@@ -78,7 +78,6 @@ class MagnetManager : public LevelManagerBase {
   const std::vector<Magnetizable*>& Magnetizables() const { return magnetizables_; }
   const std::vector<CollectorEntry>& Collectors() const { return collectors_; }
   float RadiusBonus() const { return radiusBonus_; }
-  bool HasRadiusAbility() const { return static_cast<bool>(radiusAbility_); }
 
   // The last magnet id handed out (process-wide; tests reset it).
   static std::int32_t& MagnetIdCounter();

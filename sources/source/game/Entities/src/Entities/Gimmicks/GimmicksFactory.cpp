@@ -53,7 +53,3 @@ GameEntity* GimmicksFactory::CreateGimmick(GameEntity* prototype) {
   gimmick->CreateFromPrototype(source);
   return gimmick;
 }
-
-void GimmicksFactory::InstallGimmickClass(std::int32_t type, Maker maker) {
-  if (type >= 0 && type < static_cast<std::int32_t>(Classes().size())) Classes()[type] = maker;
-}

@@ -16,6 +16,4 @@ class GimmicksFactory {
 
   // The entity factory's row of the template "GimmickEntity".
   static GameEntity* CreateGimmick(GameEntity* prototype);
-  // The class of a gimmick type (0 to 8); null leaves the type without one.
-  static void InstallGimmickClass(std::int32_t type, Maker maker);
 };

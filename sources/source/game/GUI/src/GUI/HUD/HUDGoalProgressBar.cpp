@@ -253,11 +253,6 @@ void HUDGoalProgressBar::SetState(std::int32_t value) {
   UpdateSegments();
 }
 
-const char* HUDGoalProgressBar::StarSound(std::int32_t kind) {
-  const KindRow* row = RowOf(kind);
-  return row ? row->sound : "";
-}
-
 void HUDGoalProgressBar::SetProgress(std::uint32_t value) {
   if (state != kActive) return;
   progress = value;

@@ -85,9 +85,6 @@ class HUDGoalProgressBar {
   void RefreshTargets();
   void CompleteStar(std::size_t index);
 
-  // The star sound of a kind (the empty name for a value outside the kinds).
-  static const char* StarSound(std::int32_t kind);
-
   std::shared_ptr<WidgetContainer> root;
   std::shared_ptr<WidgetContainer> icons, iconsDisabled, iconBackground;
   std::int32_t goalType = kNoKind;

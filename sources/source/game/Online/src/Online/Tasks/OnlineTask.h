@@ -44,10 +44,8 @@ class OnlineTask {
   void LogState() const;
 
   const std::string& Name() const { return name_; }
-  const std::string& ErrorText() const { return errorText_; }
   std::int32_t GetState() const { return state_; }
   std::int32_t ResultCode() const { return resultCode_; }
-  void SetResultCode(std::int32_t code) { resultCode_ = code; }
   const BackoffTimer& Backoff() const { return backoff_; }
 
  protected:
@@ -74,9 +72,6 @@ class NyraRequestTask : public OnlineTask {
   void OnResult(std::int32_t opCode, const std::string& text, std::int32_t code);
 
   std::int32_t AccountType() const { return accountType_; }
-  const std::string& ResponseText() const { return responseText_; }
-  const std::string& RequestErrorText() const { return requestErrorText_; }
-  const std::vector<Json::Value>& Responses() const { return responses_; }
 
   // What rides with a completion: the task while it lives and its attempt runs, else null.
   struct Link {

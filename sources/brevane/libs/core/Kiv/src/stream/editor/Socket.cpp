@@ -208,7 +208,7 @@ Connection* Socket::Connect(const char* host, int port, int kind) {
   return new Connection(fd);
 }
 
-bool Socket::Listen(int port) { return Listen(port, PlatformConfig::Instance().editor_bind_address.c_str()); }
+bool Socket::Listen(int port) { return Listen(port, PlatformConfig::Instance().editorBindAddress.c_str()); }
 
 bool Socket::Listen(int port, const char* bindAddress) {
   Close();

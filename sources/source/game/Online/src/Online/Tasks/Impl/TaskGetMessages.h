@@ -18,8 +18,6 @@ class TaskGetMessages : public NyraRequestTask {
   void Execute() override;
   void OnFinished() override;
 
-  std::int32_t Transport() const { return transport_; }
-
  private:
   std::int32_t transport_;
   Sink sink_;
