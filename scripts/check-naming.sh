@@ -14,24 +14,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folders=(sources tests bench fuzz tools)
-# Folders whose names are listed but do not fail the check yet, while other work rewrites them;
-# they follow the style once that work has landed. Empty now: keep it so until such work comes.
-reported_only=()
-# Single names (path:name) listed but not failing yet: they sit in files other work is rewriting
-# now, and are renamed with that work. Empty this list then.
-reported_only_names=(
-  sources/source/game/GameStates/src/GameStates/StartupScreens.cpp:{kind_,library_,scene_,sceneOverride_,stepSet_}
-  sources/source/game/Online/src/Online/CrmConfigMgr.cpp:initialWaitSumMs_
-  sources/source/game/Profile/tests/ProfileKillTest.cpp:CommitStep
-)
-
 # The rules, read by Python from the declarations that ctags lists on its standard input.
 read -r -d '' rules <<'EOF' || true
 import re
 import sys
 
-reported_only = tuple(a.rstrip("/") + "/" for a in sys.argv[1:] if ":" not in a)
-reported_only_names = {a for a in sys.argv[1:] if ":" in a}
 
 # Names kept in a form outside the style: the system's published names (widget events, the
 # texture's upload members, the toggles and data-centre fields that read a named setting or key)
@@ -51,7 +38,7 @@ member = re.compile(r"[a-z][a-zA-Z0-9]*_")
 constant = re.compile(r"k[A-Z0-9][a-zA-Z0-9]*")
 capitals = re.compile(r"[A-Z][A-Z0-9]?")
 
-found, deferred = [], []
+found = []
 for line in sys.stdin:
     fields = line.rstrip("\n").split("\t")
     name, path, where = fields[0], fields[1], fields[2].rstrip(';"')
@@ -59,6 +46,10 @@ for line in sys.stdin:
     kind, access = tags.get("kind"), tags.get("access", "public")
     # Prototypes are listed only so that the parameters of declarations are listed too.
     if kind == "prototype":
+        continue
+    # A static data member defined outside its class has no access to ctags; the declaration in the
+    # class is the one checked.
+    if kind == "member" and "access" not in tags:
         continue
     # A test's list of values (INSTANTIATE_TEST_SUITE_P) reads to ctags as a declaration whose
     # parameters are the type names it lists.
@@ -83,16 +74,10 @@ for line in sys.stdin:
         wanted = f"camelCase (a {kind})"
     if ok:
         continue
-    hit = f"{path}:{where}: {name}: wanted {wanted}"
-    deferred_here = path.startswith(reported_only) or f"{path}:{name}" in reported_only_names
-    (deferred if deferred_here else found).append(hit)
+    found.append(f"{path}:{where}: {name}: wanted {wanted}")
 
-for hit in deferred:
-    print("(not failing yet) " + hit)
 for hit in found:
     print(hit)
-if deferred:
-    print(f"{len(deferred)} name(s) off the house style in folders that do not fail the check yet")
 if found:
     print(f"{len(found)} name(s) off the house style")
     sys.exit(1)
@@ -102,7 +87,7 @@ check() {
   local root=$1
   shift
   (cd "$root" && ctags --language-force=C++ --kinds-C++=mlzp --fields=+Kaz --excmd=number --sort=no -f - "$@") |
-    python3 -c "$rules" "${reported_only[@]}" "${reported_only_names[@]}"
+    python3 -c "$rules"
 }
 
 if [ "${1:-}" != "--self-test" ]; then
@@ -151,6 +136,7 @@ struct Widget { std::int32_t OnPressed = 0; };
 std::int32_t F(std::int32_t nameLength, std::int32_t W) { std::int32_t kCap = 2, H = 1; return nameLength + kCap + W * H; }
 std::int32_t F(std::int32_t) { const char* text = "name_length"; return text[0]; }  // name_length
 struct DataCenter { const char* country_code = nullptr; };
+class Entry { static std::int32_t count_; }; std::int32_t Entry::count_ = 0;
 KEPT
 if [ "$failed" = 0 ]; then echo "check-naming: self-test passed"; fi
 exit "$failed"

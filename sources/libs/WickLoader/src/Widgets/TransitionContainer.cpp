@@ -114,7 +114,7 @@ void TransitionContainer::Update(std::uint32_t ms) {
       state_ = Hidden;
     }
   } else if (state_ == Appearing) {
-    bool short_ = false;
+    bool cutShort = false;
     for (SequenceRecord& record : sequences_) {
       SequenceContainer& s = *record.sequence;
       const std::uint32_t stop = StopOf(record);
@@ -124,10 +124,10 @@ void TransitionContainer::Update(std::uint32_t ms) {
           s.SetPaused(true);
         }
       } else {
-        short_ = true;
+        cutShort = true;
       }
     }
-    if (!short_) {
+    if (!cutShort) {
       SetEnabled(true);
       state_ = Shown;
     }

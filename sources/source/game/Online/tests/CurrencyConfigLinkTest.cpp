@@ -24,7 +24,7 @@ class CurrencyConfigLinkTest : public testing::Test {
 
   CrmConfigMgr::Environment Environment() {
     CrmConfigMgr::Environment environment;
-    environment.internet = [this] { return ready; };
+    environment.internet = [this] { return ready_; };
     environment.firstStart = [] { return true; };
     return environment;
   }
@@ -42,11 +42,11 @@ class CurrencyConfigLinkTest : public testing::Test {
     earlier.SaveToRecord(tree);
   }
 
-  bool ready = true;
+  bool ready_ = true;
   TestClock clock_;
   TimerManager timer_;
   CrmConfigMgr config_{Environment()};
-  CurrencyConfigLink link_{config_, [this] { return ready; }};
+  CurrencyConfigLink link_{config_, [this] { return ready_; }};
 };
 
 TEST_F(CurrencyConfigLinkTest, ASavedBalanceSurvivesAConfigurationArrivingAfterTheLoad) {
@@ -79,7 +79,7 @@ TEST_F(CurrencyConfigLinkTest, ANewGameGetsTheConfiguredCoinsOnceTheyArrive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CrmConfigMgr config(Environment());
-    CurrencyConfigLink link(config, [this] { return ready; });
+    CurrencyConfigLink link(config, [this] { return ready_; });
     CurrencyManager currencies(&link);
     currencies.Reset(true);
     EXPECT_EQ(currencies.GetAmount(CurrencyManager::kSoftCurrency), 0);
@@ -127,7 +127,7 @@ TEST_F(CurrencyConfigLinkTest, OfflineOrAfterACloudSaveNothingWaits) {
   } cases[] = {{"offline", false, false}, {"cloud save taken", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ready = c.ready;
+    ready_ = c.ready;
     config_.skipStoredConfig = c.cloudSaveTaken;
     CurrencyManager currencies(&link_);
     EXPECT_FALSE(currencies.IsRegistered());

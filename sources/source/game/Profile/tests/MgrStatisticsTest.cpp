@@ -71,6 +71,8 @@ class MgrStatisticsRunTest : public ::testing::Test {
     MgrStatistics::RingsChargeBooster() = charges_;
     MgrStatistics::ActivateBoosterWithCharge() = activate_;
   }
+
+ public:
   MgrStatistics stats;
 
  private:

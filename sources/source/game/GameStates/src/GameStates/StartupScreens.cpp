@@ -94,14 +94,14 @@ void ScreenRoot::Hide() {
   g_layers->SetLayerContent(kScreenLayer, nullptr);
 }
 
-GS_Loading::GS_Loading(const LevelServices& services, kiv::String library_, kiv::String scene_, std::int32_t kind_,
-                       std::int32_t stepSet_, kiv::String sceneOverride_)
+GS_Loading::GS_Loading(const LevelServices& services, kiv::String libraryName, kiv::String sceneName, std::int32_t loadKind,
+                       std::int32_t steps, kiv::String overrideScene)
     : GameState(kStateId),
-      library(std::move(library_)),
-      scene(std::move(scene_)),
-      kind(kind_),
-      stepSet(stepSet_),
-      sceneOverride(std::move(sceneOverride_)),
+      library(std::move(libraryName)),
+      scene(std::move(sceneName)),
+      kind(loadKind),
+      stepSet(steps),
+      sceneOverride(std::move(overrideScene)),
       services_(services) {}
 
 void GS_Loading::OnEnter(std::int32_t) {
