@@ -73,9 +73,10 @@ TEST_F(ProfileKillTest, AKillAtEachStepOfOneCommitLeavesTheOldOrTheNewFile) {
       int steps = 0;
       ProfileManager profiles;
       profiles.Load(nullptr);
-      kiv::AtomicFileStream::SetStepObserver([&steps, killAt](const kiv::String&, [[maybe_unused]] kiv::AtomicFileStream::CommitStep step) {
-        if (steps++ == killAt) raise(SIGKILL);
-      });
+      kiv::AtomicFileStream::SetStepObserver(
+          [&steps, killAt](const kiv::String&, [[maybe_unused]] kiv::AtomicFileStream::CommitStep step) {
+            if (steps++ == killAt) raise(SIGKILL);
+          });
       SaveGeneration(profiles, 2);
       _exit(steps == 10 ? 0 : 3);
     }
