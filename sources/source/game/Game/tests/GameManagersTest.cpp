@@ -352,7 +352,7 @@ TEST_F(GameManagersTest, TheGuiFilesTheStartDidNotLoadArePreloaded) {
 }
 
 TEST_F(GameManagersTest, TheAchievementsAreReadAtStartAndRelinkedWhenTheConfigurationMergesPacks) {
-  const std::string& key = kiv::PlatformConfig::Instance().xml_variant_key;
+  const std::string& key = kiv::PlatformConfig::Instance().xmlVariantKey;
   WriteDatabases();
   WriteDatabase("vexildb",
                 "<vexildb><Achievements><A Name=\"MARATHONER_0\" Counter=\"1000\" Reward=\"5\"/>"

@@ -122,11 +122,11 @@ bool ScreenHarness::Click(const std::string& path) {
 }
 
 std::int32_t ScreenHarness::Emitters(const char* sound) {
-  CachedSound* cached = sound_->manager_->GetCachedSound(kiv::String(sound));
+  CachedSound* cached = sound_->soundManager->GetCachedSound(kiv::String(sound));
   if (!cached) return 0;
   cached->Release();
   pell::EmitterHandle found[8];
-  return std::max(0, sound_->engine_.Engine().GetEmitters(cached->source, found, 8));
+  return std::max(0, sound_->soundEngine.Engine().GetEmitters(cached->source, found, 8));
 }
 
 std::vector<std::int32_t> ScreenHarness::Ids(std::int32_t layer) const {

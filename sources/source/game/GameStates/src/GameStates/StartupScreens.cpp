@@ -94,8 +94,8 @@ void ScreenRoot::Hide() {
   g_layers->SetLayerContent(kScreenLayer, nullptr);
 }
 
-GS_Loading::GS_Loading(const LevelServices& services, kiv::String libraryName, kiv::String sceneName, std::int32_t loadKind,
-                       std::int32_t steps, kiv::String overrideScene)
+GS_Loading::GS_Loading(const LevelServices& services, kiv::String libraryName, kiv::String sceneName,
+                       std::int32_t loadKind, std::int32_t steps, kiv::String overrideScene)
     : GameState(kStateId),
       library(std::move(libraryName)),
       scene(std::move(sceneName)),
