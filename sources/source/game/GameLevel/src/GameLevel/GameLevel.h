@@ -54,6 +54,7 @@ class IStream;
 }
 namespace kiv::video {
 class Material;
+class Painter;
 class RenderToTexture;
 class Texture;
 }  // namespace kiv::video
@@ -377,3 +378,7 @@ class GameLevel {
   std::vector<kiv::video::Material*> frameEffects_;
   float shadowMatrix_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
+
+// Darkens the whole screen by 1 - fade (fade 1 leaves it, 0 makes it black) with a plain-colour,
+// alpha-blended fill: the level's fade and the menus' veil.
+void PaintScreenFade(kiv::video::Painter& painter, float fade);

@@ -256,10 +256,8 @@ void GameLevel::SetupSoftDepth() {
   driver->SetGlobalParameter(kiv::String("softDepthParams"), parameter);
 }
 
-void GameLevel::DrawFadeOverlay() {
-  if (fadeFactor >= 1.0f) return;
-  kiv::video::Painter* painter = LevelFrameState::Instance().painter2D;
-  if (!painter) return;
+namespace {
+const std::shared_ptr<kiv::video::Material>& FadeOverlayMaterial() {
   static const std::shared_ptr<kiv::video::Material> overlay = [] {
     auto material = std::make_shared<kiv::video::Material>();
     material->SetTechnique(kiv::String("_primitive.xml"));
@@ -276,10 +274,21 @@ void GameLevel::DrawFadeOverlay() {
     material->MarkStale();
     return material;
   }();
-  const float alpha = std::clamp((1.0f - fadeFactor) * 255.0f, 0.0f, 255.0f);
-  painter->SetMaterial(*overlay);
-  painter->FillScreen(static_cast<std::uint32_t>(alpha) << 24);
-  painter->Flush();
+  return overlay;
+}
+}  // namespace
+
+void PaintScreenFade(kiv::video::Painter& painter, float fade) {
+  const float alpha = std::clamp((1.0f - fade) * 255.0f, 0.0f, 255.0f);
+  painter.SetMaterial(*FadeOverlayMaterial());
+  painter.FillScreen(static_cast<std::uint32_t>(alpha) << 24);
+  painter.Flush();
+}
+
+void GameLevel::DrawFadeOverlay() {
+  if (fadeFactor >= 1.0f) return;
+  kiv::video::Painter* painter = LevelFrameState::Instance().painter2D;
+  if (painter) PaintScreenFade(*painter, fadeFactor);
 }
 
 void GameLevel::RenderShadowMap() {

@@ -199,24 +199,6 @@ namespace {
 MenuWorld* g_world = nullptr;
 std::function<bool()> g_pauseQuery;
 
-const std::shared_ptr<kiv::video::Material>& VeilMaterial() {
-  static const std::shared_ptr<kiv::video::Material> veil = [] {
-    auto material = std::make_shared<kiv::video::Material>();
-    material->SetTechnique(kiv::String("_primitive.xml"));
-    material->SampleWhiteWhenUntextured();
-    for (kiv::video::MaterialPass& pass : material->passes) {
-      kiv::video::RenderState& state = pass.renderState;
-      state.flags = static_cast<std::uint8_t>((state.flags | kiv::video::RenderState::kBlend) &
-                                              ~(kiv::video::RenderState::kCull | kiv::video::RenderState::kDepthTest |
-                                                kiv::video::RenderState::kDepthWrite));
-      state.srcColor = state.srcAlpha = 6;  // srcAlpha
-      state.dstColor = state.dstAlpha = 7;  // invSrcAlpha
-    }
-    material->MarkStale();
-    return material;
-  }();
-  return veil;
-}
 }  // namespace
 
 MenuWorld::MenuWorld(GameLevel* menuLevel) : level(menuLevel) { g_world = this; }
@@ -253,9 +235,5 @@ void MenuWorld::Render(ScreenRenderContext& context) {
   if (level) level->Render();
   if (fade.current >= 1.0f) return;
   kiv::video::Painter* painter = context.painter ? context.painter : LevelFrameState::Instance().painter2D;
-  if (!painter) return;
-  const float alpha = std::clamp((1.0f - fade.current) * 255.0f, 0.0f, 255.0f);
-  painter->SetMaterial(*VeilMaterial());
-  painter->FillScreen(static_cast<std::uint32_t>(alpha) << 24);
-  painter->Flush();
+  if (painter) PaintScreenFade(*painter, fade.current);
 }
