@@ -131,7 +131,8 @@ class DemoOnlineStart : public testkit::TempDirTest {
   // must not let the game's own periods run out holds the clock still (step 0).
   template <typename Condition>
   bool Frames(Game& game, Condition done, std::int64_t stepUs = 16'000) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A guard against a hang, not a speed goal: long enough for a loaded machine.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!done()) {
       if (std::chrono::steady_clock::now() > limit) return false;
       now_ += stepUs;
