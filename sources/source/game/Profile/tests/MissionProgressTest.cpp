@@ -16,9 +16,8 @@
 
 namespace {
 
-using Attributes = testkit::LevelDataWriter::Attributes;
-
-Attributes Mission(std::int32_t index, const char* location, std::int32_t after, std::uint32_t stars = 0) {
+testkit::LevelDataWriter::Attributes Mission(std::int32_t index, const char* location, std::int32_t after,
+                                             std::uint32_t stars = 0) {
   return {{"index", std::to_string(index)},
           {"name", "m" + std::to_string(index)},
           {"location", location},
@@ -121,20 +120,22 @@ TEST(MissionProgress, AFinishedRunMergesItsGoalsAndCountsTheCompletedOnes) {
   MissionManager missions;
   Load(missions, Chain());
   missions.SetMissionStars(2, 0b010);
-  using Goal = MissionManager::FinishedGoal;
-  missions.OnLevelFinished({Goal{2, 0, 0, 1}, Goal{2, 1, 3, 2}, Goal{2, 2, 1, 1}, Goal{2, 3, 0, 0}});
+  missions.OnLevelFinished({MissionManager::FinishedGoal{2, 0, 0, 1}, MissionManager::FinishedGoal{2, 1, 3, 2},
+                            MissionManager::FinishedGoal{2, 2, 1, 1}, MissionManager::FinishedGoal{2, 3, 0, 0}});
   EXPECT_EQ(missions.GetMissionState(2)->stars, 0b111u);
   EXPECT_EQ(missions.GetLastSuccessfulMission()->stars, 0b111u);
   EXPECT_FLOAT_EQ(statistics.GetStat(MissionManager::kStatGoalsCompleted), 2.0f);
   EXPECT_FLOAT_EQ(statistics.GetStat(MissionManager::kStatPerfectRuns), 1.0f);
   EXPECT_FLOAT_EQ(statistics.GetStat(MissionManager::kStatPerfectBosses), 0.0f);
   // No counted goal: nothing stored.
-  missions.OnLevelFinished({Goal{3, 0, 0, 0}});
+  missions.OnLevelFinished({MissionManager::FinishedGoal{3, 0, 0, 0}});
   EXPECT_EQ(missions.GetMissionState(3)->stars, 0u);
   // The stars with the running level: stored plus those completed so far, until the level ends.
-  EXPECT_EQ(missions.GetStarsWithCurrentRun(3, {Goal{3, 1, 0, 1}, Goal{3, 2, 0, 2}}), 0b010u);
+  EXPECT_EQ(missions.GetStarsWithCurrentRun(
+                3, {MissionManager::FinishedGoal{3, 1, 0, 1}, MissionManager::FinishedGoal{3, 2, 0, 2}}),
+            0b010u);
   statistics.AddStat(18, 1.0f);
-  EXPECT_EQ(missions.GetStarsWithCurrentRun(3, {Goal{3, 1, 0, 1}}), 0u);
+  EXPECT_EQ(missions.GetStarsWithCurrentRun(3, {MissionManager::FinishedGoal{3, 1, 0, 1}}), 0u);
 }
 
 // Raising the total from 9 to 11 notes the unlock by stars only on the mission that needs 10.

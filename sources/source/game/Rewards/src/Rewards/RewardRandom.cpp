@@ -1,9 +1,0 @@
-#include "Rewards/RewardRandom.h"
-
-#include <cstdlib>
-
-namespace reward_random {
-
-std::uint32_t Next() { return static_cast<std::uint32_t>(std::rand()); }
-
-}  // namespace reward_random
