@@ -8,6 +8,7 @@
 #include "Profile/MgrStatistics.h"
 #include "Profile/ProfileRecordIO.h"
 #include "core/Log.h"
+#include "core/Saturate.h"
 #include "mirel/RecordDB.h"
 
 namespace pr = profile_records;
@@ -32,10 +33,6 @@ constexpr char kOperationModification[] = "CurrencyOperationItemModificationType
 constexpr char kOperationReason[] = "CurrencyOperationItemReason";
 constexpr char kOperationsAmount[] = "CurrencyOperationsAmount";
 constexpr char kWrongModification[] = "Unhandled or wrong CurrencyModificationType enum value!";
-
-std::int32_t Saturate(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 std::string ItemKey(const char* prefix, std::int64_t index) {
   char key[64];
@@ -65,6 +62,31 @@ void Put(RecordDB& tree, const char* key, std::int32_t value) { pr::Put(tree, ke
 
 void LoadReasonInto(RecordDB& records, std::int32_t& reason) {
   if (!ReadField(records, "Reason", reason)) LogMissing("Reason");
+}
+
+// Reads the first count currency items of a "Currencies" tree (missing ones logged and skipped):
+// each item whose type keep accepts gives its value to take.
+template <class Keep, class Take>
+void ReadCurrencyItems(const RecordDB& tree, std::int64_t count, Keep keep, Take take) {
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::string key = ItemKey(kItem, i);
+    const RecordDB* item = pr::Tree(tree, key.c_str());
+    if (!item) {
+      LogMissing(key.c_str());
+      continue;
+    }
+    std::int32_t type = 0, value = 0;
+    if (!ReadField(*item, kItemType, type)) {
+      LogMissingIn(kItemType, key);
+      continue;
+    }
+    if (!keep(type)) continue;
+    if (!ReadField(*item, kItemValue, value)) {
+      LogMissingIn(kItemValue, key);
+      continue;
+    }
+    take(type, value);
+  }
 }
 
 }  // namespace
@@ -243,7 +265,7 @@ void CurrencyManager::Earn(std::int32_t type, std::int32_t amount, std::int32_t 
   }
   std::int32_t& balance = balances_[type];
   const std::int32_t old = balance;
-  balance = Saturate(static_cast<std::int64_t>(old) + amount);
+  balance = kiv::SaturateInt32(static_cast<std::int64_t>(old) + amount);
   untouched_ = false;
   Record(CurrencyOperationAbstract::kEarn, type, amount, reason);
   changeSignal_->Emit(type, old, balance);
@@ -261,8 +283,8 @@ std::int32_t CurrencyManager::Spend(std::int32_t type, std::int32_t amount, std:
   }
   std::int32_t& balance = balances_[type];
   const std::int32_t old = balance;
-  if (old < amount && !force) return Saturate(static_cast<std::int64_t>(amount) - old);
-  balance = Saturate(static_cast<std::int64_t>(old) - amount);
+  if (old < amount && !force) return kiv::SaturateInt32(static_cast<std::int64_t>(amount) - old);
+  balance = kiv::SaturateInt32(static_cast<std::int64_t>(old) - amount);
   untouched_ = false;
   Record(CurrencyOperationAbstract::kSpend, type, amount, reason);
   changeSignal_->Emit(type, old, balance);
@@ -373,25 +395,9 @@ void CurrencyManager::LoadFromRecord(RecordDB& records) {
     return count;
   };
 
-  const std::int64_t items = countOf(kAmount, UINT32_MAX);
-  for (std::int64_t i = 0; i < items; ++i) {
-    const std::string key = ItemKey(kItem, i);
-    const RecordDB* item = pr::Tree(*tree, key.c_str());
-    if (!item) {
-      LogMissing(key.c_str());
-      continue;
-    }
-    std::int32_t type = 0, value = 0;
-    if (!ReadField(*item, kItemType, type)) {
-      LogMissingIn(kItemType, key);
-      continue;
-    }
-    if (!ReadField(*item, kItemValue, value)) {
-      LogMissingIn(kItemValue, key);
-      continue;
-    }
-    balances_[type] = value;
-  }
+  ReadCurrencyItems(
+      *tree, countOf(kAmount, UINT32_MAX), [](std::int32_t) { return true; },
+      [this](std::int32_t type, std::int32_t value) { balances_[type] = value; });
 
   const std::int64_t operations = countOf(kOperationsAmount, MaxHistoryEntries());
   for (std::int64_t i = 0; i < operations; ++i) {
@@ -432,24 +438,8 @@ std::int32_t CurrencyManager::ReadSavedSoftCurrency(const RecordDB& records) {
   const std::int64_t count =
       std::min<std::int64_t>(amount.AsInt32(), static_cast<std::int64_t>(tree->GetRecords().size()));
   std::int32_t result = 0;
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::string key = ItemKey(kItem, i);
-    const RecordDB* item = pr::Tree(*tree, key.c_str());
-    if (!item) {
-      LogMissing(key.c_str());
-      continue;
-    }
-    std::int32_t type = 0, value = 0;
-    if (!ReadField(*item, kItemType, type)) {
-      LogMissingIn(kItemType, key);
-      continue;
-    }
-    if (type != kSoftCurrency) continue;
-    if (!ReadField(*item, kItemValue, value)) {
-      LogMissingIn(kItemValue, key);
-      continue;
-    }
-    result = value;
-  }
+  ReadCurrencyItems(
+      *tree, count, [](std::int32_t type) { return type == kSoftCurrency; },
+      [&result](std::int32_t, std::int32_t value) { result = value; });
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include "Profile/ProfileManager.h"
 #include "Profile/ProfileRecordIO.h"
+#include "core/Saturate.h"
 #include "mirel/RecordDB.h"
 
 namespace pr = profile_records;
@@ -124,14 +125,12 @@ void LevelRunInfo::CommitMissionStars() {
 
 void LevelRunInfo::AddBankedRings(std::int32_t amount) {
   if (amount == 0 || ringsBanked.type != RewardData::kSoftCurrencyKind) return;
-  ringsBanked.amount = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(static_cast<std::int64_t>(ringsBanked.amount) + amount, INT32_MIN, INT32_MAX));
+  ringsBanked.amount = kiv::SaturateInt32(static_cast<std::int64_t>(ringsBanked.amount) + amount);
 }
 
 void LevelRunInfo::AddBonusLevelRings(std::int32_t amount) {
   if (bonusLevelRings.type != RewardData::kBonusLevelRingsKind) return;
-  bonusLevelRings.amount = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(static_cast<std::int64_t>(bonusLevelRings.amount) + amount, INT32_MIN, INT32_MAX));
+  bonusLevelRings.amount = kiv::SaturateInt32(static_cast<std::int64_t>(bonusLevelRings.amount) + amount);
 }
 
 // ---- the inventory ----
@@ -154,8 +153,7 @@ void InventoryMgr::AddToList(std::unique_ptr<InventoryItem> item, ItemMap& map) 
   if (item->stackable) {
     for (const std::unique_ptr<InventoryItem>& stored : list) {
       if (stored->IsEqual(*item)) {
-        stored->amount = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(static_cast<std::int64_t>(stored->amount) + item->amount, INT32_MIN, INT32_MAX));
+        stored->amount = kiv::SaturateInt32(static_cast<std::int64_t>(stored->amount) + item->amount);
         return;
       }
     }
@@ -176,7 +174,7 @@ std::int32_t InventoryMgr::GetItemCount(const InventoryItem& key) const {
   for (const std::unique_ptr<InventoryItem>& stored : found->second) {
     if (stored->IsSameType(key)) sum += stored->amount;
   }
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+  return kiv::SaturateInt32(sum);
 }
 
 void InventoryMgr::RemoveItem(const InventoryItem& key, std::int32_t amount) {

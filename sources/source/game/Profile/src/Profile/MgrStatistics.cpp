@@ -8,6 +8,7 @@
 #include "Profile/LevelRunInfo.h"
 #include "Profile/ProfileRecordIO.h"
 #include "core/Log.h"
+#include "core/Saturate.h"
 #include "mirel/RecordDB.h"
 
 namespace pr = profile_records;
@@ -48,13 +49,7 @@ bool CountsOutsideRun(std::int32_t kind) {
 }
 
 std::uint32_t SaturatingAdd(std::uint32_t a, std::uint32_t b) {
-  const std::uint64_t sum = static_cast<std::uint64_t>(a) + b;
-  return sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(sum);
-}
-
-// A count as the run record's int32 amounts hold it (stopping at their largest value).
-std::int32_t ToInt32(std::uint32_t count) {
-  return count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(count);
+  return kiv::SaturateUint32(static_cast<std::uint64_t>(a) + b);
 }
 
 std::string TotalKey(std::int32_t index) { return std::string("Statistic ") + MgrStatistics::TotalName(index); }
@@ -126,8 +121,9 @@ void MgrStatistics::AddStat(std::int32_t kind, float amount) {
         // The run record's rings held: soft currency of the rings held now.
         LevelRunInfo& run = inventory->GetRunInfo();
         run.ringsHeld = RewardData{RewardData::kSoftCurrencyKind, RewardData::kNoCharacter, kiv::String(),
-                                   RewardData::kNoBooster, ToInt32(StatToUint32(s))};
-        if (FlyBonusLevelRunning() && FlyBonusLevelRunning()()) run.AddBonusLevelRings(ToInt32(StatToUint32(v)));
+                                   RewardData::kNoBooster, kiv::SaturateInt32(StatToUint32(s))};
+        if (FlyBonusLevelRunning() && FlyBonusLevelRunning()())
+          run.AddBonusLevelRings(kiv::SaturateInt32(StatToUint32(v)));
       }
       AddStat(kRingsCollected, v);
       if (!RingsChargeBooster() || RingsChargeBooster()()) AddStat(kBoosterCharge, v);
@@ -136,7 +132,7 @@ void MgrStatistics::AddStat(std::int32_t kind, float amount) {
     }
     case kRingsBanked:
       if (InventoryMgr* inventory = InventoryMgr::Instance())
-        inventory->GetRunInfo().AddBankedRings(ToInt32(StatToUint32(v)));
+        inventory->GetRunInfo().AddBankedRings(kiv::SaturateInt32(StatToUint32(v)));
       ResetStat(kRingsHeld);
       AddStat(kRingsHeld, 0.0f);
       break;

@@ -1,9 +1,8 @@
 #include "GUI/HUD/HudText.h"
 
-#include <algorithm>
-#include <climits>
 #include <string>
 
+#include "core/Saturate.h"
 #include "text/LocalizationManager.h"
 #include "text/TextFormats.h"
 
@@ -15,7 +14,7 @@ kiv::String Lookup(const char* key) {
 }
 
 kiv::String Number(std::int64_t n) {
-  const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
+  const std::int32_t clamped = kiv::SaturateInt32(n);
   kiv::String out;
   if (const kiv::LocalizationManager* texts = kiv::LocalizationManager::Instance()) {
     texts->Formats().QuantityFormat().FormatInt(out, clamped);

@@ -17,6 +17,7 @@
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/LocalSettings.h"
+#include "core/Saturate.h"
 #include "Profile/ProfileManager.h"
 #include "core/GameRandom.h"
 #include "core/Log.h"
@@ -50,7 +51,7 @@ std::int32_t LeadingNumber(std::string_view text) {
     if (value > std::int64_t{INT32_MAX} + 1) value = std::int64_t{INT32_MAX} + 1;
   }
   if (negative) value = -value;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+  return kiv::SaturateInt32(value);
 }
 
 // The position just after the first occurrence of the prefix (ASCII case ignored), or npos.
