@@ -3,12 +3,13 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "Characters/CharacterDef.h"
+#include "GameLevel/LevelDefinition.h"
 #include "Profile/AchievementNotifier.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/LevelRunInfo.h"
@@ -32,24 +33,13 @@ constexpr std::array<const char*, CharactersManager::kCharacterCount> kNames = {
     "Vexil", "Brusk", "Gorran", "Lissik", "Pennit", "Grumbar", "Umbrax", "Cressa", "Torvek"};
 // The state each character starts with.
 constexpr std::array<std::uint8_t, CharactersManager::kCharacterCount> kInitialStates = {0, 2, 2, 1, 2, 2, 1, 2, 2};
-constexpr std::array<const char*, 3> kTeams = {"Hero", "Brennacks", "Dark"};
-constexpr std::array<const char*, 3> kTypes = {"Speed", "Fly", "Power"};
 const char kProductPrefix[] = "Character_";
 const char kLevelUpInfix[] = "_LevelUpTo_";
 
-bool EqualsNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  }
-  return *a == *b;
-}
-
-template <std::size_t N>
-std::int32_t IndexOf(const std::array<const char*, N>& names, const char* text, std::int32_t fallback) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (EqualsNoCase(names[i], text)) return static_cast<std::int32_t>(i);
-  }
-  return fallback;
+// The index of a name in the table (letter case ignored), else the fallback.
+std::int32_t IndexOf(std::span<const char* const> names, const char* text, std::int32_t fallback) {
+  const std::int32_t index = kiv::IndexOfNoCase(names, text);
+  return index < 0 ? fallback : index;
 }
 
 kiv::String Text(const pugi::xml_node& element, const char* name) {
@@ -86,7 +76,7 @@ bool CharacterProductId::FromString(const kiv::String& productId, std::int32_t& 
   const std::size_t prefix = sizeof(kProductPrefix) - 1;
   if (productId.IsNull() || productId.Length() <= prefix) return false;
   const std::string text(productId.CStr());
-  if (!EqualsNoCase(text.substr(0, prefix).c_str(), kProductPrefix)) return false;
+  if (!kiv::TextEqualsNoCase(text.substr(0, prefix).c_str(), kProductPrefix)) return false;
   return CharacterIdFromName(kiv::String(text.substr(prefix).c_str()), id);
 }
 
@@ -130,8 +120,8 @@ void CharactersManager::LoadCharacters(const pugi::xml_document& document) {
     CharacterInfo info;
     const kiv::String name = Text(element, "Name");
     CharacterIdFromName(name, info.id);
-    info.team = IndexOf(kTeams, element.attribute("Team").as_string(), kNoTeam);
-    info.type = IndexOf(kTypes, element.attribute("Type").as_string(), 0);
+    info.team = IndexOf(kRunnerTeamNames, element.attribute("Team").as_string(), kNoTeam);
+    info.type = IndexOf(kCharacterTypeNames, element.attribute("Type").as_string(), 0);
     info.nameKey = Text(element, "NameLocalization");
     info.descriptionKey = Text(element, "AbilityDesc");
     if (info.id >= 0 && info.id < kCharacterCount) {

@@ -2,6 +2,7 @@
 // LevelDefinition: a level of the level data as the level reads it: its type, its loops count, its
 // chunk sequence and the sequence of its bonus level. The mission manager holds the current
 // mission's (the level reaches it through its run records, GameLevel::Records).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,10 @@ using ChunkSequence = std::vector<kiv::String>;
 // CollectAll 7, BossDefeated 8; 10 for none), its target "n", what it asks of the runner
 // (character id, 10 any; team, 4 any; character type, 4 any) and its time in whole seconds, unless
 // it carries none.
+// The runner's teams and character types as the data names them (letter case ignored), by value.
+inline constexpr std::array<const char*, 3> kRunnerTeamNames = {"Hero", "Brennacks", "Dark"};
+inline constexpr std::array<const char*, 3> kCharacterTypeNames = {"Speed", "Fly", "Power"};
+
 struct StarGoal {
   static constexpr std::int32_t kNoGoal = 10;
   std::int32_t levelIndex = 0;

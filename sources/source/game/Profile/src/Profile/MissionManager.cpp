@@ -4,9 +4,7 @@
 
 #include <array>
 #include <bit>
-#include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,27 +22,10 @@ namespace pr = profile_records;
 namespace {
 MissionManager* g_instance = nullptr;
 
-// An enumeration text: its index among the names, compared ignoring ASCII case at exact length;
-// -1 when none matches.
-template <std::size_t N>
-std::int32_t EnumIndex(const char* text, const std::array<const char*, N>& names) {
-  for (std::size_t i = 0; i < N; ++i) {
-    const char* name = names[i];
-    if (std::strlen(name) != std::strlen(text)) continue;
-    bool same = true;
-    for (std::size_t k = 0; name[k] && same; ++k)
-      same = std::tolower(static_cast<unsigned char>(name[k])) == std::tolower(static_cast<unsigned char>(text[k]));
-    if (same) return static_cast<std::int32_t>(i);
-  }
-  return -1;
-}
-
 constexpr std::array<const char*, 5> kMissionKinds = {"Finite", "Looped", "Infinite", "Boss", "Tutorial"};
 constexpr std::array<const char*, 9> kGoalTypes = {"Collect",     "PerfectRun", "PerfectBoss",         "Distance",
                                                    "FinishLine",  "Defeat",     "BonusLevelTriggered", "CollectAll",
                                                    "BossDefeated"};
-constexpr std::array<const char*, 3> kTeams = {"Hero", "Brennacks", "Dark"};
-constexpr std::array<const char*, 3> kCharacterTypes = {"Speed", "Fly", "Power"};
 constexpr std::int32_t kNoCharacterType = 3;
 constexpr std::int32_t kPerfectRunGoal = 1;
 constexpr std::int32_t kPerfectBossGoal = 2;
@@ -80,16 +61,15 @@ StarGoal ReadStarGoal(const pugi::xml_node& node, std::int32_t levelIndex, std::
   StarGoal goal;
   goal.levelIndex = levelIndex;
   goal.starId = starId;
-  const std::int32_t type = EnumIndex(node.attribute("type").value(), kGoalTypes);
+  const std::int32_t type = kiv::IndexOfNoCase(kGoalTypes, node.attribute("type").value());
   goal.type = type < 0 ? StarGoal::kNoGoal : type;
   goal.n = static_cast<std::int32_t>(Unsigned(node, "n"));
   // The runner the goal asks for: a character, a team or a character type, whichever the text names.
   const char* runner = node.attribute("hero_team").value();
-  std::array<const char*, 9> characters{};
-  for (std::size_t i = 0; i < characters.size(); ++i) characters[i] = LocalSettings::kCharacterNames[i];
-  if (const std::int32_t id = EnumIndex(runner, characters); id >= 0) goal.characterId = id;
-  if (const std::int32_t team = EnumIndex(runner, kTeams); team >= 0) goal.team = team;
-  if (const std::int32_t kind = EnumIndex(runner, kCharacterTypes); kind >= 0) goal.characterType = kind;
+  if (const std::int32_t id = kiv::IndexOfNoCase(LocalSettings::kCharacterNames, runner); id >= 0)
+    goal.characterId = id;
+  if (const std::int32_t team = kiv::IndexOfNoCase(kRunnerTeamNames, runner); team >= 0) goal.team = team;
+  if (const std::int32_t kind = kiv::IndexOfNoCase(kCharacterTypeNames, runner); kind >= 0) goal.characterType = kind;
   goal.timeS = static_cast<std::int32_t>(Unsigned(node, "time"));
   goal.noTime = goal.timeS == 0;
   return goal;
@@ -219,7 +199,7 @@ void MissionManager::LoadLevelData(const pugi::xml_document& document) {
     definition->unlockAfterLevel = Signed(entry, "unlock_after_level");
     definition->starsToUnlock = Unsigned(entry, "stars_to_unlock");
     const char* kind = entry.attribute("type").value();
-    const std::int32_t type = EnumIndex(kind, kMissionKinds);
+    const std::int32_t type = kiv::IndexOfNoCase(kMissionKinds, kind);
     if (type < 0) {
       KIV_LOG(kiv::kLogError, "[mission::MissionTypeDef] Name of value is wrong or unhandled. Value - '%s'.", kind);
       return;
@@ -235,7 +215,7 @@ void MissionManager::LoadLevelData(const pugi::xml_document& document) {
     definition->timeFreezeCooldownAnother = static_cast<float>(Unsigned(entry, "timefreeze_cooldown_another"));
     definition->timeFreezeCooldownIncrease =
         static_cast<float>(Unsigned(entry, "timefreeze_cooldown_increase_coefficient"));
-    const std::int32_t hint = EnumIndex(entry.attribute("mission_hint").value(), kCharacterTypes);
+    const std::int32_t hint = kiv::IndexOfNoCase(kCharacterTypeNames, entry.attribute("mission_hint").value());
     definition->missionHint = hint < 0 ? kNoCharacterType : hint;
 
     // The star goals, numbered from 0; a mission has three stars, so a further goal is dropped.

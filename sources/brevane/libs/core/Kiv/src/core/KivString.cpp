@@ -447,6 +447,22 @@ bool StringEqualsNoCase(const String& s, const char* text) {
   return true;
 }
 
+bool TextEqualsNoCase(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  for (; *a && *b; ++a, ++b) {
+    if (Fold(*a) != Fold(*b)) return false;
+  }
+  return *a == *b;
+}
+
+std::int32_t IndexOfNoCase(std::span<const char* const> names, const char* text) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (TextEqualsNoCase(names[i], text)) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
 int FindNoCase(const String& s, const char* text, int start) {
   if (!text || !*text) return 0;
   if (s.IsNull() || start < 0 || static_cast<std::uint32_t>(start) >= s.Length()) return -1;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +72,11 @@ bool StringEqualsNoCase(const String& s, const char* text);
 // First occurrence of text at or after start, ignoring case; 0 for a null or empty text; -1 when
 // absent or when start is out of range.
 int FindNoCase(const String& s, const char* text, int start = 0);
+// Byte comparison of two texts ignoring ASCII case; a null text reads as "".
+bool TextEqualsNoCase(const char* a, const char* b);
+// The index of the first name equal to text ignoring ASCII case (a table of a data format's
+// enumeration names); -1 when none is.
+std::int32_t IndexOfNoCase(std::span<const char* const> names, const char* text);
 // Non-empty pieces between delimiter bytes.
 std::vector<String> StringSplit(const String& s, char delimiter);
 // Bytes [start, start + length); length -1 means to the end; an empty result is null.

@@ -139,6 +139,16 @@ TEST(String, SplitSubstrFind) {
   EXPECT_TRUE(kiv::StringEqualsNoCase(String(), nullptr));
   EXPECT_FALSE(kiv::StringEqualsNoCase(String("abc"), "ABD"));
   EXPECT_TRUE(kiv::StringEqualsNoCase(String("abc"), "ABC"));
+
+  // Plain texts and enumeration tables: equal length is needed, a null text reads as "".
+  EXPECT_TRUE(kiv::TextEqualsNoCase("Boss", "bOSS"));
+  EXPECT_FALSE(kiv::TextEqualsNoCase("Boss", "Bos"));
+  EXPECT_FALSE(kiv::TextEqualsNoCase("Bos", "Boss"));
+  EXPECT_TRUE(kiv::TextEqualsNoCase(nullptr, ""));
+  const char* const names[] = {"Speed", "Fly", "Power"};
+  EXPECT_EQ(kiv::IndexOfNoCase(names, "FLY"), 1);
+  EXPECT_EQ(kiv::IndexOfNoCase(names, "Flyer"), -1);
+  EXPECT_EQ(kiv::IndexOfNoCase(names, ""), -1);
 }
 
 TEST(String, ConcatenationAndCase) {

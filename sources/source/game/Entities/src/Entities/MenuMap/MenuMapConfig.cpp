@@ -1,9 +1,8 @@
 #include "Entities/MenuMap/MenuMapConfig.h"
 
 #include <array>
-#include <cctype>
-#include <cstring>
 
+#include "core/KivString.h"
 #include "core/Log.h"
 
 namespace {
@@ -12,16 +11,9 @@ constexpr std::array<const char*, 4> kLocationCodes = {"mvl", "dnw", "pyx", "vqt
 
 bool MenuMapConfig::LocationIdFromName(const char* name, std::int32_t& id) {
   const char* text = name ? name : "";
-  if (std::strlen(text) == 3) {
-    for (std::size_t i = 0; i < kLocationCodes.size(); ++i) {
-      const char* code = kLocationCodes[i];
-      bool same = true;
-      for (std::size_t k = 0; k < 3 && same; ++k) same = std::tolower(static_cast<unsigned char>(text[k])) == code[k];
-      if (same) {
-        id = static_cast<std::int32_t>(i);
-        return true;
-      }
-    }
+  if (const std::int32_t found = kiv::IndexOfNoCase(kLocationCodes, text); found >= 0) {
+    id = found;
+    return true;
   }
   KIV_LOG(kiv::kLogError, "[mission::LocationIdDef] Name of value is wrong or unhandled. Value - '%s'.", text);
   return false;
