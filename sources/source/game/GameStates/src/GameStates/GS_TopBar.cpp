@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <string>
 #include <vector>
 
+#include "GUI/HUD/HudText.h"
 #include "GameStates/GS_Options.h"
 #include "Profile/CurrencyManager.h"
 #include "Sound/GameSound.h"
@@ -17,7 +17,6 @@
 #include "WickLoader/Widgets/TransformContainer2.h"
 #include "core/Log.h"
 #include "mirel/Path.h"
-#include "text/LocalizationManager.h"
 
 namespace {
 
@@ -71,17 +70,6 @@ void Restart(FloatTween& tween, float from, float to, std::int32_t durationMs, b
 }
 
 }  // namespace
-
-kiv::String FormatAmount(std::int64_t amount) {
-  const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      amount, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-  if (kiv::LocalizationManager* texts = kiv::LocalizationManager::Instance()) {
-    kiv::String out;
-    texts->Formats().QuantityFormat().FormatInt(out, clamped);
-    return out;
-  }
-  return kiv::String(std::to_string(clamped).c_str());
-}
 
 void GS_TopBar::SetServices(const MenuServices* services) { g_services = services; }
 
@@ -241,7 +229,7 @@ void GS_TopBar::RefreshCurrencyCounters() {
   ResetCounterLabel();
 }
 
-void GS_TopBar::WriteAmount(std::int64_t amount) { ApplyButtonLabels(FormatAmount(amount)); }
+void GS_TopBar::WriteAmount(std::int64_t amount) { ApplyButtonLabels(hud_text::Number(amount)); }
 
 void GS_TopBar::ApplyButtonLabels(const kiv::String& text) {
   if (!creditsButton) return;

@@ -124,7 +124,3 @@ class GS_TopBar : public GS_Menu {
   // The connection to the currencies' change signal; one at a time, gone with the bar.
   kiv::ScopedConnectionList currencyLink_;
 };
-
-// Writes an amount with the current locale's quantity format ("1,234"); plain digits without a
-// localization manager.
-kiv::String FormatAmount(std::int64_t amount);
