@@ -18,6 +18,14 @@ const Event* As(const GoalEvent& event) {
   return kiv::Cast<Event>(&event);
 }
 
+// A goal of the kind over fresh progress for the definition.
+template <class GoalClass, class Params>
+std::shared_ptr<Goal> MakeGoal(const std::shared_ptr<const StarGoal>& definition) {
+  auto params = std::make_shared<Params>();
+  params->definition = definition;
+  return std::make_shared<GoalClass>(std::move(params));
+}
+
 }  // namespace
 
 void Goal::Evaluate() {
@@ -70,30 +78,25 @@ void Goal::SetState(std::int32_t state, bool announce) {
 
 std::shared_ptr<Goal> GoalFactory(std::shared_ptr<const StarGoal> definition) {
   if (!definition) return nullptr;
-  auto make = [&](auto params, auto* goalTag) -> std::shared_ptr<Goal> {
-    using GoalClass = std::remove_pointer_t<decltype(goalTag)>;
-    params->definition = definition;
-    return std::make_shared<GoalClass>(std::move(params));
-  };
   switch (definition->type) {
     case kGoalCollect:
-      return make(std::make_shared<GoalCollectParams>(), static_cast<GoalCollect*>(nullptr));
+      return MakeGoal<GoalCollect, GoalCollectParams>(definition);
     case kGoalPerfectRun:
-      return make(std::make_shared<GoalPerfectRunParams>(), static_cast<GoalPerfectRun*>(nullptr));
+      return MakeGoal<GoalPerfectRun, GoalPerfectRunParams>(definition);
     case kGoalPerfectBoss:
-      return make(std::make_shared<GoalPerfectBossParams>(), static_cast<GoalPerfectBoss*>(nullptr));
+      return MakeGoal<GoalPerfectBoss, GoalPerfectBossParams>(definition);
     case kGoalDistance:
-      return make(std::make_shared<GoalDistanceParams>(), static_cast<GoalDistance*>(nullptr));
+      return MakeGoal<GoalDistance, GoalDistanceParams>(definition);
     case kGoalFinishLine:
-      return make(std::make_shared<GoalFinishLineParams>(), static_cast<GoalFinishLine*>(nullptr));
+      return MakeGoal<GoalFinishLine, GoalFinishLineParams>(definition);
     case kGoalDefeat:
-      return make(std::make_shared<GoalDefeatParams>(), static_cast<GoalDefeat*>(nullptr));
+      return MakeGoal<GoalDefeat, GoalDefeatParams>(definition);
     case kGoalBonusLevelTriggered:
-      return make(std::make_shared<GoalBonusLevelTriggeredParams>(), static_cast<GoalBonusLevelTriggered*>(nullptr));
+      return MakeGoal<GoalBonusLevelTriggered, GoalBonusLevelTriggeredParams>(definition);
     case kGoalCollectAll:
-      return make(std::make_shared<GoalCollectAllParams>(), static_cast<GoalCollectAll*>(nullptr));
+      return MakeGoal<GoalCollectAll, GoalCollectAllParams>(definition);
     case kGoalBossDefeated:
-      return make(std::make_shared<GoalBossDefeatedParams>(), static_cast<GoalBossDefeated*>(nullptr));
+      return MakeGoal<GoalBossDefeated, GoalBossDefeatedParams>(definition);
     case kGoalNone:
       KIV_LOG(kiv::kLogInfo72, "GoalFactory: Level id - %d, star id - %d . Goal unexist.", definition->levelIndex,
               definition->starId);
@@ -212,4 +215,3 @@ bool GoalPerfectRun::OnEvent(const GoalEvent& event) {
 bool GoalPerfectRun::IsProgressComplete() const {
   return Progress().levelFinished && !Progress().damaged && !Progress().died;
 }
-bool GoalPerfectRun::CheckTime() { return Goal::CheckTime(); }

@@ -209,13 +209,13 @@ class GoalPerfectBoss : public Goal {
   GoalPerfectBossParams& Progress() const { return static_cast<GoalPerfectBossParams&>(*params_); }
 };
 
-// A timed perfect run passes while its run time is within the limit, like every other timed goal.
+// A timed perfect run passes while its run time is within the limit: the time check every other
+// timed goal takes.
 class GoalPerfectRun : public Goal {
   DECLARE_TYPE_IDENTITY(GoalPerfectRun, "GoalPerfectRun", Goal)
  public:
   explicit GoalPerfectRun(std::shared_ptr<GoalPerfectRunParams> params) : Goal(std::move(params)) {}
   bool OnEvent(const GoalEvent& event) override;
   bool IsProgressComplete() const override;
-  bool CheckTime() override;
   GoalPerfectRunParams& Progress() const { return static_cast<GoalPerfectRunParams&>(*params_); }
 };
