@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Rewards/RewardRandom.h"
+#include "GameLevel/GameRandom.h"
 #include "Rewards/XmlElements.h"
 #include "core/Log.h"
 
@@ -104,7 +104,7 @@ void RewardPool::LoadJson(const Json::Value& value) {
   Normalise(entries, sum);
 }
 
-RewardData RewardPool::PickRandom() const { return PickFor(reward_random::Next()); }
+RewardData RewardPool::PickRandom() const { return PickFor(game_random::Next()); }
 
 RewardData RewardPool::PickFor(std::uint32_t draw) const {
   const double x = static_cast<double>(draw) / 2147483647.0;

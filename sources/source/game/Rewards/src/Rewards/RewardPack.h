@@ -42,7 +42,7 @@ class RewardPool {
   // array whose "ratio" is a number above 0 or true (other elements are skipped, a ratio that is no
   // finite number with an error line).
   void LoadJson(const Json::Value& value);
-  // A weighted draw: the C library's generator (reward_random::Next) picks through PickFor.
+  // A weighted draw: the C library's generator (game_random::Next) picks through PickFor.
   RewardData PickRandom() const;
   // The entry whose probability span holds draw / 2147483647 (spans laid end to end in entry order,
   // each from its start up to, not including, its end); the empty reward when none holds it (an

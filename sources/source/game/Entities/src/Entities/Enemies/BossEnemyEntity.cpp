@@ -12,7 +12,7 @@
 #include "Entities/DirectionalMovingContainer.h"
 #include "Entities/Enemies/BossAnimator.h"
 #include "Entities/Enemies/BossEnemyDef.h"
-#include "Entities/Enemies/BossRandom.h"
+#include "GameLevel/GameRandom.h"
 #include "Entities/Runner.h"
 #include "Entities/SideCameraTarget.h"
 #include "GameLevel/GameLevel.h"
@@ -263,7 +263,7 @@ void BossEnemyEntity::DropCollectibles(GameEntity* entityTemplate, std::uint32_t
   const auto spread = static_cast<std::int64_t>(deviation * static_cast<float>(count));
   std::int64_t total = count;
   if (spread >= 1) {
-    const std::int64_t draw = boss_random::Next() % static_cast<std::uint32_t>(2 * spread);
+    const std::int64_t draw = game_random::Next() % static_cast<std::uint32_t>(2 * spread);
     total = std::max<std::int64_t>(0, total - spread + draw);
   }
   const BossEnemyDef& def = *bossDefinition;
@@ -274,7 +274,7 @@ void BossEnemyEntity::DropCollectibles(GameEntity* entityTemplate, std::uint32_t
                          def.collectiblesInitialVelocity[2]};
     if (angleSpread >= 1) {
       const std::int64_t degrees =
-          static_cast<std::int64_t>(boss_random::Next() % static_cast<std::uint32_t>(2 * angleSpread)) - angleSpread;
+          static_cast<std::int64_t>(game_random::Next() % static_cast<std::uint32_t>(2 * angleSpread)) - angleSpread;
       const float theta = static_cast<float>(degrees) * kPi / 180.0f;
       const float turn[4] = {0.0f, std::sin(theta * 0.5f), 0.0f, std::cos(theta * 0.5f)};
       float turned[3];
@@ -282,7 +282,7 @@ void BossEnemyEntity::DropCollectibles(GameEntity* entityTemplate, std::uint32_t
       std::copy(turned, turned + 3, velocity);
     }
     const float d = def.collectiblesVelocityDeviation;
-    const float factor = 1.0f + d - 2.0f * d * static_cast<float>(boss_random::Next()) / 2147483648.0f;
+    const float factor = 1.0f + d - 2.0f * d * static_cast<float>(game_random::Next()) / 2147483648.0f;
     if (auto* container = spawned ? kiv::Cast<BouncingContainer>(spawned) : nullptr) {
       for (int k = 0; k < 3; ++k) container->velocity[k] = velocity[k] * factor;
     }
@@ -560,7 +560,7 @@ void BossEnemyEntity::ScheduleNextAttack(float delay) {
     if (configuration) {
       std::uint32_t sum = 0;
       for (const auto& pattern : configuration->attackPatterns) sum = AddWeight(sum, pattern ? pattern->weight : 0.0f);
-      const std::uint32_t draw = boss_random::Next();
+      const std::uint32_t draw = game_random::Next();
       const std::uint32_t wanted = sum == 0 ? draw : draw % sum;
       std::uint32_t accumulated = 0;
       for (const auto& pattern : configuration->attackPatterns) {
