@@ -13,32 +13,46 @@
 
 namespace testkit {
 
-class GameStage : public TempDirTest {
- protected:
-  GameStage() {
+// The stage's folders over a temporary folder, for fixtures and harnesses alike; everything goes
+// back as it was when it ends.
+class GameFolders {
+ public:
+  explicit GameFolders(const TempDir& dir) : root_(dir.Path()) {
     saved_ = kiv::PlatformConfig::Instance();
     previousDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
-    std::filesystem::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
+    std::filesystem::current_path(root_);
+    std::filesystem::create_directories(Documents());
+    kiv::PlatformConfig::Instance().documents = Documents().string();
     ios::ResetPlatformQueryCache();
     kiv::StreamManager::Destroy();
-    ios::SetFreeDiskSpaceProvider([this] { return freeSpace_; });
+    ios::SetFreeDiskSpaceProvider([this] { return freeSpace; });
   }
-  ~GameStage() override {
+  ~GameFolders() {
     ios::SetFreeDiskSpaceProvider(nullptr);
     kiv::StreamManager::Destroy();
     std::filesystem::current_path(previousDir_);
     kiv::PlatformConfig::Instance() = saved_;
     ios::ResetPlatformQueryCache();
   }
-  std::filesystem::path Documents() const { return dir_.Path() / "documents"; }
+  GameFolders(const GameFolders&) = delete;
+  GameFolders& operator=(const GameFolders&) = delete;
 
-  std::uint64_t freeSpace_ = std::uint64_t{1} << 40;
+  std::filesystem::path Documents() const { return root_ / "documents"; }
+
+  // What the platform answers for the free disk space.
+  std::uint64_t freeSpace = std::uint64_t{1} << 40;
 
  private:
+  std::filesystem::path root_;
   kiv::PlatformConfig saved_;
   std::filesystem::path previousDir_;
+};
+
+class GameStage : public TempDirTest {
+ protected:
+  std::filesystem::path Documents() const { return folders_.Documents(); }
+
+  GameFolders folders_{dir_};
 };
 
 }  // namespace testkit

@@ -8,26 +8,29 @@
 #include <vector>
 
 #include "ConnectivityFakes.h"
+#include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "GameComposition/ComposeGameServices.h"
 #include "GameLevel/GameLevel.h"
+#include "GameModes/PopUpGate.h"
+#include "GameStates/GS_TopBar.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/MarketingLinks.h"
 #include "Online/Tasks/LanguageUpdater.h"
 #include "Online/Tasks/OnlineJobMgr.h"
-#include "ScreenFixture.h"
 #include "crm/CrmManager.h"
 #include "promotion/InGameBrowser.h"
 #include "promotion/SendInfoBridge.h"
 #include "promotion/XplBridge.h"
 #include "testkit/LogCapture.h"
+#include "testkit/ScreenHarness.h"
 #include "text/LocalizationManager.h"
 
 namespace {
 
-class GameErrorsTest : public GameScreensStage {
+class GameErrorsTest : public ::testing::Test {
  protected:
   GameErrorsTest() { game_.connectivityWatcher = ScriptedWatcher(provider_); }
   void Set(bool wifi, bool internet) { SetConnectivity(*game_.connectivityWatcher, *provider_, wifi, internet); }
@@ -35,19 +38,22 @@ class GameErrorsTest : public GameScreensStage {
   // each is also found there by its kind (ScreenGroup::FindScreen).
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
-    if (const ScreenList* list = ScreenGroup::Instance()->List(PopUpLayerProbe::kLayer)) {
+    if (const ScreenList* list = ScreenGroup::Instance()->List(testkit::ScreenHarness::kPopUpLayer)) {
       for (const auto& entry : list->Entries()) {
-        EXPECT_NE(ScreenGroup::Instance()->FindScreen(entry.first->groupKind, PopUpLayerProbe::kLayer), nullptr);
+        EXPECT_NE(ScreenGroup::Instance()->FindScreen(entry.first->groupKind, testkit::ScreenHarness::kPopUpLayer),
+                  nullptr);
       }
     }
-    for (const PopUpLayerProbe::Entry& e : TakePopUps()) {
+    for (const testkit::ScreenHarness::PopUp& e : h_.TakePopUps()) {
       // Every entry these operations open is a message pop-up.
       const PopUpMessageDesc& d = std::static_pointer_cast<GS_PopUpMessage>(e.screen)->Desc();
       out.push_back(d.titleKey + "|" + d.textKey + "|" + std::to_string(d.kind) + "|" + std::to_string(e.priority) +
-                    "|" + std::to_string(PopUpLayerProbe::kLayer));
+                    "|" + std::to_string(testkit::ScreenHarness::kPopUpLayer));
     }
     return out;
   }
+  testkit::ScreenHarness h_;
+  Game game_;
   ScriptedReachability* provider_ = nullptr;
 };
 
@@ -81,6 +87,31 @@ TEST_F(GameErrorsTest, AMissingConnectionShowsTheErrorOfItsKind) {
   }
 }
 
+// The menus ask the game: online features need the switch and the internet, the currencies are
+// ready once their manager settled, a chapter runs while the pop-up gate holds, and the connection
+// check shows the error.
+TEST_F(GameErrorsTest, TheMenusAskTheGame) {
+  const MenuServices& menus = GS_TopBar::Services();
+  Set(true, true);
+  EXPECT_TRUE(menus.IsOnlineFeatureReady());
+  game_.onlineFeatures = false;
+  EXPECT_FALSE(menus.IsOnlineFeatureReady());
+  game_.onlineFeatures = true;
+  Set(true, false);
+  EXPECT_FALSE(menus.IsOnlineFeatureReady());
+  EXPECT_FALSE(menus.CheckConnectionOrShowError(Game::kConnectionInternet));
+  EXPECT_EQ(Messages(), std::vector<std::string>{kNoInternet});
+
+  h_.Currencies().Reset(true);  // a new game waits for the configuration's coins
+  EXPECT_FALSE(menus.IsCurrencyReady());
+  h_.Currencies().OnConfigWaitOver();
+  EXPECT_TRUE(menus.IsCurrencyReady());
+
+  EXPECT_FALSE(menus.IsTutorialChapterRunning());
+  PopUpGate::Instance()->holding = true;
+  EXPECT_TRUE(menus.IsTutorialChapterRunning());
+}
+
 TEST_F(GameErrorsTest, ForceReadsTheConnectionBeforeDeciding) {
   Set(false, false);
   {
@@ -93,7 +124,7 @@ TEST_F(GameErrorsTest, ForceReadsTheConnectionBeforeDeciding) {
 
 TEST_F(GameErrorsTest, NoErrorPopUpInterruptsGameplay) {
   Set(false, true);
-  Push({12});
+  h_.Push({12});
   game_.appModeFlags.gameplay = true;
   game_.UpdateAppMode();
   ASSERT_EQ(game_.applicationMode, Game::kAppModeGameplay);
@@ -108,12 +139,12 @@ TEST_F(GameErrorsTest, NoErrorPopUpInterruptsGameplay) {
 TEST_F(GameErrorsTest, ATimeoutIsReportedOverARequestScreenWithTheInternetOnceAtATime) {
   const std::string timeout = "$STR_STANDARD_ERROR|$STR_POPUP_REQUEST_TIMEOUT|4|0|2";
   Set(true, true);
-  Push({3});
+  h_.Push({3});
   game_.ShowRequestTimeoutError(false, false);
   EXPECT_TRUE(Messages().empty());  // the lobby asks for nothing
   game_.ShowRequestTimeoutError(true, false);
   EXPECT_EQ(Messages(), std::vector<std::string>{timeout});
-  Push({10});
+  h_.Push({10});
   game_.ShowRequestTimeoutError(false, false);
   EXPECT_EQ(Messages(), std::vector<std::string>{timeout});
   Set(false, false);
@@ -127,39 +158,39 @@ TEST_F(GameErrorsTest, ATimeoutIsReportedOverARequestScreenWithTheInternetOnceAt
 }
 
 TEST_F(GameErrorsTest, OnlineScreensCloseFromTheFirstOneUp) {
-  Push({3, 5, 16, 7, 12, 9});
+  h_.Push({3, 5, 16, 7, 12, 9});
   EXPECT_TRUE(game_.CloseOnlineScreens());
-  EXPECT_EQ(Closing(), (std::vector<std::int32_t>{16, 7, 12, 9}));
-  screens_.Update(16);
-  EXPECT_EQ(StackIds(), (std::vector<std::int32_t>{3, 5}));
+  EXPECT_EQ(h_.Closing(0), (std::vector<std::int32_t>{16, 7, 12, 9}));
+  h_.Screens().Update(16);
+  EXPECT_EQ(h_.Ids(0), (std::vector<std::int32_t>{3, 5}));
   EXPECT_FALSE(game_.CloseOnlineScreens());
 }
 
 TEST_F(GameErrorsTest, ReturningToTheLobbyClosesWhatIsAboveIt) {
   EXPECT_FALSE(game_.CloseScreensAbove());
-  Push({1, 3, 17, 18});
+  h_.Push({1, 3, 17, 18});
   EXPECT_TRUE(game_.CloseScreensAbove());
-  EXPECT_EQ(Closing(), (std::vector<std::int32_t>{17, 18}));
-  screens_.Update(16);
-  EXPECT_EQ(StackIds(), (std::vector<std::int32_t>{1, 3}));
+  EXPECT_EQ(h_.Closing(0), (std::vector<std::int32_t>{17, 18}));
+  h_.Screens().Update(16);
+  EXPECT_EQ(h_.Ids(0), (std::vector<std::int32_t>{1, 3}));
   // A lobby that is only queued has nothing above it yet.
-  screens_.QueueScreen(std::make_shared<GameState>(3), 0);
-  Push({17});
-  screens_.QueueScreen(std::make_shared<GameState>(3), 0);
+  h_.Screens().QueueScreen(std::make_shared<GameState>(3), 0);
+  h_.Push({17});
+  h_.Screens().QueueScreen(std::make_shared<GameState>(3), 0);
   EXPECT_FALSE(game_.CloseScreensAbove());
-  EXPECT_TRUE(Closing().empty());
+  EXPECT_TRUE(h_.Closing(0).empty());
 }
 
 TEST_F(GameErrorsTest, TheTutorialsCheckClosesTheOnlineScreensAndWarnsOnce) {
   Set(true, true);
-  Push({3, 16});
+  h_.Push({3, 16});
   game_.CheckConnectivityAndWarn();
-  EXPECT_TRUE(Closing().empty());
+  EXPECT_TRUE(h_.Closing(0).empty());
   Set(false, false);
   game_.CheckConnectivityAndWarn();
-  EXPECT_EQ(Closing(), (std::vector<std::int32_t>{16}));
+  EXPECT_EQ(h_.Closing(0), (std::vector<std::int32_t>{16}));
   EXPECT_EQ(Messages(), std::vector<std::string>{kNoInternet});
-  screens_.Update(16);
+  h_.Screens().Update(16);
   game_.CheckConnectivityAndWarn();  // no online screen left: nothing to warn about
   EXPECT_TRUE(Messages().empty());
 }
@@ -227,10 +258,10 @@ TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   EXPECT_TRUE(log.Contains("[Game] Game::OnInitializeNyraSuccess"));
   EXPECT_TRUE(cloud.onlineReady);
   EXPECT_TRUE(cloud.refreshWhenOnline);
-  ASSERT_FALSE(std::filesystem::exists(Documents() / "debugsettings"));
+  ASSERT_FALSE(std::filesystem::exists(h_.Documents() / "debugsettings"));
   game_.PrepareForExit();
   EXPECT_TRUE(crm->paused);
-  EXPECT_TRUE(std::filesystem::exists(Documents() / "debugsettings"));
+  EXPECT_TRUE(std::filesystem::exists(h_.Documents() / "debugsettings"));
 }
 
 TEST_F(GameErrorsTest, TheGameInfoReportCarriesTheLanguageCodesAndPortal) {
@@ -258,12 +289,12 @@ TEST_F(GameErrorsTest, TheGameInfoReportCarriesTheLanguageCodesAndPortal) {
 
 TEST_F(GameErrorsTest, AnActivePopUpPutsTheGameInThePopUpMode) {
   auto popUp = std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{"t", "x", 0});
-  screens_.QueueScreen(popUp, GS_PopUp::kPopUpLayer);
-  screens_.Update(16);
+  h_.Screens().QueueScreen(popUp, GS_PopUp::kPopUpLayer);
+  h_.Screens().Update(16);
   EXPECT_TRUE(game_.appModeFlags.popUp);
   EXPECT_EQ(game_.applicationMode, Game::kAppModeMenuPopUp);
   popUp->Close();
-  screens_.Update(16);
+  h_.Screens().Update(16);
   EXPECT_FALSE(game_.appModeFlags.popUp);
   EXPECT_EQ(game_.applicationMode, Game::kAppModeNone);
 }

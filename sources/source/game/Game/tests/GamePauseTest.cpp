@@ -30,7 +30,7 @@ TEST_F(GamePauseTest, OnlyAReturnFromAPauseLooksAtTheFreeSpace) {
     std::size_t messages;
   };
   for (const Case& c : {Case{10485760, true, 1}, Case{10485761, true, 0}, Case{0, false, 0}}) {
-    freeSpace_ = c.free;
+    folders_.freeSpace = c.free;
     Game game;
     if (c.pause) game.Pause();
     game.OnBecomeActive();

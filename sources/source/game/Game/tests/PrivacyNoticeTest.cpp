@@ -4,10 +4,9 @@
 
 #include <memory>
 
-#include "ScreenFixture.h"
 #include "Game/Game.h"
 #include "Game/PrivacyNoticeHolder.h"
-#include "testkit/GameStage.h"
+#include "testkit/ScreenHarness.h"
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
@@ -23,15 +22,14 @@ struct CountingConsent : ConsentManager {
   int checks = 0;
 };
 
-class PrivacyNoticeTest : public testkit::GameStage {
+class PrivacyNoticeTest : public ::testing::Test {
  protected:
+  testkit::ScreenHarness h_;
   Game game_;
   ProfileManager profiles_;
   LegalManager legal_;
   CountingConsent consent_;
   PrivacyNoticeHolder holder_;
-  ScreenManager screens_;
-  PopUpLayerProbe popUps_;
 };
 
 TEST_F(PrivacyNoticeTest, TheNoticeIsQueuedOnceUntilAccepted) {
@@ -40,7 +38,7 @@ TEST_F(PrivacyNoticeTest, TheNoticeIsQueuedOnceUntilAccepted) {
   holder_.ShowIfNeeded();
   ASSERT_NE(ScreenGroup::Instance()->FindScreen(GS_PopUpPrivacy::kPopUpKind, PrivacyNoticeHolder::kPopUpLayer),
             nullptr);
-  std::vector<PopUpLayerProbe::Entry> entries = popUps_.Take();
+  std::vector<testkit::ScreenHarness::PopUp> entries = h_.TakePopUps();
   ASSERT_EQ(entries.size(), 1u) << "opened more than once";
   EXPECT_EQ(entries[0].priority, PrivacyNoticeHolder::kPopUpPriority);
   auto popUp = std::static_pointer_cast<GS_PopUpPrivacy>(entries[0].screen);
@@ -54,17 +52,17 @@ TEST_F(PrivacyNoticeTest, TheNoticeIsQueuedOnceUntilAccepted) {
   EXPECT_TRUE(popUp->Closed());
   holder_.ShowIfNeeded();
   EXPECT_EQ(consent_.checks, 2);
-  EXPECT_TRUE(popUps_.Take().empty());
+  EXPECT_TRUE(h_.TakePopUps().empty());
 }
 
 TEST_F(PrivacyNoticeTest, AProgressResetLetsTheNoticeBeQueuedAgain) {
   holder_.ShowIfNeeded();
-  ASSERT_EQ(popUps_.Take().size(), 1u);
+  ASSERT_EQ(h_.TakePopUps().size(), 1u);
   holder_.ShowIfNeeded();
-  EXPECT_TRUE(popUps_.Take().empty());
+  EXPECT_TRUE(h_.TakePopUps().empty());
   holder_.AllowAgain();
   holder_.ShowIfNeeded();
-  EXPECT_EQ(popUps_.Take().size(), 1u);
+  EXPECT_EQ(h_.TakePopUps().size(), 1u);
 }
 
 TEST_F(PrivacyNoticeTest, ForbiddenConsentIsNeverChecked) {

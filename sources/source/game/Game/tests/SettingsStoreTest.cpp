@@ -67,7 +67,7 @@ TEST_F(SettingsStoreTest, TheFreeSpaceEdge) {
   };
   for (const Case c : {Case{0, false}, Case{10485760, false}, Case{10485761, true}}) {
     std::filesystem::remove(Documents() / "settings");
-    freeSpace_ = c.free;
+    folders_.freeSpace = c.free;
     SettingsStore store;
     store.Settings().Set("MusicVolume", RecordDB::Record::Float(0.5f));
     store.SaveSettings();
@@ -76,7 +76,7 @@ TEST_F(SettingsStoreTest, TheFreeSpaceEdge) {
     EXPECT_EQ(store.Settings().Find("MusicVolume").AsFloat(), 0.5f);
   }
   // A reset without room empties the tree and leaves the file.
-  freeSpace_ = 10485760;
+  folders_.freeSpace = 10485760;
   SettingsStore store;
   EXPECT_TRUE(store.LoadSettings());
   store.ResetSettings();

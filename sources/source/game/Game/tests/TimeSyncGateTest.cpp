@@ -5,91 +5,93 @@
 #include <algorithm>
 #include <memory>
 
+#include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "Game/TimeSyncGate.h"
 #include "GameStates/PopUps/TimeSyncPopUp.h"
-#include "Online/TimerManager.h"
-#include "ScreenFixture.h"
+#include "testkit/ScreenHarness.h"
 
 namespace {
 
-class TimeSyncGateTest : public GameScreensStage {
+class TimeSyncGateTest : public ::testing::Test {
  protected:
-  TimerManager timer_;
+  testkit::ScreenHarness h_;
+  Game game_;
   TimeSyncGate gate_;
 };
 
 TEST_F(TimeSyncGateTest, StackedGatedScreensShareOneWaitingPopUpThatClosesTheFrameAfterTheTimeArrives) {
   EXPECT_EQ(TimeSyncGate::Instance(), &gate_);
-  Push({3, 17});
+  h_.AddTexts({{"STR_WAITING_FOR_TIME_SYNC", "Waiting for the server's time"}, {"STR_UI_CANCEL", "Cancel"}});
+  h_.Push({3, 17});
   gate_.Update();
   const std::shared_ptr<TimeSyncPopUp> popUp = gate_.WaitingPopUp();
   ASSERT_TRUE(popUp);
   EXPECT_EQ(popUp->Kind(), TimeSyncPopUp::kPopUpKind);
-  EXPECT_EQ(popUp->Message(), "STR_WAITING_FOR_TIME_SYNC");  // no text table: the key stands
-  EXPECT_EQ(popUp->ButtonText(), "STR_UI_CANCEL");
-  Push({18});
+  EXPECT_EQ(popUp->Message(), "Waiting for the server's time");
+  EXPECT_EQ(popUp->ButtonText(), "Cancel");
+  h_.Push({18});
   gate_.Update();
   gate_.Update();
   EXPECT_EQ(ScreenGroup::Instance()->FindScreen(TimeSyncPopUp::kPopUpKind, TimeSyncGate::kPopUpLayer), popUp);
-  std::vector<PopUpLayerProbe::Entry> queued = TakePopUps();
+  std::vector<testkit::ScreenHarness::PopUp> queued = h_.TakePopUps();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].screen, popUp);
   EXPECT_EQ(queued[0].priority, TimeSyncGate::kPopUpPriority);
 
-  timer_.clockReference = 1;  // any reference: synchronised
+  h_.SetServerTime(1'800'000'000);
   EXPECT_FALSE(popUp->Closed());
   gate_.Update();
   EXPECT_TRUE(popUp->Closed());
   EXPECT_FALSE(gate_.WaitingPopUp());
-  screens_.Update(16);
-  EXPECT_EQ(StackIds(), (std::vector<std::int32_t>{3, 17, 18}));
+  h_.Screens().Update(16);
+  EXPECT_EQ(h_.Ids(0), (std::vector<std::int32_t>{3, 17, 18}));
   gate_.Update();
-  EXPECT_TRUE(TakePopUps().empty());
+  EXPECT_TRUE(h_.TakePopUps().empty());
 }
 
 TEST_F(TimeSyncGateTest, OnlyAGatedScreenOnTopThatIsNotClosingIsWaitedFor) {
   gate_.Update();  // empty layer: the empty screen (id 0) is never gated
   EXPECT_FALSE(gate_.WaitingPopUp());
-  Push({17, 16});
+  h_.Push({17, 16});
   gate_.Update();
   EXPECT_FALSE(gate_.WaitingPopUp());
-  screens_.Layer(0).Stack().back()->lifeFlags |= ScreenBase::kCloseRequested;
-  Push({18});
-  screens_.Layer(0).Stack().back()->lifeFlags |= ScreenBase::kCloseRequested;
+  h_.Screens().Layer(0).Stack().back()->lifeFlags |= ScreenBase::kCloseRequested;
+  h_.Push({18});
+  h_.Screens().Layer(0).Stack().back()->lifeFlags |= ScreenBase::kCloseRequested;
   gate_.Update();
   EXPECT_FALSE(gate_.WaitingPopUp());
-  EXPECT_TRUE(TakePopUps().empty());
+  EXPECT_TRUE(h_.TakePopUps().empty());
 }
 
 TEST_F(TimeSyncGateTest, CancelReturnsToTheLobbyWithoutReopening) {
-  Push({1, 3, 16, 17});
+  h_.Push({1, 3, 16, 17});
   gate_.Update();
   ASSERT_TRUE(gate_.WaitingPopUp());
   std::shared_ptr<TimeSyncPopUp> popUp = gate_.WaitingPopUp();
   popUp->PressButton();
-  EXPECT_EQ(Closing(), (std::vector<std::int32_t>{16, 17}));
+  EXPECT_EQ(h_.Closing(0), (std::vector<std::int32_t>{16, 17}));
   EXPECT_FALSE(gate_.WaitingPopUp());
   EXPECT_TRUE(popUp->Closed());
   gate_.Update();  // the gated screen is on its way out
   EXPECT_FALSE(gate_.WaitingPopUp());
-  screens_.Update(16);
-  EXPECT_EQ(StackIds(), (std::vector<std::int32_t>{1, 3}));
+  h_.Screens().Update(16);
+  EXPECT_EQ(h_.Ids(0), (std::vector<std::int32_t>{1, 3}));
 }
 
 TEST_F(TimeSyncGateTest, CancelWithoutALobbyOrAfterTheTimeArrivedClosesNothing) {
-  Push({17});
+  h_.Push({17});
   gate_.Update();
   gate_.WaitingPopUp()->PressButton();
-  EXPECT_TRUE(Closing().empty());
+  EXPECT_TRUE(h_.Closing(0).empty());
   EXPECT_FALSE(gate_.WaitingPopUp());
 
-  Push({3, 18});
+  h_.Push({3, 18});
   gate_.Update();
   ASSERT_TRUE(gate_.WaitingPopUp());
-  timer_.clockReference = 1;  // any reference: synchronised
+  h_.SetServerTime(1'800'000'000);
   gate_.WaitingPopUp()->PressButton();
-  EXPECT_TRUE(Closing().empty());
+  EXPECT_TRUE(h_.Closing(0).empty());
 }
 
 TEST(ClientIdTest, FiveFieldsJoinedByFourColons) {

@@ -1,5 +1,5 @@
 // The screens' CRM sections: the main menu (and, the first time in the process, the launch) and the
-// pause menu.
+// pause menu; the server clock they carry.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,25 +8,15 @@
 
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_PauseMenu.h"
-#include "Online/CRM/PointcutsMgr.h"
-#include "Online/CrmConfigMgr.h"
+#include "Online/TimeMgr/ServerTime.h"
 #include "Online/TimerManager.h"
+#include "testkit/ScreenHarness.h"
 
 namespace {
 
 TEST(PointcutScreensTest, TheMenusEnterTheirSectionsAndTheLaunchGoesOnce) {
-  std::vector<std::string> fired;
-  PointcutsMgr::Environment environment;
-  environment.trackingReady = [] { return true; };
-  environment.crmStarted = [] { return true; };
-  environment.trigger = [&](const std::string& name, bool, const Json::Value& arguments, std::int64_t) {
-    fired.push_back(name + (arguments.isMember("section") ? " " + arguments["section"].asString() : ""));
-    return 0;
-  };
-  PointcutsMgr pointcuts(environment);
-  CrmConfigMgr config;
-  TimerManager timer;
-  timer.clockReference = 1;  // synchronised: the reset is not due
+  testkit::ScreenHarness h;
+  h.SetServerTime(1'800'000'000);
 
   auto levelSelect = std::make_shared<GS_LevelSelect>();
   levelSelect->OnEnter(0);
@@ -34,8 +24,26 @@ TEST(PointcutScreensTest, TheMenusEnterTheirSectionsAndTheLaunchGoesOnce) {
   auto pauseMenu = std::make_shared<GS_PauseMenu>(nullptr);
   pauseMenu->OnEnter(0);
   pauseMenu->OnExit();
+  std::vector<std::string> fired;
+  for (const testkit::ScreenHarness::Pointcut& p : h.TakePointcuts()) {
+    fired.push_back(p.name + (p.arguments.isMember("section") ? " " + p.arguments["section"].asString() : ""));
+    EXPECT_EQ(p.serverSeconds, 1'800'000'000) << p.name;  // the server's clock, synchronised
+  }
   EXPECT_EQ(fired, (std::vector<std::string>{"enter_section main_menu", "launch", "enter_section main_menu",
                                              "enter_section pause_menu"}));
+}
+
+// The harness's server clock moves with its frames and stays synchronised through the timer's
+// staleness check (the device's uptime moves with the clock).
+TEST(PointcutScreensTest, TheServerClockFollowsTheFrames) {
+  testkit::ScreenHarness h;
+  EXPECT_FALSE(h.Timer().IsSynchronised());
+  EXPECT_EQ(ServerTime::Now(), testkit::ScreenHarness::kClockStartMs / 1000);  // the device's time
+  h.SetServerTime(1'800'000'000);
+  h.Frames(10, 500);
+  h.Timer().Update();
+  EXPECT_TRUE(h.Timer().IsSynchronised());
+  EXPECT_EQ(ServerTime::Now(), 1'800'000'005);
 }
 
 }  // namespace

@@ -117,14 +117,14 @@ TEST_F(ProfileManagerTest, AFirstStartWritesBothFilesAtTheEndOfItsFramePrivately
 TEST_F(ProfileManagerTest, AWriteThatDoesNotLandIsTriedAgainAtMostOnceASecond) {
   ProfileManager profiles;
   profiles.Load(nullptr);
-  freeSpace_ = 10485760;
+  folders_.freeSpace = 10485760;
   profiles.Update();
   EXPECT_TRUE(commits_.empty());
   EXPECT_FALSE(Exists("profile"));
   EXPECT_TRUE(profiles.IsProfileDirty());
   EXPECT_TRUE(profiles.IsLocalDirty());
 
-  freeSpace_ = 10485761;
+  folders_.freeSpace = 10485761;
   clock_.AdvanceMs(999);
   profiles.Update();
   EXPECT_TRUE(commits_.empty()) << "not before a second has passed";

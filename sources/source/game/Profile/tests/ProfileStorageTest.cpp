@@ -113,12 +113,12 @@ TEST_F(ProfileStorageTest, NearlyFullDiskWritesNothingAndKeepsThePreviousFile) {
   ASSERT_TRUE(ProfileStorage::Write(db));
   const std::string before = FileBytes("messages");
 
-  freeSpace_ = ProfileStorage::kMinFreeSpace;  // exactly 10 MiB is not enough
+  folders_.freeSpace = ProfileStorage::kMinFreeSpace;  // exactly 10 MiB is not enough
   db.Set("value", RecordDB::Record::Int32(2));
   EXPECT_FALSE(ProfileStorage::Write(db));
   EXPECT_EQ(FileBytes("messages"), before);
 
-  freeSpace_ = ProfileStorage::kMinFreeSpace + 1;
+  folders_.freeSpace = ProfileStorage::kMinFreeSpace + 1;
   EXPECT_TRUE(ProfileStorage::Write(db));
   RecordDB back;
   Messages(back);

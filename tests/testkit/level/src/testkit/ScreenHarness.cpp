@@ -5,13 +5,23 @@
 #include <utility>
 
 #include "GameLevel/LevelFrameState.h"
+#include "GameStates/GameState.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
+#include "Online/CRM/PointcutsMgr.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/Tasks/OnlineClock.h"
+#include "Online/TimerManager.h"
+#include "Profile/AppTrackingManager.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/LayerStackContainer.h"
 #include "WickLoader/PointerEvent.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
+#include "stream/MemoryStream.h"
 #include "testkit/SoundLayer.h"
+#include "testkit/TextsWriter.h"
+#include "text/LocalizationManager.h"
+#include "text/TextTable.h"
 
 namespace testkit {
 
@@ -28,6 +38,23 @@ std::vector<std::string> Split(const std::string& path) {
 }  // namespace
 
 ScreenHarness::ScreenHarness() {
+  OnlineClock::SetSource([this] { return clockMs_; });
+  timer_ = std::make_unique<TimerManager>();
+  // The device has been up a day when the harness starts, and stays up as the clock moves.
+  timer_->uptime = [this] { return clockMs_ - kClockStartMs + 86'400'000; };
+  tracking_ = std::make_unique<AppTrackingManager>();
+  trackingSdk_ = vtotv3::TrackingManager::CreateSingleInstance({});
+  crmConfig_ = std::make_unique<CrmConfigMgr>();
+  PointcutsMgr::Environment environment;
+  environment.internet = [] { return true; };
+  environment.trackingReady = [] { return true; };
+  environment.crmStarted = [] { return true; };
+  environment.trigger = [this](const std::string& name, bool, const Json::Value& arguments,
+                               std::int64_t serverSeconds) {
+    pointcuts_.push_back({name, arguments, serverSeconds});
+    return 0;
+  };
+  pointcutManager_ = std::make_unique<PointcutsMgr>(std::move(environment));
   objects_ = std::make_unique<GuiObjects>();
   GUIManager& gui = objects_->gui;
   gui.pixelScale = 1.0f;
@@ -55,6 +82,12 @@ ScreenHarness::~ScreenHarness() {
   ScreenRoot::SetLayers(nullptr);
   input_.reset();
   currencies_.reset();
+  pointcutManager_.reset();
+  crmConfig_.reset();
+  trackingSdk_.reset();
+  tracking_.reset();
+  timer_.reset();
+  OnlineClock::SetSource(nullptr);
 }
 
 ScreenHarness* ScreenHarness::Current() { return g_current; }
@@ -71,6 +104,7 @@ void ScreenHarness::StepScreens(std::uint32_t ms) {
   frame.frameTimeS = static_cast<float>(ms) * 0.001f;
   frame.unscaledFrameTimeS = frame.frameTimeS;
   frame.clockMs += ms;
+  clockMs_ += ms;
   group_->Refresh();
   screens_.Update(ms);
 }
@@ -135,9 +169,33 @@ std::vector<std::int32_t> ScreenHarness::Ids(std::int32_t layer) const {
   return ids;
 }
 
+void ScreenHarness::Push(std::initializer_list<std::int32_t> ids) {
+  for (std::int32_t id : ids) screens_.QueueScreen(std::make_shared<GameState>(id), 0);
+  screens_.Update(16);
+}
+
+std::vector<std::int32_t> ScreenHarness::Closing(std::int32_t layer) const {
+  std::vector<std::int32_t> ids;
+  for (const ScreenPtr& s : const_cast<ScreenManager&>(screens_).Layer(layer).Stack())
+    if (s->lifeFlags & ScreenBase::kCloseRequested) ids.push_back(s->id);
+  return ids;
+}
+
+std::vector<vtotv3::TrackingManager::Event> ScreenHarness::TrackedEvents() const {
+  return trackingSdk_ ? trackingSdk_->SentEvents() : std::vector<vtotv3::TrackingManager::Event>{};
+}
+
+std::vector<ScreenHarness::Pointcut> ScreenHarness::TakePointcuts() { return std::exchange(pointcuts_, {}); }
+
+void ScreenHarness::SetServerTime(std::int64_t seconds) {
+  timer_->offset = seconds - OnlineClock::NowSeconds();
+  timer_->clockReference = timer_->ClockReference();
+  timer_->state = TimerManager::kSynchronised;
+}
+
 std::vector<ScreenHarness::PopUp> ScreenHarness::PopUps() const {
   std::vector<PopUp> entries;
-  if (const ScreenList* list = group_->List(2))
+  if (const ScreenList* list = group_->List(kPopUpLayer))
     for (const auto& [screen, priority] : list->Entries()) entries.push_back({screen, priority});
   return entries;
 }
@@ -149,6 +207,16 @@ std::vector<ScreenHarness::PopUp> ScreenHarness::TakePopUps() {
   group_->enabled = true;
   ScreenGroup::SetOwner(group_);
   return entries;
+}
+
+void ScreenHarness::AddTexts(const std::vector<std::pair<std::string, std::string>>& texts) {
+  TextsWriter writer;
+  for (const auto& [key, text] : texts) writer.Add(key, text);
+  const std::string bytes = writer.Bytes();
+  auto stream = std::make_shared<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  stream->Open();
+  Texts().Table().LoadFile(stream);
+  stream->Close();
 }
 
 std::vector<std::string> ScreenHarness::TakeLines() { return std::exchange(log_, {}); }

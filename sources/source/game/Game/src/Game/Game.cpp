@@ -10,6 +10,7 @@
 #include "Profile/AppTrackingManager.h"
 #include "Profile/ShopItemsTable.h"
 #include "Profile/StoreManager.h"
+#include "Game/GameMenuServices.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
@@ -38,6 +39,7 @@
 #include "Achievements/AchievementsDB.h"
 #include "promotion/InGameBrowser.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/GS_TopBar.h"
 #include "GameStates/RunScreensService.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
@@ -132,6 +134,9 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   gameTime_ = std::make_unique<GameTimeService>(*this);
   runScreens_ = std::make_unique<RunScreensService>();
   services_ = ComposeGameServices({.screens = runScreens_.get(), .time = gameTime_.get()});
+  // The menus ask the game whether online features, the currencies and the tutorial allow them.
+  menuServices_ = std::make_unique<GameMenuServices>(*this);
+  GS_TopBar::SetServices(menuServices_.get());
   frameTimer.targetFrameTime = kTargetFrameMicros;
   frameTimer.targetRate = kTargetRate;
   frameTimer.measuredRate = 0.0f;
@@ -185,6 +190,7 @@ Game::~Game() {
   stateSlots_.reset();
   popUpGate_.reset();
   packedArchives_.clear();
+  if (&GS_TopBar::Services() == menuServices_.get()) GS_TopBar::SetServices(nullptr);
   if (g_game == this) {
     g_game = nullptr;
     SetAppModeFlagReceiver(nullptr);

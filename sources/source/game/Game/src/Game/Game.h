@@ -52,6 +52,7 @@ class GameLevel;
 class RoleServices;
 class RunScreensService;
 class GameTimeService;
+class GameMenuServices;
 class InboxMessages;
 class InGameBrowser;
 class InventoryMgr;
@@ -375,6 +376,7 @@ class Game : public kiv::Application {
   // screens: made before the composed services, which hold them, and gone after them.
   std::unique_ptr<GameTimeService> gameTime_;
   std::unique_ptr<RunScreensService> runScreens_;
+  std::unique_ptr<GameMenuServices> menuServices_;
   // Made first and gone last: every level and manager holds its parts.
   std::unique_ptr<RoleServices> services_;
   std::unique_ptr<SettingsStore> settings_;

@@ -1,0 +1,25 @@
+#pragma once
+// GameMenuServices: what the menus ask of the game, answered by one Game. Online features are ready
+// when they are on and the internet is there; the currencies are ready once the currency manager
+// has settled on its configuration (or its wait for one ended); a tutorial chapter runs while the
+// pop-up gate holds, which only a running chapter sets; the connection check shows the
+// connection error when the connection is missing. The Game makes one and hands it to the menus.
+#include <cstdint>
+
+#include "GameStates/GS_TopBar.h"
+
+class Game;
+
+class GameMenuServices final : public MenuServices {
+ public:
+  // The game outlives the service.
+  explicit GameMenuServices(Game& game) : game_(game) {}
+
+  bool IsOnlineFeatureReady() const override;
+  bool IsCurrencyReady() const override;
+  bool IsTutorialChapterRunning() const override;
+  bool CheckConnectionOrShowError(std::int32_t kind) const override;
+
+ private:
+  Game& game_;
+};
