@@ -18,12 +18,6 @@ const JsonValue& NullJson() {
   return null;
 }
 
-const JsonValue* Member(const JsonValue& object, const char* name) {
-  if (!object.IsObject()) return nullptr;
-  JsonValue::ConstMemberIterator found = object.FindMember(name);
-  return found == object.MemberEnd() ? nullptr : &found->value;
-}
-
 }  // namespace
 
 Event::Event(bool isInternal) : isInternal(isInternal) {
@@ -38,15 +32,14 @@ Event::Event(bool isInternal) : isInternal(isInternal) {
 Event::~Event() = default;
 
 const JsonValue& Event::GetRoot() const {
-  const JsonValue* root = Member(eventDocument_, kEventRootKey);
+  const JsonValue* root = FindMemberValue(eventDocument_, kEventRootKey);
   return root != nullptr ? *root : NullJson();
 }
 
 JsonValue& Event::GetRoot() {
-  JsonValue::MemberIterator found = eventDocument_.FindMember(kEventRootKey);
-  if (found != eventDocument_.MemberEnd()) return found->value;
+  if (JsonValue* root = FindMemberValue(eventDocument_, kEventRootKey)) return *root;
   eventDocument_.AddMember(kEventRootKey, JsonValue(), JsonAllocator());
-  return eventDocument_.FindMember(kEventRootKey)->value;
+  return *FindMemberValue(eventDocument_, kEventRootKey);
 }
 
 void Event::SetMember(const std::string& name, JsonValue& value) { ReplaceMember(GetRoot(), name, value); }
@@ -64,10 +57,7 @@ std::string Event::GetUUID() const { return EventRoot_GetUUID(GetRoot()); }
 
 bool Event::HasUUID() const { return EventRoot_HasUUID(GetRoot()); }
 
-bool Event::HasMember(const std::string& name) const {
-  const JsonValue& root = GetRoot();
-  return root.IsObject() && root.HasMember(name.c_str());
-}
+bool Event::HasMember(const std::string& name) const { return FindMemberValue(GetRoot(), name) != nullptr; }
 
 void Event::SetTimestamps() {
   WallClock& clock = WallClock::Current();
@@ -83,20 +73,18 @@ void Event::SetTimestamps() {
 void Event::SetRoot(JsonValue& root) { GetRoot() = root; }
 
 JsonValue* Event::Data() {
-  JsonValue& root = GetRoot();
-  if (!root.IsObject()) return nullptr;
-  JsonValue::MemberIterator found = root.FindMember(kDataKey);
-  return found != root.MemberEnd() && found->value.IsObject() ? &found->value : nullptr;
+  JsonValue* data = FindMemberValue(GetRoot(), kDataKey);
+  return data != nullptr && data->IsObject() ? data : nullptr;
 }
 
 const JsonValue* Event::Data() const {
-  const JsonValue* data = Member(GetRoot(), kDataKey);
+  const JsonValue* data = FindMemberValue(GetRoot(), kDataKey);
   return data != nullptr && data->IsObject() ? data : nullptr;
 }
 
 const JsonValue* Event::Parameter(const std::string& name) const {
   const JsonValue* data = Data();
-  return data != nullptr ? Member(*data, name.c_str()) : nullptr;
+  return data != nullptr ? FindMemberValue(*data, name.c_str()) : nullptr;
 }
 
 void Event::SetParameter(const std::string& name, JsonValue& value) {
@@ -129,10 +117,7 @@ double Event::GetDoubleParameter(const std::string& name) const {
   return value != nullptr ? Value::AsDouble(*value) : 0.0;
 }
 
-void Event::Serialize(std::vector<std::uint8_t>& buffer) const {
-  const std::string text = CompactJson(GetRoot());
-  buffer.assign(text.begin(), text.end());
-}
+void Event::Serialize(std::vector<std::uint8_t>& buffer) const { WriteCompactJson(GetRoot(), buffer); }
 
 void Event::Deserialize(std::vector<std::uint8_t>& buffer) {
   if (buffer.empty() || buffer.back() != 0) buffer.push_back(0);
@@ -154,24 +139,24 @@ void Event::Deserialize(std::vector<std::uint8_t>& buffer) {
 int Event::Validate() const { return EventRoot_Validate(GetRoot()); }
 
 std::uint32_t EventRoot_GetType(const JsonValue& root) {
-  const JsonValue* type = Member(root, kTypeKey);
+  const JsonValue* type = FindMemberValue(root, kTypeKey);
   return type != nullptr && type->IsUint() ? type->GetUint() : kNoEventType;
 }
 
 std::string EventRoot_GetUUID(const JsonValue& root) { return StringMember(root, kUuidKey); }
 
 bool EventRoot_HasType(const JsonValue& root) {
-  const JsonValue* type = Member(root, kTypeKey);
+  const JsonValue* type = FindMemberValue(root, kTypeKey);
   return type != nullptr && type->IsUint();
 }
 
 bool EventRoot_HasUUID(const JsonValue& root) {
-  const JsonValue* uuid = Member(root, kUuidKey);
+  const JsonValue* uuid = FindMemberValue(root, kUuidKey);
   return uuid != nullptr && uuid->IsString();
 }
 
 bool EventRoot_HasTimestamp(const JsonValue& root) {
-  const JsonValue* ts = Member(root, kTsKey);
+  const JsonValue* ts = FindMemberValue(root, kTsKey);
   return ts != nullptr && ts->IsUint();
 }
 
@@ -189,7 +174,7 @@ int EventRoot_Validate(const JsonValue& root) {
   if (!root.IsObject() || !EventRoot_HasType(root)) return kEventNoType;
   if (!EventRoot_HasUUID(root)) return kEventNoUuid;
   if (!EventRoot_HasTimestamp(root)) return kEventNoTimestamp;
-  const JsonValue& uuid = *Member(root, kUuidKey);
+  const JsonValue& uuid = *FindMemberValue(root, kUuidKey);
   if (!sdkutils::IsUuidText(std::string_view(uuid.GetString(), uuid.GetStringLength()))) return kEventBadUuid;
   if (EventRoot_HasControlCharacters(root)) return kEventControlCharacter;
   return kEventValid;

@@ -18,12 +18,6 @@ const JsonValue& NullJson() {
   return null;
 }
 
-const JsonValue* Member(const JsonValue& object, const char* name) {
-  if (!object.IsObject()) return nullptr;
-  JsonValue::ConstMemberIterator found = object.FindMember(name);
-  return found == object.MemberEnd() ? nullptr : &found->value;
-}
-
 bool IsUuidString(const JsonValue& value) {
   return sdkutils::IsUuidText(std::string_view(value.GetString(), value.GetStringLength()));
 }
@@ -45,25 +39,23 @@ EventList::EventList() {
 EventList::~EventList() = default;
 
 const JsonValue& EventList::Root() const {
-  const JsonValue* root = Member(document_, kEventListRootKey);
+  const JsonValue* root = FindMemberValue(document_, kEventListRootKey);
   return root != nullptr ? *root : NullJson();
 }
 
-JsonValue& EventList::Root() { return document_.FindMember(kEventListRootKey)->value; }
+JsonValue& EventList::Root() { return *FindMemberValue(document_, kEventListRootKey); }
 
 void EventList::SetMember(const std::string& key, JsonValue& value) { ReplaceMember(Root(), key, value); }
 
-bool EventList::HasMember(const std::string& key) const { return Member(Root(), key.c_str()) != nullptr; }
+bool EventList::HasMember(const std::string& key) const { return FindMemberValue(Root(), key) != nullptr; }
 
 const JsonValue& EventList::GetEvents() const {
-  const JsonValue* events = Member(Root(), kEventsKey);
+  const JsonValue* events = FindMemberValue(Root(), kEventsKey);
   return events != nullptr ? *events : NullJson();
 }
 
 JsonValue& EventList::GetEvents() {
-  JsonValue& root = Root();
-  JsonValue::MemberIterator found = root.FindMember(kEventsKey);
-  if (found != root.MemberEnd()) return found->value;
+  if (JsonValue* events = FindMemberValue(Root(), kEventsKey)) return *events;
   noEvents_.SetNull();
   return noEvents_;
 }
@@ -99,7 +91,7 @@ std::string EventList::GetIdfv() const { return StringMember(Root(), kIdfvKey); 
 std::string EventList::GetHdidfv() const { return StringMember(Root(), kHdidfvKey); }
 
 bool EventList::HasStringMember(const char* key) const {
-  const JsonValue* value = Member(Root(), key);
+  const JsonValue* value = FindMemberValue(Root(), key);
   return value != nullptr && value->IsString();
 }
 
@@ -114,15 +106,12 @@ void EventList::SetHbrAccessToken(const std::string& token) {
   SetMember(kHbrAccessTokenKey, value.ToJson());
 }
 
-void EventList::Serialize(std::vector<std::uint8_t>& buffer) const {
-  const std::string text = CompactJson(Root());
-  buffer.assign(text.begin(), text.end());
-}
+void EventList::Serialize(std::vector<std::uint8_t>& buffer) const { WriteCompactJson(Root(), buffer); }
 
 EventList::ValidationReport EventList::Validate() const {
   ValidationReport report;
   const JsonValue& root = Root();
-  const JsonValue* events = Member(root, kEventsKey);
+  const JsonValue* events = FindMemberValue(root, kEventsKey);
   if (events == nullptr || !events->IsArray()) {
     report.status = kPackageNoEvents;
     return report;
@@ -136,17 +125,17 @@ EventList::ValidationReport EventList::Validate() const {
     report.detail = std::move(detail);
     return report;
   };
-  const JsonValue* vgid = Member(root, kVgidKey);
+  const JsonValue* vgid = FindMemberValue(root, kVgidKey);
   if (vgid == nullptr || !vgid->IsUint()) return fail(kPackageNoVgid);
-  const JsonValue* ts = Member(root, kTsKey);
+  const JsonValue* ts = FindMemberValue(root, kTsKey);
   if (ts == nullptr || !ts->IsUint()) return fail(kPackageNoTimestamp);
-  const JsonValue* anonId = Member(root, kAnonIdKey);
+  const JsonValue* anonId = FindMemberValue(root, kAnonIdKey);
   if (anonId == nullptr || !anonId->IsString()) return fail(kPackageNoAnonId);
   if (anonId->GetStringLength() == 0) return fail(kPackageEmptyAnonId, std::string());
-  const JsonValue* uuid = Member(root, kUuidKey);
+  const JsonValue* uuid = FindMemberValue(root, kUuidKey);
   if (uuid == nullptr || !uuid->IsString()) return fail(kPackageNoUuid);
-  const JsonValue* idfv = Member(root, kIdfvKey);
-  const JsonValue* hdidfv = Member(root, kHdidfvKey);
+  const JsonValue* idfv = FindMemberValue(root, kIdfvKey);
+  const JsonValue* hdidfv = FindMemberValue(root, kHdidfvKey);
   const bool hasIdfv = idfv != nullptr && idfv->IsString();
   const bool hasHdidfv = hdidfv != nullptr && hdidfv->IsString();
   if (!hasIdfv && !hasHdidfv) return fail(kPackageNoVendorId);
@@ -154,7 +143,9 @@ EventList::ValidationReport EventList::Validate() const {
   if (hasIdfv && !IsUuidString(*idfv)) return fail(kPackageBadIdfv, StringOrMark(*idfv));
   if (hasHdidfv && !IsUuidString(*hdidfv)) return fail(kPackageBadHdidfv, StringOrMark(*hdidfv));
   for (JsonValue::ConstMemberIterator m = root.MemberBegin(); m != root.MemberEnd(); ++m) {
-    if (m->value == *events) continue;
+    // "events" itself is skipped by identity too: an array whose objects hold a name twice
+    // differs from itself by deep comparison.
+    if (&m->value == events || m->value == *events) continue;
     if (HasControlCharacters(CompactJson(m->name)) || HasControlCharacters(CompactJson(m->value))) {
       const std::string name = StringOrMark(m->name);
       const std::string value = StringOrMark(m->value);

@@ -1,6 +1,7 @@
 #include "tracking/TrackingJson.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vtotv3 {
 
@@ -9,12 +10,35 @@ rapidjson::CrtAllocator& JsonAllocator() {
   return allocator;
 }
 
-std::string CompactJson(const JsonValue& value) {
-  rapidjson::GenericStringBuffer<rapidjson::UTF8<>, rapidjson::CrtAllocator> buffer;
-  rapidjson::Writer<decltype(buffer), rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator> writer(buffer);
+namespace {
+
+// The writer's output straight into a container of bytes.
+template <typename Container>
+struct ContainerStream {
+  using Ch = char;
+  void Put(char c) { bytes.push_back(static_cast<typename Container::value_type>(c)); }
+  void Flush() {}
+  Container& bytes;
+};
+
+template <typename Container>
+void WriteCompact(const JsonValue& value, Container& bytes) {
+  bytes.clear();
+  ContainerStream<Container> stream{bytes};
+  rapidjson::Writer<ContainerStream<Container>, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator> writer(
+      stream);
   value.Accept(writer);
-  return std::string(buffer.GetString(), buffer.GetSize());
 }
+
+}  // namespace
+
+std::string CompactJson(const JsonValue& value) {
+  std::string text;
+  WriteCompact(value, text);
+  return text;
+}
+
+void WriteCompactJson(const JsonValue& value, std::vector<std::uint8_t>& buffer) { WriteCompact(value, buffer); }
 
 bool NestsDeeperThan(std::string_view text, std::size_t depth) {
   std::size_t open = 0;
@@ -38,15 +62,22 @@ bool NestsDeeperThan(std::string_view text, std::size_t depth) {
   return false;
 }
 
+const JsonValue* FindMemberValue(const JsonValue& object, std::string_view name) {
+  if (!object.IsObject()) return nullptr;
+  const JsonValue key(rapidjson::StringRef(name.data(), name.size()));
+  JsonValue::ConstMemberIterator found = object.FindMember(key);
+  return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+JsonValue* FindMemberValue(JsonValue& object, std::string_view name) {
+  return const_cast<JsonValue*>(FindMemberValue(std::as_const(object), name));
+}
+
 void ReplaceMember(JsonValue& object, const std::string& name, JsonValue& value) {
   if (!object.IsObject()) return;
   const JsonValue key(rapidjson::StringRef(name.data(), name.size()));
-  JsonValue::MemberIterator found = object.FindMember(key);
-  if (found != object.MemberEnd()) {
-    object.RemoveMember(found);
-    // Text from outside may hold a name twice; the one left keeps its place and value.
-    if (object.FindMember(key) != object.MemberEnd()) return;
-  }
+  // Text from outside may hold a name twice: then the one left keeps its place and value.
+  if (object.RemoveMember(key) && FindMemberValue(object, name) != nullptr) return;
   JsonValue ownName(name.data(), static_cast<rapidjson::SizeType>(name.size()), JsonAllocator());
   if (value.IsString()) {
     JsonValue copy(value.GetString(), value.GetStringLength(), JsonAllocator());
@@ -57,11 +88,9 @@ void ReplaceMember(JsonValue& object, const std::string& name, JsonValue& value)
 }
 
 std::string StringMember(const JsonValue& object, const char* name) {
-  if (!object.IsObject()) return std::string();
-  JsonValue::ConstMemberIterator found = object.FindMember(name);
-  if (found == object.MemberEnd() || !found->value.IsString()) return std::string();
-  const char* text = found->value.GetString();
-  return std::string(text, strnlen(text, found->value.GetStringLength()));
+  const JsonValue* value = FindMemberValue(object, name);
+  if (value == nullptr || !value->IsString()) return std::string();
+  return std::string(value->GetString(), strnlen(value->GetString(), value->GetStringLength()));
 }
 
 }  // namespace vtotv3

@@ -3,8 +3,14 @@
 // memory of a replaced or removed member goes back at once and values move freely between the
 // documents of values, events and packages (they all share the one stateless allocator).
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// The standard streams come first: their templates must not be instantiated under the pragmas below.
+#include <istream>
+#include <ostream>
 
 #include "text/Json.h"
 // The writer shares the reader's internal stack; the same note as in text/Json.h holds for it.
@@ -28,6 +34,8 @@ rapidjson::CrtAllocator& JsonAllocator();
 // The compact JSON text of a value (no spaces or line breaks). Numbers that JSON cannot write (a NaN
 // or an infinite real) end the text where they stand.
 std::string CompactJson(const JsonValue& value);
+// The same text in place of the buffer's content.
+void WriteCompactJson(const JsonValue& value, std::vector<std::uint8_t>& buffer);
 
 // The deepest nesting of arrays and objects a tracking document may take from outside text: the
 // writer, the comparison and the release of a value all recurse once per level.
@@ -42,6 +50,10 @@ bool NestsDeeperThan(std::string_view text, std::size_t depth);
 // value. A string value is copied; any other value is moved in and the caller's value is left
 // null. Nothing happens when the object is not an object.
 void ReplaceMember(JsonValue& object, const std::string& name, JsonValue& value);
+
+// The value of an object's member, or null when the object is not an object or has no such member.
+const JsonValue* FindMemberValue(const JsonValue& object, std::string_view name);
+JsonValue* FindMemberValue(JsonValue& object, std::string_view name);
 
 // The text of a string member of an object, up to its first NUL; empty when the object is not an
 // object or the member is absent or not a string.

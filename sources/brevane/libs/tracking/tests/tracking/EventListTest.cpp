@@ -243,6 +243,18 @@ TEST_F(TrackingEventListTest, ValidationStatusesDetailsAndInvalidEvents) {
        "",
        {{0, vtotv3::kEventControlCharacter}}},
       {"invalid events", badEvent, 12, "", {{1, vtotv3::kEventNoType}}},
+      // An array holding a name twice differs from itself by deep comparison; "events" is skipped still.
+      {"DEL inside an event that holds a name twice",
+       [](EventList& p) {
+         auto event = std::make_shared<Event>();
+         std::vector<std::uint8_t> text = trackingtest::Bytes(std::string("{\"data\":{\"x\":0,\"x\":1,\"k\x7f\":1},") +
+                                                              "\"type\":1,\"ts\":5,\"uuid\":\"" + kIdfv + "\"}");
+         event->Deserialize(text);
+         p.AddEvent(event);
+       },
+       12,
+       "",
+       {{0, vtotv3::kEventControlCharacter}}},
   };
   for (const Case& c : cases) {
     auto package = Package();
