@@ -69,8 +69,11 @@ inline constexpr char kManagerUsingQADEBUGTxt[] = "[Manager]: Using QADEBUG.txt:
 inline constexpr char kManagerUpdatedCachedHbrAccessToken[] = "[Manager]: Updated cached Hbr access token !";
 inline constexpr char kManagerPushingBackEventBecauseOfTemporary[] =
     "[Manager]: Pushing back event because of temporary Hbr access token # event uuid: ";
+// Followed by an access token: through VTOTv3::LogSecret.
 inline constexpr char kManagerGeneratedTemporaryHbrAccessToken[] = "[Manager]: Generated temporary Hbr access token: ";
+// Followed by an access token: through VTOTv3::LogSecret.
 inline constexpr char kManagerLinkedTemporaryHbrAccessToken[] = "[Manager]: Linked temporary Hbr access token: ";
+// Followed by an access token: through VTOTv3::LogSecret.
 inline constexpr char kManagerReplacingTemporaryHbrAccessToken[] = "[Manager]: Replacing temporary Hbr access token: ";
 inline constexpr char kManagerHbrAccessTokenLinkingInitiatedCleared[] =
     "[Manager]: Hbr access token linking initiated, cleared cache!";
@@ -165,6 +168,7 @@ inline constexpr char kManagerNoHbrAccessTokenOnEventWithUuid[] =
     "[Manager]: (!) No HbrAccessToken on event with uuid: ";
 inline constexpr char kManagerUnableToRetrieveAHbrAccessToken[] =
     "[Manager]: (!) Unable to retrieve a HbrAccessToken !";
+// Followed by an access token: through VTOTv3::LogSecret.
 inline constexpr char kManagerCannotDetermineHbrAccessToken[] = "[Manager]: Cannot determine HbrAccessToken: ";
 inline constexpr char kManagerUnableToParseHbrAccessToken[] = "[Manager]: Unable to parse HbrAccessToken !";
 inline constexpr char kManagerGeneratedEventToBeRejectedUUID[] = "[Manager]: Generated event to be rejected. UUID: ";
@@ -379,6 +383,7 @@ inline constexpr char kNyraUsingTRSv2ButRetrievedNonTRSv2[] =
     "[NyraManager]: (!) Using TRSv2 but retrieved non TRSv2 URL from Nyra: ";
 
 // [EventList]
+// Followed by an access token: through VTOTv3::LogSecret.
 inline constexpr char kEventListRetrievedHarborAccessTokenFromNyra[] =
     "[EventList]: Retrieved harbor access_token from Nyra as: ";
 inline constexpr char kEventListValidationFailedForKeyValue[] = "[EventList]: (!) Validation failed for key # value: ";

@@ -79,11 +79,21 @@ TEST_F(TrackingEventTest, ReplacingAMemberMovesTheLastIntoItsPlace) {
   event.SetMember("ts", later.ToJson());
   EXPECT_EQ(MemberNames(event.GetRoot()), (std::vector<std::string>{"data", "type", "ts_local", "uuid", "ts"}));
   EXPECT_EQ(event.GetRoot()["ts"].GetUint(), 1700000100u);
+  EXPECT_TRUE(later.ToJson().IsUint());
+  vtotv3::JsonValue number(7);
+  event.SetMember("token", number);
+  EXPECT_TRUE(number.IsNull()) << "a number is taken over";
+  vtotv3::JsonValue text("abc", 3, vtotv3::JsonAllocator());
+  event.SetParameter("name", text);
+  EXPECT_STREQ(text.GetString(), "abc") << "a string is copied";
+  EXPECT_NE(event.GetRoot()["data"]["name"].GetString(), text.GetString());
+  EXPECT_TRUE(event.HasMember("token"));
+  EXPECT_FALSE(event.HasMember("name"));
 
   // Stamping again keeps one of each member.
   clock_.Set(kNow + 60);
   event.SetTimestamps();
-  EXPECT_EQ(MemberNames(event.GetRoot()).size(), 5u);
+  EXPECT_EQ(MemberNames(event.GetRoot()).size(), 6u);
   EXPECT_EQ(event.GetRoot()["ts"].GetUint(), kNow + 60);
 
   // A text that holds a name twice loses one of them and gains none.
