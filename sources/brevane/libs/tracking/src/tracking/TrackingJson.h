@@ -8,20 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// The standard streams come first: their templates must not be instantiated under the pragmas below.
-#include <istream>
-#include <ostream>
-
 #include "text/Json.h"
-// The writer shares the reader's internal stack; the same note as in text/Json.h holds for it.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
-#endif
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
 
 namespace vtotv3 {
 
