@@ -1,5 +1,6 @@
 // Shared fragment code of the lit techniques: the directional lights the driver sends (their
-// direction is the way the light travels), a Blinn specular highlight and the distance fog.
+// direction is the way the light travels), a Blinn specular highlight, the distance fog and the
+// colour grading of the device's profile.
 uniform int lightCount;
 uniform vec3 lightDirection[MAX_LIGHTS];
 uniform vec3 lightAmbient[MAX_LIGHTS];
@@ -32,3 +33,12 @@ vec3 Fog(vec3 colour, vec3 world) {
   float f = clamp((distance(cameraPosition, world) - fogStart) * fogRangeI, 0.0, 1.0);
   return mix(colour, fogColor, f);
 }
+
+// The colour-correction matrix of the remote options, sent each frame while colour correction is
+// on: the colour (r, g, b, 1) times its rows gives the graded colour.
+#ifdef COLOR_CORRECTION
+uniform mat4 colorcorrectionmatrix;
+vec3 ColorCorrect(vec3 colour) { return (colorcorrectionmatrix * vec4(colour, 1.0)).rgb; }
+#else
+vec3 ColorCorrect(vec3 colour) { return colour; }
+#endif

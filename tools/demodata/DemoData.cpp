@@ -547,22 +547,58 @@ bool WriteLocaleFormats(const Context&, const std::filesystem::path& folder) {
 }
 
 bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
-  // The quality profiles of the graphics: computers (the processor families a desktop reports as
-  // its machine) draw the level's shadows, in a map of 1024 x 512 softened over 3 x 3 texels; any
-  // other device draws none. A computer's slider can step down to the other profile.
+  // The quality profiles, one choice per type by the device specs:
+  // - "GPU": computers (the processor families a desktop reports as its machine) draw the level's
+  //   shadows, in a map of 1024 x 512 softened over 3 x 3 texels; any other device draws none and
+  //   takes the low shader set. A computer's slider can step down to the other profile.
+  // - "CPU": four cores or more stream the level at the full time limits and run physics on its own
+  //   threads; fewer cores stream in shorter slices and keep to 30 frames a second.
+  // - "MEM": 2 GiB or more keeps the full texture budget and the sounds loaded; less halves the
+  //   textures' largest level and drops sounds no longer played.
+  // - "ColorCorrection": every device grades the picture a little more saturated and warmer.
   static const char* const kQuality = R"({
- "header": {"library_version": 1, "file_version": 1},
+ "header": {"library_version": 1, "file_version": 2},
  "profiles": {
+  "ColorCorrection": {
+   "selection": [{"Graded": []}],
+   "overrides": {
+    "Graded": {"CC_Tags": "Main", "Main_Saturation": 0.6, "Main_BrightnessRed": 0.04, "Main_BrightnessBlue": -0.04}
+   }
+  },
+  "CPU": {
+   "selection": [{"Fast": [[["CORES>=4"]]]}, {"Slow": []}],
+   "priority": {"Fast": ["", "Slow"]},
+   "defaults": [{"Default": [["chunksLoadingTimeLimit", 1000], ["chunksUnloadingTimeLimit", 1000],
+                             ["entitiesResetTimeLimit", 1000], ["entitiesRegisterTimeLimit", 1000],
+                             ["usePhysicsTrheads", 1], ["fpsLimitGameLevel", 60], ["fpsLimitMenu", 30]]}],
+   "overrides": {
+    "Fast": {},
+    "Slow": {"chunksLoadingTimeLimit": 400, "chunksUnloadingTimeLimit": 400, "entitiesResetTimeLimit": 400,
+             "entitiesRegisterTimeLimit": 400, "usePhysicsTrheads": 0, "fpsLimitGameLevel": 30}
+   }
+  },
   "GPU": {
    "selection": [
     {"High": [[["MODEL$$x86_64", "MODEL$$aarch64", "MODEL$$i686"]]]},
     {"Low": []}
    ],
    "priority": {"High": ["", "Low", ""]},
-   "defaults": [{"Default": [["shadowsCastGroup", 0], ["shadowsResolution", 512], ["shadowsPCFQuality", 0]]}],
+   "defaults": [{"Default": [["shadowsCastGroup", 0], ["shadowsResolution", 512], ["shadowsPCFQuality", 0],
+                             ["useFog", 1], ["postFX", 1], ["useDof", 1], ["textureAnisotropy", 4],
+                             ["lowGPUConfig", 0], ["farZoneCoeff", 100.0]]}],
    "overrides": {
     "High": {"shadowsCastGroup": 2, "shadowsResolution": 1024, "shadowsPCFQuality": 2},
-    "Low": {}
+    "Low": {"useDof": 0, "postFX": 0, "textureAnisotropy": 1, "lowGPUConfig": 1, "farZoneCoeff": 80.0}
+   }
+  },
+  "MEM": {
+   "selection": [{"Big": [[["MEM_T>=2048"]]]}, {"Small": []}],
+   "priority": {"Big": ["", "Small"]},
+   "defaults": [{"Default": [["textureBudgetMB", 100], ["textureMipCut", 0], ["freeMoreMemory", 0],
+                             ["preloadSounds", 1], ["cleanOutdatedSounds", 0]]}],
+   "overrides": {
+    "Big": {},
+    "Small": {"textureBudgetMB": 48, "textureMipCut": 1, "freeMoreMemory": 1, "cleanOutdatedSounds": 1}
    }
   }
  }

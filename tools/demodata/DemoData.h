@@ -73,7 +73,8 @@ bool WriteCrmConfig(const std::filesystem::path& folder);
 // and "frenchfix.json".
 bool WriteLocaleFormats(const Context& context, const std::filesystem::path& folder);
 // The device profiles ("gameprofiles"): "gameprofiles.json", the quality profiles that decide by
-// the device specs which effects the device draws (shadows on computers), and
+// the device specs which effects the device draws (shadows on computers), how it streams (by its
+// cores), how much texture memory it uses (by its memory) and the colour grading it applies, and
 // "gameprofiles_res.json", the resolution profiles that scale the display and the fonts by screen
 // size.
 bool WriteGameProfiles(const Context& context, const std::filesystem::path& folder);

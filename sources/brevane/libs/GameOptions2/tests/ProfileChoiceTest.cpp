@@ -10,6 +10,8 @@
 
 #include "GO/DeviceSpecs/DeviceSpecs.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "GO/GameOptions/GameOptionsUtils.h"
+#include "OptionsFixture.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ SpecValue Real(double d) {
 }
 
 TEST(DeviceSpecs, ConditionsCompareBySpecKind) {
-  CDeviceSpecs specs;
+  CDeviceSpecs_ios specs(std::make_unique<FakeDeviceQueries>(std::make_shared<FakeDevice>()));
   specs.SetEntry("W", SpecValue::FromInt(1920));
   specs.SetEntry("MODEL", SpecValue::FromText("iPad4,1"));
   specs.SetEntry("FIRMWARE", SpecValue::FromText("9.3"));
@@ -52,6 +54,7 @@ TEST(DeviceSpecs, ConditionsCompareBySpecKind) {
       {"MODEL$$", true},
       {"FIRMWARE>=10.0", true},
       {"FIRMWARE<1.0", false},
+      {"FIRMWARE>=1.0", true},
       // Real specs compare as numbers read with atof; not-a-number only differs.
       {"CPUFMAX>1.2", true},
       {"CPUFMAX<=1.4", false},
@@ -95,16 +98,29 @@ constexpr const char* kFile = R"({
  }
 })";
 
-TEST(ProfileChoice, TheFirstMatchingCandidateGivesItsOverridesOverTheDefaults) {
-  GameOptions options;
-  options.GetDeviceSpecs().SetEntry("W", SpecValue::FromInt(1280));
-  options.GetDeviceSpecs().SetEntry("MODEL", SpecValue::FromText("x86_64"));
-  ASSERT_TRUE(options.Initialize("client", kFile));
-  EXPECT_EQ(options.GetSelectedProfile("GPU"), "High");
-  EXPECT_EQ(options.GetSelectedProfile("CPU"), "0");
-  EXPECT_EQ(options.ProfileTypes(), (std::vector<std::string>{"CPU", "GPU", "MEM"}));
-  EXPECT_EQ(options.ConfigurationVersion(), 7);
-  const OptionTable* values = options.GetOptionValues();
+class ProfileChoice : public OptionsFixture {
+ protected:
+  ProfileChoice() {
+    device_->widthPoints = 1280;
+    device_->scale = 1;
+    device_->model = "x86_64";
+  }
+  // Starts with the GPU slider stored as the text.
+  std::unique_ptr<GameOptions> StartWithSlider(const std::string& text, const std::string& slider) const {
+    GameOptions::UserDefaults::SetString(GameOptions::kGpuProfileKey, slider);
+    return Start(text);
+  }
+};
+
+TEST_F(ProfileChoice, TheFirstMatchingCandidateGivesItsOverridesOverTheDefaults) {
+  bool ok = false;
+  std::unique_ptr<GameOptions> options = Start(kFile, "client", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(options->GetSelectedProfile("GPU"), "High");
+  EXPECT_EQ(options->GetSelectedProfile("CPU"), "0");
+  EXPECT_EQ(options->ProfileTypes(), (std::vector<std::string>{"CPU", "GPU", "MEM"}));
+  EXPECT_EQ(options->ConfigurationVersion(), 7);
+  const OptionTable* values = options->GetOptionValues();
   ASSERT_NE(values, nullptr);
   EXPECT_EQ(values->GetInt("shadowsCastGroup", -1), 2);
   EXPECT_FLOAT_EQ(values->GetFloat("farZoneCoeff", 0), 90.5f);
@@ -115,66 +131,122 @@ TEST(ProfileChoice, TheFirstMatchingCandidateGivesItsOverridesOverTheDefaults) {
   EXPECT_EQ(values->Ints().count("none"), 0u);
   // "MEM" comes after "GPU" by name: its default wins.
   EXPECT_EQ(values->GetInt("useFog", -1), 5);
-  EXPECT_FALSE(options.ColorCorrectionEnabled());
-  EXPECT_EQ(options.SliderStepCount(), 4);  // Low, Medium, High, Ultra
-  EXPECT_EQ(options.DescribeProfiles(),
+  EXPECT_FALSE(options->ColorCorrectionEnabled());
+  EXPECT_EQ(options->SliderStepCount(), 4);  // Low, Medium, High, Ultra
+  EXPECT_EQ(options->DescribeProfiles(),
             "GPU:\n loaded: High (optimal)\n slider: NONE <-> Low <-> Medium <-> High (optimal) <-> Ultra (Better "
             "Quality)\n");
 
   // A device no condition but the last candidate's empty one fits.
-  options.GetDeviceSpecs().SetEntry("W", SpecValue::FromInt(640));
-  ASSERT_TRUE(options.Initialize("client", kFile));
-  EXPECT_EQ(options.GetSelectedProfile("GPU"), "Low");
-  EXPECT_EQ(options.GetOptionValues()->GetInt("shadowsCastGroup", -1), 0);
-  EXPECT_EQ(options.SliderStepCount(), 0);  // Low has no ranking
+  device_->widthPoints = 640;
+  options = Start(kFile, "client", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(options->GetSelectedProfile("GPU"), "Low");
+  EXPECT_EQ(options->GetOptionValues()->GetInt("shadowsCastGroup", -1), 0);
+  EXPECT_EQ(options->SliderStepCount(), 0);  // Low has no ranking
 }
 
-TEST(ProfileChoice, TheSliderMovesAlongTheMatchedProfilesRanking) {
+TEST_F(ProfileChoice, TheSliderMovesAlongTheMatchedProfilesRanking) {
   struct Case {
-    std::int32_t slider;
+    const char* slider;
     const char* chosen;
     std::int32_t position;
     std::int32_t shadows;
+    const char* loaded;
   };
-  const Case cases[] = {{0, "High", 0, 2}, {3, "Ultra", 0, 3}, {-1, "Medium", -1, 1}, {-5, "Low", -2, 0}};
+  const Case cases[] = {{"0", "High", 0, 2, "High (optimal)"},
+                        {"3", "Ultra", 0, 3, "Ultra (better quality)"},
+                        {"-1", "Medium", -1, 1, "Medium (better performance) : -1 profiles down"},
+                        {"-5", "Low", -2, 0, "Low (better performance) : -2 profiles down"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slider);
-    GameOptions options;
-    options.GetDeviceSpecs().SetEntry("W", SpecValue::FromInt(1280));
-    ASSERT_TRUE(options.Initialize("client", kFile, {{"GPU", c.slider}}));
-    EXPECT_EQ(options.GetSelectedProfile("GPU"), c.chosen);
-    EXPECT_EQ(options.SliderPosition(), c.position);
-    EXPECT_EQ(options.SliderStepCount(), 4);
-    EXPECT_EQ(options.GetOptionValues()->GetInt("shadowsCastGroup", -1), c.shadows);
+    std::unique_ptr<GameOptions> options = StartWithSlider(kFile, c.slider);
+    EXPECT_EQ(options->GetSelectedProfile("GPU"), c.chosen);
+    EXPECT_EQ(options->SliderPosition(), c.position);
+    EXPECT_EQ(options->SliderStepCount(), 4);
+    EXPECT_EQ(options->GetOptionValues()->GetInt("shadowsCastGroup", -1), c.shadows);
+    EXPECT_EQ(options->DescribeProfiles(), std::string("GPU:\n loaded: ") + c.loaded +
+                                               "\n slider: NONE <-> Low <-> Medium <-> High (optimal) <-> Ultra "
+                                               "(Better Quality)\n");
   }
 }
 
-TEST(ProfileChoice, ConfigurationErrorsEndTheWalkAndOtherFormatsGiveNoProfiles) {
+TEST_F(ProfileChoice, SelectionTakesTheFirstMatchAndSkipsEmptyGroups) {
+  struct Case {
+    const char* selection;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      // Both match: the first wins.
+      {R"([{"A": [[["W>=100"]]]}, {"B": [[["W>=100"]]]}])", "A"},
+      // [] and [[]] match every device; an empty group is skipped, a text group fails.
+      {R"([{"A": [[["W<0"]]]}, {"B": []}])", "B"},
+      {R"([{"A": [[]]}, {"B": []}])", "A"},
+      {R"([{"A": [[[], ["W>0"]]]}, {"B": []}])", "A"},
+      {R"([{"A": [[[], ["W<0"]]]}, {"B": []}])", "B"},
+      {R"([{"A": [["W>0"]]}, {"B": []}])", "B"},
+      // A group holds at any true condition; an alternative needs every group; any alternative will do.
+      {R"([{"A": [[["W<0", "MODEL$$x86"], ["H=375"]]]}])", "A"},
+      {R"([{"A": [[["W<0", "MODEL$$x86"], ["H=1"]]]}])", "0"},
+      {R"([{"A": [[["H=1"]], [["W=1280"]]]}])", "A"},
+      // Candidates that are no objects, or empty ones, are passed over; of two members the first by name counts.
+      {R"([[], {}, 3, {"Z": [[["W<0"]]], "B": []}])", "B"},
+      {R"({"A": []})", "0"},  // a selection that is no array
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    const std::string text =
+        std::string(R"({"header": {"library_version": 1}, "profiles": {"GPU": {"selection": )") + c.selection + "}}}";
+    bool ok = false;
+    std::unique_ptr<GameOptions> options = Start(text, "client", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(options->GetSelectedProfile("GPU"), c.chosen);
+  }
+}
+
+TEST_F(ProfileChoice, ConfigurationErrorsEndTheWalkAndOtherFormatsGiveNoProfiles) {
   // A ranking that leads back to itself ends; an empty better profile stays unrecorded.
   constexpr const char* kLoop = R"({"header": {"library_version": 1.9},
     "profiles": {"GPU": {"selection": [{"A": [[[]]]}], "priority": {"A": ["", "B"], "B": ["X", "A"]},
                          "overrides": {"A": {"v": 1}, "B": {"v": 2}}},
                  "ColorCorrection": {"selection": [{"On": []}]}}})";
-  GameOptions options;
-  ASSERT_TRUE(options.Initialize("client", kLoop, {{"GPU", -9}}));
-  EXPECT_EQ(options.GetSelectedProfile("GPU"), "A");  // after B comes A, walked before: the walk ends
-  EXPECT_EQ(options.SliderPosition(), -2);
-  EXPECT_EQ(options.SliderStepCount(), 3);  // B, A again, the matched A; no better profile
-  EXPECT_TRUE(options.ColorCorrectionEnabled());
-  EXPECT_EQ(options.ConfigurationVersion(), 0);  // no file version given
-
-  for (const char* text : {R"({"profiles": {"GPU": {"selection": [{"A": []}]}}})",
-                           R"({"header": {"library_version": 2}, "profiles": {"GPU": {"selection": [{"A": []}]}}})"}) {
-    ASSERT_TRUE(options.Initialize("client", text)) << text;
-    EXPECT_TRUE(options.SelectedProfiles().empty()) << text;
-    EXPECT_EQ(options.ConfigurationVersion(), -1) << text;
+  {
+    std::unique_ptr<GameOptions> options = StartWithSlider(kLoop, "-9");
+    ASSERT_TRUE(options->IsInitialized());
+    EXPECT_EQ(options->GetSelectedProfile("GPU"), "A");  // after B comes A, walked before: the walk ends
+    EXPECT_EQ(options->SliderPosition(), -2);
+    EXPECT_EQ(options->SliderStepCount(), 3);  // B, A again, the matched A; no better profile
+    EXPECT_TRUE(options->ColorCorrectionEnabled());
+    EXPECT_EQ(options->ConfigurationVersion(), 0);  // no file version given
+    EXPECT_EQ(options->GetSelectedProfile("GPU"), "A");
   }
-  // Comments are not part of the format.
-  EXPECT_FALSE(options.Initialize("client", "{\"header\": {\"library_version\": 1}} // note"));
-  EXPECT_FALSE(options.Initialize("client", "/* c */ {\"header\": {\"library_version\": 1}}"));
-  EXPECT_TRUE(options.Initialize("client", ""));
-  EXPECT_TRUE(options.SelectedProfiles().empty());
-  EXPECT_EQ(options.GetOptionValues()->Ints().size(), 0u);
+  // A list that names nothing below (only the better one) ends the walk too.
+  {
+    std::unique_ptr<GameOptions> options = StartWithSlider(
+        R"({"header": {"library_version": 1}, "profiles": {"GPU": {"selection": [{"A": []}],
+            "priority": {"A": ["U", "B"], "B": ["C"], "C": ["", "D"]}}}})",
+        "-9");
+    EXPECT_EQ(options->GetSelectedProfile("GPU"), "B");
+    EXPECT_EQ(options->SliderStepCount(), 3);  // B, A, U
+  }
+
+  for (const char* text :
+       {R"({"profiles": {"GPU": {"selection": [{"A": []}]}}})",
+        R"({"header": {"library_version": 2}, "profiles": {"GPU": {"selection": [{"A": []}]}}})",
+        // Comments are not part of the format.
+        "{\"header\": {\"library_version\": 1}} // note", "/* c */ {\"header\": {\"library_version\": 1}}", ""}) {
+    SCOPED_TRACE(text);
+    testing::internal::CaptureStdout();
+    bool ok = true;
+    std::unique_ptr<GameOptions> options = Start(text, "client", &ok);
+    const std::string note = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(options->SelectedProfiles().empty());
+    EXPECT_EQ(options->ConfigurationVersion(), -1);
+    ASSERT_NE(options->GetOptionValues(), nullptr);
+    EXPECT_EQ(options->GetOptionValues()->Ints().size(), 0u);
+    EXPECT_NE(note.find("Initialize"), std::string::npos);  // the assertion note
+  }
 }
 
 }  // namespace

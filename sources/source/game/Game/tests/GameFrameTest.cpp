@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "GO/GameOptions/ColorCorrection.h"
+#include "GO/GameOptions/GameOptions.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "GameServices/GameServices.h"
@@ -248,6 +252,40 @@ TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
   Frame(16'000);
   EXPECT_EQ(crm->updateCount, before);
   GameServices::Destroy();
+}
+
+// The profile file's colour grading: the "Main" matrix of the chosen profile reaches both global
+// shader parameters in every frame while colour correction is on.
+class GameFrameColourTest : public testkit::GameStage {};
+
+TEST_F(GameFrameColourTest, ColourCorrectionSendsTheChosenMainMatrixToTheShaders) {
+  ColorCorrection::Reset();
+  dir_.Write("gameprofiles/gameprofiles.json", R"({"header": {"library_version": 1}, "profiles": {
+      "ColorCorrection": {"selection": [{"On": []}]},
+      "GPU": {"selection": [{"Any": []}], "overrides": {"Any": {"CC_Tags": "Main", "Main_Saturation": 0.0}}}}})");
+  testkit::FakeVideo video(640, 360);
+  std::int64_t now = 50'000'000;
+  Game game([&now] { return now; });
+  game.lastFrameTime = now;
+  now += 16'666;
+  game.Update();  // before the options exist nothing is sent
+  EXPECT_LT(video.driver.GetGlobalParameterIndex(kiv::String("colorcorrectionmatrix")), 0);
+  game.InitGameOptions();
+  GameOptions* options = game.GetGameOptions();
+  ASSERT_TRUE(options->ColorCorrectionEnabled());
+  now += 16'666;
+  game.Update();
+  for (const char* name : {"colorcorrectionmatrix", "colorcorrectionmatrixUI"}) {
+    const std::int32_t index = video.driver.GetGlobalParameterIndex(kiv::String(name));
+    ASSERT_GE(index, 0) << name;
+    const kiv::video::ShaderParameter& sent = video.driver.GetGlobalParameter(0, index);
+    ASSERT_EQ(sent.count, 1u);
+    const float* values = static_cast<const float*>(sent.value);
+    EXPECT_EQ(std::vector<float>(values, values + 16), options->GetList("Main")) << name;
+    // Saturation 0: the red row gives its luminance weight to every output channel.
+    EXPECT_FLOAT_EQ(values[1], 0.3086f) << name;
+  }
+  ColorCorrection::Reset();
 }
 
 TEST_F(GameFrameTest, WhilePausedNothingRunsAndTouchesQueuedBeforeThePauseAreNeverDelivered) {

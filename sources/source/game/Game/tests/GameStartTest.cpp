@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "GO/GameOptions/ColorCorrection.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "Game/GameIdentity.h"
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
 #include "Game/ShaderSetup.h"
@@ -45,17 +47,33 @@ TEST_F(GameStartTest, GameOptionsAreMadeOnceAndTheSwitchesCopiedOnce) {
   lods.genLODs = savedLods;
 }
 
-TEST_F(GameStartTest, TheProfileTextIsHandedOnWholeAndABrokenOneIsLogged) {
-  dir_.Write("gameprofiles/gameprofiles.json", "{\"profiles\": []}");
+TEST_F(GameStartTest, TheProfileFileChoosesTheProfilesAndABrokenOneIsLogged) {
+  ColorCorrection::Reset();
+  dir_.Write("gameprofiles/gameprofiles.json", R"({"header": {"library_version": 1, "file_version": 3},
+    "profiles": {"GPU": {"selection": [{"Desk": [[["W>=0"]]]}], "overrides": {"Desk": {"useFog": 0}}}}})");
   {
     Game game;
     game.InitGameOptions();
-    EXPECT_EQ(game.GetGameOptions()->ProfileText(), "{\"profiles\": []}");
+    GameOptions* options = game.GetGameOptions();
+    EXPECT_TRUE(options->IsInitialized());
+    EXPECT_EQ(options->GetSelectedProfile("GPU"), "Desk");
+    EXPECT_EQ(options->ConfigurationVersion(), 3);
+    EXPECT_FALSE(game.renderToggles.useFog);  // the switches read the chosen profile
+    // The options filled the specs themselves, from the game's identity and the machine.
+    EXPECT_EQ(options->GetDeviceSpecs().GetEntry("CLIENT_ID").text, BuildClientId());
+    EXPECT_EQ(options->GetDeviceSpecs().GetEntry("USER_FOLDER").text, Documents().string());
   }
-  GameOptions options;
-  EXPECT_TRUE(options.Initialize("id", ""));
-  EXPECT_FALSE(options.Initialize("id", "{\"profiles\": ["));
-  EXPECT_EQ(options.ProfileText(), "{\"profiles\": [");
+  dir_.Write("gameprofiles/gameprofiles.json", "{\"profiles\": [");
+  testkit::LogCapture log;
+  {
+    Game game;
+    game.InitGameOptions();
+    EXPECT_FALSE(game.GetGameOptions()->IsInitialized());
+    EXPECT_EQ(game.GetGameOptions()->ConfigurationVersion(), -1);
+    EXPECT_TRUE(game.renderToggles.useFog);  // the switches' own default
+  }
+  EXPECT_TRUE(log.Contains("Failed to initialize GameOptions"));
+  ColorCorrection::Reset();
 }
 
 TEST_F(GameStartTest, EachStartCountsTheSessionInTheSettings) {

@@ -114,16 +114,11 @@ void Game::InitGameOptions() {
   if (gameOptionsReady) return;
   if (!gameOptions_) {
     gameOptions_ = std::make_unique<GameOptions>();
-    // The device specs of the desktop: the display's size and the machine's model.
-    CDeviceSpecs& specs = gameOptions_->GetDeviceSpecs();
-    if (kiv::Display* display = kiv::System::GetSubsystem(0)) {
-      const kiv::SizeU32 size = display->GetSize();
-      specs.SetEntry("W", SpecValue::FromInt(static_cast<std::int32_t>(size.width)));
-      specs.SetEntry("H", SpecValue::FromInt(static_cast<std::int32_t>(size.height)));
-    }
-    specs.SetEntry("MODEL", SpecValue::FromText(kiv::System::GetDeviceModel().CStr()));
-    if (!gameOptions_->Initialize(BuildClientId(), ReadWholeText(kProfilesFile)))
-      KIV_LOG(kiv::kLogError, "[Game] Failed to initialize GameOptions");
+    // The options fill the device specs themselves (the display, the machine, the GL renderer).
+    GameOptionsInitParams params;
+    params.profileText = ReadWholeText(kProfilesFile);
+    params.clientId = BuildClientId();
+    if (!gameOptions_->Initialize(params)) KIV_LOG(kiv::kLogError, "[Game] Failed to initialize GameOptions");
   }
   gameOptionsReady = true;
   renderToggles = TogglesManager();

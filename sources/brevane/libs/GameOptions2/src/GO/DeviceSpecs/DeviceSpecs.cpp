@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "video/GLES20/GlApi.h"
+
 namespace {
 
 enum class Op { kLessEqual, kGreaterEqual, kLess, kGreater, kNotEqual, kEqual, kLacks, kHolds };
@@ -44,6 +46,33 @@ SpecValue SpecValue::FromText(const std::string& t) {
   v.kind = kText;
   v.text = t;
   return v;
+}
+
+bool SpecValue::NotEquals(const std::string& t) const {
+  switch (kind) {
+    case kBool:
+      return flag ? t == "false" : t == "true";
+    case kInteger:
+      return integer != std::atoi(t.c_str());
+    case kReal:
+      return real != std::atof(t.c_str());
+    case kText:
+      return text != t;
+    default:
+      return false;
+  }
+}
+
+bool SpecValue::Contains(const std::string& t) const {
+  return kind == kText && (t.empty() || text.find(t) != std::string::npos);
+}
+
+std::string CDeviceSpecs::GetGlRenderer() {
+  using kiv::video::gl;
+  // Without a current context the loader's entry answers no text.
+  const GLubyte* renderer = gl.GetString ? gl.GetString(GL_RENDERER) : nullptr;
+  if (!renderer || !*renderer) return kUnknownGpu;
+  return reinterpret_cast<const char*>(renderer);
 }
 
 SpecValue CDeviceSpecs::GetEntry(const std::string& key) const {

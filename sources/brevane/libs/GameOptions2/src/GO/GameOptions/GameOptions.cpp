@@ -3,6 +3,9 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -11,8 +14,13 @@
 #include <set>
 #include <utility>
 
+#include "GO/DeviceSpecs/DeviceSpecs_ios.h"
+#include "GO/GameOptions/ColorCorrection.h"
+#include "GO/GameOptions/GameOptionsUtils.h"
+#include "core/Saturate.h"
+
 namespace {
-GameOptions* g_instance = nullptr;
+std::atomic<GameOptions*> g_instance{nullptr};
 
 // The member of a non-empty object, else null; never inserts.
 const Json::Value& Member(const Json::Value& value, const char* name) {
@@ -59,77 +67,155 @@ bool HeaderInteger(const Json::Value& value, std::int64_t& out) {
   return true;
 }
 
-std::int32_t ToInt32(std::int64_t n) {
-  if (n < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  if (n > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(n);
+// The text with every ":" replaced by "_".
+std::string VersionKey(std::string clientId) {
+  for (char& c : clientId) {
+    if (c == ':') c = '_';
+  }
+  return clientId;
 }
 
-// The profile file reader: comments refused, the root an object or an array; false for any other
-// text and for one nested past the reader's depth limit (where it throws).
-bool ParseProfileJson(const std::string& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  Json::CharReaderBuilder::strictMode(&builder.settings_);
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  try {
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-  } catch (const std::exception&) {
-    return false;
-  }
+// The header's "library_version" is 1 (a real truncated to 1 counts).
+bool LibraryVersionIsOne(const Json::Value& root) {
+  std::int64_t version = 0;
+  return HeaderInteger(Member(Member(root, "header"), "library_version"), version) && version == 1;
+}
+
+// A version check that failed: noted on standard output, not fatal.
+void AssertNote(int line) { std::printf("assert %s, %d, %s", __FILE__, line, "Initialize"); }
+
+std::atomic<bool> g_debugOutput{false};
+
+void WriteLog(const char* prefix, const char* format, va_list args) {
+  const GameOptions* options = GameOptions::Instance();
+  if (!options || !options->IsInitialized() || !g_debugOutput.load(std::memory_order_relaxed)) return;
+  char text[2048];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::printf("GameOptions: %s%s\n", prefix, text);
+  std::fflush(stdout);
 }
 
 }  // namespace
 
-GameOptions::GameOptions() : specs_(std::make_unique<CDeviceSpecs>()) { g_instance = this; }
-
-GameOptions::~GameOptions() {
-  if (g_instance == this) g_instance = nullptr;
+GameOptions::GameOptions() : specs_(std::make_unique<CDeviceSpecs_ios>()) {
+  g_instance.store(this, std::memory_order_release);
 }
 
-GameOptions* GameOptions::Instance() { return g_instance; }
+GameOptions::~GameOptions() {
+  GameOptions* self = this;
+  g_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+GameOptions* GameOptions::Instance() { return g_instance.load(std::memory_order_acquire); }
 
 void GameOptions::SetDeviceSpecs(std::unique_ptr<CDeviceSpecs> specs) {
   if (specs) specs_ = std::move(specs);
 }
 
-bool GameOptions::Initialize(const std::string& clientId, const std::string& profileText,
-                             const std::map<std::string, std::int32_t>& sliderValues) {
-  clientId_ = clientId;
-  profileText_ = profileText;
+void GameOptions::Log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteLog("", format, args);
+  va_end(args);
+}
+
+void GameOptions::LogError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteLog("ERROR: ", format, args);
+  va_end(args);
+}
+
+void GameOptions::SetDebugOutput(bool on) { g_debugOutput.store(on, std::memory_order_relaxed); }
+
+bool GameOptions::ParseProfileJson(const std::string& text, Json::Value& root) {
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  bool parsed = false;
+  try {
+    parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+  } catch (const std::exception&) {
+    // The reader throws past its nesting limit.
+    parsed = false;
+  }
+  if (!parsed) LogError("[Init] Error loading json profile.");
+  return parsed;
+}
+
+bool GameOptions::Initialize(const GameOptionsInitParams& params) {
+  if (IsInitialized()) return true;
+  Log("[Init] GameOptions Initialize start");
+  options_ = std::make_unique<OptionTable>();
   selected_.clear();
   matched_.clear();
   better_.clear();
   lower_.clear();
   profileTypes_.clear();
-  sliders_ = sliderValues;
   sliderPosition_ = 0;
   sliderStepCount_ = 0;
-  configurationVersion_ = 0;
-  options_ = std::make_unique<OptionTable>();
-  bool result = true;
-  if (!profileText.empty()) {
-    Json::Value root;
-    if (!ParseProfileJson(profileText, root)) {
-      configurationVersion_ = -1;
-      result = false;
+
+  specs_->FillSpecs(params.clientId);
+  userFolder_ = specs_->GetEntry("USER_FOLDER").text;
+  for (const auto& [type, value] : params.initialSliderValues) sliders_.emplace(type, value);
+  sliders_["GPU"] = std::atoi(UserDefaults::GetString(kGpuProfileKey).c_str());
+  Log("[Init] Test JSON does not exist: %s", "");
+
+  CheckVersion(params.clientId);
+  Json::Value document;
+  const bool result = ChooseConfiguration(params.profileText, document);
+  if (result) {
+    ApplyProfiles(Member(document, "profiles"));
+    Log("[Init] Loaded profiles: %s", DescribeProfiles().c_str());
+    const Json::Value& file = Member(Member(document, "header"), "file_version");
+    std::int64_t fileVersion = 0;
+    if (!file.isNull()) {
+      configurationVersion_ = HeaderInteger(file, fileVersion) ? kiv::SaturateInt32(fileVersion) : 0;
+    }
+  } else {
+    configurationVersion_ = -1;
+  }
+
+  colorCorrection_ = selected_.count("ColorCorrection") != 0;
+  ColorCorrection::CreateOnce(options_.get());
+  initialized_.store(result, std::memory_order_release);
+  Log("[Init] GameOptions Initialize done = %d", result ? 1 : 0);
+  return result;
+}
+
+void GameOptions::CheckVersion(const std::string& clientId) {
+  const std::string key = VersionKey(clientId);
+  if (key == UserDefaults::GetString(kGameVersionKey)) return;
+  Log("[Init] New version or data cleared.");
+  UserDefaults::Remove(kEtagKey);
+  File::Delete(userFolder_ + "/" + kSavedFile);
+  UserDefaults::Remove(kDynamicSpecsKey);
+  UserDefaults::SetString(kGameVersionKey, key);
+}
+
+bool GameOptions::ChooseConfiguration(const std::string& shippedText, Json::Value& document) {
+  const std::string saved = userFolder_ + "/" + kSavedFile;
+  if (File::Exists(saved)) {
+    Log("[Init] Using local saved configuration version: %s", userFolder_.c_str());
+    document = Json::Value();
+    if (!ParseProfileJson(File::Read(saved), document)) {
+      // Dropping the e-tag makes the next refresh download the configuration again.
+      LogError("[Init] Corrupted saved JSON. Removing corrupted files.");
+      UserDefaults::Remove(kEtagKey);
+      File::Delete(saved);
+    } else if (LibraryVersionIsOne(document)) {
+      return true;
     } else {
-      const Json::Value& header = Member(root, "header");
-      std::int64_t version = 0;
-      if (!HeaderInteger(Member(header, "library_version"), version) || version != 1) {
-        // A file of another format: none of its profiles can be trusted.
-        std::printf("assert %s, %d, %s", __FILE__, __LINE__, "Initialize");
-        configurationVersion_ = -1;
-      } else {
-        ApplyProfiles(Member(root, "profiles"));
-        std::int64_t fileVersion = 0;
-        const Json::Value& file = Member(header, "file_version");
-        if (!file.isNull()) configurationVersion_ = HeaderInteger(file, fileVersion) ? ToInt32(fileVersion) : 0;
-      }
+      AssertNote(__LINE__);
     }
   }
-  colorCorrection_ = selected_.count("ColorCorrection") != 0;
-  return result;
+  Log("[Init] Using local configuration version from resources.");
+  document = Json::Value();
+  if (ParseProfileJson(shippedText, document) && LibraryVersionIsOne(document)) return true;
+  AssertNote(__LINE__);
+  document = Json::Value();
+  return false;
 }
 
 void GameOptions::ApplyProfiles(const Json::Value& profiles) {
@@ -303,7 +389,29 @@ std::string GameOptions::DescribeProfiles() const {
   return out;
 }
 
-std::vector<float> GameOptions::GetList(const std::string& name) const {
-  const auto found = lists_.find(name);
-  return found == lists_.end() ? std::vector<float>() : found->second;
+std::vector<float> GameOptions::GetList(const std::string& tag) const {
+  const ColorCorrection* store = ColorCorrection::Instance();
+  const ColorMatrix::Values values = colorCorrection_ && store ? store->GetMatrix(tag) : ColorMatrix::Default().values;
+  return std::vector<float>(values.begin(), values.end());
+}
+
+void GameOptions::UpdateColorMatrix(const std::string& tag) {
+  if (ColorCorrection* store = ColorCorrection::Instance()) {
+    store->UpdateMatrix(tag, options_.get());
+  } else {
+    Log("[CC] UpdateMatrix %s", tag.c_str());
+  }
+}
+
+void GameOptions::SplitString(const std::string& text, const std::string& separator, std::vector<std::string>& out) {
+  if (separator.empty()) {
+    out.push_back(text);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+    out.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  out.push_back(text.substr(start));
 }
