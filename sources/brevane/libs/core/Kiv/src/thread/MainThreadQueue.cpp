@@ -17,8 +17,7 @@ MainThreadQueue& MainThreadQueue::Instance() {
 }
 
 std::int64_t MainThreadQueue::SteadyMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 

@@ -89,7 +89,7 @@ TEST(MainThreadQueue, ATaskPostedByADrainedTaskWaitsForTheNextDrainUnlessOnTheMa
   std::thread([&] {
     q.queue.Post([&] {
       order.push_back(1);
-      q.queue.Post([&order] { order.push_back(2); });       // on the main thread: at once
+      q.queue.Post([&order] { order.push_back(2); });          // on the main thread: at once
       q.queue.PostAfter(0, [&order] { order.push_back(3); });  // queued: next drain
     });
   }).join();
