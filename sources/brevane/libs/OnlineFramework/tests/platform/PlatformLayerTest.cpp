@@ -38,17 +38,20 @@ TEST_F(PlatformLayerTest, OneLayerAtATime) {
   EXPECT_TRUE(PlatformLayer::Create());
 }
 
-TEST_F(PlatformLayerTest, TheLocatorHasNoSourceAndStaysStopped) {
+TEST_F(PlatformLayerTest, TheLocatorsDefaultSourceHasLocationServicesOff) {
   std::shared_ptr<PlatformLayer> layer = PlatformLayer::Create();
   ASSERT_TRUE(layer && layer->geoLocator);
   PlatformGeoLocator& locator = *layer->geoLocator;
-  locator.Start();
+  EXPECT_EQ(locator.GetState(), static_cast<std::int32_t>(GeoLocatorState::Stopped));
+  locator.Start();  // on the main thread: at once
   locator.Update();
-  EXPECT_EQ(locator.GetState(), PlatformGeoLocator::kStopped);
-  EXPECT_FALSE(locator.IsRunning());
+  EXPECT_EQ(locator.GetState(), static_cast<std::int32_t>(GeoLocatorState::ServicesUnavailable));
   EXPECT_FALSE(locator.HasLocation());
   EXPECT_EQ(locator.GetLocation().latitude, 0.0);
   EXPECT_EQ(locator.GetLocation().longitude, 0.0);
+  locator.Stop();
+  EXPECT_EQ(locator.GetState(), static_cast<std::int32_t>(GeoLocatorState::Stopped));
+  EXPECT_FALSE(locator.IsRunning());
 }
 
 TEST_F(PlatformLayerTest, CountryAndLanguageFromTheLocale) {
@@ -87,7 +90,7 @@ TEST_F(PlatformLayerTest, ModelCarrierAndSystem) {
   ASSERT_EQ(machine.exitCode, 0);
   EXPECT_EQ(info.GetModel() + "\n", machine.output);
   EXPECT_EQ(info.GetCarrierCode(), "N/A");
-  EXPECT_EQ(info.GetOsVersion(), ios::ReadSystemVersion());
+  EXPECT_EQ(info.GetOsVersion(), DeviceInfo::ThreePartVersion(ios::ReadSystemVersion()));
   EXPECT_FALSE(info.GetOsVersion().empty());
 }
 
