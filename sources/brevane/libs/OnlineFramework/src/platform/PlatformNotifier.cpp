@@ -18,7 +18,7 @@ struct NativeState {
   std::string details;
   std::shared_ptr<NativeNotificationsInfo::Callback> callback;
   bool recentlyProcessed = false;
-  std::uint64_t quietGeneration = 0;  // a reset of an older generation does nothing
+  std::uint64_t epoch = 0;  // a pending end of a quiet second from before a Reset does nothing
   bool active = false;
 };
 
@@ -94,12 +94,12 @@ void NativeNotificationsInfo::ProcessLaunchResumeOptions(const LaunchOptions* op
       }
     }
     s.recentlyProcessed = true;
-    generation = ++s.quietGeneration;
+    generation = s.epoch;
   }
   // The quiet second ends on the main thread.
   kiv::MainThreadQueue::Instance().PostAfter(kQuietMicros, [generation] {
     std::lock_guard<std::mutex> lock(State().mutex);
-    if (State().quietGeneration == generation) State().recentlyProcessed = false;
+    if (State().epoch == generation) State().recentlyProcessed = false;
   });
   if (call) (*call)(kind, recorded);
 }
@@ -135,7 +135,7 @@ void NativeNotificationsInfo::Reset() {
   s.details.clear();
   s.callback.reset();
   s.recentlyProcessed = false;
-  ++s.quietGeneration;
+  ++s.epoch;
   s.active = false;
 }
 
