@@ -32,6 +32,31 @@ NativeCarrierInfo::Texts NativeCarrierInfo::GetTexts() const {
   return texts_;
 }
 
+std::string NativeCarrierInfo::GetCarrierName() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return texts_.carrierName;
+}
+
+std::string NativeCarrierInfo::GetIsoCountryCode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return texts_.isoCountryCode;
+}
+
+std::string NativeCarrierInfo::GetMobileCountryCode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return texts_.mobileCountryCode;
+}
+
+std::string NativeCarrierInfo::GetMobileNetworkCode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return texts_.mobileNetworkCode;
+}
+
+std::string NativeCarrierInfo::GetJoinedCodes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return texts_.mobileCountryCode + texts_.mobileNetworkCode;
+}
+
 namespace DeviceInfo {
 
 ConnectionType ConnectionTypeFor(NetworkStatus status, const std::string& radioTechnology) {
@@ -141,8 +166,7 @@ std::string PlatformDeviceInfo::GetModel() {
 }
 
 std::string PlatformDeviceInfo::GetCarrierCode() {
-  const NativeCarrierInfo::Texts texts = sources_.carrier->GetTexts();
-  std::string code = texts.mobileCountryCode + texts.mobileNetworkCode;
+  std::string code = sources_.carrier->GetJoinedCodes();
   return code.empty() ? "N/A" : code;
 }
 

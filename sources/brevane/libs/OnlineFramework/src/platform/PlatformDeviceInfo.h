@@ -65,10 +65,12 @@ class NativeCarrierInfo {
   void UpdateWithCarrier(const Carrier* carrier);
   // A copy of all four texts, taken as one unit.
   Texts GetTexts() const;
-  std::string GetCarrierName() const { return GetTexts().carrierName; }
-  std::string GetIsoCountryCode() const { return GetTexts().isoCountryCode; }
-  std::string GetMobileCountryCode() const { return GetTexts().mobileCountryCode; }
-  std::string GetMobileNetworkCode() const { return GetTexts().mobileNetworkCode; }
+  std::string GetCarrierName() const;
+  std::string GetIsoCountryCode() const;
+  std::string GetMobileCountryCode() const;
+  std::string GetMobileNetworkCode() const;
+  // The mobile country code followed by the network code, both of one report.
+  std::string GetJoinedCodes() const;
 
  private:
   mutable std::mutex mutex_;

@@ -191,15 +191,15 @@ struct ScriptedFlags : ReachabilityProvider {
   std::atomic<std::uint32_t>& flags;
 };
 struct ScriptedRoutes : RouteChangeSource {
-  explicit ScriptedRoutes(std::function<void()>*& fire) : fire_(fire) {}
+  explicit ScriptedRoutes(std::function<void()>*& slot) : fire(slot) {}
   bool Start(std::function<void()> onChange) override {
     callback = std::move(onChange);
-    fire_ = &callback;
+    fire = &callback;
     return true;
   }
-  void Stop() override { fire_ = nullptr; }
+  void Stop() override { fire = nullptr; }
   std::function<void()> callback;
-  std::function<void()>*& fire_;
+  std::function<void()>*& fire;
 };
 
 TEST(ConnectionStatus, ARouteChangeShowsAfterOneDrainAndAnotherWrappersNotificationIsIgnored) {
