@@ -79,9 +79,13 @@ bool Fields(std::string_view line, std::string_view (&out)[N]) {
 bool ReadCapped(const std::string& path, std::size_t cap, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  text.assign(cap, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(cap));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  text.clear();
+  char chunk[4096];
+  while (text.size() < cap && in) {
+    const std::size_t want = std::min(sizeof chunk, cap - text.size());
+    in.read(chunk, static_cast<std::streamsize>(want));
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
   return true;
 }
 

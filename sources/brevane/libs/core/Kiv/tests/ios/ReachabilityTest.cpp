@@ -146,6 +146,23 @@ TEST(KernelReachability, OnlyAMobileBroadbandRouteIsCellular) {
   }
 }
 
+TEST(KernelReachability, ARouteTableIsReadUpToItsCap) {
+  testkit::TempDir root;
+  root.Write("sys/class/net/eth0/flags", "0x1003\n");
+  const std::string route = "eth0\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n";
+  const std::string filler = "eth0\t0002A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+  std::string table = kRouteHeader;
+  while (table.size() + filler.size() + route.size() <= KernelReachability::kMaxRouteTableBytes) table += filler;
+  root.Write("proc/net/route", table + route);
+  KernelReachability kernel(root.Str());
+  std::uint32_t flags = 0;
+  ASSERT_TRUE(kernel.ReadFlags(flags));
+  EXPECT_EQ(flags, static_cast<std::uint32_t>(kReachabilityReachable));  // the route still fits
+  root.Write("proc/net/route", table + filler + route);
+  ASSERT_TRUE(kernel.ReadFlags(flags));
+  EXPECT_EQ(flags, 0u);  // past the cap: not looked at
+}
+
 TEST(KernelReachability, RouteLinesAreReadWithTheirFieldsChecked) {
   const struct {
     const char* line;
