@@ -47,7 +47,7 @@ struct LaunchOptions {
 };
 
 struct UserActivityInfo {
-  static constexpr const char* kBrowsingWeb = "NSUserActivityTypeBrowsingWeb";
+  static constexpr const char* kBrowsingWeb = "web-browsing";
   std::string activityType;
   std::string webpageUrl;  // the page's absolute address
 };
