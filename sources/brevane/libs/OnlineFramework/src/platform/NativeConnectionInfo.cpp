@@ -97,9 +97,11 @@ NativeConnectionInfo& NativeConnectionInfo::Instance() {
   return *info;
 }
 
-NativeConnectionInfo::NativeConnectionInfo(std::unique_ptr<QCPReachability> reachability) {
+NativeConnectionInfo::NativeConnectionInfo(std::unique_ptr<QCPReachability> reachability)
+    : internetReachability_(reachability ? std::move(reachability)
+                                         : QCPReachability::ReachabilityForInternetConnection()) {
+  // The wrapper is in place before any notification can arrive.
   QCPReachability::AddObserver(this);
-  internetReachability_ = reachability ? std::move(reachability) : QCPReachability::ReachabilityForInternetConnection();
   internetReachability_->StartNotifier();
   UpdateCacheWithReachability(internetReachability_.get());
 }
