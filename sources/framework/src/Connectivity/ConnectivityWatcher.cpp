@@ -1,17 +1,11 @@
 #include "Connectivity/ConnectivityWatcher.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "core/Log.h"
 
 namespace {
-
-constexpr std::uint32_t kIffUp = 0x1;
-constexpr std::uint32_t kIffLoopback = 0x8;
-constexpr std::uint32_t kRouteUp = 0x1;
 
 class RealClock : public WatcherClock {
  public:
@@ -33,110 +27,7 @@ class RealClock : public WatcherClock {
   bool woken_ = false;
 };
 
-// Interface names come from the kernel's files: only plain names become part of a path.
-bool PlainName(const std::string& name) {
-  if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
-  for (char c : name)
-    if (c == '/' || c == '\0') return false;
-  return true;
-}
-
-bool ReadHex(const std::string& path, std::uint32_t& value) {
-  std::ifstream in(path);
-  std::string text;
-  if (!(in >> text)) return false;
-  try {
-    value = static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
-bool AllZero(const std::string& hex) { return !hex.empty() && hex.find_first_not_of('0') == std::string::npos; }
-
 }  // namespace
-
-bool KernelReachability::InterfaceUp(const std::string& name) const {
-  if (!PlainName(name)) return false;
-  std::uint32_t flags = 0;
-  if (!ReadHex(root_ + "/sys/class/net/" + name + "/flags", flags)) return false;
-  return (flags & kIffUp) != 0 && (flags & kIffLoopback) == 0;
-}
-
-bool KernelReachability::ReadFlags(std::uint32_t& flags) {
-  interface_.clear();
-  std::ifstream v4(root_ + "/proc/net/route");
-  std::ifstream v6(root_ + "/proc/net/ipv6_route");
-  if (!v4 && !v6) return false;
-  std::string line;
-  // IPv4: Iface Destination Gateway Flags ... Mask ...
-  if (v4) std::getline(v4, line);  // the header
-  while (interface_.empty() && v4 && std::getline(v4, line)) {
-    std::istringstream fields(line);
-    std::string name, destination, gateway, routeFlags, refcnt, use, metric, mask;
-    if (!(fields >> name >> destination >> gateway >> routeFlags >> refcnt >> use >> metric >> mask)) continue;
-    std::uint32_t f = 0;
-    try {
-      f = static_cast<std::uint32_t>(std::stoul(routeFlags, nullptr, 16));
-    } catch (...) {
-      continue;
-    }
-    if (AllZero(destination) && AllZero(mask) && (f & kRouteUp) && InterfaceUp(name)) interface_ = name;
-  }
-  // IPv6: destination, prefix length, source, prefix length, next hop, metric, refcnt, use, flags,
-  // interface.
-  while (interface_.empty() && v6 && std::getline(v6, line)) {
-    std::istringstream fields(line);
-    std::string destination, prefix, source, sourcePrefix, nextHop, metric, refcnt, use, routeFlags, name;
-    if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refcnt >> use >>
-          routeFlags >> name))
-      continue;
-    std::uint32_t f = 0;
-    try {
-      f = static_cast<std::uint32_t>(std::stoul(routeFlags, nullptr, 16));
-    } catch (...) {
-      continue;
-    }
-    if (AllZero(destination) && AllZero(prefix) && (f & kRouteUp) && InterfaceUp(name)) interface_ = name;
-  }
-  flags = 0;
-  if (!interface_.empty()) {
-    flags |= kReachabilityReachable;
-    if (CellularInterface(interface_)) flags |= kReachabilityIsWWAN;
-  }
-  return true;
-}
-
-bool KernelReachability::CellularInterface(const std::string& name) const {
-  // The kernel names the device type of a mobile broadband modem in its uevent file.
-  std::ifstream uevent(root_ + "/sys/class/net/" + name + "/uevent");
-  std::string line;
-  while (std::getline(uevent, line)) {
-    if (line == "DEVTYPE=wwan") return true;
-  }
-  return false;
-}
-
-std::int32_t CurrentReachabilityStatus(ReachabilityProvider& provider, bool localWiFi) {
-  std::uint32_t flags = 0;
-  if (!provider.ReadFlags(flags)) return 0;
-  auto letter = [flags](std::uint32_t bit, char c) { return (flags & bit) ? c : '-'; };
-  KIV_LOG(kiv::kLogInfo, "Reachability Flag Status: %c%c %c%c%c%c%c%c%c %s\n", letter(kReachabilityIsWWAN, 'W'),
-          letter(kReachabilityReachable, 'R'), letter(kReachabilityTransientConnection, 't'),
-          letter(kReachabilityConnectionRequired, 'c'), letter(kReachabilityConnectionOnTraffic, 'C'),
-          letter(kReachabilityInterventionRequired, 'i'), letter(kReachabilityConnectionOnDemand, 'D'),
-          letter(kReachabilityIsLocalAddress, 'l'), letter(kReachabilityIsDirect, 'd'),
-          localWiFi ? "localWiFiStatusForFlags" : "networkStatusForFlags");
-  if (localWiFi) return (flags & kReachabilityReachable) && (flags & kReachabilityIsDirect) ? 1 : 0;
-  if (!(flags & kReachabilityReachable)) return 0;
-  if (flags & kReachabilityIsWWAN) return 2;
-  if (!(flags & kReachabilityConnectionRequired)) return 1;
-  if ((flags & (kReachabilityConnectionOnDemand | kReachabilityConnectionOnTraffic)) &&
-      !(flags & kReachabilityInterventionRequired))
-    return 1;
-  return 0;
-}
 
 std::uint32_t GetReachabilityStatus(ReachabilityProvider& provider) {
   const bool internet = CurrentReachabilityStatus(provider) != 0;

@@ -4,9 +4,9 @@
 // request; observers hear when a periodic check finds the internet back. Observers are called on
 // the watcher's thread with its lock held: they should only note the fact for the main thread.
 //
-// On Linux the reachability flags come from the kernel (ReachabilityProvider): reachable when a
-// default route leaves through an up, non-loopback interface, and through the cellular network
-// when that interface is a mobile broadband modem. Status 1 means "reachable, not cellular", as on
+// On Linux the reachability flags come from the kernel (KernelReachability, ios/Reachability.h):
+// reachable when a default route leaves through an up, non-loopback interface, and through the
+// cellular network when that interface is a mobile broadband modem. Status 1 means "reachable, not cellular", as on
 // the phone: wired and wireless links both answer it, so the Wi-Fi flag stands for an unmetered
 // link.
 #include <atomic>
@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "Listeners/ListenerList.h"
+#include "ios/Reachability.h"
 
 class ConnectivityObserver : public Listener {
  public:
@@ -25,48 +26,6 @@ class ConnectivityObserver : public Listener {
   virtual void OnConnectionRestored() {}
 };
 
-// The reachability flags of the system's network configuration.
-enum ReachabilityFlag : std::uint32_t {
-  kReachabilityTransientConnection = 1,
-  kReachabilityReachable = 2,
-  kReachabilityConnectionRequired = 4,
-  kReachabilityConnectionOnTraffic = 8,
-  kReachabilityInterventionRequired = 0x10,
-  kReachabilityConnectionOnDemand = 0x20,
-  kReachabilityIsLocalAddress = 0x10000,
-  kReachabilityIsDirect = 0x20000,
-  kReachabilityIsWWAN = 0x40000,
-};
-
-// Where the flags come from.
-class ReachabilityProvider {
- public:
-  virtual ~ReachabilityProvider() = default;
-  // False when the flags cannot be read.
-  virtual bool ReadFlags(std::uint32_t& flags) = 0;
-};
-
-// The kernel's routing state: reachable when a default route (IPv4 or IPv6) leaves through an up
-// interface that is not loopback; the WWAN flag too when the kernel marks that interface's device
-// type "wwan". `root` is the file-system root the kernel's files are read under ("/" normally).
-class KernelReachability : public ReachabilityProvider {
- public:
-  explicit KernelReachability(std::string root = "/") : root_(std::move(root)) {}
-  bool ReadFlags(std::uint32_t& flags) override;
-  // The interface the last reading found the default route on ("" when none).
-  const std::string& Interface() const { return interface_; }
-
- private:
-  bool InterfaceUp(const std::string& name) const;
-  // Whether the interface's uevent file names the device type "wwan".
-  bool CellularInterface(const std::string& name) const;
-  std::string root_;
-  std::string interface_;
-};
-
-// The status of a reading: 0 not reachable, 1 reachable (not cellular), 2 through the cellular
-// network. Logs the flags ("Reachability Flag Status: ...").
-std::int32_t CurrentReachabilityStatus(ReachabilityProvider& provider, bool localWiFi = false);
 // The status word: bits 0-7 Wi-Fi, 8-15 cellular, 16-23 internet.
 std::uint32_t GetReachabilityStatus(ReachabilityProvider& provider);
 

@@ -1,18 +1,14 @@
 // The connectivity watcher with a scripted provider and a clock the test steps: the first check
 // after 30 steps, one restore when the internet comes back, a forced refresh that tells nobody,
-// the status word's rules, a prompt end, and the kernel's provider on this machine and on a made-up
-// kernel tree.
+// the status word's rules and a prompt end.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include "Connectivity/ConnectivityWatcher.h"
-#include "testkit/LogCapture.h"
-#include "testkit/TempDir.h"
 
 namespace {
 
@@ -134,119 +130,28 @@ TEST_F(ConnectivityWatcherThread, DestructionReturnsWithinAStepAndACheck) {
   EXPECT_EQ(reads.load(), 2);
 }
 
-TEST(ReachabilityStatus, TheFlagRules) {
-  struct Case {
+TEST(ReachabilityStatus, TheStatusWord) {
+  // The word packs the status: bits 0-7 Wi-Fi, 8-15 cellular, 16-23 internet.
+  const struct {
     std::uint32_t flags;
     bool readable;
-    std::int32_t status;
     std::uint32_t word;
-  };
-  const Case cases[] = {
-      {0, true, 0, 0},
-      {kReachabilityReachable, true, 1, 0x10001},
-      {kReachabilityReachable | kReachabilityIsWWAN, true, 2, 0x10100},
-      {kReachabilityReachable | kReachabilityConnectionRequired, true, 0, 0},
-      {kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityConnectionOnDemand, true, 1, 0x10001},
+  } cases[] = {
+      {0, true, 0},
+      {kReachabilityReachable, true, 0x10001},
+      {kReachabilityReachable | kReachabilityIsWWAN, true, 0x10100},
+      {kReachabilityReachable | kReachabilityConnectionRequired, true, 0},
+      {kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityConnectionOnDemand, true, 0x10001},
       {kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityConnectionOnTraffic |
            kReachabilityInterventionRequired,
-       true, 0, 0},
-      {kReachabilityReachable, false, 0, 0},
+       true, 0},
+      {kReachabilityReachable, false, 0},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     ScriptedProvider p;
     p.flags = c.flags;
     p.readable = c.readable;
-    EXPECT_EQ(CurrentReachabilityStatus(p), c.status) << c.flags;
     EXPECT_EQ(GetReachabilityStatus(p), c.word) << c.flags;
-  }
-  ScriptedProvider local;
-  local.flags = kReachabilityReachable | kReachabilityIsDirect;
-  EXPECT_EQ(CurrentReachabilityStatus(local, true), 1);
-  local.flags = kReachabilityReachable;
-  EXPECT_EQ(CurrentReachabilityStatus(local, true), 0);
-
-  testkit::LogCapture log;
-  ScriptedProvider all;
-  all.flags = kReachabilityIsWWAN | kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityIsDirect;
-  CurrentReachabilityStatus(all);
-  EXPECT_TRUE(log.Contains("Reachability Flag Status: WR -c----d networkStatusForFlags"));
-}
-
-TEST(KernelReachability, AnswersOnThisMachine) {
-  KernelReachability kernel;
-  std::uint32_t flags = 0xFFFFFFFFu;
-  ASSERT_TRUE(kernel.ReadFlags(flags));
-  EXPECT_EQ(flags & ~static_cast<std::uint32_t>(kReachabilityReachable), 0u);
-  EXPECT_EQ((flags & kReachabilityReachable) != 0, !kernel.Interface().empty());
-}
-
-TEST(KernelReachability, ADefaultRouteThroughAnUpInterface) {
-  testkit::TempDir root;
-  const std::string header = "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
-  auto route = [&](const std::string& lines) { root.Write("proc/net/route", header + lines); };
-  root.Write("sys/class/net/eth0/flags", "0x1003\n");
-  root.Write("sys/class/net/wlan0/flags", "0x1003\n");
-  root.Write("sys/class/net/down0/flags", "0x1002\n");
-  root.Write("sys/class/net/lo/flags", "0x9\n");
-  KernelReachability kernel(root.Str());
-  std::uint32_t flags = 0;
-
-  route("eth0\t0002A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n");  // no default route
-  ASSERT_TRUE(kernel.ReadFlags(flags));
-  EXPECT_EQ(flags, 0u);
-  route("down0\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");  // through a down interface
-  ASSERT_TRUE(kernel.ReadFlags(flags));
-  EXPECT_EQ(flags, 0u);
-  route("lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n");  // through loopback
-  ASSERT_TRUE(kernel.ReadFlags(flags));
-  EXPECT_EQ(flags, 0u);
-  route("eth0\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
-  ASSERT_TRUE(kernel.ReadFlags(flags));
-  EXPECT_EQ(flags, static_cast<std::uint32_t>(kReachabilityReachable));
-  EXPECT_EQ(kernel.Interface(), "eth0");
-  route("../../x\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");  // a name that is no name
-  ASSERT_TRUE(kernel.ReadFlags(flags));
-  EXPECT_EQ(flags, 0u);
-
-  // IPv6 only, through the wireless interface.
-  route("");
-  root.Write("proc/net/ipv6_route",
-             "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
-             "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 wlan0\n");
-  ASSERT_TRUE(kernel.ReadFlags(flags));
-  EXPECT_EQ(flags, static_cast<std::uint32_t>(kReachabilityReachable));
-  EXPECT_EQ(kernel.Interface(), "wlan0");
-
-  KernelReachability nothing((root.Path() / "missing").string());
-  EXPECT_FALSE(nothing.ReadFlags(flags));
-}
-
-TEST(KernelReachability, OnlyAMobileBroadbandRouteIsCellular) {
-  // Wired and wireless links are "reachable, not cellular" alike; a modem the kernel types "wwan"
-  // is the cellular network.
-  testkit::TempDir root;
-  root.Write("sys/class/net/eth0/flags", "0x1003\n");
-  root.Write("sys/class/net/wlan0/flags", "0x1003\n");
-  root.Write("sys/class/net/wlan0/uevent", "DEVTYPE=wlan\nINTERFACE=wlan0\nIFINDEX=3\n");
-  root.Write("sys/class/net/wlan0/wireless/.keep", "");
-  root.Write("sys/class/net/wwan0/flags", "0x1091\n");
-  root.Write("sys/class/net/wwan0/uevent", "DEVTYPE=wwan\nINTERFACE=wwan0\nIFINDEX=4\n");
-  const struct {
-    const char* routes;
-    std::uint32_t word;
-  } cases[] = {
-      {"eth0\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", 0x10001},
-      {"wlan0\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", 0x10001},
-      {"wwan0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", 0x10100},
-      {"wwan0\t0002A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", 0},  // no default route
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.routes);
-    root.Write("proc/net/route", std::string("Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\t"
-                                             "Window\tIRTT\n") +
-                                     c.routes);
-    KernelReachability kernel(root.Str());
-    EXPECT_EQ(GetReachabilityStatus(kernel), c.word);
   }
 }
 

@@ -33,6 +33,7 @@
 #include "testkit/PngReader.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GlApi.h"
+#include "platform/PlatformNotifier.h"
 
 namespace {
 
@@ -275,6 +276,33 @@ TEST_F(GlGameLaunch, ADownAndAnUpAtFrameOneReachTheInputManager) {
   };
   EXPECT_EQ(app::RunGame(options, nullptr), 0);
   EXPECT_EQ(observer.seen, (std::vector<std::string>{"began 4 30,40", "ended 4 31,41"}));
+}
+
+TEST_F(GlGameLaunch, TheLinkTheProgramIsOpenedWithReachesALaunchCallbackAsAWebLink) {
+  NativeNotificationsInfo::Reset();
+  Calls calls;
+  app::GameRunOptions options;
+  options.frames = 1;
+  options.launchLink = "https://example.org/play?level=3";
+  options.makeGame = [&](kiv::FrameTimer::Clock clock) {
+    return std::make_unique<RecordingGame>(std::move(clock), &calls);
+  };
+  ASSERT_EQ(app::RunGame(options, nullptr), 0);
+  std::vector<std::pair<PlatformLaunchResumeType, std::string>> seen;
+  PlatformNotifier notifier;
+  EXPECT_EQ(notifier.SetLaunchResumeCallback(
+                [&seen](PlatformLaunchResumeType type, const std::string& link) { seen.emplace_back(type, link); }),
+            0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, PlatformLaunchResumeType::WebLink);
+  EXPECT_EQ(seen[0].second, "https://example.org/play?level=3");
+  notifier.UnregisterLaunchResumeCallback();
+
+  // Without a link the launch is a plain one, which is passed on as "none".
+  NativeNotificationsInfo::Reset();
+  app::RecordLaunch("");
+  EXPECT_EQ(NativeNotificationsInfo::GetLaunchResumeOptions(), LaunchResumeType::Plain);
+  NativeNotificationsInfo::Reset();
 }
 
 // A game that writes down the frame time each of its frames measured and the touches the GUI saw.

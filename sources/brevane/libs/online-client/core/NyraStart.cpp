@@ -243,6 +243,7 @@ NyraDeviceInfo Nyra::GetDeviceInfo() {
   info.country = device.GetCountry();
   info.language = device.GetLanguage();
   info.osVersion = device.GetOsVersion();
-  info.screenSize = device.GetScreenSize();
+  const ScreenResolution screen = device.GetScreenResolution();
+  info.screenSize = std::uint64_t{screen.height} << 32 | screen.width;
   return info;
 }

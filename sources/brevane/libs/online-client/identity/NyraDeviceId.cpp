@@ -307,7 +307,8 @@ NyraDeviceInfo NyraDeviceId::CollectDeviceInfo(NyraContext* client) {
     info.country = device.GetCountry();
     info.language = device.GetLanguage();
     info.osVersion = device.GetOsVersion();
-    info.screenSize = device.GetScreenSize();
+    const ScreenResolution screen = device.GetScreenResolution();
+    info.screenSize = std::uint64_t{screen.height} << 32 | screen.width;
   }
   info.deviceId = GetDeviceId();
   client->GetGlobalDeviceId(info.globalDeviceId);

@@ -29,8 +29,8 @@ struct NyraDeviceInfo {
   std::string language;
   std::string osVersion;
   std::string deviceId;
-  // In pixels: the width in the low 32 bits, the height in the high ones (0 when the game gave the
-  // platform layer no size).
+  // The device's screen resolution in pixels: the width in the low 32 bits, the height in the high
+  // ones (0 while there is no display).
   std::uint64_t screenSize = 0;
   std::string deviceIdAgain;
   std::string globalDeviceId;

@@ -58,7 +58,7 @@ std::string GetMacAddress() {
 
 std::string GetIdentifierForVendor() { return {}; }
 
-bool IsAdvertisingTrackingEnabled() { return false; }
+bool IsAdvertisingTrackingEnabled() { return kiv::PlatformConfig::Instance().advertisingTrackingEnabled; }
 
 std::string GetAdvertisingId() {
   // Only while tracking is on would there be an identifier to give.

@@ -18,7 +18,8 @@ std::string GetSystemVersion();
 std::string GetMacAddress();
 // A desktop has no identifier for vendor: the empty text.
 std::string GetIdentifierForVendor();
-// Advertising tracking is off here.
+// The user's ad-tracking answer, a setting here (kiv::PlatformConfig's advertisingTrackingEnabled,
+// off by default).
 bool IsAdvertisingTrackingEnabled();
 // The advertising id; the all-zero UUID while tracking is off.
 std::string GetAdvertisingId();

@@ -239,7 +239,7 @@ bool Nyra_Tavik::DeviceLocation(double& latitude, double& longitude) {
   const std::shared_ptr<PlatformLayer> platform = held ? held->GetPlatform().lock() : nullptr;
   PlatformGeoLocator* locator = platform ? platform->geoLocator.get() : nullptr;
   if (!locator || !locator->IsRunning() || !locator->HasLocation()) return false;
-  const PlatformGeoLocator::Location location = locator->GetLocation();
+  const GeoLocation location = locator->GetLocation();
   latitude = location.latitude;
   longitude = location.longitude;
   return true;

@@ -21,6 +21,7 @@
 #include "video/Painter.h"
 #include "video/texture/TextureLoader.h"
 #include "video/technique/TechniqueCache.h"
+#include "platform/PlatformNotifier.h"
 
 namespace app {
 namespace {
@@ -160,6 +161,15 @@ int RunHeadlessFrames(AppDelegate& delegate, ios::EAGLView& view, const host::Ev
   return ran;
 }
 
+void RecordLaunch(const std::string& link) {
+  if (link.empty()) {
+    NativeNotificationsInfo::ProcessLaunchResumeOptions(nullptr, "");
+    return;
+  }
+  const UserActivityInfo activity{UserActivityInfo::kBrowsingWeb, link};
+  NativeNotificationsInfo::ContinueUserActivity(&activity);
+}
+
 int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   const bool headless = window == nullptr;
   // The launch, in the delegate's order. Landscape only: the desktop window stays in landscape right.
@@ -174,6 +184,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   }
   ChangeCurrentDirToApplicationDir();
   kiv::System::Init();
+  RecordLaunch(options.launchLink);
   // The audio output and memory hooks come before anything starts the audio engine.
   SoundStart sound(headless);
 

@@ -34,6 +34,8 @@ struct GameRunOptions {
   host::EventsFile events;                  // headless life-cycle and touch events by frame
   // The application parameters ("editor", "level" with its scene, "nosound").
   std::vector<std::pair<std::string, std::string>> parameters;
+  // The link the application was opened with (--open-url), empty for a plain launch.
+  std::string launchLink;
   // Makes the game over the given frame clock; the real Game when empty (tests record with theirs).
   std::function<std::unique_ptr<Game>(kiv::FrameTimer::Clock)> makeGame;
 };
@@ -95,6 +97,11 @@ void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegat
 // frames that ran.
 int RunHeadlessFrames(AppDelegate& delegate, ios::EAGLView& view, const host::EventsFile& events, int frames,
                       const std::function<void()>& advanceClock);
+
+// Tells the online side's launch record how the application was opened: a link becomes a
+// continued web-browsing activity (kind 7, the link as its details), no link a launch without
+// options (kind 0).
+void RecordLaunch(const std::string& link);
 
 // Launches and runs the game; the process exit code. A window (not owned) makes a windowed run,
 // null a headless one.

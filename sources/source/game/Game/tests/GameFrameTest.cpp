@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GO/GameOptions/ColorCorrection.h"
@@ -26,6 +27,7 @@
 #include "Online/TimerManager.h"
 #include "crm/CrmManager.h"
 #include "testkit/FakeVideo.h"
+#include "thread/MainThreadQueue.h"
 
 namespace {
 
@@ -316,6 +318,25 @@ TEST_F(GameFrameTest, WhilePausedNothingRunsAndTouchesQueuedBeforeThePauseAreNev
   EXPECT_GT(video.driver.presents + video.driver.flushes, 0u);  // the running frames drew
   game_.Shutdown();
   kiv::System::ClearSubsystems();
+}
+
+TEST_F(GameFrameTest, WorkHandedToTheMainThreadRunsAtTheNextFrameBeforeTheUpdateEvenWhilePaused) {
+  kiv::MainThreadQueue& queue = kiv::MainThreadQueue::Instance();
+  queue.Clear();
+  std::vector<int> ran;
+  std::thread([&] {
+    queue.Post([&ran] { ran.push_back(1); });
+    queue.Post([&ran] { ran.push_back(2); });
+  }).join();
+  EXPECT_TRUE(ran.empty());
+  Frame(20'000);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(game_.frameClock.realMs, 20);  // and the frame's update ran
+  game_.paused = true;
+  std::thread([&] { queue.Post([&ran] { ran.push_back(3); }); }).join();
+  Frame(20'000);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  game_.paused = false;
 }
 
 }  // namespace

@@ -162,6 +162,21 @@ TEST_F(HostConfigOptions, LocaleFromTheFirstVariableSet) {
   }
 }
 
+TEST_F(HostConfigOptions, OpenUrlTakesOnlyWebLinks) {
+  const host::HostOptions o = Run({"--headless", "--open-url", "https://example.org/play?level=3#x"});
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(o.openUrl, "https://example.org/play?level=3#x");
+  EXPECT_TRUE(Run({"--open-url", "HTTP://example.org"}).ok);
+  EXPECT_TRUE(Run({}).openUrl.empty());
+  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "/tmp/x", "https://", "http://a b",
+                          "https://a\nb", "ftp://example.org", ""}) {
+    const host::HostOptions refused = Run({"--open-url", bad});
+    EXPECT_FALSE(refused.ok) << bad;
+    EXPECT_EQ(refused.error, "--open-url takes an http or https link") << bad;
+  }
+  EXPECT_FALSE(host::IsLaunchLink("https://example.org/" + std::string(8200, 'a')));
+}
+
 }  // namespace
 
 TEST(HostConfigOnline, TheOnlineServicesHaveNoHostUnlessOneIsNamed) {

@@ -113,6 +113,19 @@ std::string ShareKeychainStore::ServiceFolder(const std::string& service) const 
 
 std::string ShareKeychainStore::Read(const char* key, bool shared) const {
   if (!key) return {};
+  Attributes legacy;
+  if (FindItem(LegacyQuery(key, shared), &legacy)) {
+    const auto account = legacy.find(kAccount);
+    if (account == legacy.end()) return {};
+    const std::string value = account->second;
+    // Best effort: when the conversion fails the item stays as it is and is met again.
+    ConvertLegacyItem(key, value, value, shared);
+    return value;
+  }
+  return ReadCurrent(key, shared);
+}
+
+std::string ShareKeychainStore::ReadCurrent(const char* key, bool shared) const {
   const std::string folder = ScopeFolder(shared);
   if (folder.empty()) return {};
   const std::string path = folder + "/" + EncodeKey(key);
@@ -136,6 +149,13 @@ std::string ShareKeychainStore::Read(const char* key, bool shared) const {
 
 int ShareKeychainStore::Write(const char* key, const char* value, bool shared) const {
   if (!key || !value) return kMissingArgument;
+  Attributes legacy;
+  if (FindItem(LegacyQuery(key, shared), &legacy))
+    return ConvertLegacyItem(key, legacy[kAccount], value, shared) == kDone ? kDone : kUpdateFailed;
+  return WriteCurrent(key, value, shared);
+}
+
+int ShareKeychainStore::WriteCurrent(const char* key, const char* value, bool shared) const {
   const std::string folder = ScopeFolder(shared);
   const std::string path = folder.empty() ? std::string() : folder + "/" + EncodeKey(key);
   const bool update = !path.empty() && Exists(path);
@@ -148,6 +168,8 @@ int ShareKeychainStore::Write(const char* key, const char* value, bool shared) c
 
 int ShareKeychainStore::Remove(const char* key, bool shared) const {
   if (!key) return kMissingArgument;
+  // An item of the older layout goes first; the current one stays for a second call.
+  if (DeleteItem(LegacyQuery(key, shared)) == kDone) return kDone;
   const std::string folder = ScopeFolder(shared);
   if (folder.empty()) return kDeleteFailed;
   const std::string path = folder + "/" + EncodeKey(key);
@@ -325,6 +347,24 @@ bool ShareKeychainStore::DecodeItem(std::string_view bytes, Attributes& item) {
   return true;
 }
 
+ShareKeychainStore::Attributes ShareKeychainStore::LegacyQuery(const char* key, bool shared) const {
+  Attributes query = {{kServiceAttribute, service_}, {kGeneric, key}};
+  if (shared) query[kAccessGroupAttribute] = accessGroup_;
+  return query;
+}
+
+int ShareKeychainStore::ConvertLegacyItem(const char* key, const std::string& storedValue, const std::string& value,
+                                          bool shared) const {
+  Attributes query = LegacyQuery(key, shared);
+  query[kAccount] = storedValue;
+  // The item takes the current layout of its scope: no generic text, the key as its account, the
+  // value as its data, and the scope's service (the access group in the shared scope), where reads
+  // of the current layout look.
+  Attributes changes = {
+      {kGeneric, ""}, {kAccount, key}, {kValue, value}, {kServiceAttribute, shared ? accessGroup_ : service_}};
+  return UpdateItem(query, changes);
+}
+
 bool ShareKeychainStore::IsPlainItem(const Attributes& item, bool* shared) const {
   for (const auto& [name, value] : item) {
     const bool allowed =
@@ -361,7 +401,7 @@ bool ShareKeychainStore::FindMatch(const Attributes& query, Match* match) const 
     if (IsRegularFile(path)) {
       Attributes plain = {{kServiceAttribute, service->second},
                           {kAccount, account->second},
-                          {kValue, Read(account->second.c_str(), shared)}};
+                          {kValue, ReadCurrent(account->second.c_str(), shared)}};
       if (shared) plain[kAccessGroupAttribute] = accessGroup_;
       if (Matches(plain, query)) {
         *match = Match{path, std::move(plain), true, shared};
@@ -385,7 +425,7 @@ bool ShareKeychainStore::FindMatch(const Attributes& query, Match* match) const 
 int ShareKeychainStore::StoreItem(const Attributes& item, int failure) const {
   bool shared = false;
   if (IsPlainItem(item, &shared)) {
-    const int code = Write(AttributeOf(item, kAccount).c_str(), AttributeOf(item, kValue).c_str(), shared);
+    const int code = WriteCurrent(AttributeOf(item, kAccount).c_str(), AttributeOf(item, kValue).c_str(), shared);
     return code == kDone ? kDone : failure;
   }
   const std::string folder = ServiceFolder(AttributeOf(item, kServiceAttribute));

@@ -51,13 +51,21 @@ class ShareKeychainStore {
   // each operation.
   ShareKeychainStore();
 
-  // The stored text; empty when the key is missing, nothing is stored or reading fails.
+  // The stored text; empty when the key is missing, nothing is stored or reading fails. An item of
+  // the older layout (its value in the account attribute, its key in the generic attribute, the
+  // application's service) answers first and is then converted to the current layout.
   std::string Read(const char* key, bool shared) const;
   std::string GetString(const char* key) const { return Read(key, true); }
   std::string ReadLocal(const char* key) const { return Read(key, false); }
-  // Stores the value (an existing item is updated, else a new one is added).
+  // Stores the value (an existing item is updated, else a new one is added); an item of the older
+  // layout is converted to the current one holding the value (kUpdateFailed when that fails).
   int Write(const char* key, const char* value, bool shared) const;
+  // Deletes the older-layout item of the key when there is one (and nothing else), else the current
+  // one: kDone, kMissingArgument or kDeleteFailed.
   int Remove(const char* key, bool shared) const;
+  // The query of the key's older-layout item: the application's service, generic = key, and the
+  // access group in the shared scope.
+  Attributes LegacyQuery(const char* key, bool shared) const;
 
   // Generic-password items. A query names the service and any further attributes; an item
   // matches when it holds every one of them with the same value. The first match in a fixed order
@@ -88,6 +96,11 @@ class ShareKeychainStore {
 
  private:
   std::string ScopeFolder(bool shared) const;
+  // The current-layout item's text.
+  std::string ReadCurrent(const char* key, bool shared) const;
+  int WriteCurrent(const char* key, const char* value, bool shared) const;
+  // Turns the older-layout item that holds storedValue into the current layout holding value.
+  int ConvertLegacyItem(const char* key, const std::string& storedValue, const std::string& value, bool shared) const;
   std::string ServiceFolder(const std::string& service) const;
   // Whether the attributes describe a plain item, and of which scope.
   bool IsPlainItem(const Attributes& item, bool* shared) const;

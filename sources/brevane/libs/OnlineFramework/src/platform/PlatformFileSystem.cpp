@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
+#include "core/Utf8.h"
 #include "ios/PlatformQueries.h"
 
 int PlatformFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -76,6 +78,30 @@ int PlatformFileSystem::GetFileSize(const std::string& name, std::int64_t& size)
 }
 
 std::string PlatformFileSystem::GetDocumentsPath() { return ios::GetDocumentsDirectory(); }
+
+std::string PlatformFileSystem::GetWritablePath() { return GetDocumentsPath(); }
+
+namespace {
+std::string WideToUtf8(const wchar_t* text, std::size_t count) {
+  std::vector<std::uint32_t> points(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto point = static_cast<std::uint32_t>(text[i]);
+    points[i] = (point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) ? kReplacementCodepoint : point;
+  }
+  std::string out(count * 4, '\0');
+  std::uint32_t written = 0;
+  Utf32ToUtf8(points.data(), static_cast<std::uint32_t>(count), reinterpret_cast<std::uint8_t*>(out.data()), &written);
+  out.resize(written);
+  return out;
+}
+}  // namespace
+
+std::string PlatformFileSystem::ToUtf8(const std::wstring& text) { return WideToUtf8(text.data(), text.size()); }
+std::string PlatformFileSystem::ToUtf8(const std::string& text) { return text; }
+std::string PlatformFileSystem::ToUtf8(const char* text) { return text ? std::string(text) : std::string(); }
+std::string PlatformFileSystem::ToUtf8(const wchar_t* text) {
+  return text ? WideToUtf8(text, std::wcslen(text)) : std::string();
+}
 
 std::string PlatformFileSystem::ToNativePath(const std::string& name) { return name; }
 

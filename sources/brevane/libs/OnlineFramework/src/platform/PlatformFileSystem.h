@@ -43,6 +43,14 @@ class PlatformFileSystem {
   virtual int GetFileSize(const std::string& name, std::int64_t& size);
   // The documents folder followed by "/".
   virtual std::string GetDocumentsPath();
+  // Where the online side may write: the documents folder followed by "/".
+  virtual std::string GetWritablePath();
+  // Texts as UTF-8: wide texts (32-bit code points) are encoded, narrow ones copied. A code point
+  // UTF-8 cannot carry (a surrogate or one above U+10FFFF) becomes U+FFFD; a null C text is empty.
+  virtual std::string ToUtf8(const std::wstring& text);
+  virtual std::string ToUtf8(const std::string& text);
+  virtual std::string ToUtf8(const char* text);
+  virtual std::string ToUtf8(const wchar_t* text);
   // The name in the platform's path form: paths need no conversion here, so a copy.
   virtual std::string ToNativePath(const std::string& name);
 

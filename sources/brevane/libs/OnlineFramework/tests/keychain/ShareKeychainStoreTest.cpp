@@ -225,4 +225,62 @@ TEST_F(ShareKeychainStoreTest, SdkShortcutsUseTheSharedScope) {
   EXPECT_EQ(sdkutils::KeychainSet("game_installed", "yes"), ShareKeychainStore::kAddFailed);
 }
 
+// Items an older version wrote: the value in the account attribute, the key in the generic one,
+// under the application's service (and the access group in the shared scope).
+class LegacyKeychainTest : public ShareKeychainStoreTest {
+ protected:
+  int AddLegacy(const std::string& key, const std::string& value, bool shared) {
+    ShareKeychainStore::Attributes item = {{ShareKeychainStore::kServiceAttribute, store_.Service()},
+                                           {ShareKeychainStore::kGeneric, key},
+                                           {ShareKeychainStore::kAccount, value}};
+    if (shared) item[ShareKeychainStore::kAccessGroupAttribute] = store_.AccessGroup();
+    return store_.AddItem(item);
+  }
+  bool HasLegacy(const std::string& key, bool shared) {
+    return store_.FindItem(store_.LegacyQuery(key.c_str(), shared), nullptr);
+  }
+};
+
+TEST_F(LegacyKeychainTest, AnOlderItemIsReadAndConvertedInEitherScope) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "local");
+    ASSERT_EQ(AddLegacy("VANTOREL_VTDID", "old id", shared), ShareKeychainStore::kDone);
+    EXPECT_EQ(store_.Read("VANTOREL_VTDID", shared), "old id");
+    // Now a current-layout item of its scope, no longer one of the older layout.
+    EXPECT_FALSE(HasLegacy("VANTOREL_VTDID", shared));
+    EXPECT_EQ(store_.Read("VANTOREL_VTDID", shared), "old id");
+    EXPECT_EQ(store_.Read("VANTOREL_VTDID", !shared), "");
+    EXPECT_EQ(store_.Remove("VANTOREL_VTDID", shared), ShareKeychainStore::kDone);
+    EXPECT_EQ(Files().size(), 0u);
+  }
+}
+
+TEST_F(LegacyKeychainTest, WritingOverAnOlderItemStoresTheNewValueInTheCurrentLayout) {
+  ASSERT_EQ(AddLegacy("idfv_old", "old", false), ShareKeychainStore::kDone);
+  EXPECT_EQ(store_.Write("idfv_old", "new", false), ShareKeychainStore::kDone);
+  EXPECT_FALSE(HasLegacy("idfv_old", false));
+  EXPECT_EQ(store_.ReadLocal("idfv_old"), "new");
+  EXPECT_EQ(Files().size(), 1u);
+}
+
+TEST_F(LegacyKeychainTest, RemoveDeletesTheOlderItemFirstAndTheCurrentOneOnASecondCall) {
+  ASSERT_EQ(store_.Write("icanhas_vtotv3", "current", false), ShareKeychainStore::kDone);
+  ASSERT_EQ(AddLegacy("icanhas_vtotv3", "older", false), ShareKeychainStore::kDone);
+  EXPECT_EQ(store_.Remove("icanhas_vtotv3", false), ShareKeychainStore::kDone);
+  EXPECT_FALSE(HasLegacy("icanhas_vtotv3", false));
+  EXPECT_EQ(store_.ReadLocal("icanhas_vtotv3"), "current");
+  EXPECT_EQ(store_.Remove("icanhas_vtotv3", false), ShareKeychainStore::kDone);
+  EXPECT_EQ(store_.ReadLocal("icanhas_vtotv3"), "");
+  EXPECT_EQ(store_.Remove("icanhas_vtotv3", false), ShareKeychainStore::kDeleteFailed);
+}
+
+TEST_F(LegacyKeychainTest, AnOlderItemWithoutAnAccountReadsEmptyAndStays) {
+  ASSERT_EQ(store_.AddItem({{ShareKeychainStore::kServiceAttribute, store_.Service()},
+                            {ShareKeychainStore::kGeneric, "bare"},
+                            {ShareKeychainStore::kLabel, "no account"}}),
+            ShareKeychainStore::kDone);
+  EXPECT_EQ(store_.ReadLocal("bare"), "");
+  EXPECT_TRUE(HasLegacy("bare", false));
+}
+
 }  // namespace

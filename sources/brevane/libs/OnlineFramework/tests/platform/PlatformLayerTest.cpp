@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
+#include "testkit/LogCapture.h"
 #include "testkit/RunTool.h"
 #include "testkit/TempDir.h"
 
@@ -38,17 +40,20 @@ TEST_F(PlatformLayerTest, OneLayerAtATime) {
   EXPECT_TRUE(PlatformLayer::Create());
 }
 
-TEST_F(PlatformLayerTest, TheLocatorHasNoSourceAndStaysStopped) {
+TEST_F(PlatformLayerTest, TheLocatorsDefaultSourceHasLocationServicesOff) {
   std::shared_ptr<PlatformLayer> layer = PlatformLayer::Create();
   ASSERT_TRUE(layer && layer->geoLocator);
   PlatformGeoLocator& locator = *layer->geoLocator;
-  locator.Start();
+  EXPECT_EQ(locator.GetState(), static_cast<std::int32_t>(GeoLocatorState::Stopped));
+  locator.Start();  // on the main thread: at once
   locator.Update();
-  EXPECT_EQ(locator.GetState(), PlatformGeoLocator::kStopped);
-  EXPECT_FALSE(locator.IsRunning());
+  EXPECT_EQ(locator.GetState(), static_cast<std::int32_t>(GeoLocatorState::ServicesUnavailable));
   EXPECT_FALSE(locator.HasLocation());
   EXPECT_EQ(locator.GetLocation().latitude, 0.0);
   EXPECT_EQ(locator.GetLocation().longitude, 0.0);
+  locator.Stop();
+  EXPECT_EQ(locator.GetState(), static_cast<std::int32_t>(GeoLocatorState::Stopped));
+  EXPECT_FALSE(locator.IsRunning());
 }
 
 TEST_F(PlatformLayerTest, CountryAndLanguageFromTheLocale) {
@@ -87,7 +92,7 @@ TEST_F(PlatformLayerTest, ModelCarrierAndSystem) {
   ASSERT_EQ(machine.exitCode, 0);
   EXPECT_EQ(info.GetModel() + "\n", machine.output);
   EXPECT_EQ(info.GetCarrierCode(), "N/A");
-  EXPECT_EQ(info.GetOsVersion(), ios::ReadSystemVersion());
+  EXPECT_EQ(info.GetOsVersion(), DeviceInfo::ThreePartVersion(ios::ReadSystemVersion()));
   EXPECT_FALSE(info.GetOsVersion().empty());
 }
 
@@ -117,6 +122,72 @@ TEST_F(PlatformLayerTest, FilesLiveInTheDocumentsFolder) {
   EXPECT_EQ(dir_.Read("docs/g.dat"), "hello");
   EXPECT_EQ(files.Remove("g.dat"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "docs/g.dat"));
+}
+
+TEST_F(PlatformLayerTest, SubObjectsAreMadeAndDestroyedInOrder) {
+  testkit::LogCapture log;
+  std::shared_ptr<PlatformLayer> layer = PlatformLayer::Create();
+  ASSERT_TRUE(layer);
+  EXPECT_TRUE(layer->geoLocator && layer->deviceInfo && layer->fileSystem && layer->notifier);
+  layer.reset();
+  std::vector<std::string> steps;
+  for (const std::string& line : log.Lines()) {
+    const std::size_t at = line.find("[PlatformLayer] ");
+    if (at != std::string::npos) steps.push_back(line.substr(at + 16, line.find('\n') - at - 16));
+  }
+  const std::vector<std::string> want = {
+      "made the geolocator",       "made the device information", "made the file system",
+      "made the notifier",         "destroyed the geolocator",    "destroyed the device information",
+      "destroyed the file system", "destroyed the notifier",
+  };
+  EXPECT_EQ(steps, want);
+}
+
+TEST_F(PlatformLayerTest, TheNotifierIsMadeOnlyWhenNoneExists) {
+  std::unique_ptr<PlatformNotifier> existing = PlatformLayer::CreateNotifier();
+  ASSERT_TRUE(existing);
+  EXPECT_FALSE(PlatformLayer::CreateNotifier());
+  {
+    std::shared_ptr<PlatformLayer> layer = PlatformLayer::Create();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->notifier, nullptr);
+    EXPECT_TRUE(layer->geoLocator && layer->deviceInfo && layer->fileSystem);
+  }
+  existing.reset();
+  std::shared_ptr<PlatformLayer> layer = PlatformLayer::Create();
+  ASSERT_TRUE(layer);
+  EXPECT_NE(layer->notifier, nullptr);
+}
+
+TEST_F(PlatformLayerTest, WritablePathAndUtf8Texts) {
+  PlatformFileSystem files;
+  EXPECT_EQ(files.GetWritablePath(), files.GetDocumentsPath());
+  EXPECT_EQ(files.GetWritablePath(), dir_.Str() + "/docs/");
+  const struct {
+    std::wstring wide;
+    std::string utf8;
+  } cases[] = {
+      {L"", ""},
+      {L"plain.bin", "plain.bin"},
+      {L"caf\u00e9", "caf\xc3\xa9"},
+      {L"\u20ac", "\xe2\x82\xac"},
+      {std::wstring(1, static_cast<wchar_t>(0x1F600)), "\xf0\x9f\x98\x80"},
+      {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"a",
+       "\xef\xbf\xbd"
+       "a"},  // a surrogate
+      {std::wstring(1, static_cast<wchar_t>(0x110000)) + L"b",
+       "\xef\xbf\xbd"
+       "b"},  // past U+10FFFF
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(files.ToUtf8(c.wide), c.utf8) << c.utf8;
+    EXPECT_EQ(files.ToUtf8(c.wide.c_str()), c.utf8) << c.utf8;
+  }
+  const std::string narrow = "a\xc3\xa9/b";
+  EXPECT_EQ(files.ToUtf8(narrow), narrow);
+  EXPECT_EQ(files.ToUtf8(narrow.c_str()), narrow);
+  EXPECT_EQ(files.ToUtf8(static_cast<const char*>(nullptr)), "");
+  EXPECT_EQ(files.ToUtf8(static_cast<const wchar_t*>(nullptr)), "");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "online-client/identity/NyraPlatform.h"
 #include "platform/PlatformLayer.h"
 #include "testkit/TempDir.h"
+#include "KivSystem/System.h"
+#include "testkit/FakeVideo.h"
 
 namespace {
 
@@ -171,20 +173,23 @@ TEST(NyraHelpers, FilePathsFollowTheClientsPlatformLayer) {
   config.documents = saved;
 }
 
-TEST(NyraHelpers, TheScreenSizeTheGameGaveTheLayerReachesTheDeviceRecords) {
+TEST(NyraHelpers, TheDisplaysResolutionReachesTheDeviceRecords) {
   online_test::IdentityFolders folders;
-  std::shared_ptr<PlatformLayer> platform = PlatformLayer::Create(1280, 720);
+  kiv::System::SetSubsystem(0, std::make_unique<testkit::FakeDisplay>(1280, 720));
+  std::shared_ptr<PlatformLayer> platform = PlatformLayer::Create();
   ASSERT_TRUE(platform);
   std::shared_ptr<Nyra> nyra = Nyra::CreateInstance("screen", platform);
   ASSERT_TRUE(nyra);
   const std::uint64_t expected = std::uint64_t{720} << 32 | 1280;  // the width in the low half
-  EXPECT_EQ(platform->deviceInfo->GetScreenSize(), expected);
+  EXPECT_EQ(platform->deviceInfo->GetScreenResolution(), (ScreenResolution{1280, 720, 1}));
   EXPECT_EQ(nyra->GetDeviceInfo().screenSize, expected);
   const NyraDeviceInfo collected = NyraDeviceId::CollectDeviceInfo(nyra.get());
   EXPECT_EQ(collected.screenSize, expected);
   EXPECT_EQ(collected.model, platform->deviceInfo->GetModel());
   nyra.reset();
   Nyra::DispatchPendingCallbacks();
+  platform.reset();
+  kiv::System::SetSubsystem(0, nullptr);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/SecretsCheck.h"
 #include "testkit/TempDir.h"
+#include "KivSystem/System.h"
+#include "testkit/FakeVideo.h"
 
 namespace online_test {
 
@@ -33,7 +35,9 @@ class LiveServiceTest : public ::testing::Test {
     ios::ResetPlatformQueryCache();
     std::filesystem::create_directories(Caches());
     Nyra::SetClock(&hand_);
-    platform_ = PlatformLayer::Create(1280, 720);
+    // The display the device records report.
+    kiv::System::SetSubsystem(0, std::make_unique<testkit::FakeDisplay>(1280, 720));
+    platform_ = PlatformLayer::Create();
     ASSERT_TRUE(platform_);
     nyra_ = Nyra::CreateInstance("game", platform_);
     ASSERT_TRUE(nyra_);
@@ -56,6 +60,7 @@ class LiveServiceTest : public ::testing::Test {
     Nyra::SetInitializedForTesting(false);
     Nyra::SetClock(nullptr);
     platform_.reset();
+    kiv::System::SetSubsystem(0, nullptr);
   }
   // The locator configuration's "ndid" entry for the back end's "host:port".
   virtual std::string NdidEntry(const std::string& host) const { return host; }

@@ -26,10 +26,10 @@ class FixedLocator final : public PlatformGeoLocator {
   }
   bool IsRunning() override { return true; }
   bool HasLocation() override { return true; }
-  Location GetLocation() override { return location_; }
+  GeoLocation GetLocation() override { return location_; }
 
  private:
-  Location location_;
+  GeoLocation location_;
 };
 
 // A buffer a read hands out (freed with delete[]).

@@ -17,6 +17,8 @@
 #include "platform/PlatformLayer.h"
 #include "online-client/storage/ConfigStore.h"
 #include "testkit/TempDir.h"
+#include "KivSystem/System.h"
+#include "testkit/FakeVideo.h"
 
 namespace online_test {
 
@@ -44,8 +46,9 @@ class ConfigStoreFixture : public ::testing::Test {
     savedDocuments_ = config.documents;
     config.documents = dir_.Path().string();
     ios::ResetPlatformQueryCache();
-    // The display the game hands over: the device registration reports it.
-    platform_ = PlatformLayer::Create(1280, 720);
+    // The display: the device registration reports its resolution.
+    kiv::System::SetSubsystem(0, std::make_unique<testkit::FakeDisplay>(1280, 720));
+    platform_ = PlatformLayer::Create();
     ASSERT_TRUE(platform_);
     nyra_ = Nyra::CreateInstance("config-store", platform_);
     ASSERT_TRUE(nyra_);
@@ -58,6 +61,7 @@ class ConfigStoreFixture : public ::testing::Test {
     nyra_.reset();
     Nyra::DispatchPendingCallbacks();
     platform_.reset();
+    kiv::System::SetSubsystem(0, nullptr);
     kiv::PlatformConfig::Instance().documents = savedDocuments_;
     ios::ResetPlatformQueryCache();
   }

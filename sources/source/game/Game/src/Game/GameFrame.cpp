@@ -45,6 +45,7 @@
 #include "scene/AnimationCache.h"
 #include "scene/ModelLoader.h"
 #include "stream/editor/RemoteFileSystem.h"
+#include "thread/MainThreadQueue.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/ShaderParameter.h"
 #include "video/Painter.h"
@@ -282,6 +283,9 @@ void Game::CheckServerTime() {
 }
 
 void Game::Update() {
+  // Work that platform services handed to the main thread runs first, paused or not, as the
+  // phone's run loop ran it between frames.
+  kiv::MainThreadQueue::Instance().Drain();
   // Paused: nothing runs, nothing is drawn or presented.
   if (paused) return;
   pausedThisFrame = false;

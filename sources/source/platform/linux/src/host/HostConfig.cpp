@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -60,6 +61,21 @@ bool ParseHostPort(std::string_view text) {
   return colon == std::string_view::npos || ParseNumber(text.substr(colon + 1), 1, 65535, port);
 }
 }  // namespace
+
+bool IsLaunchLink(const std::string& text) {
+  if (text.size() > 8192) return false;
+  auto startsWith = [&text](const char* scheme) {
+    const std::size_t n = std::strlen(scheme);
+    if (text.size() <= n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return false;
+    return true;
+  };
+  if (!startsWith("http://") && !startsWith("https://")) return false;
+  for (unsigned char c : text)
+    if (c <= 0x20 || c == 0x7F) return false;
+  return true;
+}
 
 HostOptions Configure(int argc, char** argv, const char* home) {
   HostOptions options;
@@ -155,6 +171,12 @@ HostOptions Configure(int argc, char** argv, const char* home) {
         options.error = "--online-host takes HOST or HOST:PORT (a port from 1 to 65535)";
       }
       if (options.ok) c.onlineDatacenterHost = host;
+    } else if (a == "--open-url") {
+      value(options.openUrl);
+      if (options.ok && !IsLaunchLink(options.openUrl)) {
+        options.ok = false;
+        options.error = "--open-url takes an http or https link";
+      }
     } else if (a == "--online-ca") {
       std::string file;
       value(file);

@@ -17,6 +17,9 @@ struct HostOptions {
   std::uint32_t width = 0;      // --size WxH: the screen in points (0: the default)
   std::uint32_t height = 0;
   bool tablet = false;  // --tablet: the device is a tablet
+  // --open-url URL: the link the application is opened with (http or https only); it reaches the
+  // online side's launch record as a web link, as text only.
+  std::string openUrl;
   // The application parameters: --editor ("editor"), --level NAME ("level"), --nosound ("nosound").
   std::vector<std::pair<std::string, std::string>> parameters;
   bool ok = true;
@@ -27,6 +30,10 @@ struct HostOptions {
 // paths (--png, --events, --data, --documents, --caches, --preferences, --online-ca) are made
 // absolute from the current directory, the one the user started the program in.
 HostOptions Configure(int argc, char** argv, const char* home);
+
+// Whether the text is a link --open-url accepts: "http://" or "https://" (any case) and more, at
+// most 8192 bytes, without control characters or blanks.
+bool IsLaunchLink(const std::string& text);
 
 // Fills kiv::PlatformConfig's locale country and language from the POSIX locale variables, the
 // first one set winning (LC_ALL, LC_MESSAGES, LANG): "pt_BR.UTF-8" gives "BR" and "pt". "C",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Bramlib/SocialEventsManager.h"
+#include "KivSystem/System.h"
 #include "GameServices/GameServices.h"
 #include "OfflineItemsV2/OfflineStore.h"
 #include "Online/SaveGame/SaveGameManager.h"
@@ -16,6 +17,7 @@
 #include "onlineframework/OnlineFramework.h"
 #include "platform/PlatformLayer.h"
 #include "popupslib/PopUpsLib.h"
+#include "testkit/FakeVideo.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TempDir.h"
 #include "tracking/TrackingManager.h"
@@ -163,6 +165,19 @@ TEST_F(GameServicesTest, TheReleaseOrderIsItsOwnAndEveryCreatorGivesNothingWhile
   EXPECT_NE(vtotv3::TrackingManager::CreateSingleInstance({}), nullptr);
   EXPECT_NE(OnlineFramework::Create("x", {}, {}, {}, {}), nullptr);
   EXPECT_NE(SocialEventsManager::Create(), nullptr);
+}
+
+TEST_F(GameServicesTest, TheGamesDeviceRecordCarriesTheDisplaysResolution) {
+  kiv::System::SetSubsystem(0, std::make_unique<testkit::FakeDisplay>(1334, 750));
+  GameServices* services = GameServices::Create(kClientId);
+  ASSERT_NE(services, nullptr);
+  ASSERT_TRUE(services->GetPlatform());
+  EXPECT_EQ(services->GetPlatform()->deviceInfo->GetScreenResolution(), (ScreenResolution{1334, 750, 1}));
+  const std::shared_ptr<Nyra> client = services->GetNyra();
+  ASSERT_TRUE(client);
+  EXPECT_EQ(client->GetDeviceInfo().screenSize, std::uint64_t{750} << 32 | 1334);
+  GameServices::Destroy();
+  kiv::System::SetSubsystem(0, nullptr);
 }
 
 }  // namespace

@@ -91,6 +91,24 @@ struct PlatformConfig {
   // used while the online game configuration has given none.
   std::vector<std::int32_t> defaultRevivePricesInRings = {100, 200, 400};
 
+  // Device facts that a desktop has no source for, as the online side reports them: the
+  // user-interface idiom (-1 unspecified, 0 phone, 1 tablet, 2 television) and whether the user
+  // allows ad tracking (the advertising identifier is never sent while this is false).
+  std::int32_t deviceIdiom = -1;
+  bool advertisingTrackingEnabled = false;
+  // Where the device's location comes from: "disabled" (location services off) or "fixed" (the
+  // four values below, reported once authorised). Nothing else locates the computer.
+  std::string locationMode = "disabled";
+  double fixedLatitude = 0;     // degrees
+  double fixedLongitude = 0;    // degrees
+  double fixedAltitude = 0;     // metres
+  double fixedAccuracy = 1000;  // metres
+  // Whether the user allows notifications (the online side asks; nothing is shown on a desktop).
+  bool notificationsAllowed = false;
+  // The longest a thread waits for the main thread to run work it handed over (starting or
+  // stopping the location source); then it goes on with a log line.
+  std::uint32_t mainThreadWaitMs = 2000;
+
   // The application's bundle identifier (the keychain's application scope and the service of its
   // items) and the developer team identifier of the signing configuration (the first part of the
   // access group the maker's games share).

@@ -35,24 +35,22 @@ const char* Keep(std::optional<std::string>& slot, std::string (*make)()) {
 std::string MakeCaches() { return kiv::FolderText(kiv::PlatformConfig::Instance().caches); }
 std::string MakeDocuments() { return kiv::FolderText(kiv::PlatformConfig::Instance().documents); }
 
-// The distribution's version (VERSION_ID of os-release), else the kernel's name.
-std::string SystemVersion(const utsname* names) {
-  std::ifstream in("/etc/os-release");
+// The first line of a small text file, without its line end; "" when it cannot be read.
+std::string FirstLine(const std::string& path) {
+  std::ifstream in(path);
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VERSION_ID=", 0) != 0) continue;
-    std::string v = line.substr(11);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-      v = v.substr(1, v.size() - 2);
-    if (!v.empty()) return v;
-  }
-  return names ? names->sysname : "Linux";
+  char c = 0;
+  // Version files hold one short line: read at most 256 bytes of it.
+  while (line.size() < 256 && in.get(c) && c != '\n' && c != '\r') line += c;
+  return line;
 }
 
 std::string MakeOsVersion() {
   utsname names{};
   const bool have = ::uname(&names) == 0;
-  return FormatOsVersionText(SystemVersion(have ? &names : nullptr), have ? names.release : nullptr);
+  std::string version = ReadSystemVersion();
+  if (version.empty()) version = have ? names.sysname : "Linux";
+  return FormatOsVersionText(version, have ? names.release : nullptr);
 }
 
 std::string MakeLocalAddress() {
@@ -101,10 +99,21 @@ std::string PickInterfaceAddress(const std::vector<InterfaceAddress>& entries, c
   return found;
 }
 
-std::string ReadSystemVersion() {
-  utsname names{};
-  const bool have = ::uname(&names) == 0;
-  return SystemVersion(have ? &names : nullptr);
+std::string ReadSystemVersion(const std::string& root) {
+  // The distribution's own version file ("12.8" on Debian) when it holds a number; a testing
+  // release names itself in words there ("trixie/sid") and os-release says more.
+  const std::string own = FirstLine(root + "/etc/debian_version");
+  if (!own.empty() && own[0] >= '0' && own[0] <= '9') return own;
+  std::ifstream in(root + "/etc/os-release");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VERSION_ID=", 0) != 0) continue;
+    std::string v = line.substr(11);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
+    if (!v.empty()) return v;
+  }
+  return "";
 }
 
 const char* GetCachesDirectory() { return Keep(TheCache().caches, &MakeCaches); }

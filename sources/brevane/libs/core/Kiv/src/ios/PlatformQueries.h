@@ -23,11 +23,13 @@ std::uint64_t GetFreeDiskSpace();
 using FreeDiskSpaceProvider = std::function<std::uint64_t()>;
 // Installs the provider (empty: the file system again) and answers the one it replaces.
 FreeDiskSpaceProvider SetFreeDiskSpaceProvider(FreeDiskSpaceProvider provider);
-// The system version, a blank, and the build in parentheses when it can be read ("12 (6.1.0-18)").
+// The system version alone ("12.8"): the distribution's own version file (/etc/debian_version) when
+// it holds a number, else os-release's VERSION_ID, else "" (never the kernel's). Read anew on every
+// call, so any thread may call it. `root` is the file-system root the files are read under.
+std::string ReadSystemVersion(const std::string& root = "");
+// The system version, a blank, and the build in parentheses when it can be read ("12 (6.1.0-18)");
+// the kernel's name stands for a version that cannot be read.
 const char* GetOsVersionText();
-// The system version alone ("12"): the distribution's VERSION_ID, else the kernel's name. Read anew
-// on every call, so any thread may call it.
-std::string ReadSystemVersion();
 // Dotted IPv4 address of the configured network interface; "" when there is none.
 const char* GetLocalIpAddress();
 // Writes one line to the console (standard error).

@@ -80,6 +80,27 @@ TEST(PlatformOsVersion, BuildInParenthesesOrTrailingBlank) {
   EXPECT_EQ(text.substr(0, version.size() + 1), version + " ");
 }
 
+TEST(PlatformOsVersion, TheDistributionsOwnFileFirstThenOsReleaseNeverTheKernel) {
+  const struct {
+    const char* debianVersion;  // null: no such file
+    const char* osRelease;
+    const char* want;
+  } cases[] = {
+      {"12.8\n", "VERSION_ID=\"12\"\n", "12.8"},
+      {nullptr, "NAME=\"Debian\"\nVERSION_ID=\"12\"\n", "12"},
+      {"trixie/sid\n", "VERSION_ID='13'\n", "13"},
+      {"", "VERSION_ID=24.04\n", "24.04"},
+      {nullptr, nullptr, ""},
+      {nullptr, "NAME=x\n", ""},
+  };
+  for (const auto& c : cases) {
+    testkit::TempDir root;
+    if (c.debianVersion) root.Write("etc/debian_version", c.debianVersion);
+    if (c.osRelease) root.Write("etc/os-release", c.osRelease);
+    EXPECT_EQ(ios::ReadSystemVersion(root.Str()), c.want) << (c.debianVersion ? c.debianVersion : "-");
+  }
+}
+
 TEST(PlatformLocalAddress, PicksConfiguredInterfaceLastEntryWins) {
   auto addr = [](const char* dotted) {
     in_addr a{};
