@@ -1,9 +1,15 @@
-// Routes on the world map's waypoint graph: a generated 10 000-waypoint graph (each waypoint leads
-// to the next and to two others drawn by a seeded generator), the route from the first to the last.
-//   WorldMapRoutes/FindRoute  MenuMapController::FindRoute (first route found, depth first with
-//                             pruning, links looked up by waypoint identifier)
-//   WorldMapRoutes/PlainBfs   a breadth-first search over std::vector adjacency lists of node
-//                             indices with a parent table, the same graph
+// Routes on the world map's waypoint graph, from the first of 10 000 generated waypoints to the last:
+//   WorldMapRoutes/FindRoute        MenuMapController::FindRoute (first route found, depth first
+//                                   with pruning, links looked up by waypoint identifier) on a
+//                                   map-like graph: a trail where each waypoint leads to the next,
+//                                   every tenth also to the one after next (listed first), and every
+//                                   seventh back three (a loop)
+//   WorldMapRoutes/PlainBfs         a breadth-first search over std::vector adjacency lists of node
+//                                   indices with a parent table, the same graph
+//   WorldMapRoutes/FindRouteRandom  FindRoute on a graph where each waypoint leads to the next and
+//   WorldMapRoutes/PlainBfsRandom   to two others drawn by a seeded generator (a worst case for a
+//                                   search that walks a node again whenever it reaches it shorter),
+//                                   and the same breadth-first search on it
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,19 +26,28 @@ namespace {
 
 constexpr std::size_t kWaypoints = 10000;
 
-struct Stage {
-  Stage() {
-    level_test::RecordLevel level;
-    level.Add(level_test::Record("Waypoint", "model"));
-    level.Load(harness);
-    const EntityTemplate& kind = harness.Find<Waypoint>("model")->GetTemplate();
-    std::mt19937 random(7);
+// The links of waypoint i of the map-like graph, or of the random one.
+std::vector<std::size_t> MapLinks(std::size_t i) {
+  std::vector<std::size_t> links;
+  if (i % 10 == 0 && i + 2 < kWaypoints) links.push_back(i + 2);
+  if (i + 1 < kWaypoints) links.push_back(i + 1);
+  if (i % 7 == 0 && i >= 3) links.push_back(i - 3);
+  return links;
+}
+
+// One waypoint graph: the waypoints, the same links as index lists, and the controller's graph.
+struct Graph {
+  Graph(const EntityTemplate& kind, bool random) {
+    std::mt19937 generator(7);
     std::uniform_int_distribution<std::size_t> pick(0, kWaypoints - 1);
     for (std::size_t i = 0; i < kWaypoints; ++i) waypoints.push_back(std::make_unique<Waypoint>(kind));
     adjacency.resize(kWaypoints);
     for (std::size_t i = 0; i < kWaypoints; ++i) {
-      std::vector<std::size_t> targets = {pick(random), pick(random)};
-      if (i + 1 < kWaypoints) targets.push_back(i + 1);
+      std::vector<std::size_t> targets = MapLinks(i);
+      if (random) {
+        targets = {pick(generator), pick(generator)};
+        if (i + 1 < kWaypoints) targets.push_back(i + 1);
+      }
       for (std::size_t t : targets) {
         waypoints[i]->links.push_back(waypoints[t].get());
         adjacency[i].push_back(static_cast<std::uint32_t>(t));
@@ -42,20 +57,37 @@ struct Stage {
     from = controller.FindNode(waypoints.front().get());
     to = controller.FindNode(waypoints.back().get());
   }
-  testkit::LevelHarness harness;
   std::vector<std::unique_ptr<Waypoint>> waypoints;
   std::vector<std::vector<std::uint32_t>> adjacency;
   MenuMapController controller;
   std::uint16_t from = 0, to = 0;
 };
 
-Stage& TheStage() {
+// The level (for the waypoints' identifiers) and both graphs.
+struct Stage {
+  Stage() {
+    level_test::RecordLevel level;
+    level.Add(level_test::Record("Waypoint", "model"));
+    level.Load(harness);
+    const EntityTemplate& kind = harness.Find<Waypoint>("model")->GetTemplate();
+    map = std::make_unique<Graph>(kind, false);
+    drawn = std::make_unique<Graph>(kind, true);
+  }
+  ~Stage() {
+    drawn.reset();
+    map.reset();
+  }
+  testkit::LevelHarness harness;
+  std::unique_ptr<Graph> map, drawn;
+};
+
+Graph& TheGraph(bool random) {
   static Stage stage;
-  return stage;
+  return random ? *stage.drawn : *stage.map;
 }
 
 void BM_FindRoute(benchmark::State& state) {
-  Stage& stage = TheStage();
+  Graph& stage = TheGraph(state.range(0) != 0);
   std::size_t length = 0;
   for (auto _ : state) {
     const MenuMapController::Route route = stage.controller.FindRoute(stage.from, stage.to);
@@ -64,10 +96,11 @@ void BM_FindRoute(benchmark::State& state) {
   }
   state.counters["route"] = static_cast<double>(length);
 }
-BENCHMARK(BM_FindRoute)->Name("WorldMapRoutes/FindRoute");
+BENCHMARK(BM_FindRoute)->Name("WorldMapRoutes/FindRoute")->Arg(0);
+BENCHMARK(BM_FindRoute)->Name("WorldMapRoutes/FindRouteRandom")->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PlainBfs(benchmark::State& state) {
-  Stage& stage = TheStage();
+  Graph& stage = TheGraph(state.range(0) != 0);
   const std::uint32_t from = 0, to = static_cast<std::uint32_t>(kWaypoints - 1);
   std::size_t length = 0;
   for (auto _ : state) {
@@ -95,6 +128,7 @@ void BM_PlainBfs(benchmark::State& state) {
   }
   state.counters["route"] = static_cast<double>(length);
 }
-BENCHMARK(BM_PlainBfs)->Name("WorldMapRoutes/PlainBfs");
+BENCHMARK(BM_PlainBfs)->Name("WorldMapRoutes/PlainBfs")->Arg(0);
+BENCHMARK(BM_PlainBfs)->Name("WorldMapRoutes/PlainBfsRandom")->Arg(1);
 
 }  // namespace
