@@ -21,6 +21,10 @@
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
+#include "testkit/ModelWriter.h"
+#include "testkit/TempDir.h"
+#include "scene/ModelLoader.h"
+#include "stream/StreamManager.h"
 
 #include <pugixml.hpp>
 
@@ -54,10 +58,27 @@ class Screen : public MenuMapScreen {
 
 class MapController : public testing::Test {
  protected:
+  MapController() {
+    // The levels' decorations are cubes from -1 to 1 (the figure and the stars too).
+    const std::vector<float> corners = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
+                                        -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
+    const std::vector<std::uint16_t> faces = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                              1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+    models_.Write("cube.kob", testkit::WriteModel(testkit::SimpleModel(corners, faces)));
+    kiv::StreamManager::Instance().Mount(kiv::String(models_.Str().c_str()), kiv::String("*"));
+  }
+  void TearDown() override {
+    // The map's levels, then the level and its records, give their models back before the loader goes.
+    controller_.Reset();
+    harness_.DestroyLevel();
+    harness_.Project().UnloadAllFolders();
+    kiv::scene::ModelLoader::Destroy();
+    kiv::StreamManager::Destroy();
+  }
   void SetUp() override {
     RecordLevel level;
     for (const char* name : {"locked", "unlocked", "finished", "sLocked", "sUnobtained", "sObtained", "figure"})
-      level.Add(Record("deco", name));
+      level.Add(Record("deco", name).Text("Model", "cube.kob"));
     level.Add(Record("deco", "bridge").At(10, 0, 0));
     level.Add(Record("MenuMapLevelStarDef", "starDef")
                   .Path("LockedStateDeco", "sLocked")
@@ -95,13 +116,14 @@ class MapController : public testing::Test {
         Record("MenuMapLevel", "l2").At(20, 0, 0).Int("Index", 2).Path("Definition", "def").Path("Waypoint", "w3"));
     level.Add(
         Record("MenuMapLevel", "l3").At(40, 0, 0).Int("Index", 3).Path("Definition", "def").Path("Waypoint", "w5"));
+    level.Add(Record("MenuMapLevel", "broken").Int("Index", 3).Path("Definition", "").Path("Waypoint", "w4"));
     level.Add(Record("MenuMapConfig", "map")
                   .Text("Location", "mvl")
                   .Path("CameraRef", "")
                   .Path("EnteringFromLeftWaypointRef", "entry")
                   .Path("TransitionFromLeftWaypointRef", "entry")
                   .Path("TransitionToRightWaypointRef", "exit")
-                  .Paths("LevelsList", {"l1", "l2", "l3"})
+                  .Paths("LevelsList", {"l1", "l2", "l3", "broken", "w2"})
                   .Path("EntitiesFolderRef", ""));
     level.Add(Record("MenuMapConfig", "map2")
                   .Text("Location", "dnw")
@@ -165,6 +187,7 @@ class MapController : public testing::Test {
   const float* Figure() { return controller_.GetMapFigure()->GetPosition(); }
   MenuMapLevel& Level(int i) { return *controller_.Levels().at(static_cast<std::size_t>(i)); }
 
+  testkit::TempDir models_;
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
   MissionManager missions_;
@@ -197,7 +220,10 @@ TEST_F(MapController, WithoutANewStarTheMapRestsAtTheCurrentMission) {
   controller_.Setup(0, 0);
   EXPECT_EQ(controller_.GetState(), State::Idle);
   EXPECT_EQ(screen_.sequencesPlayed, 1);
+  // A level without its definition and an entry naming no map level are left out.
   ASSERT_EQ(controller_.Levels().size(), 3u);
+  EXPECT_TRUE(log_.Contains("Map level 'broken' lacks its definition, a state decoration or a star: skipped"));
+  EXPECT_TRUE(log_.Contains("A level of location 0 names no map level: skipped"));
   EXPECT_EQ(Level(0).shownState, MenuMapLevel::kUnlocked);
   EXPECT_EQ(Level(1).shownState, MenuMapLevel::kLocked);
   EXPECT_EQ(Level(2).shownState, MenuMapLevel::kLocked);
@@ -325,6 +351,46 @@ TEST_F(MapController, ATapMidSequenceRebuildsAndAnnouncesArrival) {
   EXPECT_EQ(arrivals_.size(), 1u);
   EXPECT_TRUE(screen_.guiVisible);
   EXPECT_EQ(Level(1).shownState, MenuMapLevel::kUnlocked);
+}
+
+TEST_F(MapController, PickingTakesTheNearestShownDecorationAndTheEarlierLevelOnATie) {
+  missions_.SetMissionStars(1, 0b001);
+  missions_.ResetUnlockNotifications();
+  controller_.Setup(0, 0);
+  ASSERT_EQ(controller_.GetState(), State::Idle);
+  const float from[3] = {20, -10, 0}, to[3] = {20, 10, 0};
+  EXPECT_EQ(controller_.PickLevel(from, to), &Level(1));
+  const float miss[3] = {10, -10, 0}, missEnd[3] = {10, 10, 0};
+  EXPECT_EQ(controller_.PickLevel(miss, missEnd), nullptr);
+  // Along x from the left the first level is the nearest; from inside a box its entry is behind.
+  const float left[3] = {-10, 0, 0}, right[3] = {50, 0, 0};
+  EXPECT_EQ(controller_.PickLevel(left, right), &Level(0));
+  // Mission 3's decoration moved onto mission 2's: the same entry distance, the earlier level wins.
+  const float third[3] = {40, -10, 0}, thirdEnd[3] = {40, 10, 0};
+  EXPECT_EQ(controller_.PickLevel(third, thirdEnd), &Level(2));
+  Level(2).ShownDeco()->SetPosition(Level(1).ShownDeco()->GetPosition(), 1);
+  EXPECT_EQ(controller_.PickLevel(third, thirdEnd), nullptr);  // it has moved
+  EXPECT_EQ(controller_.PickLevel(from, to), &Level(1));
+}
+
+TEST_F(MapController, ATapOnAnOpenLevelSelectsItAndWalksThereAndOthersChangeNothing) {
+  missions_.SetMissionStars(1, 0b001);
+  missions_.ResetUnlockNotifications();
+  controller_.Setup(0, 0);
+  ASSERT_EQ(missions_.GetCurrentMission(), 1);
+  // Mission 3 is locked: the tap ends there.
+  const float third[3] = {40, -10, 0}, thirdEnd[3] = {40, 10, 0};
+  controller_.OnTap(third, thirdEnd);
+  EXPECT_EQ(controller_.GetState(), State::Idle);
+  EXPECT_EQ(missions_.GetCurrentMission(), 1);
+  const float second[3] = {20, -10, 0}, secondEnd[3] = {20, 10, 0};
+  controller_.OnTap(second, secondEnd);
+  EXPECT_EQ(missions_.GetCurrentMission(), 2);
+  EXPECT_EQ(controller_.GetState(), State::Moving);
+  EXPECT_EQ(controller_.TargetNode(), controller_.FindNode(harness_.Find<Waypoint>("w3")));
+  ASSERT_TRUE(RunUntil(State::Idle));
+  EXPECT_FLOAT_EQ(Figure()[0], 20.0f);
+  EXPECT_EQ(arrivals_, (std::vector<std::uint16_t>{controller_.TargetNode()}));
 }
 
 TEST_F(MapController, ALocationUnlockWalksOutAndIntoTheNextLocation) {

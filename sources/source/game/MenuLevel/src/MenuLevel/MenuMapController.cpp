@@ -393,6 +393,16 @@ void MenuMapController::Setup(std::int32_t location, std::uint32_t flags) {
     }
     auto* level = new MenuMapLevel(record->GetTemplate());
     level->Create(record);
+    // A level needs its definition, the three state decorations and the three stars.
+    const bool whole =
+        level->definition && level->stateDecos.size() == 3 && level->stars[0] && level->stars[1] && level->stars[2];
+    if (!whole) {
+      KIV_LOG(kiv::kLogError,
+              "[MenuMapController] Map level '%s' lacks its definition, a state decoration or a star: skipped",
+              record->GetName().IsNull() ? "" : record->GetName().CStr());
+      level->Destroy();
+      continue;
+    }
     level->missions = this;
     levels_.push_back(level);
   }
@@ -698,7 +708,8 @@ void MenuMapController::PlayFigureAnimation(std::int32_t entry, bool loop) {
   Deco* deco = kiv::Cast<Deco>(figure_);
   MenuMapCharacterConfig* character = SelectedCharacterConfig();
   const MenuMapCharacterConfig::Animation* animation = character ? character->Find(entry) : nullptr;
-  if (!deco || !animation) return;
+  // A figure without that animation keeps its pose.
+  if (!deco || !animation || animation->name.IsNull()) return;
   deco->PlayAnimation(animation->name, loop, 0);
   deco->SetAnimationFrame(0);
 }
@@ -773,7 +784,7 @@ void MenuMapController::StartMovement(const std::vector<float>& points, std::int
       runAnimation_ = animation->name;
     }
   }
-  if (Deco* deco = kiv::Cast<Deco>(figure_)) {
+  if (Deco* deco = kiv::Cast<Deco>(figure_); deco && !runAnimation_.IsNull()) {
     deco->PlayAnimation(runAnimation_, true, 0);
     deco->SetAnimationSpeed(speed_ / 5.0f);
     deco->SetAnimationFrame(0);

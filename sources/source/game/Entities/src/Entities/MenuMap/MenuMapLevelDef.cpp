@@ -54,6 +54,9 @@ void MenuMapLevelDef::Init() {
   for (int i = 0; i < 3; ++i) {
     const kiv::String key = kiv::String::Format("%s%d", "Star_", i + 1);
     stars[i] = kiv::Cast<MenuMapLevelStar>(menu_map::FirstEntity(*this, key));
+    if (!stars[i])
+      KIV_LOG(kiv::kLogError, "[%s] No star template in '%s'. Entity - '%s'", "MenuMapLevelDef", key.CStr(),
+              GetName().IsNull() ? "" : GetName().CStr());
   }
   unlockingSlot = kiv::Cast<ParticleSystemSlot>(menu_map::FirstEntity(*this, kiv::String("UnlockingPSSlot")));
   finishingSlot = kiv::Cast<ParticleSystemSlot>(menu_map::FirstEntity(*this, kiv::String("FinishingPSSlot")));
