@@ -252,8 +252,9 @@ void MenuMapController::DiscoverNewPaths() {
       for (auto& [index, tween] : entry) {
         MapNode& node = nodes_[index];
         if (node.levelNode) {
-          if (MenuMapLevel* level = LevelOfWaypoint(IdOf(node.waypoint)))
-            level->PlayStateChange(MenuMapLevel::kUnlocked);
+          // Once: an entry that waits for a rising decoration visits its level node again.
+          MenuMapLevel* level = node.open ? nullptr : LevelOfWaypoint(IdOf(node.waypoint));
+          if (level) level->PlayStateChange(MenuMapLevel::kUnlocked);
           node.open = true;
           ++done;
           continue;
