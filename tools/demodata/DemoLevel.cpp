@@ -294,6 +294,121 @@ std::array<float, 4> TurningXTo(float dx, float dy, float dz) {
   return {x / n, y / n, z / n, w / n};
 }
 
+// The menu level's world map of "mvl" (see kMenuScene): the level and star looks are the demo
+// world's models (a box while locked, a ring once unlocked, the dash ring once finished; stars as
+// signs), and every character's figure is the runner.
+void AddMenuMap(RecordFiles& files) {
+  static const char* const kCharacters[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
+                                            "Grumbar", "Umbrax", "Cressa", "Torvek"};
+  files.AddToLibrary("lMenuMap", Decoration("mapLocked", "box.kob"));
+  files.AddToLibrary("lMenuMap", Decoration("mapUnlocked", "ring.kob"));
+  files.AddToLibrary("lMenuMap", Decoration("mapFinished", "dash_ring.kob"));
+  files.AddToLibrary("lMenuMap", Decoration("starLocked", "sign.kob"));
+  files.AddToLibrary("lMenuMap", Decoration("starUnobtained", "sign.kob"));
+  files.AddToLibrary("lMenuMap", Decoration("starObtained", "ring.kob"));
+  files.AddToLibrary("lMenuMap", Record("MenuMapLevelStarDef", "mapStarDef")
+                                     .Path("LockedStateDeco", "starLocked")
+                                     .Path("UnobtainedStateDeco", "starUnobtained")
+                                     .Path("ObtainedStateDeco", "starObtained")
+                                     .Float("AnimationMaxScaleValue", 1.5f));
+  files.AddToLibrary("lMenuMap", Record("MenuMapLevelStar", "mapStar").Path("Definition", "mapStarDef"));
+  files.AddToLibrary("lMenuMap", Record("MenuMapLevelDef", "mapLevelDef")
+                                     .Text("Type", "Common")
+                                     .Path("LockedStateDeco", "mapLocked")
+                                     .Path("UnlockedStateDeco", "mapUnlocked")
+                                     .Path("FinishedStateDeco", "mapFinished")
+                                     .Path("Star_1", "mapStar")
+                                     .Path("Star_2", "mapStar")
+                                     .Path("Star_3", "mapStar")
+                                     .Path("UnlockingPSSlot", "")
+                                     .Path("FinishingPSSlot", ""));
+  const float g = kMapWaypointGap;
+  files.AddToScene(
+      "menu", Record("leveldef", "LevelDef")
+                  .Text("LevelName", "menu")
+                  .Text("LevelMusic", "none")
+                  .Bool("MenuLevel", true)
+                  .Paths("LocationConfigArray", {"mvlMap"})
+                  .Paths("MainCharacterConfigsList", {"mapVexil", "mapBrusk", "mapGorran", "mapLissik", "mapPennit",
+                                                      "mapGrumbar", "mapUmbrax", "mapCressa", "mapTorvek"})
+                  .Float("MissionAnimationDuration", 1.0f)
+                  .Float("StarsObtainingGapDuration", 0.35f)
+                  .Float("PathAppearingDuration", 1.0f)
+                  .Float("PathAppearingGapDuration", 0.2f)
+                  .Float("MainCharacter_DelayPrerun", 0.5f)
+                  .Float("MainCharacterMovementDuration", 1.5f)
+                  .Float("MainCharacterMovementSpeedToUnlockedLocation", 8.0f)
+                  .Float("MainCharacter_TriggerDistance_FastRun", 10.0f)
+                  .Float("MainCharacter_TriggerDistance_SuperRun", 20.0f));
+  files.AddToScene("menu", Record("Light", "mapSun")
+                               .Bool("GlobalLight", true)
+                               .Text("PaletteTexture", "")
+                               .Floats("DiffuseColor", {1.0f, 0.95f, 0.85f})
+                               .Text("LightType", "Directional")
+                               .Floats("AmbientColor", {0.5f, 0.52f, 0.58f})
+                               .Floats("SpecularColor", {0.5f, 0.5f, 0.5f})
+                               .Bool("UseForShadows", false)
+                               .At(-10, -20, 20)
+                               .Rotated(0, 0, 0, 1));
+  // The map camera: in front of the middle of the map (negative y), a half turn to look along +y.
+  files.AddToScene("menu", Record("CameraDirect", kMapCamera)
+                               .Float("Fov", kMapCameraFovDegrees)
+                               .At(kMapCameraAt[0], kMapCameraAt[1], kMapCameraAt[2])
+                               .Rotated(0, 0, 1, 0));
+  // Five waypoints; the second and the fourth carry the path decorations, 3 below until shown.
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "mapWaypoint" + std::to_string(i + 1);
+    Record waypoint("Waypoint", name);
+    waypoint.At(g * static_cast<float>(i), 0, 0);
+    waypoint.Paths("Waypoints", i < 4 ? std::vector<std::string>{"mapWaypoint" + std::to_string(i + 2)}
+                                      : std::vector<std::string>{});
+    const bool linked = i == 1 || i == 3;
+    waypoint.Bool("HasLinkedDeco", linked);
+    if (linked) waypoint.Path("LinkedDeco", "mapBridge" + std::to_string(i + 1));
+    waypoint.Floats("AppearingInitialOffset", {0, 0, linked ? -3.0f : 0.0f});
+    if (linked)
+      files.AddToSceneFolder(
+          "menu", "mvlDecos",
+          Decoration(("mapBridge" + std::to_string(i + 1)).c_str(), "rail.kob").At(g * static_cast<float>(i), 0, 0));
+    files.AddToScene("menu", waypoint);
+  }
+  // The scenery of the map, shown while the location is.
+  files.AddToSceneFolder("menu", "mvlDecos", Decoration("mapHills", "hills.kob", {kSkyHillsMaterial}).At(2 * g, 20, 0));
+  for (int i = 0; i < 3; ++i) {
+    files.AddToScene("menu", Record("MenuMapLevel", "mapLevel" + std::to_string(i + 1))
+                                 .Int("Index", i + 1)
+                                 .Path("Definition", "mapLevelDef")
+                                 .Path("Waypoint", "mapWaypoint" + std::to_string(2 * i + 1))
+                                 .Paths("LinkedDecos", {})
+                                 .At(2 * g * static_cast<float>(i), 0, 0)
+                                 .Scaled(2, 2, 2));
+  }
+  files.AddToScene("menu", Record("MenuMapConfig", "mvlMap")
+                               .Text("Location", "mvl")
+                               .Path("CameraRef", kMapCamera)
+                               .Path("EnteringFromLeftWaypointRef", "")
+                               .Path("EnteringFromRightWaypointRef", "")
+                               .Path("TransitionFromLeftWaypointRef", "")
+                               .Path("TransitionToRightWaypointRef", "mapWaypoint5")
+                               .Paths("LevelsList", {"mapLevel1", "mapLevel2", "mapLevel3"})
+                               .Path("EntitiesFolderRef", "mvlDecos"));
+  for (const char* character : kCharacters) {
+    const std::string figure = std::string("mapFigure") + character;
+    files.AddToSceneFolder("menu", "mapFigures", Decoration(figure.c_str(), "runner.kob", {kAtlasMaterial}));
+    files.AddToScene("menu", Record("MenuMapCharacterConfig", std::string("map") + character)
+                                 .Text("Type", character)
+                                 .Path("Deco", figure)
+                                 .Text("Anim_Stand", "")
+                                 .Text("Anim_Winning", "")
+                                 .Text("Anim_Run", "")
+                                 .Floats("Anim_Run_Offset", {0, 0, 0})
+                                 .Text("Anim_FastRun", "")
+                                 .Floats("Anim_FastRun_Offset", {0, 0, 0})
+                                 .Text("Anim_SuperRun", "")
+                                 .Floats("Anim_SuperRun_Offset", {0, 0, 0}));
+  }
+}
+
 RecordFiles DemoRecords() {
   RecordFiles files;
   // The character and its abilities.
@@ -690,6 +805,7 @@ RecordFiles DemoRecords() {
                                .Text("Name", "STR_BUDDY_PIBBLE")
                                .Path("Ability", "pibbleAbility")
                                .At(2, 2, 1));
+  AddMenuMap(files);
   return files;
 }
 
@@ -700,7 +816,7 @@ bool WriteLevels(const Context&, const std::filesystem::path& folder) {
   // The demo level is also the level of the first location.
   const std::string scene = files.Scene("demo");
   return WriteFile(folder / kLevelLibrary, files.Library()) && WriteFile(folder / kLevelScene, scene) &&
-         WriteFile(folder / kFirstLocationScene, scene);
+         WriteFile(folder / kFirstLocationScene, scene) && WriteFile(folder / kMenuScene, files.Scene("menu"));
 }
 
 // The character's shape (a box 2 high standing on its origin) and the floor of a chunk: an upward

@@ -20,6 +20,16 @@ inline constexpr const char* kLevelLibrary = "libraries.blibmirel";
 inline constexpr const char* kLevelScene = "demo.bmirel";
 // The same level as the scene of the first location, "mvl".
 inline constexpr const char* kFirstLocationScene = "mvl.bmirel";
+// The menu level: the world map of "mvl", three map levels (missions 1 to 3, shown twice their
+// decorations' size) on five waypoints along x (kMapWaypointGap apart from x = 0, at y = 0 and
+// z = 0; the levels on the first, third and fifth), the path decorations of the second and fourth
+// rising from below, the map camera (kMapCamera, at kMapCameraAt) looking along +y at all of it,
+// and one map figure per playable character.
+inline constexpr const char* kMenuScene = "menu.bmirel";
+inline constexpr const char* kMapCamera = "mapCamera";
+inline constexpr float kMapWaypointGap = 3.0f;
+inline constexpr float kMapCameraAt[3] = {2 * kMapWaypointGap, -12.0f, 1.0f};
+inline constexpr float kMapCameraFovDegrees = 60.0f;
 
 // The chunks' speed, the length of one chunk and the lowest height above a chunk before the
 // character has fallen out of the level.

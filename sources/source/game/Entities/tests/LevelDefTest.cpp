@@ -160,9 +160,9 @@ TEST_F(LevelDefTest, AllThreeLowDetailMultipliersAreReadWithTheFirst) {
 }
 
 TEST_F(LevelDefTest, TheWorldMapKeepsTheLaterOfTwoConfigurationsWithOneLocationNumber) {
-  Place("MenuMapConfig", "first", Record().Int("Location", 3));
-  Place("MenuMapConfig", "second", Record().Int("Location", 3));
-  Place("MenuMapConfig", "other", Record().Int("Location", 1));
+  Place("MenuMapConfig", "first", Record().Text("Location", {"vqt"}));
+  Place("MenuMapConfig", "second", Record().Text("Location", {"VQT"}));
+  Place("MenuMapConfig", "other", Record().Text("Location", {"dnw"}));
   ASSERT_TRUE(Load(Record()
                        .Bool("MenuLevel", true)
                        .Paths("LocationConfigArray", {"first", "", "other", "second", "nowhere"})

@@ -29,8 +29,7 @@ const kiv::String CharactersManager::kCharacterState("CharacterState");
 namespace {
 CharactersManager* g_instance = nullptr;
 
-constexpr std::array<const char*, CharactersManager::kCharacterCount> kNames = {
-    "Vexil", "Brusk", "Gorran", "Lissik", "Pennit", "Grumbar", "Umbrax", "Cressa", "Torvek"};
+static_assert(kCharacterNames.size() == CharactersManager::kCharacterCount);
 // The state each character starts with.
 constexpr std::array<std::uint8_t, CharactersManager::kCharacterCount> kInitialStates = {0, 2, 2, 1, 2, 2, 1, 2, 2};
 const char kProductPrefix[] = "Character_";
@@ -62,11 +61,6 @@ bool ReadInt(const RecordDB& record, const kiv::String& key, std::int32_t& out) 
   return true;
 }
 }  // namespace
-
-bool CharacterIdFromName(const kiv::String& name, std::int32_t& id) {
-  id = IndexOf(kNames, name.IsNull() ? "" : name.CStr(), CharactersManager::kNoCharacter);
-  return id != CharactersManager::kNoCharacter;
-}
 
 CharacterProductId::CharacterProductId(const kiv::String& characterName)
     : id(kiv::String::Format("%s%s", kProductPrefix, characterName.IsNull() ? "" : characterName.CStr())) {}
@@ -101,7 +95,7 @@ CharactersManager* CharactersManager::Instance() { return g_instance; }
 
 kiv::String CharactersManager::GetCharacterName(std::int32_t id) {
   if (id < 0 || id >= kCharacterCount) return kiv::String();
-  return kiv::String(kNames[static_cast<std::size_t>(id)]);
+  return kiv::String(kCharacterNames[static_cast<std::size_t>(id)]);
 }
 
 CharacterDef* CharactersManager::GetCharacterDef(std::int32_t id) {

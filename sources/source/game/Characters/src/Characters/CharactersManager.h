@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "GameLevel/LevelDefinition.h"
 #include "Listeners/ListenerList.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/ProfileParts.h"
@@ -40,9 +41,6 @@ class CharacterLevelListener : public Listener {
  public:
   virtual void OnCharacterLevelChanged(std::int32_t id, std::int32_t level) = 0;
 };
-
-// The character of a text, ASCII case ignored ("Vexil" … "Torvek"); 10 and false for anything else.
-bool CharacterIdFromName(const kiv::String& name, std::int32_t& id);
 
 // The store product id of a character ("Character_" and its name), and the character of one.
 struct CharacterProductId {

@@ -172,7 +172,9 @@ void LevelDef::ReadMenuLevel() {
                 static_cast<int>(i));
         continue;
       }
-      if (MenuMapConfig* config = Resolve<MenuMapConfig>(*path)) menu.locationConfigs[config->location] = config;
+      // A configuration whose code is unknown has no location and stays off the map.
+      MenuMapConfig* config = Resolve<MenuMapConfig>(*path);
+      if (config && config->location != MenuMapConfig::kNoLocation) menu.locationConfigs[config->location] = config;
     }
   } else {
     KIV_LOG(kiv::kLogError, "[LoadMenuMapLocationConfigs()] Didn't find param '%s'.", "LocationConfigArray");

@@ -16,6 +16,8 @@
 #include "Entities/Gimmicks/GimmickEntity.h"
 #include "Entities/LightEntity.h"
 #include "Entities/MenuMap/MenuMapConfig.h"
+#include "Entities/MenuMap/MenuMapLevel.h"
+#include "Entities/MenuMap/MenuMapLevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "Entities/PreRenderConfig.h"
 #include "Entities/PrefabEntity.h"
@@ -76,6 +78,10 @@ TEST_F(GameEntityFactoryTest, RecordTypesChooseTheClassWhateverTheirLetterCase) 
       {"PreRenderConfig", PreRenderConfig::StaticTypeId(), "PreRenderConfig"},
       {"miniGameConfig", MiniGameConfigEntity::StaticTypeId(), "MiniGameConfigEntity"},
       {"MenuMapConfig", MenuMapConfig::StaticTypeId(), "MenuMapConfig"},
+      {"menumaplevel", MenuMapLevel::StaticTypeId(), "MenuMapLevel"},
+      {"MenuMapLevelDef", MenuMapLevelDef::StaticTypeId(), "MenuMapLevelDef"},
+      {"MENUMAPLEVELSTAR", MenuMapLevelStar::StaticTypeId(), "MenuMapLevelStar"},
+      {"MenuMapLevelStarDef", MenuMapLevelStarDef::StaticTypeId(), "MenuMapLevelStarDef"},
       {"extraupgrade", Entity::StaticTypeId(), "Entity"},
       {"ExtraUpgrade", Entity::StaticTypeId(), "Entity"},
       {"Lasers", Entity::StaticTypeId(), "Entity"},

@@ -22,6 +22,17 @@ using ChunkSequence = std::vector<kiv::String>;
 // The runner's teams and character types as the data names them (letter case ignored), by value.
 inline constexpr std::array<const char*, 3> kRunnerTeamNames = {"Hero", "Brennacks", "Dark"};
 inline constexpr std::array<const char*, 3> kCharacterTypeNames = {"Speed", "Fly", "Power"};
+// The nine playable characters' names as the data writes them, by character id.
+inline constexpr std::array<const char*, 9> kCharacterNames = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
+                                                               "Grumbar", "Umbrax", "Cressa", "Torvek"};
+// The character of a text, ASCII case ignored ("Vexil" … "Torvek"): its id and true; 10 and false
+// for anything else (null reads as empty).
+inline bool CharacterIdFromName(const kiv::String& name, std::int32_t& id) {
+  id = kiv::IndexOfNoCase(kCharacterNames, name.IsNull() ? "" : name.CStr());
+  if (id >= 0) return true;
+  id = 10;
+  return false;
+}
 
 struct StarGoal {
   static constexpr std::int32_t kNoGoal = 10;

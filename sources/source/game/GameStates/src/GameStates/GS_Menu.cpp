@@ -7,6 +7,8 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameStates/AppModeFlags.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "MenuLevel/MenuMapController.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/Margins.h"
@@ -201,10 +203,30 @@ std::function<bool()> g_pauseQuery;
 
 }  // namespace
 
-MenuWorld::MenuWorld(GameLevel* menuLevel) : level(menuLevel) { g_world = this; }
+MenuWorld::MenuWorld(GameLevel* menuLevel)
+    : level(menuLevel),
+      mapScreen(std::make_unique<LevelSelectMapScreen>(*this)),
+      map(std::make_unique<MenuMapController>(mapScreen.get())) {
+  g_world = this;
+}
 
 MenuWorld::~MenuWorld() {
+  map.reset();
   if (g_world == this) g_world = nullptr;
+}
+
+void MenuWorld::NextLocation(std::uint32_t flags) {
+  if (shownLocation >= kLastLocation) return;
+  ++shownLocation;
+  map->Teardown();
+  map->Setup(shownLocation, flags);
+}
+
+void MenuWorld::PreviousLocation() {
+  if (shownLocation <= 0) return;
+  --shownLocation;
+  map->Teardown();
+  map->Setup(shownLocation, 0);
 }
 
 MenuWorld* MenuWorld::Instance() { return g_world; }
@@ -226,6 +248,7 @@ void MenuWorld::AdvanceShaderClocks(std::uint32_t frameUs, bool paused) {
 }
 
 void MenuWorld::Update(std::uint32_t frameUs) {
+  if (map && map->IsActive()) map->UpdateState();
   fade.AdvanceSmooth(static_cast<std::int32_t>(frameUs / 1000));
   if (level) level->Update(frameUs);
   AdvanceShaderClocks(frameUs, g_pauseQuery && g_pauseQuery());

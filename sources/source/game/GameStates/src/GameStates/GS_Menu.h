@@ -7,7 +7,9 @@
 // menu drives and draws it behind the menus.
 //
 // MenuWorld: the 3-D world of the menus (the menu level), reached process-wide while it exists. It
-// fades from black with a smoothstep tween and advances the driver's shader clocks.
+// fades from black with a smoothstep tween and advances the driver's shader clocks. It holds the
+// world map's controller (created with it, updated each frame while active, reaching the level
+// select through LevelSelectMapScreen) and the index of the location the map shows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,8 @@
 
 class ButtonContainer;
 class GameLevel;
+class MenuMapController;
+class MenuMapScreen;
 class SequenceContainer;
 class Widget;
 class WidgetEventBase;
@@ -109,6 +113,8 @@ class MenuWorld {
   static constexpr std::int32_t kFadeMs = 1000;
   // Clocks wrap by their whole seconds past this.
   static constexpr float kClockWrapS = 3600.0f;
+  // The last location (ids 0 to 3).
+  static constexpr std::int32_t kLastLocation = 3;
 
   // Becomes the process-wide world. level: the menu level (may be null).
   explicit MenuWorld(GameLevel* level);
@@ -119,8 +125,13 @@ class MenuWorld {
   // Whether the game is paused (the Game's answer; false when none is installed).
   static void SetPauseQuery(std::function<bool()> query);
 
-  // The fade, the level with the frame time, the shader clocks.
+  // The map (while active), the fade, the level with the frame time, the shader clocks.
   void Update(std::uint32_t frameUs);
+  // The next location's map (taken down, then built with the flags; 1: the player was just moved
+  // into it), while the shown location is below the last (3); the previous location's map, built
+  // with flags 0, while it is above the first.
+  void NextLocation(std::uint32_t flags);
+  void PreviousLocation();
   // The level's frame, then a black veil of (1 - fade) x 255 alpha over the screen.
   void Render(ScreenRenderContext& context);
   // Advances the driver's shader clocks by whole milliseconds of frameUs; a paused game moves
@@ -129,6 +140,8 @@ class MenuWorld {
 
   GameLevel* level = nullptr;
   std::int32_t shownLocation = 0;
+  std::unique_ptr<MenuMapScreen> mapScreen;
+  std::unique_ptr<MenuMapController> map;
   bool lightMapsEnabled = false;
   bool lightMapsReady = false;
   FloatTween fade{1.0f, kFadeMs};

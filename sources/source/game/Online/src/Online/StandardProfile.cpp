@@ -6,6 +6,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "GameLevel/LevelDefinition.h"
 #include "Online/Tasks/Impl/ProfileTasks.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Profile/AppTrackingManager.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr std::int32_t kAnonymous = 20;
 constexpr std::int32_t kProfileNotInitialized = -28;
 
-constexpr std::array<const char*, 9> kCharacterNames = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
-                                                        "Grumbar", "Umbrax", "Cressa", "Torvek"};
 constexpr std::array<const char*, 11> kBuddyNames = {
     "Kib_flitbotvexil", "Kib_flitbotbrusk", "Kib_flitbotgorran", "Kib_chirrup",  "Kib_wizardkibbet", "Kib_darkkibbet",
     "Kib_rc_ufo",       "Kib_heromurk",     "Kib_darkmurk",      "Kib_gustwing", "Kib_pim"};

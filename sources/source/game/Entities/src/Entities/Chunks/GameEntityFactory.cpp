@@ -42,6 +42,8 @@
 #include "Entities/MaterialEntity.h"
 #include "Entities/MenuMap/MenuMapCharacterConfig.h"
 #include "Entities/MenuMap/MenuMapConfig.h"
+#include "Entities/MenuMap/MenuMapLevel.h"
+#include "Entities/MenuMap/MenuMapLevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "Entities/Occluder.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
@@ -166,6 +168,10 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"MiniGameConfig", &Make<MiniGameConfigEntity>},
     {"MenuMapConfig", &Make<MenuMapConfig>},
     {"MenuMapCharacterConfig", &Make<MenuMapCharacterConfig>},
+    {"MenuMapLevel", &Make<MenuMapLevel>},
+    {"MenuMapLevelDef", &Make<MenuMapLevelDef>},
+    {"MenuMapLevelStar", &Make<MenuMapLevelStar>},
+    {"MenuMapLevelStarDef", &Make<MenuMapLevelStarDef>},
     {"ParticleSystem", &Make<ParticleSystemEntity>},
     {"ParticleSystemSlot", &Make<ParticleSystemSlot>},
     {"material", &Make<MaterialEntity>},
