@@ -4,6 +4,8 @@
 
 #include "Profile/InventoryItems.h"
 #include "Profile/LocalSettings.h"
+
+#include "GameLevel/LevelDefinition.h"
 #include "Profile/ProfileRecordIO.h"
 #include "Profile/ProfileRoles.h"
 #include "mirel/RecordDB.h"

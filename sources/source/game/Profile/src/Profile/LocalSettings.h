@@ -32,9 +32,6 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   static constexpr std::int32_t kVersion = 200;
   // The loading hints, numbered 0 to 35 ("$STR_LOADING_HINT_001" to "..._036").
   static constexpr std::uint32_t kHintCount = 36;
-  // The characters whose subtrees hold the equipped boosters under "Boosters", by index.
-  static constexpr const char* kCharacterNames[9] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
-                                                     "Grumbar", "Umbrax", "Cressa", "Torvek"};
   // The stored names of the values other libraries set.
   static constexpr const char* kVersionUpdateTypeKey = "versionUpdateType";
   static constexpr const char* kHasPendingCloudSaveKey = "hasPendingCloudSave";

@@ -66,8 +66,7 @@ StarGoal ReadStarGoal(const pugi::xml_node& node, std::int32_t levelIndex, std::
   goal.n = static_cast<std::int32_t>(Unsigned(node, "n"));
   // The runner the goal asks for: a character, a team or a character type, whichever the text names.
   const char* runner = node.attribute("hero_team").value();
-  if (const std::int32_t id = kiv::IndexOfNoCase(LocalSettings::kCharacterNames, runner); id >= 0)
-    goal.characterId = id;
+  if (const std::int32_t id = kiv::IndexOfNoCase(kCharacterNames, runner); id >= 0) goal.characterId = id;
   if (const std::int32_t team = kiv::IndexOfNoCase(kRunnerTeamNames, runner); team >= 0) goal.team = team;
   if (const std::int32_t kind = kiv::IndexOfNoCase(kCharacterTypeNames, runner); kind >= 0) goal.characterType = kind;
   goal.timeS = static_cast<std::int32_t>(Unsigned(node, "time"));

@@ -37,13 +37,13 @@ SpriteDesc LoadSprite(const kiv::String& path) {
 
 kiv::String MissionGoalRow::RunnerIconPath(const StarGoal& goal) {
   if (goal.characterId == kAnyCharacter) {
-    static const char* const kTypes[] = {"speed", "fly", "power"};
+    static const char* const kTypes[] = {"speed", "fly", "power"};  // lower case in sprite names
     const char* name = goal.characterType >= 0 && goal.characterType <= 2 ? kTypes[goal.characterType] : "";
     return kiv::SafeFormat("Sprites/ui_main_color_02/mov_icon_type_%s", name);
   }
-  static const char* const kCharacters[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
-                                            "Grumbar", "Umbrax", "Cressa", "Torvek"};
-  const char* name = goal.characterId >= 0 && goal.characterId <= 8 ? kCharacters[goal.characterId] : "";
+  const char* name = goal.characterId >= 0 && goal.characterId < static_cast<std::int32_t>(kCharacterNames.size())
+                         ? kCharacterNames[static_cast<std::size_t>(goal.characterId)]
+                         : "";
   return kiv::SafeFormat("Sprites/ui_main_color_02/mov_icon_profile_%s", name);
 }
 
