@@ -1,0 +1,32 @@
+#include "tracking/Descriptor.h"
+
+#include <string>
+
+#include "tracking/EventStore.h"
+#include "tracking/Log.h"
+
+namespace vtotv3 {
+
+bool Descriptor::Load(EventStore& store, std::string_view text) {
+  store.descriptorIndex.clear();
+  store.descriptorEvents.SetNull();
+  store.descriptor.SetNull();
+  if (NestsDeeperThan(text, kMaxJsonDepth)) {
+    VTOTv3::Log("[Manager]: (!) Events descriptor nests too deep", 2);
+    return false;
+  }
+  store.descriptor.Parse(text.data(), text.size());
+  if (store.descriptor.HasParseError() || !store.descriptor.IsObject()) return false;
+  JsonValue* events = FindMemberValue(store.descriptor, "events");
+  if (events == nullptr) return false;
+  // The entries move next to the index, which refers into them for the life of the store.
+  store.descriptorEvents = std::move(*events);
+  if (!store.descriptorEvents.IsObject()) return false;
+  for (auto member = store.descriptorEvents.MemberBegin(); member != store.descriptorEvents.MemberEnd(); ++member) {
+    if (member->value.IsNull()) continue;
+    store.descriptorIndex[std::string(member->name.GetString(), member->name.GetStringLength())] = &member->value;
+  }
+  return true;
+}
+
+}  // namespace vtotv3
