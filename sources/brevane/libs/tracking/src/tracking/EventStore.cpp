@@ -16,8 +16,10 @@
 namespace vtotv3 {
 namespace {
 
-// Internal control types, and the buffer-flush one among them.
-constexpr std::uint32_t kLastControlType = 7;
+// Internal control types (0 to 10, with 7 the type of an untyped event), never counted: they carry
+// instructions between the SDK's parts and are never uploaded, so the rate check has no business
+// with them. The buffer flush is one of them.
+constexpr std::uint32_t kLastControlType = 10;
 constexpr std::uint32_t kBufferFlushType = 6;
 
 // Parameters that move an event to another queue.
