@@ -17,12 +17,13 @@ bool Descriptor::Load(EventStore& store, std::string_view text) {
   }
   store.descriptor.Parse(text.data(), text.size());
   if (store.descriptor.HasParseError() || !store.descriptor.IsObject()) return false;
-  JsonValue* events = FindMemberValue(store.descriptor, "events");
-  if (events == nullptr) return false;
+  JsonValue* found = FindMemberValue(store.descriptor, "events");
+  if (found == nullptr) return false;
   // The entries move next to the index, which refers into them for the life of the store.
-  store.descriptorEvents = std::move(*events);
+  store.descriptorEvents = std::move(*found);
   if (!store.descriptorEvents.IsObject()) return false;
-  for (auto member = store.descriptorEvents.MemberBegin(); member != store.descriptorEvents.MemberEnd(); ++member) {
+  const JsonValue& events = store.descriptorEvents;
+  for (JsonValue::ConstMemberIterator member = events.MemberBegin(); member != events.MemberEnd(); ++member) {
     if (member->value.IsNull()) continue;
     store.descriptorIndex[std::string(member->name.GetString(), member->name.GetStringLength())] = &member->value;
   }

@@ -212,8 +212,9 @@ void StreamWriter::CutTornTail() {
     while (size - good >= kRecordHeaderBytes) {
       std::uint8_t record[kRecordHeaderBytes];
       if (ReadAt(in, record, sizeof record, good) != static_cast<ssize_t>(sizeof record)) break;
+      // A record the reader would stop at (past the end, or over the cap) ends the good data.
       const std::uint64_t length = GetLe(record, 4);
-      if (length > size - good - kRecordHeaderBytes) break;
+      if (length > kMaxRecordBytes || length > size - good - kRecordHeaderBytes) break;
       good += kRecordHeaderBytes + length;
     }
   }
