@@ -34,6 +34,11 @@ constexpr char kPointcutPromotedBatchKey[] = "pointcut_promoted_batch";
 // Where a queue file goes when a failed append cannot be cut back and its hand-over name is taken.
 constexpr char kDamagedSuffix[] = ".damaged";
 
+// Set while this thread writes for the storing worker, which holds incomingLock: a push made from
+// inside (an error event about a failed write) must not request a buffer flush, whose own push
+// would try the lock its thread already holds.
+thread_local int workerWrites = 0;
+
 const JsonValue& EmptyEntry() {
   static const JsonValue empty;
   return empty;
@@ -257,13 +262,18 @@ bool EventStore::Push(const std::shared_ptr<Event>& event, bool countIt, bool wa
 }
 
 void EventStore::RequestBufferFlush() {
-  if (!overflowPending.load(std::memory_order_acquire)) return;
+  if (workerWrites > 0 || !overflowPending.load(std::memory_order_acquire)) return;
   auto flush = std::make_shared<Event>(true);
   flush->SetType(static_cast<int>(kBufferFlushType));
   Push(flush, true, true, false);
 }
 
 bool EventStore::WriteQueues(const std::shared_ptr<Event>& event, bool fromPush) {
+  struct WorkerWrite {
+    explicit WorkerWrite(bool on) : on(on) { workerWrites += on ? 1 : 0; }
+    ~WorkerWrite() { workerWrites -= on ? 1 : 0; }
+    bool on;
+  } worker(!fromPush);
   const QueueRow* row = RowOf(event->queueKind);
   bool written = false;
   if (row != nullptr) {
@@ -292,8 +302,8 @@ bool EventStore::WriteQueues(const std::shared_ptr<Event>& event, bool fromPush)
       OnWriteFailed(*row, *event);
     }
   }
-  // The storing worker holds incomingLock here and flushes after its drain itself.
-  if (fromPush) RequestBufferFlush();
+  // Not on the storing worker's path: it holds incomingLock and flushes after its drain itself.
+  RequestBufferFlush();
   return written;
 }
 

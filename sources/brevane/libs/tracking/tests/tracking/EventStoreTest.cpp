@@ -403,6 +403,30 @@ TEST_F(EventStoreTest, AFailedAppendKeepsTheEarlierRecordsAndRaisesTheQueuesErro
   EXPECT_EQ(ErrorIds(), (std::vector<std::uint32_t>{1, 1, 132783}));
 }
 
+TEST_F(EventStoreTest, OnTheWorkersPathAFailedEventStaysAtTheFrontOfTheQueue) {
+  EventStore& store = Store();
+  auto first = MakeEvent(kPlainType);
+  ASSERT_TRUE(store.Push(first, true, false, false));
+  FaultyIo fault;
+  store.streamWriter.SetIo(fault.Io());
+  {
+    std::lock_guard<std::mutex> worker(store.incomingLock);
+    // An event parks meanwhile; the error event's write must not request a flush on this thread.
+    std::thread pusher([&] { EXPECT_TRUE(store.Push(MakeEvent(kPlainType), true, false, false)); });
+    pusher.join();
+    EXPECT_FALSE(store.WriteQueues(store.incomingQueue.front(), false));
+    ASSERT_EQ(store.incomingQueue.size(), 1u);
+    EXPECT_EQ(store.incomingQueue.front(), first);
+    EXPECT_EQ(store.overflowQueue.size(), 1u);
+    EXPECT_TRUE(store.WriteQueues(store.incomingQueue.front(), false)) << "handled again";
+    EXPECT_TRUE(store.incomingQueue.empty());
+  }
+  EXPECT_EQ(ErrorIds(), std::vector<std::uint32_t>{1});
+  store.RequestBufferFlush();
+  ASSERT_EQ(store.incomingQueue.size(), 2u) << "the parked event and the flush";
+  EXPECT_EQ(EventsIn(PathOf("Stream.bin")).at(0)->GetUUID(), first->GetUUID());
+}
+
 TEST_F(EventStoreTest, APriorityFailureOfAnErrorsEventWithIdZeroRaisesNothing) {
   EventStore& store = Store();
   FaultyIo fault;
