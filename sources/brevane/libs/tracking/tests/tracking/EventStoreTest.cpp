@@ -403,6 +403,46 @@ TEST_F(EventStoreTest, AFailedAppendKeepsTheEarlierRecordsAndRaisesTheQueuesErro
   EXPECT_EQ(ErrorIds(), (std::vector<std::uint32_t>{1, 1, 132783}));
 }
 
+TEST_F(EventStoreTest, EachQueueRaisesItsOwnErrorIdAndReason) {
+  EventStore& store = Store();
+  struct Row {
+    std::vector<std::string> parameters;
+    std::uint32_t type;
+    vtotv3::StreamWriter* writer;
+    std::uint32_t id;
+    const char* queue;
+  };
+  const std::vector<Row> rows = {
+      {{}, kPlainType, &store.streamWriter, 1, "Streamed"},
+      {{}, kBatchedType, &store.batchedWriter, 2, "Batching"},
+      {{"pointcut_prio"}, kPlainType, &store.pointcutPriorityWriter, 132780, "Pointcut Priority"},
+      {{"pointcut_batch_size"}, kPlainType, &store.pointcutBatchedWriter, 132781, "Pointcut Batching"},
+      {{"pointcut_normal"}, kPlainType, &store.pointcutStreamWriter, 132783, "Pointcut Streamed"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    FaultyIo fault;
+    fault.count = 2;
+    row.writer->SetIo(fault.Io());
+    EXPECT_FALSE(store.Push(MakeEvent(row.type, row.parameters), true, false, true));
+    EXPECT_EQ(fault.records, 2);
+  }
+  std::vector<std::pair<std::uint32_t, std::string>> raised;
+  for (const auto& event : EventsIn(PathOf("Priority.bin"))) {
+    ASSERT_EQ(event->GetType(), vtotv3::kErrorsEventType);
+    raised.emplace_back(event->GetIntParameter("error_tracker_id"), event->GetStringParameter("error_reason"));
+    EXPECT_EQ(event->GetStringParameter("event_or_package_uuid"), "N/A");
+  }
+  std::vector<std::pair<std::uint32_t, std::string>> expected;
+  for (const Row& row : rows) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      expected.emplace_back(row.id,
+                            std::string("[Manager]: (!) Cannot write to events file of type: ") + row.queue + "!");
+    }
+  }
+  EXPECT_EQ(raised, expected);
+}
+
 TEST_F(EventStoreTest, OnTheWorkersPathAFailedEventStaysAtTheFrontOfTheQueue) {
   EventStore& store = Store();
   auto first = MakeEvent(kPlainType);
