@@ -360,7 +360,10 @@ StreamStatus StreamReader::Read(std::vector<std::uint8_t>& bytes) {
   if (!FileSize(fd_, fileSize) || fileSize < position_) return Fail(kReaderOffset);
   const std::uint64_t size = GetLe(record, 4);
   const std::uint64_t left = fileSize - position_ - 4;
-  if (size > kMaxRecordBytes || left < 4 || size > left - 4) return Fail(kReaderSize);
+  if (size > limits_.maxRecordBytes && left >= 4 && size <= left - 4) {
+    VTOTv3::Log("[Reader]: (!) A record of " + std::to_string(size) + " bytes passes the cap in " + path_, 2);
+  }
+  if (size > limits_.maxRecordBytes || left < 4 || size > left - 4) return Fail(kReaderSize);
   if (got < 8) return Fail(kReaderChecksumRead);
   const auto checksum = static_cast<std::uint32_t>(GetLe(record + 4, 4));
   frame_.resize(size);
@@ -374,12 +377,13 @@ StreamStatus StreamReader::Read(std::vector<std::uint8_t>& bytes) {
   lastRecordEnd_ = position_;
   if (kiv::Crc32(frame_.data(), size) != checksum) return ReaderStatus(kReaderChecksum);
   const std::size_t start = bytes.size();
-  bytes.reserve(start + std::min<std::uint64_t>(size * 5, kMaxPayloadBytes));
-  const int rc = sdkutils::Inflate(frame_, bytes, kMaxPayloadBytes);
+  bytes.reserve(start + std::min<std::uint64_t>(size * 5, limits_.maxPayloadBytes));
+  const int rc = sdkutils::Inflate(frame_, bytes, limits_.maxPayloadBytes);
   if (rc != sdkutils::kZlibDone) {
     bytes.resize(start);
     if (rc == sdkutils::kZlibOutputTooLarge) {
-      VTOTv3::Log("[Reader]: (!) A record inflates past " + std::to_string(kMaxPayloadBytes) + " bytes in " + path_, 2);
+      VTOTv3::Log(
+          "[Reader]: (!) A record inflates past " + std::to_string(limits_.maxPayloadBytes) + " bytes in " + path_, 2);
     }
     return ReaderStatus(kReaderUnzipFailed);
   }

@@ -36,6 +36,12 @@ inline constexpr std::uint64_t kRecordHeaderBytes = 8;
 inline constexpr std::uint64_t kMaxRecordBytes = 16u << 20;
 inline constexpr std::uint64_t kMaxPayloadBytes = 64u << 20;
 
+// The caps a reader applies; the defaults suit every file of the SDK.
+struct StreamLimits {
+  std::uint64_t maxRecordBytes = kMaxRecordBytes;
+  std::uint64_t maxPayloadBytes = kMaxPayloadBytes;
+};
+
 struct StreamStatus {
   int code = 0;
   std::string message;
@@ -152,6 +158,8 @@ class StreamReader {
   StreamStatus CheckState() const;
   void Close();
 
+  void SetLimits(const StreamLimits& limits) { limits_ = limits; }
+
   // The offset after the last record whose bytes were read.
   std::uint64_t LastRecordEnd() const { return lastRecordEnd_; }
   // The capacity of the buffer that holds a record's compressed bytes (grown only for a record
@@ -168,6 +176,7 @@ class StreamReader {
   std::uint64_t lastRecordEnd_ = 0;
   const std::uint64_t magic_;
   const std::uint64_t version_;
+  StreamLimits limits_;
   std::vector<std::uint8_t> frame_;
   const std::string path_;
 };

@@ -219,6 +219,22 @@ TEST_F(StreamFileTest, AnInflationBombStopsAtThePayloadCapAndTheNextRecordStillR
   EXPECT_EQ(reader.Read(bytes).code, 0);
   EXPECT_EQ(trackingtest::Text(bytes), "after");
 
+  // A reader given smaller caps stops earlier, at the same codes.
+  WriteRecords("small.bin", {std::string(3000, 'q'), "ok"});
+  vtotv3::StreamReader capped(PathOf("small.bin"));
+  capped.SetLimits({vtotv3::kMaxRecordBytes, 2999});
+  capped.Open();
+  bytes.clear();
+  EXPECT_EQ(capped.Read(bytes).code, vtotv3::kReaderUnzipFailed);
+  EXPECT_EQ(capped.Read(bytes).code, 0);
+  EXPECT_EQ(trackingtest::Text(bytes), "ok");
+  vtotv3::StreamReader sized(PathOf("small.bin"));
+  sized.SetLimits({10, vtotv3::kMaxPayloadBytes});
+  sized.Open();
+  bytes.clear();
+  EXPECT_EQ(sized.Read(bytes).code, vtotv3::kReaderSize);
+  EXPECT_EQ(sized.FrameCapacity(), 0u);
+
   // The writer refuses such a payload and writes nothing.
   vtotv3::StreamWriter writer(PathOf("refused.bin"));
   ASSERT_TRUE(writer.Open());
