@@ -72,4 +72,19 @@ TEST(Compression, ResultCodes) {
   EXPECT_EQ(sdkutils::Inflate(Bytes("not zlib at all"), out), sdkutils::kZlibStreamError);
 }
 
+TEST(Compression, InflateStopsAtTheCallersCap) {
+  std::vector<std::uint8_t> packed;
+  ASSERT_EQ(sdkutils::Deflate(std::vector<std::uint8_t>(1 << 20, 0), packed, 9), 0);
+  // Exactly at the cap is done; one byte under it is refused and leaves the output as it was.
+  const std::vector<std::uint8_t> before = Bytes("kept");
+  std::vector<std::uint8_t> out = before;
+  EXPECT_EQ(sdkutils::Inflate(packed, out, 1 << 20), sdkutils::kZlibDone);
+  EXPECT_EQ(out.size(), before.size() + (1u << 20));
+  for (std::size_t cap : {std::size_t{0}, std::size_t{4096}, std::size_t{(1 << 20) - 1}}) {
+    out = before;
+    EXPECT_EQ(sdkutils::Inflate(packed, out, cap), sdkutils::kZlibOutputTooLarge) << cap;
+    EXPECT_EQ(out, before) << cap;
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tracking/Stream.h"
 #include "tracking/TrackingJson.h"
 #include "tracking/WallClock.h"
 
@@ -62,6 +63,32 @@ inline std::vector<std::string> MemberNames(const vtotv3::JsonValue& object) {
   if (!object.IsObject()) return names;
   for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) names.emplace_back(m->name.GetString());
   return names;
+}
+
+// Every payload a stream file gives, in order, reading on past damaged records (checksum, unzip)
+// until the end or a fault that stops the reader; lastCode is the code that ended it.
+struct StreamContent {
+  std::vector<std::string> payloads;
+  std::vector<int> skipped;
+  int lastCode = 0;
+};
+inline StreamContent ReadStream(const std::string& path) {
+  StreamContent content;
+  vtotv3::StreamReader reader(path);
+  reader.Open();
+  for (;;) {
+    std::vector<std::uint8_t> bytes;
+    const vtotv3::StreamStatus status = reader.Read(bytes);
+    if (status.Ok()) {
+      content.payloads.push_back(Text(bytes));
+    } else if (status.code == vtotv3::kReaderChecksum || status.code == vtotv3::kReaderUnzipFailed ||
+               status.code == vtotv3::kReaderEmptyData) {
+      content.skipped.push_back(status.code);
+    } else {
+      content.lastCode = status.code;
+      return content;
+    }
+  }
 }
 
 }  // namespace trackingtest

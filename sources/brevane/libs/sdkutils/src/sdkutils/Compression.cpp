@@ -46,12 +46,25 @@ int Deflate(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& outp
   return rc == Z_STREAM_END ? kZlibDone : kZlibStreamError;
 }
 
-int Inflate(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output) {
+int Inflate(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output, std::size_t maxOutput) {
   if (input.empty()) return kZlibEmptyInput;
   z_stream z{};
   if (inflateInit2(&z, 15) != Z_OK) return kZlibInitFailed;
-  const int rc = Pump(z, input, output, [](z_stream& s, bool) { return inflate(&s, Z_NO_FLUSH); });
+  const std::size_t start = output.size();
+  bool capped = false;
+  const int rc = Pump(z, input, output, [&](z_stream& s, bool) {
+    // The chunk of the previous call is in the output by now.
+    if (output.size() - start > maxOutput) {
+      capped = true;
+      return Z_BUF_ERROR;
+    }
+    return inflate(&s, Z_NO_FLUSH);
+  });
   inflateEnd(&z);
+  if (capped || (rc == Z_STREAM_END && output.size() - start > maxOutput)) {
+    output.resize(start);
+    return kZlibOutputTooLarge;
+  }
   return rc == Z_STREAM_END ? kZlibDone : kZlibStreamError;
 }
 

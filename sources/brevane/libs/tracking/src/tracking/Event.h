@@ -109,6 +109,9 @@ class Event {
   bool isInternal = false;
   bool addedWhilePaused = false;
   std::uint32_t queueKind = kQueueNormal;
+  // Set when queueKind was chosen already (an event put back from a package): the store then
+  // leaves the descriptor out and only the promotion and pointcut parameters move it.
+  bool kindFixed = false;
 
  private:
   JsonValue* Data();

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the tracking_stream_reader and tracking_descriptor fuzz targets: small
+stream files (whole, cut, flipped, with a hostile size) and events descriptor texts made here."""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+HEADER = struct.pack("<QQ", 0x210688, 1)
+
+
+def record(payload):
+    data = zlib.compress(payload, 9)
+    return struct.pack("<II", len(data), zlib.crc32(data)) + data
+
+
+def write(folder, name, data):
+    out = os.path.join(HERE, "corpus", folder)
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+
+
+event = b'{"data":{"screen":"lobby"},"ts":1700000000,"ts_local":1700003600,"uuid":"6b1c4f0e-2d7a-4e59-9c3b-8a0f5d2e71c4","type":60030}'
+three = HEADER + record(b"one") + record(event) + record(b"three")
+flipped = bytearray(three)
+flipped[16 + 8 + 3] ^= 0x40
+STREAMS = {
+    "abc.bin": HEADER + record(b"abc"),
+    "three.bin": three,
+    "cut.bin": three[:-4],
+    "flipped.bin": bytes(flipped),
+    "huge_size.bin": HEADER + struct.pack("<II", 0xFFFFFFF0, 0) + b"x" * 16,
+    "bad_magic.bin": struct.pack("<QQ", 0x210689, 1) + record(b"abc"),
+    "version2.bin": struct.pack("<QQ", 0x210688, 2) + record(b"abc"),
+    "header_only.bin": HEADER,
+    "short.bin": HEADER[:11],
+    "zero_size.bin": HEADER + struct.pack("<II", 0, 0) + record(b"after"),
+}
+for name, data in STREAMS.items():
+    write("tracking_stream_reader", name, data)
+
+DESCRIPTORS = {
+    "small.json": b'{"version":3,"events":{"51856":{"prio":1,"params":[{"k":"launch_type"}]},'
+    b'"51885":{"prio":1},"60010":{"batch_size":5,"params":[{"k":"coins","batching":1},'
+    b'{"k":"email","encrypt":1}]},"60020":{"prio":1,"batch_size":2},"700":null}}',
+    "empty_events.json": b'{"events":{}}',
+    "no_events.json": b'{"version":2}',
+    "array.json": b'{"events":[{"prio":1}]}',
+    "duplicates.json": b'{"events":{"5":{"prio":1},"5":{"batch_size":"x"},"-3":{"prio":1},"007":{}}}',
+    "not_json.txt": b"events: none",
+}
+for name, data in DESCRIPTORS.items():
+    write("tracking_descriptor", name, data)

@@ -1,0 +1,149 @@
+#pragma once
+// vtotv3::EventStore: the storage hub of the tracking SDK, one per manager. It holds the paths of
+// the store files in the data folder, one open stream writer per event queue file, the events
+// descriptor and its index by type, the in-memory queues that feed the storing worker, the per-type
+// counters, the tunable limits and the flags. The parts of the SDK work directly on these fields
+// under the locks named beside them.
+//
+// An event enters through Push, which refuses it (tracking disabled, type deactivated), chooses its
+// queue kind, counts it per type, and either appends it to its queue file at once (write-now) or
+// hands it to the storing worker through incomingQueue without ever waiting on the worker: while
+// the worker holds incomingLock, events wait in overflowQueue and the next push that gets the lock
+// moves them, in order, in front of itself.
+//
+// Lock order where two are held: incomingLock before overflowLock. A queue writer's own lock and
+// FileSystemLock are taken inside any of them; FileSystemLock is innermost.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "tracking/Event.h"
+#include "tracking/Stream.h"
+#include "tracking/TrackingJson.h"
+
+namespace vtotv3 {
+
+class DomraConfigManager;
+
+// Per-type counts of added events: a fixed table of (type, count) slots, type 0 marking a free
+// slot. A type's home slot is the MurmurHash3 finaliser of the type masked to the table; a taken
+// slot moves it on to the next (wrapping). Slots are claimed with a compare-and-swap, so two types
+// never share one; the walk stops after one turn, so a type that finds no slot in a full table is
+// not counted. The network tick reads and resets the counts for its rate check.
+class TypeCounters {
+ public:
+  static constexpr std::uint32_t kCapacity = 1024;
+
+  struct Slot {
+    std::atomic<std::uint32_t> type{0};
+    std::atomic<std::uint32_t> count{0};
+  };
+
+  static std::uint32_t HomeSlot(std::uint32_t type);
+  // Adds one to the type's count; false when the table has no slot for it (or type is 0).
+  bool Count(std::uint32_t type);
+  // The type's count, 0 when it has no slot.
+  std::uint32_t CountOf(std::uint32_t type) const;
+  // The slot that holds the type, or -1.
+  int SlotOf(std::uint32_t type) const;
+
+  std::array<Slot, kCapacity> slots;
+};
+
+// The queue file of one queue kind: its name in texts, its paths, its writer and the error id a
+// failed write raises.
+struct QueueRow {
+  const char* name;
+  const std::string* path;
+  const std::string* asyncPath;
+  StreamWriter* writer;
+  int errorId;
+  const char* pushingText;
+  const char* failureText;
+};
+
+class EventStore {
+ public:
+  // Builds the store on a data folder whose path ends with "/": makes the folder private (0700),
+  // removes temporary files a killed state-file replacement left, and opens the six queue writers
+  // (each file is created empty; its header comes with its first record).
+  EventStore(const std::string& dataFolder, const std::string& secondFolder);
+  ~EventStore();
+  EventStore(const EventStore&) = delete;
+  EventStore& operator=(const EventStore&) = delete;
+
+  // Adding events. True when the event was queued, written, or dropped as a buffer flush that
+  // found the worker busy; false when refused. A write-now event whose append fails is tried once
+  // more after the queue file was repaired.
+  bool Push(const std::shared_ptr<Event>& event, bool countIt, bool wake, bool writeNow);
+  // Makes sure events parked in overflowQueue reach the storing worker: while some are parked,
+  // pushes a buffer-flush control event (type 6), whose push moves them over.
+  void RequestBufferFlush();
+  // Appends one event to the queue file of its queueKind. fromPush false (the storing worker, with
+  // incomingLock held): the front of incomingQueue is the event and goes after a successful write.
+  // True when the record was written.
+  bool WriteQueues(const std::shared_ptr<Event>& event, bool fromPush);
+  // The row of a queue kind (3 shares Batching's); null above 6.
+  const QueueRow* RowOf(std::uint32_t queueKind) const;
+
+  // The descriptor.
+  const JsonValue& GetDescriptorEntry(int type) const;
+  bool HasBatchSize(int type) const;
+  void CountEvent(const Event& event, bool countIt);
+  // The kind Push gives the event (it also stores it in the event).
+  std::uint32_t ChooseQueueKind(Event& event) const;
+
+  // The connectivity probe's tick for a send interval: 5 seconds before the send, at least tick 1.
+  static std::uint32_t TimerPeriodFor(std::uint32_t sendInterval);
+
+  const std::string& dataDir;
+  const std::string& auxDir;
+
+  std::string qaMirrorPath, fatPath, tfatPath, linkedPath;
+  std::string priorityPath, streamPath, batchedPath, pointcutPriorityPath, pointcutBatchedPath, pointcutStreamPath;
+  std::string priorityAsyncPath, streamAsyncPath, batchedAsyncPath, pointcutPriorityAsyncPath, pointcutBatchedAsyncPath,
+      pointcutStreamAsyncPath, tfatAsyncPath, linkedAsyncPath;
+
+  StreamWriter priorityWriter, streamWriter, batchedWriter, pointcutPriorityWriter, pointcutBatchedWriter,
+      pointcutStreamWriter;
+
+  // The parsed descriptor; its "events" object moved out into descriptorEvents, which the index
+  // refers into. Filled once by Descriptor::Load before events are added, read-only afterwards.
+  JsonDocument descriptor;
+  JsonValue descriptorEvents;
+  std::map<std::string, const JsonValue*> descriptorIndex;
+
+  // The remote configuration whose deactivated types Push refuses; none until one is attached.
+  DomraConfigManager* remoteConfig = nullptr;
+
+  std::mutex incomingLock;
+  std::mutex overflowLock;
+  std::condition_variable storeSignal;
+  std::deque<std::shared_ptr<Event>> incomingQueue;
+  std::deque<std::shared_ptr<Event>> overflowQueue;
+  std::atomic<bool> overflowPending{false};
+
+  std::atomic<bool> trackingEnabled{true};
+  std::atomic<bool> sendingEnabled{true};
+  std::atomic<std::uint32_t> sendInterval{30};
+  std::atomic<std::uint32_t> timerPeriod{TimerPeriodFor(30)};
+  // The most events in one package (remote key "network_max_events_per_package").
+  std::atomic<std::uint32_t> packagesLimit{100};
+  std::atomic<std::uint32_t> maxEventsOfOneType{60};
+
+  TypeCounters typeCounters;
+
+ private:
+  void OnWriteFailed(const QueueRow& row, const Event& event);
+
+  // Indexed by queue kind 0 to 6.
+  std::array<QueueRow, 7> rows_{};
+};
+
+}  // namespace vtotv3
