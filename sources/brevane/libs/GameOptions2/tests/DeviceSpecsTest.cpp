@@ -14,6 +14,7 @@
 #include "FakeDeviceQueries.h"
 #include "GO/DeviceSpecs/DeviceSpecs_ios.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "core/PlatformConfig.h"
 #include "testkit/GlContext.h"
 #include "video/GLES20/GlApi.h"
 
@@ -271,6 +272,24 @@ TEST(GlDeviceSpecs, TheGpuIsTheRendererOfTheCurrentContext) {
     EXPECT_GT(specs.GetEntry("MEM_T").integer, 0);
     EXPECT_FALSE(specs.GetEntry("MODEL").text.empty());
   }
+}
+
+// Before any context is current the GPU is the renderer the host read at its start, when it read one.
+TEST(DeviceSpecsProvider, WithoutAContextTheGpuIsTheOneTheHostRead) {
+  const std::string saved = kiv::PlatformConfig::Instance().glRenderer;
+  CDeviceSpecs_ios specs;
+  testing::internal::CaptureStdout();
+  specs.FillSpecs("id");
+  const std::string note = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(specs.GetEntry("GPU").text, CDeviceSpecs::kUnknownGpu);
+  EXPECT_NE(note.find("GetDeviceGpu"), std::string::npos);
+  kiv::PlatformConfig::Instance().glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  CDeviceSpecs_ios probed;
+  testing::internal::CaptureStdout();
+  probed.FillSpecs("id");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(probed.GetEntry("GPU").text, "llvmpipe (LLVM 15.0.6, 256 bits)");
+  kiv::PlatformConfig::Instance().glRenderer = saved;
 }
 
 }  // namespace

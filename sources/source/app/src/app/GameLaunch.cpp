@@ -213,6 +213,9 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   }
   GameBridge::SetHooks(hooks);
 
+  // The game reads the device's facts (its GPU among them) as the display becomes sub-system 0,
+  // before the display's own context exists.
+  kiv::PlatformConfig::Instance().glRenderer = display->ProbeRenderer();
   // The display becomes sub-system 0: the game's display hook asks it for its surface.
   kiv::System::SetSubsystem(0, std::move(owned));
   int status = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <EGL/egl.h>
 #include <gtest/gtest.h>
 
 #include "host/EglDisplay.h"
@@ -114,6 +115,16 @@ TEST_F(GlDisplay, ReportsTheContextVersionItMade) {
   if (forced && std::string(forced) == "2.0") {
     EXPECT_EQ(context.ApiVersion(), 2);
   }
+}
+
+// The renderer read before the display's own context exists, on a context of its own that leaves
+// nothing current.
+TEST_F(GlDisplay, ProbesTheRendererBeforeItsContextExists) {
+  host::EglDisplay display(64, 64);
+  const std::string renderer = display.ProbeRenderer();
+  EXPECT_NE(renderer.find("llvmpipe"), std::string::npos) << renderer;
+  EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+  EXPECT_EQ(display.GetContext(), nullptr);
 }
 
 struct ClearCase {

@@ -175,6 +175,19 @@ std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
   return record;
 }
 
+std::string EglDisplay::ProbeRenderer() {
+  std::unique_ptr<EglContext> probe = CreateContext(nullptr);
+  if (!probe) return std::string();
+  std::string renderer;
+  if (MakeContextCurrent(probe.get())) {
+    auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
+    const GLubyte* text = getString ? getString(GL_RENDERER) : nullptr;
+    if (text) renderer = reinterpret_cast<const char*>(text);
+  }
+  DestroyContext(probe);  // no context stays current
+  return renderer;
+}
+
 void EglDisplay::DestroyContext(std::unique_ptr<EglContext>& context) {
   if (!context) return;
   GLES20Interface::ReleaseContext(context.get());

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "KivSystem/System.h"
+#include "core/PlatformConfig.h"
 #include "core/Saturate.h"
 #include "ios/Display.h"
 #include "ios/PlatformQueries.h"
@@ -70,7 +71,14 @@ class SystemDeviceQueries : public DeviceQueries {
   // A desktop names its GPU through GL only.
   bool HasFeatureSetDevice() override { return false; }
   bool SupportsFeatureSet(std::int32_t) override { return false; }
-  std::string GlRenderer() override { return CDeviceSpecs::GetGlRenderer(); }
+  // The current context's renderer, else the one the host read before the display's context
+  // existed.
+  std::string GlRenderer() override {
+    std::string renderer = CDeviceSpecs::GetGlRenderer();
+    const std::string& probed = kiv::PlatformConfig::Instance().glRenderer;
+    if (renderer == CDeviceSpecs::kUnknownGpu && !probed.empty()) renderer = probed;
+    return renderer;
+  }
 
  private:
   static kiv::SizeU32 ScreenSize() {

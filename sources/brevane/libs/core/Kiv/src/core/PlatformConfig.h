@@ -61,6 +61,9 @@ struct PlatformConfig {
   // ("fr"); empty when the host does not know them.
   std::string localeCountry;
   std::string localeLanguage;
+  // The GL renderer's name as the host read it before the game started (the device facts are read
+  // before the display's context exists); empty when the host could not tell.
+  std::string glRenderer;
   // Host ("name" or "name:port") of the data-centre service, which also answers the service
   // locator's configuration; the online client reaches it over HTTPS.
   // Empty by default: there is no maker's back end for this platform, so the game runs offline
