@@ -1,8 +1,6 @@
 #include "consentwrapper/ConsentState.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "text/Json.h"
 
 namespace consentwrapper {
 
@@ -103,6 +101,12 @@ bool ReadTable(const rapidjson::Value& table, std::map<std::string, bool>& known
   return true;
 }
 
+// The object's member of that name; null when it has none.
+const rapidjson::Value* Member(const rapidjson::Value& object, const char* name) {
+  auto found = object.FindMember(name);
+  return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
 void WriteTable(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char* name,
                 const std::map<std::string, bool>& table) {
   writer.Key(name);
@@ -121,19 +125,14 @@ std::optional<ConsentChoices> ReadConsentState(std::string_view bytes, std::size
   // Iterative: nesting in the file never deepens the stack.
   document.Parse<rapidjson::kParseIterativeFlag>(bytes.data(), bytes.size());
   if (document.HasParseError() || !document.IsObject()) return std::nullopt;
-  const auto version = document.FindMember("version");
-  if (version == document.MemberEnd() || !version->value.IsInt() || version->value.GetInt() != kConsentStateVersion) {
-    return std::nullopt;
-  }
-  const auto purposes = document.FindMember("purposes");
-  const auto vendors = document.FindMember("vendors");
-  if (purposes == document.MemberEnd() || !purposes->value.IsObject() || vendors == document.MemberEnd() ||
-      !vendors->value.IsObject()) {
-    return std::nullopt;
-  }
+  const rapidjson::Value* version = Member(document, "version");
+  if (!version || !version->IsInt() || version->GetInt() != kConsentStateVersion) return std::nullopt;
+  const rapidjson::Value* purposes = Member(document, "purposes");
+  const rapidjson::Value* vendors = Member(document, "vendors");
+  if (!purposes || !purposes->IsObject() || !vendors || !vendors->IsObject()) return std::nullopt;
   ConsentChoices choices = ConsentChoices::All(false);
   std::size_t unknown = 0;
-  if (!ReadTable(purposes->value, choices.purposes, unknown) || !ReadTable(vendors->value, choices.vendors, unknown)) {
+  if (!ReadTable(*purposes, choices.purposes, unknown) || !ReadTable(*vendors, choices.vendors, unknown)) {
     return std::nullopt;
   }
   if (skipped) *skipped = unknown;

@@ -3,11 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-
 #include "consentwrapper/ListenerRegistry.h"
 #include "ios/UserDefaults.h"
+#include "text/Json.h"
+// After the project's RapidJSON header: the writer's stack is the one that header guards.
+#include <rapidjson/prettywriter.h>
 #include "thread/MainThreadQueue.h"
 
 namespace consentwrapper {
