@@ -7,14 +7,19 @@ namespace consentwrapper {
 
 class ListenerRegistry::Scope {
  public:
+  // The marks are relaxed: a thread only ever finds its own id there if it wrote it itself.
   explicit Scope(const ListenerRegistry& registry) : registry_(registry) {
-    assert(registry_.inside_.load() != std::this_thread::get_id() &&
+    assert(registry_.inside_.load(std::memory_order_relaxed) != std::this_thread::get_id() &&
            "a consent listener called back into the listener registry");
     registry_.mutex_.lock();
-    registry_.inside_.store(std::this_thread::get_id());
+#ifndef NDEBUG
+    registry_.inside_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+#endif
   }
   ~Scope() {
-    registry_.inside_.store(std::thread::id());
+#ifndef NDEBUG
+    registry_.inside_.store(std::thread::id(), std::memory_order_relaxed);
+#endif
     registry_.mutex_.unlock();
   }
   Scope(const Scope&) = delete;
