@@ -454,7 +454,12 @@ void ConsentService::LoadLocked() {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > settings_.maxStateFileBytes) {
+  if (error) {
+    KIV_LOG(kiv::kLogWarning, "[ConsentService] cannot read the stored choice \"%s\": consent is asked for again\n",
+            path.c_str());
+    return;
+  }
+  if (size > settings_.maxStateFileBytes) {
     KIV_LOG(kiv::kLogWarning,
             "[ConsentService] the stored choice \"%s\" is larger than %llu bytes: consent is "
             "asked for again\n",

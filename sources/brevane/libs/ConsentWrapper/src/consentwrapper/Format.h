@@ -1,6 +1,6 @@
 #pragma once
 // consentwrapper::Format: the wrapper's message formatter. A placeholder is "{", an optional
-// decimal index, an optional specification (":" alone or followed by x or X) and "}". The first
+// decimal index, an optional format option (":" alone or followed by x or X) and "}". The first
 // placeholder without an index and every placeholder with index 0 take the argument; any other
 // placeholder becomes nothing. "{{" is copied as it stands and opens no placeholder. A "{" that
 // opens no well-formed placeholder ends the message there: what was written before it is the

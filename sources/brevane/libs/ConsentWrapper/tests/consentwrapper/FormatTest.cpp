@@ -18,7 +18,7 @@ TEST(ConsentFormat, PlaceholdersTakeTheArgumentByTheirRule) {
       {"{0}{}{}", "x", "xx"},               // index 0 does not use up the first unindexed one
       {"a{1}b", "x", "ab"},                 // another index gives nothing
       {"a{00}b", "x", "axb"},               // still index 0
-      {"a{:}b{0:x}c{:X}d", "x", "axbxcd"},  // specifications change nothing for a text
+      {"a{:}b{0:x}c{:X}d", "x", "axbxcd"},  // format options change nothing for a text
       {"a{{b}c", "x", "a{{b}c"},            // a doubled brace stays doubled
       {"a}b", "x", "a}b"},                  // a lone closing brace is a character
       {"ab{c}d", "x", "ab"},                // a letter after the brace ends the message

@@ -102,4 +102,21 @@ TEST_F(ConsentLogEntries, HandlersHearEntriesInTheOrderTheyWereAdded) {
   EXPECT_EQ(log_->Entries().size(), 2u);
 }
 
+TEST_F(ConsentLogEntries, AHandlerWritingAnEntryItselfIsCaughtInDebugBuilds) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the re-entry check is an assertion";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Echo final : consentwrapper::LogHandler {
+    void OnLog(const consentwrapper::LogEntry& entry) override { consentwrapper::WriteLog(entry); }
+  };
+  EXPECT_DEATH(
+      {
+        consentwrapper::AddLogHandler(std::make_shared<Echo>());
+        consentwrapper::WriteLog(consentwrapper::LogEntry{});
+      },
+      "a consent log handler wrote a wrapper entry");
+#endif
+}
+
 }  // namespace
