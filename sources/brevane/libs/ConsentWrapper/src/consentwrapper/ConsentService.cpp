@@ -49,12 +49,6 @@ class NoConsentUi final : public ConsentUi {
   std::atomic<bool> said_{false};
 };
 
-// The installed pop-up, or the stand-in that says there is none.
-ConsentUi& Shown(const std::shared_ptr<ConsentUi>& ui) {
-  static NoConsentUi none;
-  return ui ? *ui : none;
-}
-
 }  // namespace
 
 std::shared_ptr<ConsentService> ConsentService::Shared() {
@@ -72,7 +66,9 @@ void ConsentService::ResetShared() {
 ConsentService::ConsentService() : ConsentService(Settings()) {}
 
 ConsentService::ConsentService(Settings settings)
-    : settings_(std::move(settings)), choices_(ConsentChoices::All(false)) {}
+    : settings_(std::move(settings)),
+      choices_(ConsentChoices::All(false)),
+      absentUi_(std::make_shared<NoConsentUi>()) {}
 
 ConsentService::~ConsentService() = default;
 
@@ -205,7 +201,7 @@ void ConsentService::ShowNotice() {
     ui = ui_;
     container = container_;
   }
-  Shown(ui).ShowNotice(container);
+  (ui ? *ui : *absentUi_).ShowNotice(container);
   Report(&ServiceEventListener::onShowNotice);
 }
 
@@ -217,7 +213,7 @@ void ConsentService::HideNotice() {
     noticeVisible_ = false;
     ui = ui_;
   }
-  Shown(ui).HideNotice();
+  (ui ? *ui : *absentUi_).HideNotice();
   Report(&ServiceEventListener::onHideNotice);
 }
 
@@ -232,7 +228,7 @@ void ConsentService::ShowPreferences(NativeUIHandle controller, std::int32_t vie
     ui = ui_;
     container = controller ? controller : container_;
   }
-  Shown(ui).ShowPreferences(container, view);
+  (ui ? *ui : *absentUi_).ShowPreferences(container, view);
   Report(&ServiceEventListener::onShowPreferences);
 }
 
@@ -244,7 +240,7 @@ void ConsentService::HidePreferences() {
     preferencesVisible_ = false;
     ui = ui_;
   }
-  Shown(ui).HidePreferences();
+  (ui ? *ui : *absentUi_).HidePreferences();
   Report(&ServiceEventListener::onHidePreferences);
 }
 

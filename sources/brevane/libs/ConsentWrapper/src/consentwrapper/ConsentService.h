@@ -159,6 +159,8 @@ class ConsentService : public ConsentSdk, public std::enable_shared_from_this<Co
   std::vector<std::function<void(const std::string&)>> errorCallbacks_;
   std::vector<std::shared_ptr<ServiceEventListener>> listeners_;
   std::shared_ptr<ConsentUi> ui_;
+  // Stands in while no pop-up is installed: says so once, shows nothing.
+  const std::shared_ptr<ConsentUi> absentUi_;
 };
 
 }  // namespace consentwrapper

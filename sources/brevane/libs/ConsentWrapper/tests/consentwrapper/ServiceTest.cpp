@@ -342,4 +342,23 @@ TEST_F(ConsentServiceTest, TheWholeRoadThroughTheWrapper) {
   EXPECT_EQ(ui->calls.back(), "ShowPreferences:0");
 }
 
+TEST_F(ConsentServiceTest, InformationLinesFollowTheLogLevelAndAMissingPopUpIsSaidOnce) {
+  testkit::LogCapture logged;
+  auto quiet = Started();  // errors only by default
+  EXPECT_FALSE(logged.Contains("[ConsentService] ready"));
+  auto chatty = std::make_shared<ConsentService>();
+  chatty->SetLogLevel(ConsentService::kLogLevelInfo);
+  chatty->Initialize({});
+  Drain();
+  EXPECT_EQ(chatty->LogLevel(), ConsentService::kLogLevelInfo);
+  EXPECT_TRUE(logged.Contains("[ConsentService] ready"));
+
+  // No pop-up installed: the notice counts as shown and hidden, and the log says so once.
+  quiet->ShowNotice();
+  quiet->HideNotice();
+  quiet->ShowPreferences(nullptr, consentwrapper::kPreferencesViewVendors);
+  EXPECT_TRUE(quiet->IsPreferencesVisible());
+  EXPECT_EQ(logged.Count("no consent pop-up is installed"), 1u);
+}
+
 }  // namespace
