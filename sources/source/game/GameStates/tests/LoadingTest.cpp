@@ -20,6 +20,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/GameTime.h"
 #include "GameStates/GS_GamePlay.h"
+#include "GameStates/GS_Loading.h"
 #include "GameStates/StartupScreens.h"
 #include "GameStates/StepEntitiesPreload.h"
 #include "Physics/CollisionDef.h"
@@ -65,11 +66,16 @@ class LoadingTest : public testkit::TempDirTest {
     delete StateSetLibrary::Instance();
     kiv::StreamManager::Destroy();
   }
-  // Queues a loading screen for the scene and steps the screens until it has run.
+  // Queues a loading screen for the scene (the menu's ends on the lobby, any other on its run) and
+  // steps the screens until its steps have run (a bounded number of updates) and the screen it
+  // queued is in.
   std::shared_ptr<GS_Loading> Load(const char* scene) {
-    auto loading = std::make_shared<GS_Loading>(harness_.ForLevel(), kTemplateLibrary, kiv::String(scene), 9, 61);
+    const kiv::String name(scene);
+    auto loading = std::make_shared<GS_Loading>(harness_.ForLevel(), hooks_, kTemplateLibrary, name,
+                                                name == kMenuScene ? GS_Loading::kLobby : GS_Loading::kLevel, 61);
     screens_->Layer(0).Queue(loading);
-    for (int i = 0; i < 3; ++i) screens_->Update(16);
+    for (int i = 0; i < 3 || (!loading->Finished() && i < 500); ++i) screens_->Update(16);
+    screens_->Update(16);
     return loading;
   }
   // Writes the template library and a scene file of the records.
@@ -94,6 +100,8 @@ class LoadingTest : public testkit::TempDirTest {
   std::unique_ptr<ScreenManager> screens_ = std::make_unique<ScreenManager>();
   // The game: it holds the levels the loading screen makes until the next reset.
   testkit::RecordingTime time_;
+  // The game's side of loading, left out: logged once.
+  NullLoadingHooks hooks_;
   std::unique_ptr<GameLevel>& held_ = time_.held;
   int& resets_ = time_.resets;
 };
@@ -138,7 +146,7 @@ TEST_F(LoadingTest, WithoutAGameToHoldItNoLevelIsMadeAndTheLogSaysSo) {
   auto loading = std::make_shared<GS_Loading>(
       LevelServices{services.boosters, services.hud, services.content, services.assembly, services.records,
                     services.screens, none, services.mode, services.buddies, services.runner},
-      kTemplateLibrary, kiv::String("run.bmirel"), 9, 61);
+      hooks_, kTemplateLibrary, kiv::String("run.bmirel"), GS_Loading::kLevel, 61);
   screens_->Layer(0).Queue(loading);
   for (int i = 0; i < 3; ++i) screens_->Update(16);
   EXPECT_EQ(GameLevel::Current(), nullptr);
