@@ -4,6 +4,7 @@
 // that shrinks with the counter, time slices that go on from their counter).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <string>
@@ -11,7 +12,14 @@
 #include <vector>
 
 #include "GameLevel/LevelDefinition.h"
+#include "GameStates/GS_Loading.h"
 #include "GameStates/LoadingSteps.h"
+#include "Profile/LocalSettings.h"
+#include "Profile/ProfileManager.h"
+#include "mirel/Path.h"
+#include "mirel/RecordDB.h"
+#include "testkit/GuiFixture.h"
+#include "testkit/WickWriter.h"
 #include "Profile/MissionManager.h"
 #include "mirel/Project.h"
 #include "stream/MemoryStream.h"
@@ -265,6 +273,59 @@ TEST_F(SceneStepsTest, SlicedStepsKeepTheirWeightOnAnEmptyProjectAndGoOnFromThei
     EXPECT_EQ(step.done != 0, run == count);
   }
   harness_.DestroyLevel();
+}
+
+// The loading hint follows the saved deck: a deck in order gives "$STR_LOADING_HINT_001" to "036",
+// the 37th load takes a new deck; a new run of the program starts at the deck's first entry.
+class LoadingHintTest : public testkit::GuiFixture {
+ protected:
+  LoadingHintTest() {
+    testkit::WickNode hint("VerticalContainer", "hint");
+    hint.children = {testkit::WickNode("Label", "value_hint").Bytes()};
+    file_ = testkit::WickFile({hint.Bytes()}, "loading");
+    mirel::Path path;
+    path.Parse("loading", 7);
+    loaded_ = gui_.loader.LoadFile(
+        path, std::make_shared<kiv::MemoryStream>(file_.data(), static_cast<std::uint32_t>(file_.size())));
+  }
+  std::string NextHintKey() {
+    GS_Loading loading(harness_.ForLevel(), hooks_, kTemplateLibrary, kiv::String("run.bmirel"), GS_Loading::kLevel);
+    loading.BuildUi();
+    return std::string(loading.hintKey.View());
+  }
+  std::string file_;
+  bool loaded_ = false;
+  testkit::LevelHarness harness_;
+  NullLoadingHooks hooks_;
+  ProfileManager profiles_;
+};
+
+TEST_F(LoadingHintTest, HintsFollowTheDeckAndANewDeckComesAfterTheThirtySixth) {
+  ASSERT_TRUE(loaded_);
+  LocalSettings& local = *profiles_.GetLocalSettings();
+  local.hintOrder.clear();
+  for (std::uint32_t i = 0; i < LocalSettings::kHintCount; ++i) local.hintOrder.push_back(i);
+  local.nextHint = 0;
+  for (int i = 1; i <= 36; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof(key), "$STR_LOADING_HINT_%03d", i);
+    ASSERT_EQ(NextHintKey(), key);
+  }
+  const std::string thirtySeventh = NextHintKey();
+  EXPECT_EQ(local.nextHint, 1u);
+  std::vector<std::uint32_t> ordered(LocalSettings::kHintCount);
+  for (std::uint32_t i = 0; i < LocalSettings::kHintCount; ++i) ordered[i] = i;
+  EXPECT_NE(local.hintOrder, ordered) << "a new deck";
+  char first[32];
+  std::snprintf(first, sizeof(first), "$STR_LOADING_HINT_%03u", local.hintOrder[0] + 1);
+  EXPECT_EQ(thirtySeventh, first);
+
+  // A new run: the saved deck from its first entry.
+  RecordDB saved;
+  local.Save(saved);
+  LocalSettings next;
+  ASSERT_TRUE(next.Load(saved));
+  EXPECT_EQ(next.NextHint(), local.hintOrder[0]);
 }
 
 }  // namespace

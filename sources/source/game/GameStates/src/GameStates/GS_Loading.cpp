@@ -170,13 +170,16 @@ void GS_Loading::Update(std::uint32_t ms) {
   GS_Menu::Update(ms);
   if (!queue_ && !Begin()) return;
   if (finished_) return;
-  const std::int32_t before = frameDelay;
-  if (frameDelay > 0) --frameDelay;
-  if (before > 1) return;
+  // While the game purges after a memory warning no step runs; after it, nine more updates pass.
+  // (The warning is asked first, so that the pause after it does not depend on where the delay
+  // stood when the warning ended.)
   if (hooks_.MemoryWarningCountdown() > 0) {
     frameDelay = kWarningDelay;
     return;
   }
+  const std::int32_t before = frameDelay;
+  if (frameDelay > 0) --frameDelay;
+  if (before > 1) return;
   const std::size_t stepsBefore = queue_->steps.size();
   queue_->Update(ms);
   finished_ = queue_->steps.empty();
@@ -185,6 +188,7 @@ void GS_Loading::Update(std::uint32_t ms) {
     KIV_LOG(kiv::kLogInfo, "[GS_Loading] %d%% (%u steps left)", static_cast<int>(queue_->progress * 100.0f),
             static_cast<unsigned>(queue_->steps.size()));
   if (!finished_) return;
+  KIV_LOG(kiv::kLogInfo, "[GS_Loading] the scene '%s' is loaded", job_->scene.CStr());
   kiv::video::TextureLoader::Instance().FinishLoads();
   QueueNextScreen();
 }
@@ -221,7 +225,7 @@ void GS_Loading::QueueNextScreen() {
       if (job_->gameplay) layer.Queue(job_->gameplay);
       // The level comes in from black.
       if (GameLevel* level = GameLevel::Current()) {
-        level->fadeTween = SmoothValue(0.0f, level->fadeTween.duration);
+        level->fadeTween = SmoothValue(0.0f, kFadeInMs);
         level->fadeTween.SetTarget(1.0f);
       }
       break;

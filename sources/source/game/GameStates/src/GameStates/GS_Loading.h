@@ -29,6 +29,8 @@ class GS_Loading : public GS_Menu {
   enum NextScreen : std::int32_t { kLobby = 0, kLevelSelect = 1, kLevel = 9, kLevelSelectGacha = 10 };
   // Updates skipped after a memory warning once the game's countdown ended (the tenth runs).
   static constexpr std::int32_t kWarningDelay = 10;
+  // A level's fade from black once its load ended.
+  static constexpr std::int32_t kFadeInMs = 1000;
   // GUI layer hidden while the loading screen shows.
   static constexpr std::uint32_t kHiddenLayer = 13;
 

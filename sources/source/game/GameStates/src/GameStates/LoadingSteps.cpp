@@ -41,6 +41,10 @@ bool ReadAll(kiv::IStream* stream, std::string& bytes) {
   return true;
 }
 
+// A time-sliced step's budget: none while runs are waited for (headless runs), so that a scripted
+// run's frames do not depend on the machine's speed.
+std::uint32_t Budget(std::uint32_t budgetMs) { return LoadingStep::WaitForRuns() ? 0 : budgetMs; }
+
 // The weight of a step that walks the project's entities: it shrinks with the counter.
 float SlicedWeight(float weight, std::uint32_t counter) {
   mirel::Project* project = mirel::Project::Instance();
@@ -190,7 +194,6 @@ void StepCleanTextures::Execute() {
   kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
   textures.FinishLoads();
   textures.ReleaseUnreferenced();
-  textures.streaming = 1;
   done = 1;
 }
 
@@ -266,14 +269,14 @@ void StepMirelInit::Execute() {
     level->Init();
     sceneMade = true;
   }
-  if (GameLevel::InitEntities(*project, counter, budgetMs)) done = 1;
+  if (GameLevel::InitEntities(*project, counter, Budget(budgetMs))) done = 1;
 }
 
 float StepMirelPostInit::GetWeight() const { return SlicedWeight(weight, counter); }
 
 void StepMirelPostInit::Execute() {
   mirel::Project* project = mirel::Project::Instance();
-  if (!project || GameLevel::PostInitEntities(*project, counter, budgetMs)) done = 1;
+  if (!project || GameLevel::PostInitEntities(*project, counter, Budget(budgetMs))) done = 1;
 }
 
 void StepGameLevelPostInit::Execute() {
@@ -283,7 +286,7 @@ void StepGameLevelPostInit::Execute() {
 }
 
 void StepModelsLoad::Execute() {
-  if (kiv::scene::ModelLoader::Instance().Update(counter, budgetMs)) done = 1;
+  if (kiv::scene::ModelLoader::Instance().Update(counter, Budget(budgetMs))) done = 1;
 }
 
 void StepManagersInit::Execute() {

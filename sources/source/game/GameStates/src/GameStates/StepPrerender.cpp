@@ -44,7 +44,8 @@ void StepPrerender::Execute() {
     while (counter < configs_.size()) {
       PreRenderConfig* config = configs_[counter++];
       if (config) manager_->BuildLibrary(*config);
-      if (clock_() - start >= budgetMs) break;
+      // Headless runs (runs waited for) build every library in one update.
+      if (!LoadingStep::WaitForRuns() && clock_() - start >= budgetMs) break;
     }
     if (counter >= configs_.size()) manager_->allBuilt = true;
   }

@@ -59,10 +59,9 @@ void LocalSettings::ReadHintDeck(const RecordDB& tree) {
 
 std::uint32_t LocalSettings::NextHint() {
   if (nextHint >= kHintCount || hintOrder.size() != kHintCount) {
+    // The new deck is saved with the settings' next change.
     ShuffleHints();
     nextHint = 0;
-    // The new deck is kept.
-    NotifyListeners();
   }
   return hintOrder[nextHint++];
 }
