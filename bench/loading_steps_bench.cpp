@@ -29,6 +29,7 @@
 #include "GameStates/StepAnimsLoad.h"
 #include "GameStates/StepEntitiesPreload.h"
 #include "Online/CrmConfigMgr.h"
+#include "Anim/StateSetLibrary.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/CurrencyManager.h"
@@ -73,9 +74,9 @@ class LoadStage {
   }
   ~LoadStage() {
     End();
+    // Made by the class-reset step (the collision caches are the stage's own).
     delete TrailPool::Instance();
-    delete CollisionMeshLoader::Instance();
-    delete CollisionDefCache::Instance();
+    delete StateSetLibrary::Instance();
     LoadingStep::SetWaitForRuns(false);
     kiv::StreamManager::Destroy();
   }

@@ -153,7 +153,7 @@ std::string LoadingBank() {
     return node.Bytes();
   };
   bank.children = {module("ring", 0, 0, 32, 32, 0), module("bar", 32, 32, 32, 32, 8),
-                   module("bar_fill", 0, 32, 32, 32, 8)};
+                   module("bar_fill", 0, 64, 32, 32, 8)};
   testkit::WickMovie circle("mov_main_circle");
   testkit::WickLayer ring = testkit::WickLayer::Showing("ring");
   for (int step = 0; step <= 4; ++step) {
@@ -196,31 +196,6 @@ std::vector<std::string> HudBanks() {
                      {"mov_hud_icon_booster_3", 32, 0, 32, 32}})};
 }
 
-// The splash layout the start-up shows ("loading/splash"): the game's title over its loading line
-// ("mc2", which the splash state hides), both texts of the text table, centred by springs.
-testkit::WickNode SplashLayout() {
-  const auto spring = [] {
-    testkit::WickNode node("VerticalSpring", "rest");
-    node.properties.Numbers("StretchFactor", {1});
-    return node;
-  };
-  const auto line = [](const char* name, const char* text, double height) {
-    testkit::WickNode label("Label", name);
-    label.properties.Numbers("MinSize", {0, height})
-        .Numbers("StretchFactor", {0})
-        .Path("TextStyle", "widgets/splash_style")
-        .Text("TestString", text);
-    return label;
-  };
-  testkit::WickNode top = spring(), bottom = spring();
-  top.name = "top";
-  bottom.name = "bottom";
-  testkit::WickNode splash("VerticalContainer", "splash");
-  splash.children = {top.Bytes(), line("title", "$STR_SPLASH_TITLE", 14).Bytes(),
-                     line("mc2", "$STR_SPLASH_LOADING", 6).Bytes(), bottom.Bytes()};
-  return splash;
-}
-
 // A label of a text style with the text it shows.
 testkit::WickNode TextLine(const char* name, const char* text, const char* style, double height) {
   testkit::WickNode label("Label", name);
@@ -258,13 +233,8 @@ testkit::WickNode CentredRow(const char* name, std::vector<std::string> children
   return row;
 }
 
-// The loading screen's layout ("loading/hint"): the logo and the title, one loading hint, and the
-// loading line: the circling ring, the bar and the percentage.
-testkit::WickNode HintLayout() {
-  testkit::WickNode logo("Movie", "game_logo");
-  logo.properties.Numbers("MinSize", {16, 16})
-      .Numbers("StretchFactor", {0})
-      .Path("Movie", "Sprites/ui_game_logo/mov_game_logo_en");
+// The loading line: the circling ring, the bar and the percentage.
+testkit::WickNode LoadingLine() {
   testkit::WickNode circle("Movie", "mov_main_circle");
   circle.properties.Numbers("MinSize", {8, 8})
       .Numbers("StretchFactor", {0})
@@ -276,18 +246,43 @@ testkit::WickNode HintLayout() {
       .Path("FillBackground", "Sprites/loading/bar_fill");
   testkit::WickNode gap("HorizontalSpring", "gap");
   gap.properties.Numbers("MinSize", {3}).Numbers("MaxSize", {3});
+  return CentredRow("progress_row",
+                    {circle.Bytes(), gap.Bytes(), bar.Bytes(), gap.Bytes(),
+                     TextLine("lb_loading_progress", "", "widgets/hud_small_style", 6).Bytes()},
+                    8);
+}
+
+// The loading screen's layout ("loading/hint"): the logo and the title, one loading hint, and the
+// loading line.
+testkit::WickNode HintLayout() {
+  testkit::WickNode logo("Movie", "game_logo");
+  logo.properties.Numbers("MinSize", {16, 16})
+      .Numbers("StretchFactor", {0})
+      .Path("Movie", "Sprites/ui_game_logo/mov_game_logo_en");
   testkit::WickNode hint("VerticalContainer", "hint");
   hint.children = {Spring("VerticalSpring", "top").Bytes(),
                    CentredRow("logo_row", {logo.Bytes()}, 16).Bytes(),
                    TextLine("title", "$STR_SPLASH_TITLE", "widgets/splash_style", 12).Bytes(),
                    TextLine("value_hint", "$STR_LOADING_HINT_001", "widgets/hud_small_style", 6).Bytes(),
-                   CentredRow("progress_row",
-                              {circle.Bytes(), gap.Bytes(), bar.Bytes(), gap.Bytes(),
-                               TextLine("lb_loading_progress", "", "widgets/hud_small_style", 6).Bytes()},
-                              8)
-                       .Bytes(),
+                   LoadingLine().Bytes(),
                    Spring("VerticalSpring", "bottom").Bytes()};
   return hint;
+}
+
+// The splash layout the start-up shows ("loading/splash"): the game's title over its loading line
+// ("mc2": a "Loading..." text over the loading line), both texts of the text table, centred by
+// springs. The splash states hide the loading line; the start's loading screen shows the layout
+// with it, its bar rising as the steps run.
+testkit::WickNode SplashLayout() {
+  testkit::WickNode line("VerticalContainer", "mc2");
+  line.properties.Numbers("StretchFactor", {0});
+  line.children = {TextLine("loading_text", "$STR_SPLASH_LOADING", "widgets/splash_style", 6).Bytes(),
+                   LoadingLine().Bytes()};
+  testkit::WickNode splash("VerticalContainer", "splash");
+  splash.children = {Spring("VerticalSpring", "top").Bytes(),
+                     TextLine("title", "$STR_SPLASH_TITLE", "widgets/splash_style", 14).Bytes(), line.Bytes(),
+                     Spring("VerticalSpring", "bottom").Bytes()};
+  return splash;
 }
 
 // The language pop-up's template ("options/language"): a button for each of the 16 languages, in

@@ -261,7 +261,7 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
     return Colour(f, f, f);
   });
   // The HUD's atlas: 4 x 4 cells of 32 pixels: a ring, a flag, a star, the pause button and its
-  // pressed face, the counters' panel and an empty booster slot.
+  // pressed face, the counters' panel, an empty booster slot and (cell 8) the loading bar's fill.
   Image hud(128, 128);
   hud.Paint([](float, float) { return Colour(0, 0, 0, 0); });
   const auto hudCell = [&hud](int cell, const std::function<Rgba(float, float)>& f) {
@@ -308,6 +308,12 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
     const float r = radius(u, v);
     if (r > 0.46f) return Colour(0, 0, 0, 0);
     return r > 0.41f ? Colour(0.95f, 0.95f, 0.95f, 0.9f) : Colour(0.05f, 0.08f, 0.2f, 0.5f);
+  });
+  // The loading bar's filled part (cell 8): the HUD's gold, lighter at the top, in a thin light rim.
+  hudCell(8, [](float u, float v) {
+    const float d = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+    if (d < 0.06f) return Colour(1.0f, 0.93f, 0.6f);
+    return Mix(Colour(1.0f, 0.85f, 0.35f), Colour(0.85f, 0.5f, 0.05f), Clamp01(v));
   });
 
   return WriteFile(folder / kAtlasTexture, PvrFile(atlas)) && WriteFile(folder / kTrackTopTexture, PvrFile(top)) &&

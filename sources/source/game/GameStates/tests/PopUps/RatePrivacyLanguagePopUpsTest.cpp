@@ -15,6 +15,7 @@
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "WickLoader/Widgets/Widget.h"
+#include "testkit/LogCapture.h"
 #include "testkit/ScreenHarness.h"
 #include "stream/MemoryStream.h"
 #include "testkit/WickWriter.h"
@@ -189,10 +190,17 @@ TEST(LanguagePopUpTest, ItOpensOnEnglishPreviewsEachTapAndStoresTheChoice) {
   EXPECT_EQ(settings.Settings().Find(kiv::String("Localization")).text, "zh_hant");
 }
 
-TEST(PrivacyPopUpTest, AcceptingSetsTheProfilesFlag) {
+TEST(PrivacyPopUpTest, AcceptingSetsTheProfilesFlagAndTheLinksLeaveItOpen) {
   ProfileManager profiles;
   ASSERT_FALSE(profiles.GetProfile()->privacyAccepted);
   GS_PopUpPrivacy popUp;
+  testkit::LogCapture log;
+  for (void (GS_PopUpPrivacy::*link)() : {&GS_PopUpPrivacy::OnPrivacyPolicy, &GS_PopUpPrivacy::OnTermsOfUse,
+                                          &GS_PopUpPrivacy::OnLicense, &GS_PopUpPrivacy::OnCookies})
+    (popUp.*link)();
+  EXPECT_EQ(log.Count("is not available: no in-game browser on this platform"), 4u);
+  EXPECT_FALSE(popUp.Closed());
+  EXPECT_FALSE(profiles.GetProfile()->privacyAccepted);
   popUp.OnAccept();
   EXPECT_TRUE(profiles.GetProfile()->privacyAccepted);
   EXPECT_TRUE(popUp.Closed());
