@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,12 @@ const std::filesystem::path& Folder() {
     std::filesystem::path made =
         std::filesystem::temp_directory_path() / ("string_list_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(made);
+    // The folder goes with the process.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("string_list_fuzz_" + std::to_string(::getpid())), ec);
+    });
     // The mount knows the names present when it is made.
     std::ofstream(made / "list.fl", std::ios::binary).flush();
     kiv::StreamManager::Instance().Mount(kiv::String(made.string().c_str()), kiv::String("*"));

@@ -139,10 +139,10 @@ std::string AtlasBank(const char* name, const char* source, const std::vector<Ce
 
 // The loading screen's circling ring ("mov_main_circle": the ring turning once over its second, the
 // frame the loading screen sets from the progress) and its bar ("bar" the track, "bar_fill" the part
-// done), cut from the HUD's atlas.
+// done), cut from the loading screen's atlas.
 std::string LoadingBank() {
-  testkit::WickNode bank("SpriteBank", "loading");
-  bank.properties.Text("Source", kHudTexture);
+  testkit::WickNode bank("SpriteBank", "ui_loading");
+  bank.properties.Text("Source", kLoadingTexture);
   const auto module = [](const char* name, int x, int y, int w, int h, int inset) {
     testkit::WickNode node("Module", name);
     node.properties.Numbers("Size", {static_cast<double>(w), static_cast<double>(h)})
@@ -152,8 +152,8 @@ std::string LoadingBank() {
           .Numbers("NinePatchDef", {1.0 * inset, 1.0 * inset, 1.0 * inset, 1.0 * inset});
     return node.Bytes();
   };
-  bank.children = {module("ring", 0, 0, 32, 32, 0), module("bar", 32, 32, 32, 32, 8),
-                   module("bar_fill", 0, 64, 32, 32, 8)};
+  bank.children = {module("ring", 0, 0, 32, 32, 0), module("bar", 0, 32, 32, 32, 8),
+                   module("bar_fill", 32, 32, 32, 32, 8)};
   testkit::WickMovie circle("mov_main_circle");
   testkit::WickLayer ring = testkit::WickLayer::Showing("ring");
   for (int step = 0; step <= 4; ++step) {
@@ -183,17 +183,16 @@ std::vector<std::string> HudBanks() {
                      {"pause", 96, 0, 32, 32},
                      {"pause_pressed", 0, 32, 32, 32},
                      {"panel", 32, 32, 32, 32, 8}}),
-          // The logo of the loading screen and the loading line's pieces: the star, the panel and the
-          // ring of the same atlas.
-          AtlasBank("ui_game_logo", kHudTexture,
-                    {{"mov_game_logo_en", 64, 0, 32, 32}, {"mov_game_logo_ar", 64, 0, 32, 32}}),
-          LoadingBank(),
           AtlasBank("ui_main_color_02", kHudTexture,
                     {{"mov_hud_icon_empty_booster", 64, 32, 32, 32},
                      {"mov_hud_icon_booster_0", 0, 0, 32, 32},
                      {"mov_hud_icon_booster_1", 96, 32, 32, 32},
                      {"mov_hud_icon_booster_2", 64, 0, 32, 32},
-                     {"mov_hud_icon_booster_3", 32, 0, 32, 32}})};
+                     {"mov_hud_icon_booster_3", 32, 0, 32, 32}}),
+          // The logo of the loading screen (the star of the same atlas) and the loading line's pieces.
+          AtlasBank("ui_game_logo", kLoadingTexture,
+                    {{"mov_game_logo_en", 32, 0, 32, 32}, {"mov_game_logo_ar", 32, 0, 32, 32}}),
+          LoadingBank()};
 }
 
 // A label of a text style with the text it shows.
@@ -238,12 +237,13 @@ testkit::WickNode LoadingLine() {
   testkit::WickNode circle("Movie", "mov_main_circle");
   circle.properties.Numbers("MinSize", {8, 8})
       .Numbers("StretchFactor", {0})
-      .Path("Movie", "Sprites/loading/mov_main_circle");
+      .Path("Movie", "Sprites/ui_loading/mov_main_circle");
   testkit::WickNode bar("Progress", "pb_loadingProgress");
-  bar.properties.Numbers("MinSize", {80, 5})
+  // Narrow enough for the smallest screens: a layout wider than its layer widens the layer.
+  bar.properties.Numbers("MinSize", {40, 4})
       .Numbers("StretchFactor", {0})
-      .Path("NormalBackground", "Sprites/loading/bar")
-      .Path("FillBackground", "Sprites/loading/bar_fill");
+      .Path("NormalBackground", "Sprites/ui_loading/bar")
+      .Path("FillBackground", "Sprites/ui_loading/bar_fill");
   testkit::WickNode gap("HorizontalSpring", "gap");
   gap.properties.Numbers("MinSize", {3}).Numbers("MaxSize", {3});
   return CentredRow("progress_row",
