@@ -16,6 +16,7 @@ inline constexpr const char* kSparkTexture = "spark.pvr";            // a soft r
 inline constexpr const char* kTrailTexture = "trail.pvr";            // the dash's ribbon
 inline constexpr const char* kVignetteTexture = "vignette.pvr";      // the post effect's darkening
 inline constexpr const char* kHudTexture = "hud_atlas.pvr";          // the HUD's icons and buttons
+inline constexpr const char* kLoadingTexture = "loading_atlas.pvr";  // the loading screen's ring, logo and bar
 inline constexpr const char* kGrassTexture = "grass.pvr";            // the meadow beside the track, tiled
 
 // Material names: the models' sub-meshes carry them, and the level's material records of the same

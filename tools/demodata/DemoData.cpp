@@ -50,7 +50,7 @@ const std::vector<Folder>& Folders() {
       {"levelsSequences", &WriteLevelSequences},
       {"gui", &WriteGui},
       {"xml", &WriteXml},
-      {"lists", nullptr},
+      {"lists", &WriteLists},
       {"gameprofiles", &WriteGameProfiles},
       {"misc", nullptr},
       {"states", &WriteStateSets},
@@ -137,6 +137,41 @@ std::string AtlasBank(const char* name, const char* source, const std::vector<Ce
   return bank.Bytes();
 }
 
+// The loading screen's circling ring ("mov_main_circle": the ring turning once over its second, the
+// frame the loading screen sets from the progress) and its bar ("bar" the track, "bar_fill" the part
+// done), cut from the loading screen's atlas.
+std::string LoadingBank() {
+  testkit::WickNode bank("SpriteBank", "ui_loading");
+  bank.properties.Text("Source", kLoadingTexture);
+  const auto module = [](const char* name, int x, int y, int w, int h, int inset) {
+    testkit::WickNode node("Module", name);
+    node.properties.Numbers("Size", {static_cast<double>(w), static_cast<double>(h)})
+        .Numbers("BakePosition", {static_cast<double>(x), static_cast<double>(y)});
+    if (inset > 0)
+      node.properties.Enum("NinePatchMode", 1, "Classic")
+          .Numbers("NinePatchDef", {1.0 * inset, 1.0 * inset, 1.0 * inset, 1.0 * inset});
+    return node.Bytes();
+  };
+  bank.children = {module("ring", 0, 0, 32, 32, 0), module("bar", 0, 32, 32, 32, 8),
+                   module("bar_fill", 32, 32, 32, 32, 8)};
+  testkit::WickMovie circle("mov_main_circle");
+  testkit::WickLayer ring = testkit::WickLayer::Showing("ring");
+  for (int step = 0; step <= 4; ++step) {
+    testkit::WickKeyGroup key;
+    key.time = static_cast<std::uint32_t>(step * 250);
+    key.angle = static_cast<float>(step * 1.5707963267948966);
+    ring.keys.push_back(key);
+  }
+  circle.layers.push_back(ring);
+  testkit::WickMovie bar("bar"), fill("bar_fill");
+  bar.layers.push_back(testkit::WickLayer::Showing("bar"));
+  fill.layers.push_back(testkit::WickLayer::Showing("bar_fill"));
+  bank.children.push_back(circle.Bytes());
+  bank.children.push_back(bar.Bytes());
+  bank.children.push_back(fill.Bytes());
+  return bank.Bytes();
+}
+
 // The HUD's sprites, all cut from its atlas: the counters' icons (a ring, a flag for the distance,
 // a star for the banked rings), their panel, the pause button's faces; and the booster slots' icons
 // the HUD asks for by name (an empty slot, and the four boosters a slot can hold).
@@ -153,32 +188,151 @@ std::vector<std::string> HudBanks() {
                      {"mov_hud_icon_booster_0", 0, 0, 32, 32},
                      {"mov_hud_icon_booster_1", 96, 32, 32, 32},
                      {"mov_hud_icon_booster_2", 64, 0, 32, 32},
-                     {"mov_hud_icon_booster_3", 32, 0, 32, 32}})};
+                     {"mov_hud_icon_booster_3", 32, 0, 32, 32}}),
+          // The logo of the loading screen (the star of the same atlas) and the loading line's pieces.
+          AtlasBank("ui_game_logo", kLoadingTexture,
+                    {{"mov_game_logo_en", 32, 0, 32, 32}, {"mov_game_logo_ar", 32, 0, 32, 32}}),
+          LoadingBank()};
+}
+
+// A label of a text style with the text it shows.
+testkit::WickNode TextLine(const char* name, const char* text, const char* style, double height) {
+  testkit::WickNode label("Label", name);
+  label.properties.Numbers("MinSize", {0, height})
+      .Numbers("StretchFactor", {0})
+      .Path("TextStyle", style)
+      .Text("TestString", text);
+  return label;
+}
+
+testkit::WickNode Spring(const char* type, const char* name) {
+  testkit::WickNode node(type, name);
+  node.properties.Numbers("StretchFactor", {1});
+  return node;
+}
+
+// A button on the HUD's panel with its label ("txt_label").
+testkit::WickNode PanelButton(const char* name, const char* text, double width) {
+  testkit::WickNode button("Button", name);
+  button.properties.Numbers("MinSize", {width, 8})
+      .Numbers("StretchFactor", {0})
+      .Path("DefaultBackground", "Sprites/hud/panel")
+      .Path("PressedBackground", "Sprites/hud/pause_pressed");
+  button.children = {TextLine("txt_label", text, "widgets/hud_small_style", 6).Bytes()};
+  return button;
+}
+
+// A row of widgets centred by springs.
+testkit::WickNode CentredRow(const char* name, std::vector<std::string> children, double height) {
+  testkit::WickNode row("HorizontalContainer", name);
+  row.properties.Numbers("MinSize", {0, height}).Numbers("StretchFactor", {0});
+  row.children.push_back(Spring("HorizontalSpring", "left").Bytes());
+  for (std::string& child : children) row.children.push_back(std::move(child));
+  row.children.push_back(Spring("HorizontalSpring", "right").Bytes());
+  return row;
+}
+
+// The loading line: the circling ring, the bar and the percentage.
+testkit::WickNode LoadingLine() {
+  testkit::WickNode circle("Movie", "mov_main_circle");
+  circle.properties.Numbers("MinSize", {8, 8})
+      .Numbers("StretchFactor", {0})
+      .Path("Movie", "Sprites/ui_loading/mov_main_circle");
+  testkit::WickNode bar("Progress", "pb_loadingProgress");
+  // Narrow enough for the smallest screens: a layout wider than its layer widens the layer.
+  bar.properties.Numbers("MinSize", {40, 4})
+      .Numbers("StretchFactor", {0})
+      .Path("NormalBackground", "Sprites/ui_loading/bar")
+      .Path("FillBackground", "Sprites/ui_loading/bar_fill");
+  testkit::WickNode gap("HorizontalSpring", "gap");
+  gap.properties.Numbers("MinSize", {3}).Numbers("MaxSize", {3});
+  return CentredRow("progress_row",
+                    {circle.Bytes(), gap.Bytes(), bar.Bytes(), gap.Bytes(),
+                     TextLine("lb_loading_progress", "", "widgets/hud_small_style", 6).Bytes()},
+                    8);
+}
+
+// The loading screen's layout ("loading/hint"): the logo and the title, one loading hint, and the
+// loading line.
+testkit::WickNode HintLayout() {
+  testkit::WickNode logo("Movie", "game_logo");
+  logo.properties.Numbers("MinSize", {16, 16})
+      .Numbers("StretchFactor", {0})
+      .Path("Movie", "Sprites/ui_game_logo/mov_game_logo_en");
+  testkit::WickNode hint("VerticalContainer", "hint");
+  hint.children = {Spring("VerticalSpring", "top").Bytes(),
+                   CentredRow("logo_row", {logo.Bytes()}, 16).Bytes(),
+                   TextLine("title", "$STR_SPLASH_TITLE", "widgets/splash_style", 12).Bytes(),
+                   TextLine("value_hint", "$STR_LOADING_HINT_001", "widgets/hud_small_style", 6).Bytes(),
+                   LoadingLine().Bytes(),
+                   Spring("VerticalSpring", "bottom").Bytes()};
+  return hint;
 }
 
 // The splash layout the start-up shows ("loading/splash"): the game's title over its loading line
-// ("mc2", which the splash state hides), both texts of the text table, centred by springs.
+// ("mc2": a "Loading..." text over the loading line), both texts of the text table, centred by
+// springs. The splash states hide the loading line; the start's loading screen shows the layout
+// with it, its bar rising as the steps run.
 testkit::WickNode SplashLayout() {
-  const auto spring = [] {
-    testkit::WickNode node("VerticalSpring", "rest");
-    node.properties.Numbers("StretchFactor", {1});
-    return node;
-  };
-  const auto line = [](const char* name, const char* text, double height) {
-    testkit::WickNode label("Label", name);
-    label.properties.Numbers("MinSize", {0, height})
-        .Numbers("StretchFactor", {0})
-        .Path("TextStyle", "widgets/splash_style")
-        .Text("TestString", text);
-    return label;
-  };
-  testkit::WickNode top = spring(), bottom = spring();
-  top.name = "top";
-  bottom.name = "bottom";
+  testkit::WickNode line("VerticalContainer", "mc2");
+  line.properties.Numbers("StretchFactor", {0});
+  line.children = {TextLine("loading_text", "$STR_SPLASH_LOADING", "widgets/splash_style", 6).Bytes(),
+                   LoadingLine().Bytes()};
   testkit::WickNode splash("VerticalContainer", "splash");
-  splash.children = {top.Bytes(), line("title", "$STR_SPLASH_TITLE", 14).Bytes(),
-                     line("mc2", "$STR_SPLASH_LOADING", 6).Bytes(), bottom.Bytes()};
+  splash.children = {Spring("VerticalSpring", "top").Bytes(),
+                     TextLine("title", "$STR_SPLASH_TITLE", "widgets/splash_style", 14).Bytes(), line.Bytes(),
+                     Spring("VerticalSpring", "bottom").Bytes()};
   return splash;
+}
+
+// The language pop-up's template ("options/language"): a button for each of the 16 languages, in
+// two rows, each named by its language's code.
+testkit::WickNode LanguageTemplate() {
+  static const std::pair<const char*, const char*> kLanguages[] = {
+      {"en", "English"},   {"es", "Espanol"},  {"fr", "Francais"}, {"de", "Deutsch"},
+      {"pt", "Portugues"}, {"it", "Italiano"}, {"ru", "Russkiy"},  {"vi", "Tieng Viet"},
+      {"ar", "Arabic"},    {"th", "Thai"},     {"pl", "Polski"},   {"tr", "Turkce"},
+      {"la", "Latino"},    {"ko", "Korean"},   {"zh", "Chinese"},  {"zh_hant", "Chinese (T)"}};
+  std::vector<std::string> first, second;
+  for (std::size_t i = 0; i < std::size(kLanguages); ++i)
+    (i < 8 ? first : second).push_back(PanelButton(kLanguages[i].first, kLanguages[i].second, 20).Bytes());
+  testkit::WickNode language("VerticalContainer", "language");
+  language.children = {CentredRow("row_1", first, 9).Bytes(), CentredRow("row_2", second, 9).Bytes()};
+  return language;
+}
+
+// The privacy notice ("popups/coppa"): its text, the four links and the accept button.
+testkit::WickNode PrivacyLayout() {
+  testkit::WickNode coppa("VerticalContainer", "coppa");
+  coppa.children = {Spring("VerticalSpring", "top").Bytes(),
+                    TextLine("caption", "$STR_PRIVACY_TITLE", "widgets/splash_style", 10).Bytes(),
+                    TextLine("message", "$STR_PRIVACY_BODY", "widgets/hud_small_style", 6).Bytes(),
+                    CentredRow("links",
+                               {PanelButton("btn_privacy_policy", "$STR_PRIVACY_POLICY", 30).Bytes(),
+                                PanelButton("btn_terms_of_use", "$STR_TERMS_OF_USE", 30).Bytes(),
+                                PanelButton("btn_license", "$STR_LICENSE", 30).Bytes(),
+                                PanelButton("btn_cookies", "$STR_COOKIES", 30).Bytes()},
+                               9)
+                        .Bytes(),
+                    CentredRow("answer", {PanelButton("btn_accept", "$STR_PRIVACY_ACCEPT", 30).Bytes()}, 9).Bytes(),
+                    Spring("VerticalSpring", "bottom").Bytes()};
+  return coppa;
+}
+
+// The invitation to rate the game ("popups/rate_game"): rate, later and never.
+testkit::WickNode RateLayout() {
+  testkit::WickNode rate("VerticalContainer", "rate_game");
+  rate.children = {Spring("VerticalSpring", "top").Bytes(),
+                   TextLine("caption", "$STR_RATE_TITLE", "widgets/splash_style", 10).Bytes(),
+                   TextLine("message", "$STR_RATE_BODY", "widgets/hud_small_style", 6).Bytes(),
+                   CentredRow("answers",
+                              {PanelButton("btn_accept", "$STR_RATE_SURE", 30).Bytes(),
+                               PanelButton("btn_later", "$STR_RATE_LATER", 30).Bytes(),
+                               PanelButton("btn_close", "$STR_RATE_NEVER", 30).Bytes()},
+                              9)
+                       .Bytes(),
+                   Spring("VerticalSpring", "bottom").Bytes()};
+  return rate;
 }
 
 }  // namespace
@@ -196,10 +350,72 @@ bool WriteFonts(const Context&, const std::filesystem::path& folder) {
   return true;
 }
 
-// The English text table ("en.texts"): the splash's texts, the not-enough-space message and the
-// HUD's texts.
+bool WriteLists(const Context&, const std::filesystem::path& folder) {
+  return WriteFile(folder / "opt_models.fl", std::string(4, '\0'));
+}
+
+// The 36 loading hints ("STR_LOADING_HINT_001" to "..._036").
+const char* const kLoadingHints[] = {"Tap to jump over the beetles.",
+                                     "Tap again in the air for a second jump.",
+                                     "Rings protect you: a hit costs rings, not the run.",
+                                     "Without rings a hit ends the run.",
+                                     "Dash rings throw you forward at full speed.",
+                                     "Jump panels launch you when you tap in time.",
+                                     "Rails carry you along their length.",
+                                     "Springs send you high above the track.",
+                                     "Magnets pull nearby rings towards you.",
+                                     "Collect every ring of a level for a star.",
+                                     "Each mission has three stars to earn.",
+                                     "Stars open new locations on the map.",
+                                     "Buddies ride along and help with their abilities.",
+                                     "Boosters take effect at the start of a run.",
+                                     "The invincibility booster shrugs off every hit.",
+                                     "Time freeze slows the whole course for a moment.",
+                                     "Level up your characters in the team screen.",
+                                     "Each character has a type: speed, fly or power.",
+                                     "Power characters break through obstacles.",
+                                     "Fly characters glide over gaps.",
+                                     "Speed characters dash through the rings.",
+                                     "A revive lets you go on after a fall.",
+                                     "Checkpoint posts keep your progress.",
+                                     "Enemies burst when you land on them.",
+                                     "Bosses take several hits: watch their attacks.",
+                                     "The bonus level hides extra rings.",
+                                     "Daily rewards wait in the inbox.",
+                                     "Gifts from friends arrive in the inbox.",
+                                     "Achievements pay rewards once claimed.",
+                                     "Energy refills over time.",
+                                     "The gacha holds new characters and buddies.",
+                                     "Perfect runs take no hit at all.",
+                                     "Loops return you to the start of the course.",
+                                     "Watch the sky: the level's fog hides what comes.",
+                                     "Your progress is saved on this device.",
+                                     "Take a break: the run waits while paused."};
+
+// The English text table ("en.texts"): the splash's texts, the loading screen's percentage and
+// hints, the not-enough-space message, the language, privacy and rate pop-ups and the HUD's texts.
 bool WriteTexts(const Context&, const std::filesystem::path& folder) {
-  const std::string table = testkit::TextsWriter()
+  testkit::TextsWriter texts;
+  for (std::size_t i = 0; i < std::size(kLoadingHints); ++i) {
+    char key[32];
+    std::snprintf(key, sizeof(key), "STR_LOADING_HINT_%.03u", static_cast<unsigned>(i + 1));
+    texts.Add(key, kLoadingHints[i]);
+  }
+  const std::string table = texts.Add("STR_MENU_FORMAT_PERCENT", "%d%%")
+                                .Add("STR_SELECT_LANGUAGE_POP_UP_TITLE", "Choose your language")
+                                .Add("STR_CAPITAL_OK", "OK")
+                                .Add("STR_PRIVACY_TITLE", "Your privacy")
+                                .Add("STR_PRIVACY_BODY", "Please read and accept our terms to play.")
+                                .Add("STR_PRIVACY_POLICY", "Privacy")
+                                .Add("STR_TERMS_OF_USE", "Terms")
+                                .Add("STR_LICENSE", "Licence")
+                                .Add("STR_COOKIES", "Cookies")
+                                .Add("STR_PRIVACY_ACCEPT", "Accept")
+                                .Add("STR_RATE_TITLE", "Enjoying the game?")
+                                .Add("STR_RATE_BODY", "Tell us what you think.")
+                                .Add("STR_RATE_SURE", "Rate")
+                                .Add("STR_RATE_LATER", "Later")
+                                .Add("STR_RATE_NEVER", "Never")
                                 .Add("STR_SPLASH_TITLE", "Brevane")
                                 .Add("STR_SPLASH_LOADING", "Loading...")
                                 .Add("STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "Not enough space")
@@ -302,9 +518,12 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
                    testkit::WickFile({style.Bytes(), splashStyle.Bytes(), hudStyle.Bytes(), smallStyle.Bytes()},
                                      "widgets")) &&
          WriteFile(folder / "sprites.bwick", testkit::WickFile(sprites, "sprites")) &&
-         WriteFile(
-             folder / "loading.bwick",
-             testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(), SplashLayout().Bytes()}, "loading")) &&
+         WriteFile(folder / "loading.bwick", testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(),
+                                                                SplashLayout().Bytes(), HintLayout().Bytes()},
+                                                               "loading")) &&
+         WriteFile(folder / "options.bwick", testkit::WickFile({LanguageTemplate().Bytes()}, "options")) &&
+         WriteFile(folder / "popups.bwick",
+                   testkit::WickFile({PrivacyLayout().Bytes(), RateLayout().Bytes()}, "popups")) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud")) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile());
 }

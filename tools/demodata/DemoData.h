@@ -36,6 +36,8 @@ bool WriteShaders(const Context& context, const std::filesystem::path& folder);
 bool WriteGui(const Context& context, const std::filesystem::path& folder);
 bool WriteFonts(const Context& context, const std::filesystem::path& folder);
 bool WriteTexts(const Context& context, const std::filesystem::path& folder);
+// The optional-models list "opt_models.fl", empty: no model of the demo is prepared ahead.
+bool WriteLists(const Context& context, const std::filesystem::path& folder);
 // "levelssequences.bgraphml" and "minigamesequences.bgraphml", converted from the project's GraphML.
 bool WriteLevelSequences(const Context& context, const std::filesystem::path& folder);
 // The models (DemoModels.cpp): the runner, the rings, the enemy, the gimmicks, the track, the

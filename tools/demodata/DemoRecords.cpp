@@ -27,7 +27,8 @@ std::string RecordFiles::Library() const {
   for (const auto& [folderName, records] : libraryFolders_) {
     testkit::SceneFolder folder(folderName);
     for (const Record& record : records) folder.AddEntity(record.type, Body(record, keys));
-    library.AddFolder(1, testkit::WriteSceneFile(folderName, folder));
+    // Each folder serves every zone: the menu's (bit 0) and the four locations' (bits 1 to 4).
+    library.AddFolder(0x1F, testkit::WriteSceneFile(folderName, folder));
   }
   return library.Bytes();
 }

@@ -268,11 +268,12 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
     hud.Paint((cell % 4) * 32, (cell / 4) * 32, 32, 32, f);
   };
   const auto radius = [](float u, float v) { return std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)); };
-  hudCell(0, [&](float u, float v) {
+  const auto ringCell = [&](float u, float v) {
     const float r = radius(u, v);
     if (r > 0.46f || r < 0.27f) return Colour(0, 0, 0, 0);
     return Mix(Colour(1.0f, 0.95f, 0.5f), Colour(0.85f, 0.55f, 0.05f), Clamp01((r - 0.27f) / 0.19f));
-  });
+  };
+  hudCell(0, ringCell);
   hudCell(1, [](float u, float v) {
     if (u > 0.12f && u < 0.2f && v > 0.08f) return Colour(0.9f, 0.9f, 0.9f);
     if (u >= 0.2f && u < 0.88f && v > 0.1f && v < 0.55f) {
@@ -281,12 +282,13 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
     }
     return Colour(0, 0, 0, 0);
   });
-  hudCell(2, [](float u, float v) {
+  const auto starCell = [](float u, float v) {
     const float x = u - 0.5f, y = 0.5f - v, angle = std::atan2(y, x), r = std::sqrt(x * x + y * y);
     const float star = 0.22f + 0.22f * std::pow(std::fabs(std::cos(angle * 2.5f + 0.31f)), 3.0f);
     if (r > star) return Colour(0, 0, 0, 0);
     return Mix(Colour(1.0f, 0.95f, 0.55f), Colour(1.0f, 0.6f, 0.1f), Clamp01(r / star));
-  });
+  };
+  hudCell(2, starCell);
   const auto button = [&](bool pressed) {
     return [&, pressed](float u, float v) {
       const float r = radius(u, v);
@@ -299,15 +301,31 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
   };
   hudCell(3, button(false));
   hudCell(4, button(true));
-  hudCell(5, [](float u, float v) {
+  const auto panelCell = [](float u, float v) {
     const float d = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
     return Colour(0.05f, 0.08f, 0.2f, d < 0.06f ? 0.85f : 0.55f);
-  });
+  };
+  hudCell(5, panelCell);
   // An empty booster slot: a dark disc in a thin white ring.
   hudCell(6, [&](float u, float v) {
     const float r = radius(u, v);
     if (r > 0.46f) return Colour(0, 0, 0, 0);
     return r > 0.41f ? Colour(0.95f, 0.95f, 0.95f, 0.9f) : Colour(0.05f, 0.08f, 0.2f, 0.5f);
+  });
+  // The loading screen's atlas, small enough to load whole at once (it shows while everything else
+  // loads): 2 x 2 cells of 32 pixels with the HUD's ring (the circling ring), its star (the logo), its
+  // panel (the bar's track) and the bar's filled part in the HUD's gold, lighter at the top.
+  Image loading(64, 64);
+  const auto loadingCell = [&loading](int cell, const std::function<Rgba(float, float)>& f) {
+    loading.Paint((cell % 2) * 32, (cell / 2) * 32, 32, 32, f);
+  };
+  loadingCell(0, ringCell);
+  loadingCell(1, starCell);
+  loadingCell(2, panelCell);
+  loadingCell(3, [](float u, float v) {
+    const float d = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+    if (d < 0.06f) return Colour(1.0f, 0.93f, 0.6f);
+    return Mix(Colour(1.0f, 0.85f, 0.35f), Colour(0.85f, 0.5f, 0.05f), Clamp01(v));
   });
 
   return WriteFile(folder / kAtlasTexture, PvrFile(atlas)) && WriteFile(folder / kTrackTopTexture, PvrFile(top)) &&
@@ -315,7 +333,7 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / kSkyTexture, PvrFile(sky)) && WriteFile(folder / kHillsTexture, PvrFile(hills)) &&
          WriteFile(folder / kSparkTexture, PvrFile(spark)) && WriteFile(folder / kTrailTexture, PvrFile(trail)) &&
          WriteFile(folder / kVignetteTexture, PvrFile(vignette)) && WriteFile(folder / kHudTexture, PvrFile(hud)) &&
-         WriteFile(folder / kGrassTexture, PvrFile(grass)) &&
+         WriteFile(folder / kLoadingTexture, PvrFile(loading)) && WriteFile(folder / kGrassTexture, PvrFile(grass)) &&
          // The normal (0, 0, 1) that stands in for normal maps the device does not use: red and
          // green at the middle, blue full (a PNG under that name: the loader goes by the content).
          WriteFile(folder / "fake_nm.tga", testkit::SolidPng(4, 4, 0xFF8080FFu));

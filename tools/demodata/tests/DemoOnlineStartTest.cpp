@@ -41,6 +41,7 @@
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/SecretsCheck.h"
 #include "testkit/TempDir.h"
+#include "Online/SettingsStore.h"
 #include "text/LocalizationManager.h"
 
 namespace demodata_test {
@@ -172,6 +173,8 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
     InventoryMgr::Instance()->AddItem(ItemBooster(0, 3));
     InventoryMgr::Instance()->AddItem(ItemBooster(3, 1));
     kiv::LocalizationManager::Instance()->SetLocale(kiv::Locale::Parse("PT"), false, false);
+    // Chosen earlier: the start-up's language selection keeps it.
+    game.Settings()->Settings().Set(kiv::String("Localization"), RecordDB::Record::String("pt"));
 
     OnlineManager* online = OnlineManager::Instance();
     ASSERT_NE(online, nullptr);

@@ -45,7 +45,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The README's course run: touches at 385, 510 and 910 and this many frames reach the gap.
+// The README's course run: touches at 402, 527 and 927 and this many frames reach the gap. The
+// level's loading screen runs its 18 steps one per frame: the run starts 17 frames after it would
+// with the whole load in one frame.
 constexpr int kReadmeCourseFrames = 1500;
 
 // What one frame of the run showed of the level.
@@ -224,9 +226,9 @@ TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch
 TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   testkit::LogCapture log;
   const std::vector<Seen> seen = Run(1800,
-                                     "385 touch began 7 160 90\n387 touch ended 7 160 90\n"
-                                     "510 touch began 7 160 90\n512 touch ended 7 160 90\n"
-                                     "910 touch began 7 160 90\n912 touch ended 7 160 90\n");
+                                     "402 touch began 7 160 90\n404 touch ended 7 160 90\n"
+                                     "527 touch began 7 160 90\n529 touch ended 7 160 90\n"
+                                     "927 touch began 7 160 90\n929 touch ended 7 160 90\n");
   ASSERT_EQ(seen.size(), 1800u);
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
   // The loading step filled the pools the course needs before the run: nothing is made on the spot.
@@ -243,9 +245,9 @@ TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   ASSERT_GT(panel, dash);
   ASSERT_GT(rail, panel);
   // The touch lands while the panel waits for it: one launch, none before.
-  ASSERT_LT(panel, 910);
-  EXPECT_EQ(seen[909].launches, 0);
-  EXPECT_EQ(seen[920].launches, 1);
+  ASSERT_LT(panel, 927);
+  EXPECT_EQ(seen[926].launches, 0);
+  EXPECT_EQ(seen[937].launches, 1);
   EXPECT_EQ(seen.back().launches, 1);
   // The jump spring after the rail (the panel's launch was a spring flight too): after its flight and
   // hop the runner lands running, before the gap.

@@ -6,6 +6,7 @@
 
 #include "Game/Game.h"
 #include "Game/PixelCamera.h"
+#include "GameStates/LoadingStep.h"
 #include "KivSystem/System.h"
 #include "app/FrameTools.h"
 #include "app/SoundStart.h"
@@ -191,6 +192,9 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   std::int64_t simulatedNow = kHeadlessClockStart;
   kiv::FrameTimer::Clock clock;
   if (headless) clock = [&simulatedNow] { return simulatedNow; };
+  // A headless run's frames wait for each asynchronous loading step, so that an events file meets
+  // the same screens at the same frames on every machine.
+  LoadingStep::SetWaitForRuns(headless);
   std::unique_ptr<Game> game = options.makeGame ? options.makeGame(clock) : std::make_unique<Game>(clock);
   for (const auto& [key, value] : options.parameters)
     game->parameters[kiv::String(key.c_str())] = kiv::String(value.c_str());

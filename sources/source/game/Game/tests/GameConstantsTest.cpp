@@ -6,7 +6,7 @@
 #include "Game/Game.h"
 #include "Game/GameEnums.h"
 #include "Game/GameIdentity.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "Profile/ProfileMarker.h"
 #include "core/PlatformConfig.h"
 

@@ -37,6 +37,8 @@
 #include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
 #include "Input/InputManager.h"
+#include "GameStates/GS_LanguageSelectionScreen.h"
+#include "GameStates/GS_Loading.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
 #include "LegalManager/ConsentManager.h"
@@ -84,7 +86,7 @@
 #include "testkit/GameStage.h"
 #include "testkit/LogCapture.h"
 #include "testkit/WickWriter.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "utils/LevelSequenceFunctions.h"
 #include "video/texture/TextureLoader.h"
 

@@ -11,9 +11,11 @@
 #include "GO/GameOptions/GameOptions.h"
 #include "Game/GameIdentity.h"
 #include "Game/Game.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "Game/ShaderSetup.h"
 #include "testkit/GameStage.h"
+#include "GameStates/GS_LanguageSelectionScreen.h"
+#include "GameStates/GS_Loading.h"
 #include "GameStates/StartupScreens.h"
 #include "Kob/LodGenerator.h"
 #include "LegalManager/ConsentManager.h"
@@ -118,8 +120,10 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
                                               GS_Loading::kStateId}));
     const auto* loading = static_cast<const GS_Loading*>(game.StartupScreens().back().get());
     EXPECT_EQ(loading->scene, kDemoScene);
-    EXPECT_EQ(loading->kind, 0);
-    EXPECT_EQ(loading->stepSet, 61);
+    // Until the menus exist the start loads the demo as a level, on the splash layout.
+    EXPECT_EQ(loading->nextScreen, GS_Loading::kLevel);
+    EXPECT_EQ(loading->reserved, 61);
+    EXPECT_EQ(loading->scenePath, kSplashScene);
     EXPECT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_SplashLoader::kStateId}));
     game.Shutdown();
   }
@@ -130,7 +134,7 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
     ASSERT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_Loading::kStateId}));
     const auto* loading = static_cast<const GS_Loading*>(game.GetScreenManager()->Layer(0).Queued().front().get());
     EXPECT_EQ(loading->scene, kiv::String("mvl_01.bmirel"));
-    EXPECT_EQ(loading->kind, 9);
+    EXPECT_EQ(loading->nextScreen, GS_Loading::kLevel);
     EXPECT_TRUE(game.StartupScreens().empty());
     // Pushed by the next frame, the loading screen puts the game in the loading mode.
     game.Update();

@@ -8,7 +8,7 @@
 
 #include "GameModes/PopUpGate.h"
 #include "Game/Game.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "testkit/GameStage.h"
 #include "GameStates/PopUps/GS_PopUp.h"
 #include "GameStates/PopUps/StateSlots.h"

@@ -19,7 +19,11 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/GameTime.h"
+#include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_GamePlay.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "GameStates/GS_MainMenu.h"
+#include "GameStates/GS_Loading.h"
 #include "GameStates/StartupScreens.h"
 #include "GameStates/StepEntitiesPreload.h"
 #include "Physics/CollisionDef.h"
@@ -65,11 +69,16 @@ class LoadingTest : public testkit::TempDirTest {
     delete StateSetLibrary::Instance();
     kiv::StreamManager::Destroy();
   }
-  // Queues a loading screen for the scene and steps the screens until it has run.
+  // Queues a loading screen for the scene (the menu's ends on the lobby, any other on its run) and
+  // steps the screens until its steps have run (a bounded number of updates) and the screen it
+  // queued is in.
   std::shared_ptr<GS_Loading> Load(const char* scene) {
-    auto loading = std::make_shared<GS_Loading>(harness_.ForLevel(), kTemplateLibrary, kiv::String(scene), 9, 61);
+    const kiv::String name(scene);
+    auto loading = std::make_shared<GS_Loading>(harness_.ForLevel(), hooks_, kTemplateLibrary, name,
+                                                name == kMenuScene ? GS_Loading::kLobby : GS_Loading::kLevel, 61);
     screens_->Layer(0).Queue(loading);
-    for (int i = 0; i < 3; ++i) screens_->Update(16);
+    for (int i = 0; i < 3 || (!loading->Finished() && i < 500); ++i) screens_->Update(16);
+    screens_->Update(16);
     return loading;
   }
   // Writes the template library and a scene file of the records.
@@ -94,6 +103,8 @@ class LoadingTest : public testkit::TempDirTest {
   std::unique_ptr<ScreenManager> screens_ = std::make_unique<ScreenManager>();
   // The game: it holds the levels the loading screen makes until the next reset.
   testkit::RecordingTime time_;
+  // The game's side of loading, left out: logged once.
+  NullLoadingHooks hooks_;
   std::unique_ptr<GameLevel>& held_ = time_.held;
   int& resets_ = time_.resets;
 };
@@ -138,7 +149,7 @@ TEST_F(LoadingTest, WithoutAGameToHoldItNoLevelIsMadeAndTheLogSaysSo) {
   auto loading = std::make_shared<GS_Loading>(
       LevelServices{services.boosters, services.hud, services.content, services.assembly, services.records,
                     services.screens, none, services.mode, services.buddies, services.runner},
-      kTemplateLibrary, kiv::String("run.bmirel"), 9, 61);
+      hooks_, kTemplateLibrary, kiv::String("run.bmirel"), GS_Loading::kLevel, 61);
   screens_->Layer(0).Queue(loading);
   for (int i = 0; i < 3; ++i) screens_->Update(16);
   EXPECT_EQ(GameLevel::Current(), nullptr);
@@ -304,6 +315,111 @@ TEST_F(LoadingTest, TheMenusSceneIsAMenuLevelWithoutGameplayScreen) {
   EXPECT_EQ(held_->GetRunHolder(), nullptr);
   EXPECT_EQ(GS_GamePlay::Instance(), nullptr);
   EXPECT_NE(TopId(), GS_Loading::kStateId);
+  // The menu's load ends on the lobby.
+  EXPECT_EQ(TopId(), GS_MainMenu::kStateId);
+}
+
+// A level's load through the step list: the progress rises step by step to 100%, the log tells it,
+// and the load ends with the prepared gameplay state on top, its level fading in from black.
+TEST_F(LoadingTest, ALevelLoadsThroughItsStepsAndEndsWithThePreparedGameplayState) {
+  dir_.Write("mvl.bmirel", dir_.Read("run.bmirel"));
+  Remount();
+  testkit::LogCapture log;
+  auto loading = std::make_shared<GS_Loading>(harness_.ForLevel(), hooks_, kTemplateLibrary, kiv::String("mvl.bmirel"),
+                                              GS_Loading::kLevel, 61);
+  screens_->Layer(0).Queue(loading);
+  std::vector<float> progress;
+  for (int i = 0; i < 500 && !loading->Finished(); ++i) {
+    screens_->Update(16);
+    if (loading->Queue()) progress.push_back(loading->Queue()->progress);
+  }
+  ASSERT_TRUE(loading->Finished());
+  ASSERT_GE(progress.size(), 17u) << "one step per update at most";
+  for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
+  EXPECT_LT(progress.front(), 0.01f);
+  EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+  EXPECT_EQ(log.Count("[GS_Loading] 100% (0 steps left)"), 1u);
+  ASSERT_NE(loading->Job()->gameplay, nullptr);
+  screens_->Update(16);
+  EXPECT_EQ(TopId(), GS_GamePlay::kStateId);
+  EXPECT_EQ(GS_GamePlay::Instance(), loading->Job()->gameplay.get());
+  ASSERT_NE(held_, nullptr);
+  ASSERT_NE(held_->GetRunHolder(), nullptr) << "prepared: the run is set up";
+  EXPECT_NE(held_->GetRunHolder()->GetGameMode(), nullptr);
+  EXPECT_LT(held_->fadeTween.current, 0.5f);
+  // The finished loading screen stays under the screen it queued.
+  const auto& stack = screens_->Layer(0).Stack();
+  ASSERT_EQ(stack.size(), 2u);
+  EXPECT_EQ(stack[0], loading);
+}
+
+// What follows a load, by its next screen; a level's load that finds a gameplay state already there
+// prepares none and queues nothing.
+TEST_F(LoadingTest, TheNextScreenTable) {
+  struct Case {
+    std::int32_t next;
+    const char* scene;
+    bool gameplayBefore;
+    std::vector<std::int32_t> after;  // layer 0, bottom first
+  };
+  for (const Case& c :
+       {Case{GS_Loading::kLobby, "menu.bmirel", false, {GS_Loading::kStateId, GS_MainMenu::kStateId}},
+        Case{GS_Loading::kLevelSelect, "menu.bmirel", false, {GS_Loading::kStateId, GS_LevelSelect::kStateId}},
+        Case{GS_Loading::kLevel, "run.bmirel", false, {GS_Loading::kStateId, GS_GamePlay::kStateId}},
+        Case{GS_Loading::kLevelSelectGacha,
+             "menu.bmirel",
+             false,
+             {GS_Loading::kStateId, GS_LevelSelect::kStateId, GS_Gacha::kStateId}},
+        Case{GS_Loading::kLevel, "run.bmirel", true, {GS_Loading::kStateId}}}) {
+    SCOPED_TRACE(c.next);
+    screens_ = std::make_unique<ScreenManager>();
+    std::unique_ptr<GS_GamePlay> earlier = c.gameplayBefore ? std::make_unique<GS_GamePlay>() : nullptr;
+    auto loading =
+        std::make_shared<GS_Loading>(harness_.ForLevel(), hooks_, kTemplateLibrary, kiv::String(c.scene), c.next, 61);
+    screens_->Layer(0).Queue(loading);
+    for (int i = 0; i < 500 && !loading->Finished(); ++i) screens_->Update(16);
+    ASSERT_TRUE(loading->Finished());
+    screens_->Update(16);
+    std::vector<std::int32_t> ids;
+    for (const ScreenPtr& screen : screens_->Layer(0).Stack()) ids.push_back(screen->id);
+    EXPECT_EQ(ids, c.after);
+    if (c.gameplayBefore) {
+      EXPECT_EQ(loading->Job()->gameplay, nullptr);
+      ASSERT_NE(held_, nullptr);
+      EXPECT_LT(held_->fadeTween.current, 0.5f) << "the fade restarts all the same";
+    }
+    screens_.reset();
+  }
+}
+
+// The game's memory-warning countdown holds the steps; once it ends, nine more updates pass before
+// the next step runs.
+TEST_F(LoadingTest, AMemoryWarningHoldsTheStepsThenSkipsNineUpdates) {
+  class WarningHooks : public NullLoadingHooks {
+   public:
+    std::int32_t MemoryWarningCountdown() override { return countdown; }
+    std::int32_t countdown = 0;
+  } hooks;
+  auto loading = std::make_shared<GS_Loading>(harness_.ForLevel(), hooks, kTemplateLibrary, kiv::String("run.bmirel"),
+                                              GS_Loading::kLevel, 61);
+  screens_->Layer(0).Queue(loading);
+  screens_->Update(16);
+  ASSERT_NE(loading->Queue(), nullptr);
+  const std::size_t left = loading->Queue()->steps.size();
+  ASSERT_GT(left, 3u);
+  hooks.countdown = 25;
+  for (int i = 0; i < 25; ++i) {
+    screens_->Update(16);
+    EXPECT_EQ(loading->Queue()->steps.size(), left) << "held while the game purges";
+  }
+  hooks.countdown = 0;
+  for (int i = 0; i < 9; ++i) {
+    screens_->Update(16);
+    EXPECT_EQ(loading->Queue()->steps.size(), left) << "skipped update " << i + 1;
+  }
+  screens_->Update(16);
+  EXPECT_EQ(loading->Queue()->steps.size(), left - 1) << "the tenth update runs the next step";
+  screens_.reset();
 }
 
 TEST_F(LoadingTest, AMissingSceneIsLoggedOnceAndTheLoadingScreenStays) {

@@ -43,7 +43,9 @@ TEST(LocalSettingsRecord, EveryKeyRoundTripsAndASecondSaveGivesTheSameBytes) {
   s.pendingCloudSaveReason = "LevelWon";
   s.visitedEvents = {3, 1, 4};
   s.lastVisitedProfileTab = "buddies";
-  s.gameModeTips = {2};
+  // The hint deck, saved as it stands.
+  for (std::uint32_t i = 0; i < LocalSettings::kHintCount; ++i)
+    s.hintOrder.push_back(LocalSettings::kHintCount - 1 - i);
   s.rewardRecord = {5, "first", "second"};
   s.eventMessageInfos = {{kiv::String("msg_1"), true}, {kiv::String("msg_2"), false}};
   s.unsupportedDevicePopupState = 2;
@@ -74,7 +76,7 @@ TEST(LocalSettingsRecord, EveryKeyRoundTripsAndASecondSaveGivesTheSameBytes) {
   EXPECT_EQ(back.pendingCloudSaveReason, "LevelWon");
   EXPECT_EQ(back.visitedEvents, (std::vector<std::int32_t>{3, 1, 4}));
   EXPECT_EQ(back.lastVisitedProfileTab, kiv::String("buddies"));
-  EXPECT_EQ(back.gameModeTips, std::vector<std::int32_t>{2});
+  EXPECT_EQ(back.hintOrder, s.hintOrder);
   EXPECT_EQ(back.rewardRecord.value, 5);
   EXPECT_EQ(back.rewardRecord.first, "first");
   EXPECT_EQ(back.rewardRecord.second, "second");
@@ -155,6 +157,46 @@ TEST(LocalSettingsRecord, HintsComeOncePerRoundInAFixedFirstOrder) {
   EXPECT_EQ(std::set<std::uint32_t>(round1.begin(), round1.end()).size(), LocalSettings::kHintCount);
   EXPECT_EQ(std::set<std::uint32_t>(round2.begin(), round2.end()).size(), LocalSettings::kHintCount);
   EXPECT_NE(round1, round2);
+}
+
+// One deck: the saved "GameModeTips" is the deck a new run takes from its first entry; a saved deck
+// that does not hold each hint once (short, out of range, repeated) gives a fresh shuffle instead of
+// reads past its end.
+TEST(LocalSettingsRecord, TheSavedDeckIsTakenWholeOrShuffledAnew) {
+  LocalSettings saved;
+  saved.ShuffleHints();
+  const std::vector<std::uint32_t> deck = saved.hintOrder;
+  saved.NextHint();
+  saved.NextHint();
+  RecordDB tree;
+  saved.Save(tree);
+  LocalSettings next;
+  ASSERT_TRUE(next.Load(tree));
+  EXPECT_EQ(next.hintOrder, deck);
+  EXPECT_EQ(next.NextHint(), deck[0]) << "a new run starts at the deck's first entry";
+
+  const auto withTips = [](RecordDB& copy, const std::vector<std::int32_t>& tips) {
+    LocalSettings().Save(copy);
+    profile_records::Writer writer;
+    writer.Int32List(tips);
+    copy.Remove("GameModeTips");
+    copy.Set("GameModeTips", writer.Record());
+  };
+  std::vector<std::int32_t> repeated(LocalSettings::kHintCount, 0);
+  std::vector<std::int32_t> outOfRange(LocalSettings::kHintCount);
+  for (std::uint32_t i = 0; i < LocalSettings::kHintCount; ++i) outOfRange[i] = static_cast<std::int32_t>(i) + 1;
+  for (const std::vector<std::int32_t>& tips : {std::vector<std::int32_t>{2}, repeated, outOfRange}) {
+    RecordDB damaged;
+    withTips(damaged, tips);
+    LocalSettings loaded;
+    ASSERT_TRUE(loaded.Load(damaged));
+    std::vector<std::uint32_t> sorted = loaded.hintOrder;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted.size(), LocalSettings::kHintCount) << tips.size();
+    for (std::uint32_t i = 0; i < LocalSettings::kHintCount; ++i) EXPECT_EQ(sorted[i], i);
+    for (std::uint32_t i = 0; i < LocalSettings::kHintCount; ++i)
+      EXPECT_LT(loaded.NextHint(), LocalSettings::kHintCount);
+  }
 }
 
 // The first shuffle of a fresh process: its first eight hints.

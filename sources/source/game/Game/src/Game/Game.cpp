@@ -62,7 +62,9 @@
 #include "text/LocalizationManager.h"
 #include "video/Painter.h"
 #include "Game/GameIdentity.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
+#include "Game/GameLoadingHooks.h"
+#include "GameStates/PopUps/GS_PopUpRateGame.h"
 #include "GameStates/PopUps/StateSlots.h"
 #include "KivSystem/System.h"
 #include "core/Log.h"
@@ -132,6 +134,8 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   // time and sounds (and the level the loading screen hands it) and the game states' screens sit
   // above the composition and are handed to it.
   gameTime_ = std::make_unique<GameTimeService>(*this);
+  loadingHooks_ = std::make_unique<GameLoadingHooks>(*this);
+  GS_PopUpRateGame::SetServices(loadingHooks_.get());
   runScreens_ = std::make_unique<RunScreensService>();
   services_ = ComposeGameServices({.screens = runScreens_.get(), .time = gameTime_.get()});
   // The menus ask the game whether online features, the currencies and the tutorial allow them.
@@ -191,6 +195,7 @@ Game::~Game() {
   popUpGate_.reset();
   packedArchives_.clear();
   if (&GS_TopBar::Services() == menuServices_.get()) GS_TopBar::SetServices(nullptr);
+  GS_PopUpRateGame::SetServices(nullptr);
   if (g_game == this) {
     g_game = nullptr;
     SetAppModeFlagReceiver(nullptr);

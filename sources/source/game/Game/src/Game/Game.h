@@ -80,6 +80,7 @@ class ParticleMgr;
 }
 class PopUpGate;
 class GameInputObserver;
+class GameLoadingHooks;
 class GameModelLoader;
 class GameOptions;
 class GUIManager;
@@ -377,6 +378,8 @@ class Game : public kiv::Application {
   std::unique_ptr<GameTimeService> gameTime_;
   std::unique_ptr<RunScreensService> runScreens_;
   std::unique_ptr<GameMenuServices> menuServices_;
+  // What loading and the rate-game invitation ask of the game.
+  std::unique_ptr<GameLoadingHooks> loadingHooks_;
   // Made first and gone last: every level and manager holds its parts.
   std::unique_ptr<RoleServices> services_;
   std::unique_ptr<SettingsStore> settings_;

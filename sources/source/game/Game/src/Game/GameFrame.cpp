@@ -13,6 +13,7 @@
 #include "Game/GameOnlineStep.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "Game/GameLoadingHooks.h"
 #include "GameComposition/ComposeGameServices.h"
 #include "Game/GameGifts.h"
 
@@ -28,7 +29,9 @@
 #include "Game/OnScreenMessageBox.h"
 #include "Game/PixelCamera.h"
 #include "Game/GuiLayers.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
+#include "GameStates/GS_LanguageSelectionScreen.h"
+#include "GameStates/GS_Loading.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
@@ -222,7 +225,8 @@ void Game::ServeEditorLink() {
     std::unique_ptr<kiv::MemoryStream> extra;
     const kiv::String scene = project_->QueryParamServer(kiv::String("localhost"), streams, extra);
     if (!scene.IsEmpty()) {
-      replaceLayer0(std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, scene, 9, 61));
+      replaceLayer0(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, scene,
+                                                 GS_Loading::kLevel, 61));
       return;
     }
   }
@@ -232,7 +236,8 @@ void Game::ServeEditorLink() {
   }
   // The current location's zone would select its scene; the player's level data is not there
   // yet, so the reload goes to the menu.
-  replaceLayer0(std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, kMenuScene, 0, 34));
+  replaceLayer0(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, kMenuScene,
+                                             GS_Loading::kLobby, 34));
 }
 
 void Game::Render() {
@@ -310,8 +315,8 @@ void Game::Update() {
     if (screenManager_) {
       std::vector<ScreenPtr> queue;
       queue.push_back(std::make_shared<GS_LanguageSelectionScreen>());
-      queue.push_back(
-          std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, kDemoScene, 0, 61, kSplashScene));
+      queue.push_back(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, kDemoScene,
+                                                   GS_Loading::kLevel, 61, 0, kSplashScene));
       ScreenLayer& layer = screenManager_->Layer(0);
       while (layer.PopTop()->id != 0) {
       }

@@ -7,7 +7,7 @@
 #include "Buddies/BuddiesManager.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "GameLevel/GameLevel.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"

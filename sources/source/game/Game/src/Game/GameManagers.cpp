@@ -78,7 +78,7 @@
 #include "Sound/SoundMgr.h"
 #include "Trails/TrailPool.h"
 #include "WickLoader/GUIManager.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "ios/GameBridge.h"

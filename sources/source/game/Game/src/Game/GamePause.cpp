@@ -14,7 +14,7 @@
 #include "Game/Game.h"
 #include "Online/OnlineManager.h"
 #include "Online/TimerManager.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/MarketingLinks.h"
 #include "crm/CrmManager.h"

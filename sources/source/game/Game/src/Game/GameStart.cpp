@@ -10,6 +10,7 @@
 #include "GO/GameOptions/GameOptions.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "Game/GameLoadingHooks.h"
 #include "GameComposition/ComposeGameServices.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
@@ -18,10 +19,12 @@
 #include "Game/GuiLayers.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "Game/ShaderSetup.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameStates/GS_Menu.h"
+#include "GameStates/GS_LanguageSelectionScreen.h"
+#include "GameStates/GS_Loading.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "Kob/LodGenerator.h"
@@ -395,22 +398,27 @@ void Game::QueueStartupScreens() {
   startupScreens_.clear();
   auto language = std::make_shared<GS_LanguageSelectionScreen>();
   // The connection is not kept: the report stays connected as long as the screen's signal lives.
-  language->completed.Connect([this] { SendGameInfoReport(MarketingLinks::Instance(), false); });
+  language->closedSignal.Connect([this] {
+    UpdateBrowserLanguage();
+    SendGameInfoReport(MarketingLinks::Instance(), false);
+  });
   startupScreens_.push_back(language);
   startupScreens_.push_back(std::make_shared<GS_Splash>());
   ScreenLayer& layer = screenManager_->Layer(0);
   const auto level = FindParameter(kiv::String("level"));
   if (level != parameters.end()) {
-    auto loading = std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, level->second, 9, 61);
+    auto loading = std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, level->second,
+                                                GS_Loading::kLevel, 61);
     while (layer.PopTop()->id != 0) {
     }
     layer.Queue(loading);
     startupScreens_.clear();
     return;
   }
-  // Until the menus exist the demo level stands where the menu's scene will be.
-  startupScreens_.push_back(
-      std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, kDemoScene, 0, 61, kSplashScene));
+  // Until the menus exist the demo level stands where the menu's scene will be: the start loads it
+  // as a level.
+  startupScreens_.push_back(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary,
+                                                         kDemoScene, GS_Loading::kLevel, 61, 0, kSplashScene));
   // The splash state lets its first update pass and runs the manager start-up on its second.
   layer.Queue(std::make_shared<GS_SplashLoader>(startupScreens_, ManagersHook()));
 }

@@ -160,18 +160,6 @@ bool GameLevel::PostInitEntities(mirel::Project& project, std::uint32_t& cursor,
   return project.PostInitEntities(cursor, budgetMs);
 }
 
-bool GameLevel::Load(mirel::Project& project, kiv::IStream* library, kiv::IStream& scene) {
-  if (!LoadScene(project, library, scene)) return false;
-  std::uint32_t cursor = 0;
-  while (!InitEntities(project, cursor, 0)) {
-  }
-  cursor = 0;
-  while (!PostInitEntities(project, cursor, 0)) {
-  }
-  PostInit();
-  return true;
-}
-
 void GameLevel::Init() {
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.framePeriodUs = frame.targetFrameRate ? 1000000 / frame.targetFrameRate : 0;

@@ -109,18 +109,17 @@ class GameLevel {
   // Appends a manager, unless it has the optional flag and this is not a gameplay level (then it
   // gets no hooks). The level does not own it; the managers it makes itself it owns.
   bool AddManager(LevelManagerBase* manager);
-  // The loading steps after the level is made, in their order (the loading screen runs them):
-  // LoadScene reads the template library (none: the project keeps the one it holds) and the scene
-  // into the project through the level's factory face and runs Init; then every entity's
-  // initialisation, every entity's post-initialisation, and PostInit. False when a file does not
-  // load.
+  // The loading after the level is made, in its order: LoadScene reads the template library (none:
+  // the project keeps the one it holds) and the scene into the project through the level's factory
+  // face and runs Init; then every entity's initialisation, every entity's post-initialisation, and
+  // PostInit. False when a file does not load. (The loading screen's steps read the files on a
+  // worker and make the entities, with the library's zone mask, and run Init at the start of the
+  // entities' initialisation.)
   bool LoadScene(mirel::Project& project, kiv::IStream* library, kiv::IStream& scene);
-  // One slice of the entities' initialisation or post-initialisation within budgetMs (0: one
-  // entity); true once every entity had its step. cursor starts at 0.
+  // One slice of the entities' initialisation or post-initialisation within budgetMs (0: no limit);
+  // true once every entity had its step. cursor starts at 0.
   static bool InitEntities(mirel::Project& project, std::uint32_t& cursor, std::uint32_t budgetMs);
   static bool PostInitEntities(mirel::Project& project, std::uint32_t& cursor, std::uint32_t budgetMs);
-  // Every step after the level is made, at once.
-  bool Load(mirel::Project& project, kiv::IStream* library, kiv::IStream& scene);
   // After the scene is loaded: the frame period, the trigger bases, the script machine.
   void Init();
   // After every entity's post-initialisation: the managers' OnPostInit, the buddies, the level

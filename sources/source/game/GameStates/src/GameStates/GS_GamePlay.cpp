@@ -44,6 +44,13 @@ GS_GamePlay::~GS_GamePlay() {
 
 GS_GamePlay* GS_GamePlay::Instance() { return g_instance; }
 
+void GS_GamePlay::Prepare() {
+  GameLevel* level = GameLevel::Current();
+  if (!level) return;
+  level->StartRun();
+  if (GameModeNormalSP* mode = GameModeNormalSP::Instance()) mode->Start();
+}
+
 void GS_GamePlay::OnEnter(std::int32_t) {
   ReportAppModeFlag(AppModeFlag::kGameplay, true);
   // The run is seen through the gameplay level of the level's cameras (the level's script puts its

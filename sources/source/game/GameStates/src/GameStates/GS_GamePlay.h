@@ -21,6 +21,9 @@ class GS_GamePlay : public GameState {
 
   // The gameplay state, or null.
   static GS_GamePlay* Instance();
+  // The loading's last step for a level: the current level's run starts (the countdown comes with
+  // the game states: the game mode starts at once).
+  void Prepare();
 
   // Reports the gameplay mode while it is on the stack.
   void OnEnter(std::int32_t previous) override;

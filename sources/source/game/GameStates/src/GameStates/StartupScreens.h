@@ -1,9 +1,7 @@
 #pragma once
-// The screens of the game's start: the plain state, the loading screen, the splash state that feeds
-// the start-up screens one after the other, the free-space screen and the language selection. They
-// hold what the start and the frame hand them and take their places on the screen stack; the
-// loading steps, the language panel and the not-enough-space pop-up that fill them out come with
-// the game states and menus.
+// The screens of the game's start: the splash state that feeds the start-up screens one after the
+// other and the free-space screen; the screens' GUI scene holder. The loading screen
+// (GS_Loading.h) and the language selection (GS_LanguageSelectionScreen.h) have files of their own.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,7 +22,8 @@ class WidgetContainer;
 inline const kiv::String kTemplateLibrary = "libraries.blibmirel";
 inline const kiv::String kMenuScene = "menu.bmirel";
 inline const kiv::String kSplashScene = "loading/splash";
-// The demo level, which the start loads where the menu's scene will be once the menus exist.
+// The demo level, which the start loads (as a level) where the menu's scene will be once the menus
+// exist.
 inline const kiv::String kDemoScene = "demo.bmirel";
 
 // The GUI scene a screen shows and the full-screen transition root that holds it. LoadScene finds
@@ -59,40 +58,6 @@ class ScreenRoot {
   std::shared_ptr<TransitionContainer> root_;
 };
 
-// The loading screen: what to load (template library, scene, loading kind 0 or 9, step set 61 or
-// 34) and the layout it shows. While entered it holds the screen group's pop-up lists. Its first
-// update runs the level's loading steps (the per-level classes reset, the per-level caches made,
-// the level made, the library and the scene read, the entities initialised, the animation state
-// sets loaded once per process, the entities post-initialised, the level's post-initialisation, the
-// entity pools filled); the game holds the level from when it is made. A level to run (every scene but
-// the menu's) starts its run on the current mission (the first story mission of the level data
-// while none is chosen) and gets the gameplay screen, queued on layer 0 as the loading screen
-// closes. A scene that does not load is logged and leaves the loading screen where it is.
-class GS_Loading : public GameState {
- public:
-  static constexpr std::int32_t kStateId = 4;
-  // The level it makes is handed the services (they outlive it); their game time resets the
-  // per-level classes and holds the level.
-  GS_Loading(const LevelServices& services, kiv::String library, kiv::String scene, std::int32_t kind,
-             std::int32_t stepSet, kiv::String sceneOverride = kiv::String());
-  void OnEnter(std::int32_t previous) override;
-  void OnExit() override;
-  void Update(std::uint32_t ms) override;
-  // The loading steps; false when a file does not load.
-  bool LoadLevel();
-
-  const kiv::String library;
-  const kiv::String scene;
-  const std::int32_t kind;
-  const std::int32_t stepSet;
-  const kiv::String sceneOverride;
-
- private:
-  const LevelServices services_;
-  bool holding_ = false;
-  bool loadTried_ = false;
-};
-
 // The splash state: shows the splash layout, lets one update pass, has the managers made on the
 // next (the hook answers whether they are ready, starting them when not), then queues its start-up
 // screens on layer 0 one at a time, each once the one before has closed and the splash is on top
@@ -120,20 +85,28 @@ class GS_SplashLoader : public GameState {
 };
 
 // The free-space screen: leaves at once when the documents' file system has more than 10 MiB
-// free; otherwise it stays until the player has been told (the pop-up comes with the pop-ups).
+// free; otherwise it opens the not-enough-space message (priority 29 on the pop-up layer) and
+// leaves when the player closes it: too little space never stops the start. It shows the splash
+// layout meanwhile.
+class GS_PopUpNotEnoughSpace;
 class GS_Splash : public GameState {
  public:
   static constexpr std::int32_t kStateId = 20;
   static constexpr std::uint64_t kMinFreeSpace = 10485760;
+  static constexpr std::int32_t kPopUpPriority = 29;
+  static constexpr std::int32_t kPopUpLayer = 2;
   GS_Splash();
+  ~GS_Splash() override;
   void OnEnter(std::int32_t previous) override;
-};
+  void OnActivate(std::int32_t uncovered) override;
+  void OnDeactivate() override;
 
-// The language selection at the first start; its completion signal fires when it is done.
-class GS_LanguageSelectionScreen : public GameState {
- public:
-  static constexpr std::int32_t kStateId = 19;
-  GS_LanguageSelectionScreen();
-  void Update(std::uint32_t ms) override;
-  kiv::Signal<> completed;
+  // The message while it is open; null when none was needed.
+  const std::shared_ptr<GS_PopUpNotEnoughSpace>& PopUp() const { return popUp_; }
+
+ private:
+  ScreenRoot root_;
+  std::shared_ptr<GS_PopUpNotEnoughSpace> popUp_;
+  kiv::ScopedConnectionList connections_;
+  bool entered_ = false;
 };

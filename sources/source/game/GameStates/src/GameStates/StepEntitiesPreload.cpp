@@ -4,5 +4,6 @@
 
 void StepEntitiesPreload::Execute() {
   MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
-  if (!chunks || chunks->PreloadPools(counter, budgetMs)) done = 1;
+  // Headless runs (runs waited for) fill every pool in one update.
+  if (!chunks || chunks->PreloadPools(counter, LoadingStep::WaitForRuns() ? 0 : budgetMs)) done = 1;
 }

@@ -21,6 +21,9 @@ class StepPrerender : public LoadingStep {
   // `configs` are the level's pre-render configurations, in order; `clock` measures the budget
   // (a steady clock when empty).
   StepPrerender(float weight, PreRenderManager& manager, std::vector<PreRenderConfig*> configs, Clock clock = {});
+  // The loading list's form: the process-wide manager and the current level definition's
+  // configurations are taken at the first run (none: the step is done at once).
+  explicit StepPrerender(float weight, Clock clock = {});
 
   void Execute() override;
 
@@ -28,7 +31,10 @@ class StepPrerender : public LoadingStep {
   std::uint32_t budgetMs = kBudgetMs;
 
  private:
-  PreRenderManager& manager_;
+  void UseSteadyClock();
+
+  PreRenderManager* manager_ = nullptr;
   std::vector<PreRenderConfig*> configs_;
+  bool bound_ = false;
   Clock clock_;
 };

@@ -41,8 +41,27 @@ void LocalSettings::ShuffleHints() {
   }
 }
 
+void LocalSettings::ReadHintDeck(const RecordDB& tree) {
+  std::vector<std::int32_t> deck;
+  ReadInt32List(tree, "GameModeTips", deck);
+  // A saved deck is kept only when it holds every hint once: a short or damaged one would be read
+  // past its end or repeat hints.
+  std::vector<bool> seen(kHintCount, false);
+  bool whole = deck.size() == kHintCount;
+  for (std::size_t i = 0; whole && i < deck.size(); ++i) {
+    whole = deck[i] >= 0 && static_cast<std::uint32_t>(deck[i]) < kHintCount && !seen[deck[i]];
+    if (whole) seen[deck[i]] = true;
+  }
+  if (!whole) {
+    ShuffleHints();
+    return;
+  }
+  hintOrder.assign(deck.begin(), deck.end());
+}
+
 std::uint32_t LocalSettings::NextHint() {
   if (nextHint >= kHintCount || hintOrder.size() != kHintCount) {
+    // The new deck is saved with the settings' next change.
     ShuffleHints();
     nextHint = 0;
   }
@@ -71,7 +90,7 @@ void LocalSettings::Save(RecordDB& tree) {
   visited.Int32List(visitedEvents);
   pr::Put(tree, "visitedEvents", visited.Record());
   pr::Writer tips;
-  tips.Int32List(gameModeTips);
+  tips.Int32List(std::vector<std::int32_t>(hintOrder.begin(), hintOrder.end()));
   pr::Put(tree, "GameModeTips", tips.Record());
   pr::Writer reward;
   reward.I32(rewardRecord.value);
@@ -125,7 +144,7 @@ bool LocalSettings::Load(RecordDB& tree) {
   numLaunches = pr::Int32(tree, "NumLaunches", 0);
   unsupportedDevicePopupState = pr::Int32(tree, "unsupportedDevicePopupState", 0);
   ReadInt32List(tree, pr::Exists(tree, "newEvents") ? "newEvents" : "visitedEvents", visitedEvents);
-  ReadInt32List(tree, "GameModeTips", gameModeTips);
+  ReadHintDeck(tree);
   versionUpdateType = pr::Int32(tree, kVersionUpdateTypeKey, 0);
   lastVisitedProfileTab = kiv::String(std::string_view(pr::Text(tree, "lastVisitedProfileTab")));
   if (const pr::Bytes bytes = pr::Binary(tree, "RewardData"); bytes.present) {
@@ -179,6 +198,7 @@ bool LocalSettings::Load(RecordDB& tree) {
       if (const RecordDB* inventory = pr::Tree(*boosters, name)) boosters_->Deserialize(*inventory);
     }
   }
-  ShuffleHints();
+  if (!pr::Exists(tree, "GameModeTips")) ShuffleHints();
+  nextHint = 0;
   return true;
 }

@@ -57,7 +57,8 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   // A new order of the hints: one uniform draw per position from the process-wide MT19937
   // generator (default seed 5489), so the first order after each launch is the same.
   void ShuffleHints();
-  // The next loading hint's number; every hint once per round, each round in a new order.
+  // The next loading hint's number; every hint once per round, each round in a new order (the
+  // deck is reshuffled once its 36 hints were shown).
   std::uint32_t NextHint();
 
   // Where the equipped boosters live ("Boosters"); null: the record is written empty and not read.
@@ -73,11 +74,12 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   // A progress save that has not reached the cloud yet, and its reason.
   bool hasPendingCloudSave = false;
   std::string pendingCloudSaveReason;
+  // The deck of the loading hints, saved under "GameModeTips"; the read position is not saved, so
+  // every run of the program starts at the deck's first entry.
   std::vector<std::uint32_t> hintOrder;
   std::uint32_t nextHint = 0;
   std::vector<std::int32_t> visitedEvents;
   kiv::String lastVisitedProfileTab;
-  std::vector<std::int32_t> gameModeTips;
   struct RewardRecord {
     std::int32_t value = 0;
     std::string first;
@@ -101,6 +103,9 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   std::size_t PendingGiftCount() const { return pendingGifts_.size(); }
 
  private:
+  // The saved deck when it holds each hint once; otherwise a new shuffle.
+  void ReadHintDeck(const RecordDB& tree);
+
   struct PendingGift {
     kiv::String id;
     std::shared_ptr<CCGift> gift;

@@ -1,5 +1,6 @@
 #include "ios/GameBridge.h"
 
+#include <cctype>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -33,6 +34,22 @@ void GameBridge::SetTablet(bool tablet) { State().tablet = tablet; }
 bool GameBridge::IsTablet() { return State().tablet; }
 bool GameBridge::IsNotchedPhone() { return kiv::PlatformConfig::Instance().notchedPhone; }
 std::string GameBridge::GetLocaleCountry() { return kiv::PlatformConfig::Instance().localeCountry; }
+
+std::string GameBridge::GetPreferredLanguage() {
+  const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+  std::string tag;
+  for (char c : config.localeLanguage) tag += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A phone always has a preferred language; a machine without one (the "C" locale) speaks English,
+  // as the game's first locale does.
+  if (tag.empty()) return "en";
+  std::string region;
+  for (char c : config.localeCountry) region += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (tag == "zh") tag += (region == "TW" || region == "HK" || region == "MO") ? "-Hant" : "-Hans";
+  if (!region.empty()) tag += "-" + region;
+  return tag;
+}
+
+bool GameBridge::RequestReview() { return false; }
 
 void GameBridge::SetIdleTimerDisabled(bool disabled) {
   State().idleTimerDisabled = disabled;

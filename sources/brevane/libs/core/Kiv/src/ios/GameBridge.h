@@ -48,6 +48,14 @@ struct GameBridge {
   static bool IsTablet();
   // The country code of the device's locale (the platform configuration's; empty when unknown).
   static std::string GetLocaleCountry();
+  // The device's preferred language as a phone's language tag, made from the platform
+  // configuration's locale: language, then the region after a dash ("fr" and "FR" give "fr-FR");
+  // Chinese takes its script ("zh_TW" and "zh_HK" give "zh-Hant-...", other regions "zh-Hans-...").
+  // "en" when the locale names no language (the "C" locale).
+  static std::string GetPreferredLanguage();
+  // The store's own review prompt: there is none on the desktop (false, nothing asked); the game
+  // shows its own rate pop-up instead.
+  static bool RequestReview();
   // The game keeps the screen awake while it runs and lets it sleep when suspended.
   static void SetIdleTimerDisabled(bool disabled);
   static bool IsIdleTimerDisabled();

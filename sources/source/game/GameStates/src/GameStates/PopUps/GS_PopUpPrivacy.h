@@ -1,6 +1,8 @@
 #pragma once
 // GS_PopUpPrivacy: the privacy notice. Accepting it records the acceptance in the player's profile
-// and starts the consent check, unless the compliance restrictions forbid the consent flow.
+// and starts the consent check, unless the compliance restrictions forbid the consent flow. Its four
+// links (privacy policy, terms of use, licence, cookie policy) open pages of the in-game browser,
+// which the desktop does not have: each says so in the log and the notice stays open.
 #include "GameStates/PopUps/GS_PopUp.h"
 
 class GS_PopUpPrivacy : public GS_PopUp {
@@ -12,4 +14,9 @@ class GS_PopUpPrivacy : public GS_PopUp {
 
   // The accept button.
   void OnAccept();
+  // The link buttons.
+  void OnPrivacyPolicy();
+  void OnTermsOfUse();
+  void OnLicense();
+  void OnCookies();
 };

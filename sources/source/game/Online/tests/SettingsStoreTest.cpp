@@ -1,12 +1,11 @@
 // The settings store: first start, save with the marker, reset, the free-space edge, foreign keys
-// and damaged files, and the start counter of the game's start.
+// and damaged files.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "Game/Game.h"
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 #include "Online/TimerManager.h"
 #include "testkit/GameStage.h"
 #include "Profile/ProfileMarker.h"
@@ -131,33 +130,6 @@ TEST_F(SettingsStoreTest, TheDebugSettingsHaveTheirOwnFile) {
   EXPECT_TRUE(store.DebugSettings().Find("cheat").AsBool());
   store.ResetDebugSettings();
   EXPECT_FALSE(store.LoadDebugSettings());
-}
-
-TEST_F(SettingsStoreTest, EachStartCountsTheSessionAndAStrangeRecordRestartsAtOne) {
-  {
-    Game game;
-    EXPECT_TRUE(game.firstStart);
-    game.Start();
-    game.Shutdown();
-  }
-  {
-    Game game;
-    EXPECT_FALSE(game.firstStart);
-    EXPECT_EQ(SettingsStore::Instance()->Settings().Find("GameSession").AsInt32(), 1);
-    game.Start();
-    EXPECT_EQ(SettingsStore::Instance()->Settings().Find("GameSession").AsInt32(), 2);
-    // A float under the key: the next start counts from 1 again.
-    SettingsStore::Instance()->Settings().Remove("GameSession");
-    SettingsStore::Instance()->Settings().Set("GameSession", RecordDB::Record::Float(7.0f));
-    SettingsStore::Instance()->SaveSettings();
-    game.Shutdown();
-  }
-  Game game;
-  game.Start();
-  const RecordDB::Record& session = SettingsStore::Instance()->Settings().Find("GameSession");
-  EXPECT_EQ(session.type, RecordDB::kInt32);
-  EXPECT_EQ(session.AsInt32(), 1);
-  game.Shutdown();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Game/SettingsStore.h"
+#include "Online/SettingsStore.h"
 
 #include "Online/TimerManager.h"
 
