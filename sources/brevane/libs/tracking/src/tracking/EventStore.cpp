@@ -301,6 +301,7 @@ bool EventStore::WriteQueues(const std::shared_ptr<Event>& event, bool fromPush)
     const StreamStatus status = row->writer->Write(text);
     written = status.Ok();
     if (written) {
+      MirrorEvent(*event);
       if (VTOTv3::IsLogSwitchOn()) {
         VTOTv3::Log(row->pushingText + std::to_string(event->GetType()) + " # " + event->GetUUID(), 1);
       }
@@ -430,7 +431,7 @@ double EventStore::UpdateGameTime() {
   Event fresh;
   Value sessionSeconds(elapsed);
   fresh.SetParameter("ses_t", sessionSeconds.ToJson());
-  Value total(m.gameTime + elapsed - m.lastElapsed);
+  Value total(m.gameTime.load() + elapsed - m.lastElapsed);
   fresh.SetParameter("gt", total.ToJson());
   Value previous(static_cast<std::uint32_t>(now));
   fresh.SetParameter(kPreviousTimeKey, previous.ToJson());

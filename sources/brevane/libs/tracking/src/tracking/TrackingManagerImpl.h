@@ -31,9 +31,9 @@ class TrackingManagerImpl {
   EventStore& store;
 
   std::atomic<std::uint32_t> sessionNumber{0};
-  // Accumulated seconds in game, and the session clock's reading at the last update (under the
-  // store's game-time lock).
-  double gameTime = 0;
+  // Accumulated seconds in game (read without the lock by an update that finds it taken), and the
+  // session clock's reading at the last update (under the store's game-time lock).
+  std::atomic<double> gameTime{0};
   double lastElapsed = 0;
   bool sessionClockRunning = false;
   std::chrono::steady_clock::time_point sessionClockStart{};

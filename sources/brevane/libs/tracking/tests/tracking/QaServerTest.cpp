@@ -140,6 +140,12 @@ TEST_F(QaServerTest, TheLogSwitchAppendsTrimmedLines) {
   second->Serialize(text);
   want += trackingtest::Text(text) + "\r\n";
   EXPECT_EQ(dir_.Read("gv3/Quorrin.bin"), want);
+
+  // Every event the store writes is mirrored.
+  const auto stored = trackingtest::MakeEvent(trackingtest::kPlainType);
+  ASSERT_TRUE(Store().Push(stored, true, false, true));
+  stored->Serialize(text);
+  EXPECT_EQ(dir_.Read("gv3/Quorrin.bin"), want + trackingtest::Text(text) + "\r\n");
 }
 
 TEST_F(QaServerTest, TheServerListensOnLoopbackByDefault) {
