@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "tracking/BuiltInEvents.h"
@@ -500,7 +501,7 @@ void EventStore::MirrorEvent(const Event& event) {
     }
   }
   if (toClients) {
-    if (const std::shared_ptr<TCPServer> server = qaServer) server->Broadcast(line);
+    if (const std::shared_ptr<TCPServer> server = qaServer) server->Broadcast(std::move(line));
   }
 }
 

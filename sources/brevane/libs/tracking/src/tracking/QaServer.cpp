@@ -54,17 +54,26 @@ void TCPSession::Send(const std::shared_ptr<const std::string>& line) {
 }
 
 void TCPSession::WriteFront() {
-  std::shared_ptr<const std::string> front;
+  // The lines waiting at the front go out in one gathered write (their order kept); those queued
+  // meanwhile wait for the next one.
+  auto batch = std::make_shared<std::vector<std::shared_ptr<const std::string>>>();
+  std::vector<asio::const_buffer> buffers;
   {
     std::lock_guard<std::mutex> hold(writeLock_);
     if (queue_.empty() || IsClosed()) {
       writing_ = false;
       return;
     }
-    front = queue_.front();
+    std::size_t bytes = 0;
+    for (const auto& line : queue_) {
+      if (batch->size() == kLinesPerWrite || (!batch->empty() && bytes + line->size() > kBytesPerWrite)) break;
+      batch->push_back(line);
+      buffers.emplace_back(asio::buffer(*line));
+      bytes += line->size();
+    }
   }
-  asio::async_write(socket_, asio::buffer(*front),
-                    asio::bind_executor(strand_, [self = shared_from_this(), front](
+  asio::async_write(socket_, buffers,
+                    asio::bind_executor(strand_, [self = shared_from_this(), batch](
                                                      const boost::system::error_code& error, std::size_t) {
                       if (error) {
                         self->Close();
@@ -72,7 +81,7 @@ void TCPSession::WriteFront() {
                       }
                       {
                         std::lock_guard<std::mutex> hold(self->writeLock_);
-                        if (!self->queue_.empty()) {
+                        for (std::size_t i = 0; i < batch->size() && !self->queue_.empty(); ++i) {
                           self->queuedBytes_ -= self->queue_.front()->size();
                           self->queue_.pop_front();
                         }
@@ -207,8 +216,8 @@ std::vector<std::shared_ptr<TCPSession>> TCPServer::Sessions() const {
   return open;
 }
 
-void TCPServer::Broadcast(const std::string& line) {
-  const auto shared = std::make_shared<const std::string>(line);
+void TCPServer::Broadcast(std::string line) {
+  const auto shared = std::make_shared<const std::string>(std::move(line));
   // Under the list's lock, so every session queues concurrent lines in the same order.
   std::lock_guard<std::mutex> hold(lock_);
   PruneLocked();

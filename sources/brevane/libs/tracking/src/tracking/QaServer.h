@@ -9,10 +9,10 @@
 // thread while clients come and go.
 //
 // A session keeps every line whole and in the order it was handed over: the lines wait in its
-// queue and one write at a time is outstanding on its strand (a long line goes out in several
-// socket writes of at most 64 KiB). A client that lets more than qaSessionByteCap bytes pile up
-// unread is dropped; a failed write drops the session too. Sends never raise SIGPIPE (asio sends
-// with MSG_NOSIGNAL on Linux).
+// queue and one write at a time is outstanding on its strand, gathering the lines at the front of
+// the queue (a long line goes out in several socket writes of at most 64 KiB). A client that lets more than
+// qaSessionByteCap bytes pile up unread is dropped; a failed write drops the session too. Sends never raise SIGPIPE
+// (asio sends with MSG_NOSIGNAL on Linux).
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -45,6 +45,10 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
   std::uint64_t QueuedBytes() const;
 
  private:
+  // The most lines and bytes one gathered write takes from the front of the queue.
+  static constexpr std::size_t kLinesPerWrite = 64;
+  static constexpr std::size_t kBytesPerWrite = 256u << 10;
+
   void WriteFront();
 
   boost::asio::strand<boost::asio::any_io_executor> strand_;
@@ -78,7 +82,7 @@ class TCPServer : public std::enable_shared_from_this<TCPServer> {
   // The open sessions, in connection order.
   std::vector<std::shared_ptr<TCPSession>> Sessions() const;
   // Sends the line to every open session, in one order for all of them.
-  void Broadcast(const std::string& line);
+  void Broadcast(std::string line);
 
  private:
   explicit TCPServer(boost::asio::io_context& io);
