@@ -1,20 +1,35 @@
 #pragma once
 // A private data folder for the tracking fuzz targets, made once per run under the system's
-// temporary folder; each input starts from an empty folder (its state files removed).
+// temporary folder and removed with its files when the run ends; each input starts from an empty
+// folder (its state files removed).
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fuzz_check.h"
 
-inline const std::string& TrackingFuzzFolder() {
-  static const std::string folder = [] {
+class TrackingFuzzFolderHolder {
+ public:
+  TrackingFuzzFolderHolder() {
     char pattern[] = "/tmp/tracking-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr) __builtin_trap();
-    return std::string(pattern) + "/";
-  }();
-  return folder;
+    path_ = std::string(pattern) + "/";
+  }
+  ~TrackingFuzzFolderHolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline const std::string& TrackingFuzzFolder() {
+  static const TrackingFuzzFolderHolder folder;
+  return folder.Path();
 }
 
 inline void ClearTrackingFuzzFolder() {
