@@ -148,7 +148,8 @@ class EventStore {
 
   // The manager whose session state the records keep; none until one is attached.
   TrackingManagerImpl* manager = nullptr;
-  // The QA listening server whose clients get the mirrored lines; none while TCP is off.
+  // The QA listening server whose clients get the mirrored lines; none while TCP is off. Set
+  // before events are stored (MirrorEvent reads it without a lock).
   std::shared_ptr<TCPServer> qaServer;
 
   std::mutex sessionFileLock;
