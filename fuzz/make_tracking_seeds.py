@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the tracking_stream_reader and tracking_descriptor fuzz targets: small
-stream files (whole, cut, flipped, with a hostile size) and events descriptor texts made here."""
+"""Writes the seed corpora of the tracking fuzz targets: small stream files (whole, cut, flipped,
+with a hostile size), events descriptor texts, remote configuration texts and state records made
+here."""
 import os
 import struct
 import zlib
@@ -53,3 +54,35 @@ DESCRIPTORS = {
 }
 for name, data in DESCRIPTORS.items():
     write("tracking_descriptor", name, data)
+
+# tracking_remote_config: the first byte picks the path (even: the text is applied; odd: the rest is
+# "Tracking.bin" and is loaded).
+CONFIGS = {
+    "interval.json": b'{"network_send_interval":10}',
+    "all_keys.json": b'{"disabled_events":[51856,60001],"network_send_interval":45,'
+    b'"network_max_events_per_package":0,"max_events_of_one_type":80}',
+    "wrong_types.json": b'{"disabled_events":[51856,"x"],"network_send_interval":-1,'
+    b'"network_max_events_per_package":1.5,"max_events_of_one_type":"80"}',
+    "not_object.json": b"[1,2,3]",
+}
+for name, data in CONFIGS.items():
+    write("tracking_remote_config", name, b"\x00" + data)
+stored = b'{"data":{"json_config":"{\\"network_send_interval\\":60}"},"ts":1,"uuid":"u"}'
+write("tracking_remote_config", "stored.bin", b"\x01" + HEADER + record(stored))
+write("tracking_remote_config", "stored_cut.bin", b"\x01" + (HEADER + record(stored))[:-3])
+
+# tracking_records: the first byte picks the record (0 "Sessions.bin", 1 "Timer.bin", 2 "Device.bin");
+# the rest is its file.
+RECORDS = {
+    "sessions.bin": b"\x00" + HEADER + record(b'{"data":{"ses_id":41},"ts":1,"uuid":"u"}'),
+    "sessions_huge.bin": b"\x00" + HEADER + record(b'{"data":{"ses_id":4294967295},"ts":1,"uuid":"u"}'),
+    "timer.bin": b"\x01" + HEADER
+    + record(b'{"data":{"ses_t":42.5,"gt":300.5,"previous_time":1699999000,"monotonic":1000.0}}'),
+    "timer_strings.bin": b"\x01" + HEADER + record(b'{"data":{"gt":"x","monotonic":[1]}}'),
+    "device.bin": b"\x02" + HEADER
+    + record(b'{"data":{"carrier":"N/A","d_country":"fr","d_lang":"fr","d_name":"x86_64","fw":"12.8.0",'
+             b'"limit_ad_tracking":234361},"type":51905}'),
+    "not_json.bin": b"\x00" + HEADER + record(b"{"),
+}
+for name, data in RECORDS.items():
+    write("tracking_records", name, data)

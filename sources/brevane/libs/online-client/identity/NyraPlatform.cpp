@@ -12,6 +12,7 @@
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
+#include "platform/VendorIdentifier.h"
 
 namespace NyraPlatform {
 
@@ -56,7 +57,7 @@ std::string GetMacAddress() {
   return PickHardwareAddress(interfaces, kiv::PlatformConfig::Instance().networkInterface);
 }
 
-std::string GetIdentifierForVendor() { return {}; }
+std::string GetIdentifierForVendor() { return PlatformIdentity::GetIdentifierForVendor(); }
 
 bool IsAdvertisingTrackingEnabled() { return kiv::PlatformConfig::Instance().advertisingTrackingEnabled; }
 

@@ -16,7 +16,8 @@ std::string GetSystemVersion();
 // first interface that is not loopback and has one: six upper-case hexadecimal pairs joined by ":".
 // Empty when there is none.
 std::string GetMacAddress();
-// A desktop has no identifier for vendor: the empty text.
+// The platform layer's identifier for vendor (a UUID made once and kept in the keychain), the one
+// tracking sends too; empty when the keychain cannot keep it.
 std::string GetIdentifierForVendor();
 // The user's ad-tracking answer, a setting here (kiv::PlatformConfig's advertisingTrackingEnabled,
 // off by default).

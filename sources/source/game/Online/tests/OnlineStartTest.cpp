@@ -88,7 +88,7 @@ TEST_F(OnlineStartTest, TheStartUpGoesOnlineAndPublishesTheStandardProfileAtOnce
   ASSERT_TRUE(published.isObject()) << published.toStyledString();
   EXPECT_EQ(published["_version"].asString(), "1.0.10");
   EXPECT_EQ(published["_xpl_code"].asString(), "ZRQN");
-  EXPECT_EQ(published["country"].asString(), "none");
+  EXPECT_EQ(published["country"].asString(), "n/a");
   EXPECT_EQ(published["_completedAchievements"].asInt(), 4);
   EXPECT_EQ(published["total_playtime"].asUInt(), 1200u);
   const Json::Value& stock = published["inventory"];

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "tracking/BuiltInEvents.h"
@@ -10,8 +12,11 @@
 #include "tracking/FileIO.h"
 #include "tracking/Log.h"
 #include "tracking/Messages.h"
+#include "tracking/QaServer.h"
 #include "tracking/QaSwitches.h"
+#include "tracking/TrackingManagerImpl.h"
 #include "tracking/Value.h"
+#include "tracking/WallClock.h"
 
 namespace vtotv3 {
 namespace {
@@ -103,6 +108,10 @@ std::uint32_t TypeCounters::CountOf(std::uint32_t type) const {
 EventStore::EventStore(const std::string& dataFolder, const std::string& secondFolder)
     : dataDir(dataFolder),
       auxDir(secondFolder),
+      sessionsPath(dataFolder + "Sessions.bin"),
+      timerPath(dataFolder + "Timer.bin"),
+      devicePath(dataFolder + "Device.bin"),
+      trackingConfigPath(dataFolder + "Tracking.bin"),
       qaMirrorPath(dataFolder + "Quorrin.bin"),
       fatPath(dataFolder + "FAT.bin"),
       tfatPath(dataFolder + "TFAT.bin"),
@@ -293,6 +302,7 @@ bool EventStore::WriteQueues(const std::shared_ptr<Event>& event, bool fromPush)
     const StreamStatus status = row->writer->Write(text);
     written = status.Ok();
     if (written) {
+      MirrorEvent(*event);
       if (VTOTv3::IsLogSwitchOn()) {
         VTOTv3::Log(row->pushingText + std::to_string(event->GetType()) + " # " + event->GetUUID(), 1);
       }
@@ -325,6 +335,174 @@ void EventStore::OnWriteFailed(const QueueRow& row, const Event& event) {
     return;
   }
   Push(MakeErrorEvent(row.errorId, row.failureText, kNotAvailable), true, false, true);
+}
+
+// ---- Records ----
+
+bool EventStore::ReadRecord(const std::string& path, Event& event, int errorId, const char* reason, bool* damaged) {
+  *damaged = false;
+  std::vector<std::uint8_t> payload;
+  payload.reserve(1024);
+  const StreamStatus status = FileIO::ReadStateRecord(path, payload);
+  if (status.code == kReaderNoData) return false;
+  if (status.Ok()) {
+    event.Deserialize(payload);
+    if (event.parsedOk) return true;
+  } else {
+    VTOTv3::Log(status.message, 2);
+  }
+  *damaged = true;
+  Push(MakeErrorEvent(errorId, reason, kNotAvailable), true, false, true);
+  return false;
+}
+
+void EventStore::WriteRecord(const std::string& path, const Event& event, int errorId, const char* reason) {
+  std::vector<std::uint8_t> payload;
+  payload.reserve(1024);
+  event.Serialize(payload);
+  const StreamStatus status = FileIO::ReplaceStateRecord(path, payload);
+  if (status.Ok()) return;
+  VTOTv3::Log(status.message, 2);
+  Push(MakeErrorEvent(errorId, reason, kNotAvailable), true, false, true);
+}
+
+std::uint32_t EventStore::NextSessionId() {
+  if (manager == nullptr) {
+    VTOTv3::Log("[Manager]: (!) No manager to number the session!", 2);
+    return 0;
+  }
+  std::lock_guard<std::mutex> hold(sessionFileLock);
+  Event record;
+  bool damaged = false;
+  if (ReadRecord(sessionsPath, record, 131755, msg::kManagerSessionIdentifierWasResetDueTo, &damaged)) {
+    manager->sessionNumber.store(record.GetSessionId());
+  } else if (damaged) {
+    manager->sessionNumber.store(0);
+  }
+  const std::uint32_t next = manager->sessionNumber.fetch_add(1) + 1;
+  Value number(next);
+  record.SetParameter(kSesIdKey, number.ToJson());
+  WriteRecord(sessionsPath, record, 131759, msg::kManagerSessionCannotBeWrittenToFile);
+  return next;
+}
+
+double EventStore::UpdateGameTime() {
+  if (manager == nullptr) return 0;
+  TrackingManagerImpl& m = *manager;
+  std::unique_lock<std::mutex> hold(gameTimeLock, std::try_to_lock);
+  if (!hold.owns_lock()) {
+    VTOTv3::Log(msg::kManagerFailedToAquireLockOnGametime, 2);
+    return m.gameTime;
+  }
+  const std::int64_t now = WallClock::Current().NowSeconds();
+  m.lastUpdateTime.store(static_cast<std::uint32_t>(now));
+  Event record;
+  bool damaged = false;
+  if (ReadRecord(timerPath, record, 131758, msg::kManagerEntireTimeInGameFlagHas, &damaged)) {
+    const std::int64_t previous = record.GetIntParameter(kPreviousTimeKey);
+    if (!m.resumed.load()) {
+      const double stored = record.GetDoubleParameter("monotonic");
+      const double current = BootClock::Current().UptimeSeconds();
+      if (stored > 0 && current > 0 && stored - current > 5) {
+        m.deviceRestarted.store(true);
+        VTOTv3::Log(std::string(msg::kManagerDetectedPreviousAndCurrentMonotonicTime) + std::to_string(stored) + " # " +
+                        std::to_string(current),
+                    1);
+      }
+    }
+    const double elapsed = m.SessionElapsed();
+    m.gameTime = record.GetDoubleParameter("gt") + elapsed - m.lastElapsed;
+    m.lastElapsed = elapsed;
+    if (!m.sessionTimeTaken.load() && !m.freshInstall.load()) {
+      m.sessionTimeTaken.store(true);
+      const double sessionSeconds = record.GetDoubleParameter("ses_t");
+      m.sessionTime.store(sessionSeconds > 0 ? static_cast<std::uint32_t>(sessionSeconds) : 0u);
+    }
+    if (!m.gapTaken.load() && !m.freshInstall.load()) {
+      m.gapTaken.store(true);
+      m.timeBetweenSessions.store(previous > now ? 0u : static_cast<std::uint32_t>(now - previous));
+    }
+  } else if (damaged) {
+    m.gameTime = 0;
+    m.lastElapsed = 0;
+    m.sessionTime.store(0);
+    m.timeBetweenSessions.store(0);
+  }
+  const double elapsed = m.SessionElapsed();
+  Event fresh;
+  Value sessionSeconds(elapsed);
+  fresh.SetParameter("ses_t", sessionSeconds.ToJson());
+  Value total(m.gameTime.load() + elapsed - m.lastElapsed);
+  fresh.SetParameter("gt", total.ToJson());
+  Value previous(static_cast<std::uint32_t>(now));
+  fresh.SetParameter(kPreviousTimeKey, previous.ToJson());
+  Value monotonic(BootClock::Current().UptimeSeconds());
+  fresh.SetParameter("monotonic", monotonic.ToJson());
+  m.lastElapsed = elapsed;
+  WriteRecord(timerPath, fresh, 131762, msg::kManagerEntireTimeInGameFlagCannot);
+  return m.gameTime;
+}
+
+void EventStore::DetectDevice(bool force) {
+  std::lock_guard<std::mutex> hold(deviceFileLock);
+  const std::shared_ptr<Event> fresh = UserDeviceEvent::Make();
+  Event stored;
+  bool damaged = false;
+  bool changed = true;
+  if (ReadRecord(devicePath, stored, 131757, msg::kManagerDeviceIdentifiersWereResetDueTo, &damaged)) {
+    changed = false;
+    for (const char* key : {kCarrierKey, kDeviceCountryKey, kDeviceLanguageKey, kDeviceNameKey, kFirmwareKey}) {
+      if (fresh->GetStringParameter(key) != stored.GetStringParameter(key)) changed = true;
+    }
+    if (fresh->GetIntParameter(kLimitAdTrackingKey) != stored.GetIntParameter(kLimitAdTrackingKey)) changed = true;
+  }
+  if (force || changed) {
+    if (manager != nullptr) {
+      manager->AddEvent(fresh, false);
+    } else {
+      Push(fresh, true, true, false);
+    }
+  }
+  if (changed) WriteRecord(devicePath, *fresh, 131761, msg::kManagerDeviceIdentifiersCannotBeWrittenTo);
+}
+
+// ---- Invalid-event reports ----
+
+void EventStore::ReportInvalidEvent(const Event& event, int errorId, const std::string& context) {
+  if (event.HasParameter(kRejectedEventKey)) return;
+  const int status = event.Validate();
+  if (status == kEventValid) return;
+  const std::string reason = context + " # ValidationStatus: " + std::to_string(status);
+  const std::shared_ptr<Event> report = ValidationStatusEvent::Make(errorId, reason);
+  VTOTv3::Log(msg::kManagerGeneratedEventToBeRejectedUUID + report->GetUUID(), 3);
+  Push(report, true, false, true);
+}
+
+// ---- QA mirror ----
+
+void EventStore::MirrorEvent(const Event& event) {
+  const bool toFile = VTOTv3::IsLogSwitchOn();
+  const bool toClients = VTOTv3::IsTcpSwitchOn();
+  if (!toFile && !toClients) return;
+  std::vector<std::uint8_t> text;
+  text.reserve(1024);
+  event.Serialize(text);
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && std::isspace(text[begin]) != 0) ++begin;
+  while (end > begin && std::isspace(text[end - 1]) != 0) --end;
+  std::string line(text.begin() + static_cast<std::ptrdiff_t>(begin), text.begin() + static_cast<std::ptrdiff_t>(end));
+  line += "\r\n";
+  if (toFile) {
+    std::lock_guard<std::mutex> hold(qaMirrorLock);
+    if (std::FILE* file = std::fopen(qaMirrorPath.c_str(), "a")) {
+      if (std::fseek(file, 0, SEEK_END) == 0) std::fwrite(line.data(), 1, line.size(), file);
+      std::fclose(file);
+    }
+  }
+  if (toClients) {
+    if (const std::shared_ptr<TCPServer> server = qaServer) server->Broadcast(std::move(line));
+  }
 }
 
 }  // namespace vtotv3

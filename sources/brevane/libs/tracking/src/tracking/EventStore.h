@@ -11,6 +11,14 @@
 // the worker holds incomingLock, events wait in overflowQueue and the next push that gets the lock
 // moves them, in order, in front of itself.
 //
+// Three one-record state files keep the session number ("Sessions.bin"), the game time
+// ("Timer.bin") and the last device event sent ("Device.bin") across runs, for the manager's
+// resume and pause. Each is replaced whole (a kill leaves the old record or the new one); a
+// damaged one is reported and started afresh.
+//
+// Every stored event can be mirrored for testers (MirrorEvent): appended as a text line to
+// "Quorrin.bin" while the QA switch LOG is on, and sent to the QA server's clients while TCP is.
+//
 // Lock order where two are held: incomingLock before overflowLock. A queue writer's own lock and
 // FileSystemLock are taken inside any of them; FileSystemLock is innermost.
 #include <array>
@@ -30,6 +38,8 @@
 namespace vtotv3 {
 
 class DomraConfigManager;
+class TCPServer;
+class TrackingManagerImpl;
 
 // Per-type counts of added events: a fixed table of (type, count) slots, type 0 marking a free
 // slot. A type's home slot is the MurmurHash3 finaliser of the type masked to the table; a taken
@@ -99,12 +109,29 @@ class EventStore {
   // The kind Push gives the event (it also stores it in the event).
   std::uint32_t ChooseQueueKind(Event& event) const;
 
+  // Records. The next session number (1 on a first run or after a damaged record).
+  std::uint32_t NextSessionId();
+  // Accumulates the game time across sessions and device restarts and answers it; a call that
+  // finds another one running answers the last known value without waiting.
+  double UpdateGameTime();
+  // Adds the device event when forced or when the device changed since the one recorded, and
+  // records it when it changed.
+  void DetectDevice(bool force);
+
+  // Reports an event that fails validation with a validation-status event (never for a report).
+  void ReportInvalidEvent(const Event& event, int errorId, const std::string& context);
+
+  // Mirrors a stored event as one text line (its JSON, trimmed, then CR LF) to the QA file and the
+  // QA server's clients, as the QA switches say.
+  void MirrorEvent(const Event& event);
+
   // The connectivity probe's tick for a send interval: 5 seconds before the send, at least tick 1.
   static std::uint32_t TimerPeriodFor(std::uint32_t sendInterval);
 
   const std::string& dataDir;
   const std::string& auxDir;
 
+  std::string sessionsPath, timerPath, devicePath, trackingConfigPath;
   std::string qaMirrorPath, fatPath, tfatPath, linkedPath;
   std::string priorityPath, streamPath, batchedPath, pointcutPriorityPath, pointcutBatchedPath, pointcutStreamPath;
   std::string priorityAsyncPath, streamAsyncPath, batchedAsyncPath, pointcutPriorityAsyncPath, pointcutBatchedAsyncPath,
@@ -118,6 +145,17 @@ class EventStore {
   JsonDocument descriptor;
   JsonValue descriptorEvents;
   std::map<std::string, const JsonValue*> descriptorIndex;
+
+  // The manager whose session state the records keep; none until one is attached.
+  TrackingManagerImpl* manager = nullptr;
+  // The QA listening server whose clients get the mirrored lines; none while TCP is off. Set
+  // before events are stored (MirrorEvent reads it without a lock).
+  std::shared_ptr<TCPServer> qaServer;
+
+  std::mutex sessionFileLock;
+  std::mutex gameTimeLock;
+  std::mutex deviceFileLock;
+  std::mutex qaMirrorLock;
 
   // The remote configuration whose deactivated types Push refuses; none until one is attached.
   DomraConfigManager* remoteConfig = nullptr;
@@ -141,6 +179,10 @@ class EventStore {
 
  private:
   void OnWriteFailed(const QueueRow& row, const Event& event);
+  // Reads a record into the event: true with the record, false when the file is missing or empty;
+  // a damaged record logs, raises the error and answers false with *damaged set.
+  bool ReadRecord(const std::string& path, Event& event, int errorId, const char* reason, bool* damaged);
+  void WriteRecord(const std::string& path, const Event& event, int errorId, const char* reason);
 
   // Indexed by queue kind 0 to 6.
   std::array<QueueRow, 7> rows_{};

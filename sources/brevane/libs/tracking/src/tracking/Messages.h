@@ -404,10 +404,11 @@ inline constexpr char kFsFileFailedToRename[] = "[FS]: Failed to rename!";
 inline constexpr char kFsFileFailedToRemove[] = "[FS]: Failed to remove!";
 
 // The QA TCP server
-inline constexpr char kTcpServerBindFailed[] = "[TCPServer]: (!) Cannot bind the QA server to its port: ";
-inline constexpr char kTcpServerSetOptionFailed[] = "[TCPServer]: (!) Cannot set the QA server socket option: ";
-inline constexpr char kTcpServerOpenFailed[] = "[TCPServer]: (!) Cannot open the QA server socket: ";
-inline constexpr char kTcpServerListenFailed[] = "[TCPServer]: (!) Cannot listen on the QA server socket: ";
+inline constexpr char kTcpServerOpenFailed[] = "[TCPServer]: (!) Failed to start server for Quorirn, on open!";
+inline constexpr char kTcpServerSetOptionFailed[] =
+    "[TCPServer]: (!) Failed to start server for Quorirn, on set_option!";
+inline constexpr char kTcpServerBindFailed[] = "[TCPServer]: (!) Failed to start server for Quorirn, on bind!";
+inline constexpr char kTcpServerListenFailed[] = "[TCPServer]: (!) Failed to start server for Quorirn, on listen!";
 inline constexpr char kNetworkTcpPortOpened[] = "[Network]: TCP port for Quorrin was opened on: ";
 
 }  // namespace msg

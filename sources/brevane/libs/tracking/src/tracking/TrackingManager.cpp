@@ -1,10 +1,8 @@
 #include "tracking/TrackingManager.h"
 
-#include <cctype>
 #include <utility>
 
 #include "core/SoleInstance.h"
-#include "ios/GameBridge.h"
 
 namespace vtotv3 {
 
@@ -29,14 +27,5 @@ std::vector<TrackingManager::Event> TrackingManager::SentEvents() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return events_;
 }
-
-namespace Porting {
-std::string GetCountry() {
-  std::string country = GameBridge::GetLocaleCountry();
-  if (country.empty()) return "none";
-  for (char& c : country) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return country;
-}
-}  // namespace Porting
 
 }  // namespace vtotv3

@@ -50,10 +50,4 @@ class TrackingManager {
   std::vector<Event> events_;
 };
 
-// The device facts the tracking reports carry.
-namespace Porting {
-// The device's country code, "none" when the device tells none.
-std::string GetCountry();
-}  // namespace Porting
-
 }  // namespace vtotv3

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <ctime>
 
+#include "ios/GameBridge.h"
+
 namespace vtotv3 {
 namespace {
 
@@ -18,6 +20,13 @@ SystemWallClock& System() {
 
 std::atomic<WallClock*> installed{nullptr};
 
+class SystemBootClock final : public BootClock {
+ public:
+  double UptimeSeconds() override { return static_cast<double>(GameBridge::GetSystemUptime()); }
+};
+
+std::atomic<BootClock*> installedBoot{nullptr};
+
 }  // namespace
 
 WallClock& WallClock::Current() {
@@ -26,6 +35,14 @@ WallClock& WallClock::Current() {
 }
 
 void WallClock::Install(WallClock* clock) { installed.store(clock, std::memory_order_release); }
+
+BootClock& BootClock::Current() {
+  static SystemBootClock system;
+  BootClock* clock = installedBoot.load(std::memory_order_acquire);
+  return clock != nullptr ? *clock : system;
+}
+
+void BootClock::Install(BootClock* clock) { installedBoot.store(clock, std::memory_order_release); }
 
 std::int64_t LocalUtcOffset(std::int64_t seconds) {
   const std::time_t now = static_cast<std::time_t>(seconds);

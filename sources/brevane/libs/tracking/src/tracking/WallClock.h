@@ -16,6 +16,18 @@ class WallClock {
   static void Install(WallClock* clock);
 };
 
+// The device's boot clock: seconds since the device started, time spent suspended included. The
+// system's (GameBridge::GetSystemUptime) serves unless a test installs its own.
+class BootClock {
+ public:
+  virtual ~BootClock() = default;
+  virtual double UptimeSeconds() = 0;
+
+  static BootClock& Current();
+  // Installs a clock (null: the system's again). The caller keeps it alive while installed.
+  static void Install(BootClock* clock);
+};
+
 // The device's offset from UTC at the given time, in seconds (local minus UTC), by the C library's
 // zone rules, daylight saving included.
 std::int64_t LocalUtcOffset(std::int64_t seconds);

@@ -197,7 +197,7 @@ TEST_F(EventStoreTest, CountingSkipsControlErrorsBatchedAndDeactivatedTypes) {
   }
 
   // A deactivated type is refused: not counted, not queued.
-  vtotv3::DomraConfigManager remote;
+  vtotv3::DomraConfigManager remote(store);
   store.remoteConfig = &remote;
   ASSERT_TRUE(store.Push(MakeEvent(60005), true, false, false));
   remote.SetDeactivatedEvents({60005});

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/PlatformConfig.h"
+#include "platform/PlatformLayer.h"
+#include "tracking/Porting.h"
 #include "tracking/TrackingManager.h"
 
 namespace {
@@ -25,14 +27,16 @@ TEST(TrackingManagerTest, OneFacadeAtATimeAndItsEventsInOrder) {
   EXPECT_NE(vtotv3::TrackingManager::CreateSingleInstance({}), nullptr);
 }
 
-TEST(TrackingManagerTest, TheCountryIsTheLocalesInLowerCaseOrNone) {
+TEST(TrackingManagerTest, TheCountryIsTheLocalesInLowerCaseOrNotAvailable) {
   kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
   const std::string saved = config.localeCountry;
+  const std::shared_ptr<PlatformLayer> layer = PlatformLayer::Create();
+  ASSERT_TRUE(layer);
   struct Case {
     const char* locale;
     const char* country;
   };
-  for (const Case& c : {Case{"FR", "fr"}, Case{"br", "br"}, Case{"", "none"}}) {
+  for (const Case& c : {Case{"FR", "fr"}, Case{"br", "br"}, Case{"", "N/A"}}) {
     config.localeCountry = c.locale;
     EXPECT_EQ(vtotv3::Porting::GetCountry(), c.country) << c.locale;
   }

@@ -19,7 +19,7 @@
 #include "ios/GameBridge.h"
 #include "online-client/storage/UserProfile.h"
 #include "text/LocalizationManager.h"
-#include "tracking/TrackingManager.h"
+#include "tracking/Porting.h"
 
 namespace {
 

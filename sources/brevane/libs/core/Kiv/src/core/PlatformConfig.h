@@ -46,6 +46,13 @@ struct PlatformConfig {
   // editor's port that a query to a named host connects to.
   int paramServerPort = 7940;
   int paramQueryPort = 6511;
+  // The tracking SDK's QA listening server (on only while its QA switch is): the address and port it
+  // binds (0: a free port, as tests take), the most clients it keeps, and the most mirrored bytes
+  // one client may leave unread before it is dropped.
+  std::string qaBindAddress = "127.0.0.1";
+  int qaPort = 7946;
+  std::uint32_t qaMaxSessions = 8;
+  std::uint64_t qaSessionByteCap = 8u << 20;
   // Network interface whose IPv4 address is reported as the local address, and whose hardware
   // address identifies the device to the online services; empty: the first interface that is not
   // loopback.
