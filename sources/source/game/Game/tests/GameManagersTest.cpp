@@ -692,7 +692,7 @@ TEST_F(GameManagersTest, TheCloudAutoSavesPopUpsGoThroughTheGateOntoThePopUpLaye
     std::int32_t popUpKind;
   };
   for (const Case& c : {Case{CloudPopUpRequest::kConflict, GS_PopUpCloudSaveConflict::kPopUpKind},
-                        Case{CloudPopUpRequest::kConfirmation, GS_PopUpConfirmation::kPopUpKind}}) {
+                        Case{CloudPopUpRequest::kConfirmation, 42}}) {  // the cloud flow's confirmations
     CloudPopUpRequest request;
     request.kind = c.kind;
     request.answer = std::make_shared<std::int32_t>(-1);

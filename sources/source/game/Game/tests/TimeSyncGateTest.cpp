@@ -7,7 +7,7 @@
 
 #include "Game/GameIdentity.h"
 #include "Game/TimeSyncGate.h"
-#include "GameStates/PopUps/TimeSyncPopUp.h"
+#include "GameStates/PopUps/GS_PopUpWaiting.h"
 #include "Online/TimerManager.h"
 #include "ScreenFixture.h"
 
@@ -23,15 +23,15 @@ TEST_F(TimeSyncGateTest, StackedGatedScreensShareOneWaitingPopUpThatClosesTheFra
   EXPECT_EQ(TimeSyncGate::Instance(), &gate_);
   Push({3, 17});
   gate_.Update();
-  const std::shared_ptr<TimeSyncPopUp> popUp = gate_.WaitingPopUp();
+  const std::shared_ptr<GS_PopUpWaiting> popUp = gate_.WaitingPopUp();
   ASSERT_TRUE(popUp);
-  EXPECT_EQ(popUp->Kind(), TimeSyncPopUp::kPopUpKind);
-  EXPECT_EQ(popUp->Message(), "STR_WAITING_FOR_TIME_SYNC");  // no text table: the key stands
-  EXPECT_EQ(popUp->ButtonText(), "STR_UI_CANCEL");
+  EXPECT_EQ(popUp->Kind(), GS_PopUpWaiting::kTimeSyncKind);
+  EXPECT_EQ(popUp->Caption(), kiv::String("STR_WAITING_FOR_TIME_SYNC"));  // no text table: the key stands
+  EXPECT_EQ(popUp->ButtonText(), kiv::String("STR_UI_CANCEL"));
   Push({18});
   gate_.Update();
   gate_.Update();
-  EXPECT_EQ(ScreenGroup::Instance()->FindScreen(TimeSyncPopUp::kPopUpKind, TimeSyncGate::kPopUpLayer), popUp);
+  EXPECT_EQ(ScreenGroup::Instance()->FindScreen(GS_PopUpWaiting::kTimeSyncKind, TimeSyncGate::kPopUpLayer), popUp);
   std::vector<PopUpLayerProbe::Entry> queued = TakePopUps();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].screen, popUp);
@@ -66,8 +66,8 @@ TEST_F(TimeSyncGateTest, CancelReturnsToTheLobbyWithoutReopening) {
   Push({1, 3, 16, 17});
   gate_.Update();
   ASSERT_TRUE(gate_.WaitingPopUp());
-  std::shared_ptr<TimeSyncPopUp> popUp = gate_.WaitingPopUp();
-  popUp->PressButton();
+  std::shared_ptr<GS_PopUpWaiting> popUp = gate_.WaitingPopUp();
+  popUp->Dismiss();
   EXPECT_EQ(Closing(), (std::vector<std::int32_t>{16, 17}));
   EXPECT_FALSE(gate_.WaitingPopUp());
   EXPECT_TRUE(popUp->Closed());
@@ -80,7 +80,7 @@ TEST_F(TimeSyncGateTest, CancelReturnsToTheLobbyWithoutReopening) {
 TEST_F(TimeSyncGateTest, CancelWithoutALobbyOrAfterTheTimeArrivedClosesNothing) {
   Push({17});
   gate_.Update();
-  gate_.WaitingPopUp()->PressButton();
+  gate_.WaitingPopUp()->Dismiss();
   EXPECT_TRUE(Closing().empty());
   EXPECT_FALSE(gate_.WaitingPopUp());
 
@@ -88,7 +88,7 @@ TEST_F(TimeSyncGateTest, CancelWithoutALobbyOrAfterTheTimeArrivedClosesNothing) 
   gate_.Update();
   ASSERT_TRUE(gate_.WaitingPopUp());
   timer_.clockReference = 1;  // any reference: synchronised
-  gate_.WaitingPopUp()->PressButton();
+  gate_.WaitingPopUp()->Dismiss();
   EXPECT_TRUE(Closing().empty());
 }
 

@@ -2,7 +2,8 @@
 // ScreenHarness: the game's screens on a real screen stack and screen group, over the GUI on the
 // fake video driver (1024 x 768 pixels at scale 1, the GUI layers installed for the screens), with
 // a text table, an input manager, the currency manager in memory and the game's sound layer on the
-// capture output (with the interface sounds "sfx_ui_select" and "sfx_ui_back"). Tests queue screens, step
+// capture output (with the interface sounds "sfx_ui_select", "sfx_ui_back", "ui_select" and the pop-ups'
+// "ui_menuSlideIn"). Tests queue screens, step
 // frames and post the events a player makes; screens that want their life cycle checked log it.
 //
 //   testkit::ScreenHarness h;
@@ -56,6 +57,8 @@ class ScreenHarness {
   // shown widget answers to it.
   bool Click(const std::string& path);
   std::shared_ptr<Widget> Find(const std::string& path) const;
+  // Loads a GUI file's bytes under the path (the harness keeps them); false when the loader refuses.
+  bool LoadGuiFile(const std::string& path, std::string bytes);
 
   // What reached the screen group's pop-up list (layer 2), in arrival order, with its priority;
   // Take empties the list.
@@ -96,6 +99,7 @@ class ScreenHarness {
   std::unique_ptr<InputManager> input_;
   std::unique_ptr<SoundLayer> sound_;
   std::vector<std::string> log_;
+  std::vector<std::unique_ptr<std::string>> guiFiles_;
   std::uint32_t nextTouch_ = 1;
 };
 

@@ -18,6 +18,9 @@
 #include "Game/GuiLayers.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"
+#include "Game/GamePopUps.h"
+#include "GameStates/PopUps/AchievementNotification.h"
+#include "Profile/PlayerProfile.h"
 #include "Game/SettingsStore.h"
 #include "Game/ShaderSetup.h"
 #include "GUI/HUD/GameModeGUIBase.h"
@@ -393,6 +396,10 @@ void Game::CreateGuiLayers() {
   GameModeGUIBase::SetLayers(&guiLayers_->Layers());
   MiniGamesManager::SetLayers(&guiLayers_->Layers());
   AbilityWin::SetLayers(&guiLayers_->Layers());
+  popUpServices_ = std::make_unique<GamePopUpServices>(*this);
+  PopUpServices::Install(popUpServices_.get());
+  achievementHost_ = std::make_unique<AchievementNotificationService>(guiLayers_->TopQueue());
+  PlayerProfile::SetAchievementHost(achievementHost_.get());
 }
 
 void Game::QueueStartupScreens() {

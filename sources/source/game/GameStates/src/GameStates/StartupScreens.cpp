@@ -8,6 +8,8 @@
 #include "GameModes/GameModeNormalSP.h"
 #include "GameStates/AppModeFlags.h"
 #include "GameStates/GS_GamePlay.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "GameModes/PopUpGate.h"
 #include "GameStates/StepAnimsLoad.h"
 #include "GameStates/StepEntitiesPreload.h"
 #include "Physics/CollisionDef.h"
@@ -242,7 +244,14 @@ void GS_SplashLoader::Update(std::uint32_t) {
 GS_Splash::GS_Splash() : GameState(kStateId) {}
 
 void GS_Splash::OnEnter(std::int32_t) {
-  if (ios::GetFreeDiskSpace() > kMinFreeSpace) RequestClose();
+  if (ios::GetFreeDiskSpace() > kMinFreeSpace) {
+    RequestClose();
+    return;
+  }
+  auto popUp = std::make_shared<GS_PopUpNotEnoughSpace>();
+  closed_ = popUp->closedSignal.Connect([this](const std::shared_ptr<GS_PopUp>&) { RequestClose(); });
+  popUp_ = popUp;
+  if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(popUp, kPopUpPriority, GS_PopUp::kPopUpLayer);
 }
 
 GS_LanguageSelectionScreen::GS_LanguageSelectionScreen() : GameState(kStateId) {}

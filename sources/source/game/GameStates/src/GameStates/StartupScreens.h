@@ -120,13 +120,21 @@ class GS_SplashLoader : public GameState {
 };
 
 // The free-space screen: leaves at once when the documents' file system has more than 10 MiB
-// free; otherwise it stays until the player has been told (the pop-up comes with the pop-ups).
+// free; otherwise it opens the not-enough-space pop-up (priority 29) and leaves once the player has
+// closed it.
 class GS_Splash : public GameState {
  public:
   static constexpr std::int32_t kStateId = 20;
   static constexpr std::uint64_t kMinFreeSpace = 10485760;
+  static constexpr std::int32_t kPopUpPriority = 29;
   GS_Splash();
   void OnEnter(std::int32_t previous) override;
+  // The pop-up it opened, or null.
+  const std::shared_ptr<ScreenBase>& PopUp() const { return popUp_; }
+
+ private:
+  std::shared_ptr<ScreenBase> popUp_;
+  kiv::ScopedConnection closed_;
 };
 
 // The language selection at the first start; its completion signal fires when it is done.

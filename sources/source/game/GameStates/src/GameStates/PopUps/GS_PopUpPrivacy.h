@@ -8,7 +8,7 @@ class GS_PopUpPrivacy : public GS_PopUp {
   static constexpr std::int32_t kPopUpKind = 9;
   static constexpr const char* kScene = "popups/coppa";
 
-  GS_PopUpPrivacy() : GS_PopUp(kPopUpKind, kScene) {}
+  GS_PopUpPrivacy() : GS_PopUp(kPopUpKind) { sceneName = kScene; }
 
   // The accept button.
   void OnAccept();

@@ -15,8 +15,9 @@ namespace {
 constexpr std::int32_t kStatTime = 13;
 }  // namespace
 
-GS_PopUpRevive::GS_PopUpRevive(ReviveOffer offer)
-    : GS_PopUp(kPopUpKind, "popups/generic_revive"), offer_(std::move(offer)) {}
+GS_PopUpRevive::GS_PopUpRevive(ReviveOffer offer) : GS_PopUp(kPopUpKind), offer_(std::move(offer)) {
+  sceneName = "popups/generic_revive";
+}
 
 bool GS_PopUpRevive::OnAccept() {
   const std::int32_t kind = offer_.kind;
