@@ -12,6 +12,8 @@
 #include "GameStates/PopUps/GS_PopUpWaiting.h"
 #include "GameStates/PopUps/PopUpServices.h"
 #include "GameStates/PopUps/TapHintPopUp.h"
+#include "GameStates/StartupScreens.h"
+#include "ios/PlatformQueries.h"
 #include "WickLoader/Widgets/ButtonWidget.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
@@ -185,6 +187,33 @@ TEST_F(SystemPopUpsTest, AHintTapResumesTheRunOnce) {
     EXPECT_FALSE(hint->Scene());
     EXPECT_FALSE(hint->TapHintWidget());
   }
+}
+
+TEST_F(SystemPopUpsTest, TheFreeSpaceScreenWaitsForItsNotEnoughSpaceMessage) {
+  std::uint64_t free = GS_Splash::kMinFreeSpace;
+  ios::SetFreeDiskSpaceProvider([&free] { return free; });
+  auto splash = std::make_shared<GS_Splash>();
+  h_.Screens().QueueScreen(splash, 0);
+  h_.Frame();
+  const std::vector<testkit::ScreenHarness::PopUp> listed = h_.PopUps();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].priority, GS_Splash::kPopUpPriority);
+  EXPECT_EQ(listed[0].screen, splash->PopUp());
+  EXPECT_FALSE(splash->CloseRequested());
+  h_.Frames(24);
+  free += 1;
+  EXPECT_TRUE(h_.Back());
+  EXPECT_TRUE(splash->CloseRequested());
+  ios::SetFreeDiskSpaceProvider(nullptr);
+
+  // With room enough it leaves at once and opens nothing.
+  auto roomy = std::make_shared<GS_Splash>();
+  ios::SetFreeDiskSpaceProvider([] { return GS_Splash::kMinFreeSpace + 1; });
+  h_.Screens().QueueScreen(roomy, 0);
+  h_.Frame();
+  EXPECT_TRUE(roomy->CloseRequested());
+  EXPECT_EQ(roomy->PopUp(), nullptr);
+  ios::SetFreeDiskSpaceProvider(nullptr);
 }
 
 }  // namespace
