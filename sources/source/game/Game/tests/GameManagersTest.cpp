@@ -749,8 +749,10 @@ TEST_F(GameManagersTest, AnAchievementIsAnnouncedOnTheTopQueueAndTheExitEndsTheR
   EXPECT_EQ(layers->TopQueue().Container()->GetChildCount(), 1u);
 
   // The exit question's answer reaches the Game.
-  game.exitQuestionOpen = true;
-  auto exit = std::make_shared<GS_PopUpExitGame>();
+  const std::shared_ptr<GS_PopUpExitGame> exit = GS_PopUpExitGame::Open();
+  ASSERT_TRUE(exit);
+  EXPECT_TRUE(game.exitQuestionOpen);
+  EXPECT_EQ(GS_PopUpExitGame::Open(), nullptr);
   exit->OnBack();
   EXPECT_FALSE(game.exitQuestionOpen);
   EXPECT_FALSE(game.exitRequested);

@@ -10,6 +10,12 @@ void GamePopUpServices::PrepareForExit() {
   game_.exitRequested = true;
 }
 
+bool GamePopUpServices::RaiseExitQuestion() {
+  if (game_.exitQuestionOpen) return false;
+  game_.exitQuestionOpen = true;
+  return true;
+}
+
 void GamePopUpServices::ClearExitQuestion() { game_.exitQuestionOpen = false; }
 
 bool GamePopUpServices::ReleaseHintHold() {

@@ -10,6 +10,7 @@ class GamePopUpServices final : public PopUpServices {
  public:
   explicit GamePopUpServices(Game& game) : game_(game) {}
   void PrepareForExit() override;
+  bool RaiseExitQuestion() override;
   void ClearExitQuestion() override;
   bool ReleaseHintHold() override;
   void HideTutorialPopUp() override;

@@ -131,6 +131,9 @@ TEST_F(PopUpBaseTest, DuringAChapterKindsArePassedDroppedOrHeldUntilItEnds) {
   auto held = Open("held", 20, 2);
   h_.Frame();
   EXPECT_EQ(Shown(), std::vector<ScreenPtr>{passed});
+  EXPECT_TRUE(IsPopUpScreenShown(13));
+  EXPECT_FALSE(IsPopUpScreenShown(31));
+  EXPECT_FALSE(IsPopUpScreenShown(2)) << "held by the gate, not yet listed";
   ASSERT_EQ(gate_.Held().size(), 1u);
   EXPECT_EQ(gate_.Held()[0].screen, held);
   gate_.holding = false;

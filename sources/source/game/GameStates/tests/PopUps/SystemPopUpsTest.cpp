@@ -28,7 +28,17 @@ namespace {
 class FakeServices final : public PopUpServices {
  public:
   void PrepareForExit() override { calls.push_back("exit"); }
-  void ClearExitQuestion() override { calls.push_back("clear"); }
+  bool RaiseExitQuestion() override {
+    calls.push_back("raise");
+    const bool was = questionOpen;
+    questionOpen = true;
+    return !was;
+  }
+  void ClearExitQuestion() override {
+    calls.push_back("clear");
+    questionOpen = false;
+  }
+  bool questionOpen = false;
   bool ReleaseHintHold() override {
     calls.push_back("release");
     const bool was = hold;
@@ -68,17 +78,23 @@ class SystemPopUpsTest : public ::testing::Test {
 };
 
 TEST_F(SystemPopUpsTest, BackDeclinesTheExitQuestionAndLetsItBeAskedAgain) {
-  auto first = std::make_shared<GS_PopUpExitGame>();
+  const std::shared_ptr<GS_PopUpExitGame> first = GS_PopUpExitGame::Open();
+  ASSERT_TRUE(first);
   EXPECT_EQ(first->Kind(), 0);
-  Show(first, GS_PopUpExitGame::kPriority);
+  EXPECT_EQ(GS_PopUpExitGame::Open(), nullptr) << "one question at a time";
+  h_.Frames(24);
+  EXPECT_EQ(h_.PopUps().size(), 1u);
+  EXPECT_EQ(h_.PopUps()[0].priority, GS_PopUpExitGame::kPriority);
   EXPECT_TRUE(h_.Back());
   EXPECT_TRUE(h_.Back()) << "the pop-up still takes the key in its last frame";
-  EXPECT_EQ(services_.calls, std::vector<std::string>{"clear"});
+  EXPECT_EQ(services_.calls, (std::vector<std::string>{"raise", "raise", "clear"}));
   h_.Frames(2);
-  auto second = std::make_shared<GS_PopUpExitGame>();
-  Show(second, GS_PopUpExitGame::kPriority);
+  const std::shared_ptr<GS_PopUpExitGame> second = GS_PopUpExitGame::Open();
+  ASSERT_TRUE(second);
+  h_.Frames(24);
   EXPECT_TRUE(h_.Click("btn_accept"));
-  EXPECT_EQ(services_.calls, (std::vector<std::string>{"clear", "exit"})) << "accepting leaves the flag raised";
+  EXPECT_EQ(services_.calls, (std::vector<std::string>{"raise", "raise", "clear", "raise", "exit"}));
+  EXPECT_TRUE(services_.questionOpen) << "accepting leaves the flag raised";
 }
 
 TEST_F(SystemPopUpsTest, TheConnectivityErrorClosesTheWaitingOnlinePopUpsAndLeavesTheOthers) {

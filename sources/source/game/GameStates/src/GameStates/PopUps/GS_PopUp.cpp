@@ -21,6 +21,10 @@ namespace {
 class AbsentPopUpServices final : public PopUpServices {
  public:
   void PrepareForExit() override { Absent(); }
+  bool RaiseExitQuestion() override {
+    Absent();
+    return false;
+  }
   void ClearExitQuestion() override { Absent(); }
   bool ReleaseHintHold() override {
     Absent();

@@ -1,11 +1,19 @@
 #include "GameStates/PopUps/GS_PopUpSystem.h"
 
+#include "GameModes/PopUpGate.h"
 #include "GameStates/PopUps/PopUpServices.h"
 
 GS_PopUpExitGame::GS_PopUpExitGame()
     : GS_PopUpConfirmation(
           PopUpConfirmationDesc(kiv::String("$STR_EXIT_GAME_TITLE"), kiv::String("$STR_EXIT_GAME_BODY"), true), nullptr,
           kKind) {}
+
+std::shared_ptr<GS_PopUpExitGame> GS_PopUpExitGame::Open() {
+  if (!PopUpServices::Get().RaiseExitQuestion()) return nullptr;
+  auto question = std::make_shared<GS_PopUpExitGame>();
+  if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(question, kPriority, kPopUpLayer);
+  return question;
+}
 
 void GS_PopUpExitGame::OnAccept() {
   if (Closed()) return;

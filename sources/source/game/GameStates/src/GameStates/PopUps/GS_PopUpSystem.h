@@ -16,6 +16,9 @@ class GS_PopUpExitGame : public GS_PopUpConfirmation {
   static constexpr std::int32_t kPriority = 30;
 
   GS_PopUpExitGame();
+  // What the back key of the main menu and the level select does: raises the game's exit-question
+  // flag and opens the question through the pop-up gate, unless one is open already.
+  static std::shared_ptr<GS_PopUpExitGame> Open();
   void OnAccept() override;
   void OnDecline() override;
 };

@@ -11,6 +11,9 @@ class PopUpServices {
   // The player confirmed leaving: the game prepares its exit (CRM paused, profile and debug settings
   // saved); on a desktop the frame loop then ends.
   virtual void PrepareForExit() = 0;
+  // Raises the flag of the open exit question; false when it was raised already (one question at a
+  // time).
+  virtual bool RaiseExitQuestion() = 0;
   // The exit question was declined: the next back key may ask again.
   virtual void ClearExitQuestion() = 0;
   // When the tutorial holds the run for a hint: lowers the hold, un-pauses the in-run GUI's sequence
