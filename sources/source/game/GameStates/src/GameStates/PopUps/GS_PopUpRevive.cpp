@@ -15,7 +15,10 @@ namespace {
 constexpr std::int32_t kStatTime = 13;
 }  // namespace
 
-GS_PopUpRevive::GS_PopUpRevive(ReviveOffer offer) : GS_PopUp(kPopUpKind), offer_(std::move(offer)) {
+// Until the revive pop-up is built on the confirmation, it keeps holding the run's state below it
+// (updates, drawing and events) as it always has.
+GS_PopUpRevive::GS_PopUpRevive(ReviveOffer offer)
+    : GS_PopUp(kPopUpKind, kBarrierUpdate | kBarrierRender | kBarrierEvents), offer_(std::move(offer)) {
   sceneName = "popups/generic_revive";
 }
 
