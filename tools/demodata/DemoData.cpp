@@ -12,6 +12,7 @@
 #include "testkit/EncipheredFileWriter.h"
 #include "testkit/ModelWriter.h"
 #include "testkit/PngWriter.h"
+#include "testkit/PopUpLayoutWriter.h"
 #include "testkit/TextsWriter.h"
 #include "testkit/SoundPackWriter.h"
 #include "testkit/StateSetWriter.h"
@@ -335,6 +336,18 @@ testkit::WickNode RateLayout() {
   return rate;
 }
 
+// The pop-ups' look: the HUD's panel behind them, the button faces, and the splash's white text.
+testkit::PopUpLayoutStyle PopUpStyle() {
+  testkit::PopUpLayoutStyle style;
+  style.textStyle = "widgets/splash_style";
+  style.panelSprite = "Sprites/hud/panel";
+  style.buttonSprite = "Sprites/button/m";
+  style.buttonPressedSprite = "Sprites/button_pressed/m";
+  style.panelWidth = 240;
+  style.panelHeight = 200;
+  return style;
+}
+
 }  // namespace
 
 // The game's font, "russo_one.ttf": a copy of the system's DejaVu Sans under the name the game asks
@@ -393,7 +406,8 @@ const char* const kLoadingHints[] = {"Tap to jump over the beetles.",
                                      "Take a break: the run waits while paused."};
 
 // The English text table ("en.texts"): the splash's texts, the loading screen's percentage and
-// hints, the not-enough-space message, the language, privacy and rate pop-ups and the HUD's texts.
+// hints, the not-enough-space message, the language, privacy and rate pop-ups, the other pop-ups'
+// texts and the HUD's texts.
 bool WriteTexts(const Context&, const std::filesystem::path& folder) {
   testkit::TextsWriter texts;
   for (std::size_t i = 0; i < std::size(kLoadingHints); ++i) {
@@ -420,6 +434,20 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
                                 .Add("STR_SPLASH_LOADING", "Loading...")
                                 .Add("STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "Not enough space")
                                 .Add("STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", "Free some space on your device.")
+                                .Add("STR_MENU_RESULTS_RETRY", "Retry")
+                                .Add("STR_CAPITAL_OK", "OK")
+                                .Add("STR_UI_YES", "Yes")
+                                .Add("STR_UI_NO", "No")
+                                .Add("STR_UI_CANCEL", "Cancel")
+                                .Add("STR_EXIT_GAME_TITLE", "Leave the game")
+                                .Add("STR_EXIT_GAME_BODY", "Do you want to leave the game?")
+                                .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY_TITLE", "No connection")
+                                .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY", "Check your connection and try again.")
+                                .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_TITLE", "Not enough")
+                                .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_COUNT_BODY", "You need more %s.")
+                                .Add("STR_WAITING_FOR_TIME_SYNC", "Waiting for the server...")
+                                .Add("STR_CUSTOMER_CARE_REMOTE_SAVE", "Save from %s")
+                                .Add("STR_INGAME_DRIVER", "Driver %d")
                                 .Add("STR_FORMAT_X_OUT_OF_Y", "%d/%d")
                                 .Add("STR_FORMAT_COUNTER_METERS", "%s m")
                                 .Add("STR_FORMAT_LAP_X_OUT_OF_Y", "Lap %d/%d")
@@ -460,10 +488,10 @@ std::string ControlsFile() {
   return testkit::WickFile({testkit::ControlsScene(options).Bytes()}, "ingame_controls");
 }
 
-// The GUI files the game loads at start-up ("widgets", "sprites", "loading") and the showcase's
-// screen "hud": a "$" counter over a button in the top-left corner, the rest of the screen left
-// to the scene. The label's font is the system's DejaVu Sans Mono, copied in under its lower-case
-// name; without it the label shows no glyphs and the rest still loads.
+// The GUI files the game loads at start-up ("widgets", "sprites", "loading"), the showcase's
+// screen "hud" (a "$" counter over a button in the top-left corner, the rest of the screen left
+// to the scene) and the pop-ups' layouts ("popups", "cloud_save", "tutorial_popup"). The label's font is the system's
+// DejaVu Sans Mono, copied in under its lower-case name; without it the label shows no glyphs and the rest still loads.
 bool WriteGui(const Context&, const std::filesystem::path& folder) {
   const char* kFont = "dejavusansmono.ttf";
   std::error_code ec;
@@ -525,6 +553,9 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "popups.bwick",
                    testkit::WickFile({PrivacyLayout().Bytes(), RateLayout().Bytes()}, "popups")) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud")) &&
+         WriteFile(folder / "popups.bwick", testkit::PopUpsFile(PopUpStyle())) &&
+         WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
+         WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile());
 }
 
@@ -838,7 +869,8 @@ bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
 // sound-effects groups, and the base sounds: a short sound and a looping music track, and the demo
 // level's sounds (a ring collected, the character's jump, hit, damage, fall
 // out and death, an enemy in view and
-// defeated, a ride through a dash ring) and the HUD's button click.
+// defeated, a ride through a dash ring), the HUD's button click and the pop-ups' sounds (the
+// buttons' selects and the slide of a pop-up coming in).
 bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   testkit::SoundPackSpec setup;
   setup.name = "setup";
@@ -860,7 +892,9 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                  {kEnemySound, {"enemy.wav"}, {}, "k_sfx"},
                  {kEnemyDefeatSound, {"enemy_defeat.wav"}, {}, "k_sfx"},
                  {kDashRingSound, {"dash_ring.wav"}, {}, "k_sfx"},
-                 {"ui_select", {"ui_select.wav"}, {}, "k_sfx"}};
+                 {"ui_select", {"ui_select.wav"}, {}, "k_sfx"},
+                 {"sfx_ui_select", {"ui_select.wav"}, {}, "k_sfx"},
+                 {"ui_menuSlideIn", {"ui_slide_in.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},
                 {"ring.wav", testkit::ToneWav(0.25, {1760.0, 2637.0}, 12000)},
@@ -872,7 +906,8 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                 {"enemy.wav", testkit::ToneWav(0.4, {300.0, 450.0}, 8000)},
                 {"enemy_defeat.wav", testkit::ToneWav(0.3, {600.0, 300.0}, 10000)},
                 {"dash_ring.wav", testkit::ToneWav(0.3, {988.0, 1480.0}, 10000)},
-                {"ui_select.wav", testkit::ToneWav(0.1, {1320.0}, 9000)}};
+                {"ui_select.wav", testkit::ToneWav(0.1, {1320.0}, 9000)},
+                {"ui_slide_in.wav", testkit::ToneWav(0.15, {660.0, 990.0}, 8000)}};
   return WriteFile(folder / "setup.pellpack", testkit::WriteSoundPack(setup)) &&
          WriteFile(folder / "base_sounds.pellpack", testkit::WriteSoundPack(base));
 }

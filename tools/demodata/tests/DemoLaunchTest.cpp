@@ -139,13 +139,14 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
 
   EXPECT_EQ(log.Count("[Game] managers ready"), 1u);
   // The GUI folder inside the packed archive holds images and a font too: only "hud", the in-run
-  // HUD's "ingame_controls", the language template's "options" and the pop-ups' "popups" are
+  // HUD's "ingame_controls", the language template's "options" and the pop-ups' three files are
   // preloaded.
-  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 4u);
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 6u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: options"), 1u);
-  EXPECT_EQ(log.Count("[Game] GUI file preloaded: popups"), 1u);
+  for (const char* popUps : {"popups", "cloud_save", "tutorial_popup"})
+    EXPECT_EQ(log.Count(std::string("[Game] GUI file preloaded: ") + popUps), 1u) << popUps;
   ASSERT_EQ(packs.size(), 7u + 33u);
   EXPECT_EQ(std::vector<std::string>(packs.begin(), packs.begin() + 7),
             (std::vector<std::string>{"demo_pack:3", "demo_mission_0:3", "demo_mission_2:3", "demo_mission_3:3",

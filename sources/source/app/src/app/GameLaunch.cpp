@@ -149,6 +149,8 @@ void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegat
   }
 }
 
+bool AppDelegate::Terminated() const { return terminated_ || game_.exitRequested; }
+
 int RunHeadlessFrames(AppDelegate& delegate, ios::EAGLView& view, const host::EventsFile& events, int frames,
                       const std::function<void()>& advanceClock) {
   std::size_t next = 0;

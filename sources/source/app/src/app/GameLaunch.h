@@ -59,7 +59,8 @@ class AppDelegate : public host::LifecycleHandler {
   // The display link's target: a frame when active; answers whether one ran.
   bool DrawView();
   State GetState() const { return state_; }
-  bool Terminated() const { return terminated_; }
+  // The platform ended the run, or the player confirmed leaving the game.
+  bool Terminated() const;
 
  private:
   Game& game_;

@@ -46,9 +46,10 @@ class GameErrorsTest : public ::testing::Test {
     }
     for (const testkit::ScreenHarness::PopUp& e : h_.TakePopUps()) {
       // Every entry these operations open is a message pop-up.
-      const PopUpMessageDesc& d = std::static_pointer_cast<GS_PopUpMessage>(e.screen)->Desc();
-      out.push_back(d.titleKey + "|" + d.textKey + "|" + std::to_string(d.kind) + "|" + std::to_string(e.priority) +
-                    "|" + std::to_string(testkit::ScreenHarness::kPopUpLayer));
+      const auto& d = static_cast<const GS_PopUpMessage&>(*e.screen);
+      out.push_back(std::string(d.Caption().View()) + "|" + std::string(d.Message().View()) + "|" +
+                    std::to_string(d.Kind()) + "|" + std::to_string(e.priority) + "|" +
+                    std::to_string(testkit::ScreenHarness::kPopUpLayer));
     }
     return out;
   }
@@ -57,9 +58,13 @@ class GameErrorsTest : public ::testing::Test {
   ScriptedReachability* provider_ = nullptr;
 };
 
-const std::string kNoWiFi = "|$STR_MULTIPLAYER_ERROR_NO_WIFI_CONNECTION|0|51|2";
-const std::string kNoInternet = "|$STR_MULTIPLAYER_ERROR_NO_INTERNET_CONNECTION|0|51|2";
-const std::string kNoConnectivity = "|$STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY|0|51|2";
+// The connectivity error: its own caption, kind 5, priority 51.
+const std::string kNoWiFi =
+    "$STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY_TITLE|$STR_MULTIPLAYER_ERROR_NO_WIFI_CONNECTION|5|51|2";
+const std::string kNoInternet =
+    "$STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY_TITLE|$STR_MULTIPLAYER_ERROR_NO_INTERNET_CONNECTION|5|51|2";
+const std::string kNoConnectivity =
+    "$STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY_TITLE|$STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY|5|51|2";
 
 TEST_F(GameErrorsTest, AMissingConnectionShowsTheErrorOfItsKind) {
   struct Case {
@@ -152,7 +157,8 @@ TEST_F(GameErrorsTest, ATimeoutIsReportedOverARequestScreenWithTheInternetOnceAt
   EXPECT_TRUE(Messages().empty());  // without the internet the connection error is what matters
 
   Set(true, true);
-  ScreenGroup::Instance()->AddScreen(std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{"t", "x", 4}), 0, 2);
+  ScreenGroup::Instance()->AddScreen(
+      std::make_shared<GS_PopUpMessage>(PopUpMessageDesc(kiv::String("t"), kiv::String("x")), nullptr, 4), 0, 2);
   game_.ShowRequestTimeoutError(true, true);
   EXPECT_EQ(Messages(), std::vector<std::string>{"t|x|4|0|2"});  // only the one held already
 }
@@ -288,7 +294,7 @@ TEST_F(GameErrorsTest, TheGameInfoReportCarriesTheLanguageCodesAndPortal) {
 }
 
 TEST_F(GameErrorsTest, AnActivePopUpPutsTheGameInThePopUpMode) {
-  auto popUp = std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{"t", "x", 0});
+  auto popUp = std::make_shared<GS_PopUpMessage>(PopUpMessageDesc(kiv::String("t"), kiv::String("x")), nullptr, 0);
   h_.Screens().QueueScreen(popUp, GS_PopUp::kPopUpLayer);
   h_.Screens().Update(16);
   EXPECT_TRUE(game_.appModeFlags.popUp);

@@ -36,6 +36,14 @@
 #include "GameServices/GameServices.h"
 #include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
+#include "Game/GuiLayers.h"
+#include "GameStates/PopUps/GS_PopUpSystem.h"
+#include "GameStates/PopUps/PopUpContainer.h"
+#include "WickLoader/Widgets/BasicOverlayHandler.h"
+#include "WickLoader/Widgets/StackContainer.h"
+#include "Profile/Achievement.h"
+#include "Profile/PlayerProfile.h"
+#include "testkit/PopUpLayoutWriter.h"
 #include "Input/InputManager.h"
 #include "GameStates/GS_LanguageSelectionScreen.h"
 #include "GameStates/GS_Loading.h"
@@ -694,7 +702,7 @@ TEST_F(GameManagersTest, TheCloudAutoSavesPopUpsGoThroughTheGateOntoThePopUpLaye
     std::int32_t popUpKind;
   };
   for (const Case& c : {Case{CloudPopUpRequest::kConflict, GS_PopUpCloudSaveConflict::kPopUpKind},
-                        Case{CloudPopUpRequest::kConfirmation, GS_PopUpConfirmation::kPopUpKind}}) {
+                        Case{CloudPopUpRequest::kConfirmation, 42}}) {  // the cloud flow's confirmations
     CloudPopUpRequest request;
     request.kind = c.kind;
     request.answer = std::make_shared<std::int32_t>(-1);
@@ -714,6 +722,47 @@ TEST_F(GameManagersTest, TheCloudAutoSavesPopUpsGoThroughTheGateOntoThePopUpLaye
     connection.Disconnect();
   }
   game.Shutdown();
+}
+
+// The game's own wiring: a completed achievement is announced on the layer-13 queue, built from
+// the game's "popups" GUI file, and the pop-ups' services answer for the Game.
+TEST_F(GameManagersTest, AnAchievementIsAnnouncedOnTheTopQueueAndTheExitEndsTheRun) {
+  WriteGui({});
+  dir_.Write("gui/popups.bwick", testkit::PopUpsFile(testkit::PopUpLayoutStyle()));
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  GuiLayers* layers = GuiLayers::Instance();
+  ASSERT_NE(layers, nullptr);
+  EXPECT_EQ(layers->Layers().GetLayer(GuiLayers::kTopQueueLayer)->GetPending(), layers->TopQueue().Container());
+  EXPECT_EQ(layers->Layers().GetLayer(GuiLayers::kLowQueueLayer)->GetPending(), layers->LowQueue().Container());
+
+  Achievement achievement;
+  achievement.name = kiv::String("MARATHONER_1");
+  achievement.kind = 0;
+  achievement.level = 1;
+  ProfileManager::Instance()->GetProfile()->OnAchievementProgress(achievement);
+  ASSERT_EQ(layers->TopQueue().Queue().size(), 1u);
+  EXPECT_EQ(layers->TopQueue().Queue()[0]->holdMs, 3000);
+  EXPECT_EQ(layers->TopQueue().Queue()[0]->desc.showDirection, 1);
+  EXPECT_EQ(layers->TopQueue().Queue()[0]->desc.content->GetName(), kiv::String("MARATHONER_1"));
+  layers->Update(16);
+  EXPECT_EQ(layers->TopQueue().Container()->GetChildCount(), 1u);
+
+  // The exit question's answer reaches the Game.
+  const std::shared_ptr<GS_PopUpExitGame> exit = GS_PopUpExitGame::Open();
+  ASSERT_TRUE(exit);
+  EXPECT_TRUE(game.exitQuestionOpen);
+  EXPECT_EQ(GS_PopUpExitGame::Open(), nullptr);
+  exit->OnBack();
+  EXPECT_FALSE(game.exitQuestionOpen);
+  EXPECT_FALSE(game.exitRequested);
+  auto again = std::make_shared<GS_PopUpExitGame>();
+  again->OnAccept();
+  EXPECT_TRUE(game.exitRequested);
+  game.Shutdown();
+  EXPECT_EQ(GuiLayers::Instance(), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ConnectivityFakes.h"
 #include "Game/DeferredCallbacks.h"
 #include "Game/Game.h"
+#include "GameStates/GameState.h"
 #include "testkit/GameStage.h"
 #include "Input/InputManager.h"
 #include "testkit/LogCapture.h"
@@ -94,7 +95,7 @@ TEST_F(GameModesTest, CrmRunsInLoadingAndTheMenuModesOnly) {
 
 TEST_F(GameModesTest, BackRefusalIsLogged) {
   testkit::LogCapture log;
-  Game::LogBackNotAllowed();
+  GameState::LogBackNotAllowed();
   EXPECT_TRUE(log.Contains("You cannot go back at this stage."));
 }
 

@@ -8,7 +8,7 @@
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "Game/TimeSyncGate.h"
-#include "GameStates/PopUps/TimeSyncPopUp.h"
+#include "GameStates/PopUps/GS_PopUpWaiting.h"
 #include "testkit/ScreenHarness.h"
 
 namespace {
@@ -25,15 +25,15 @@ TEST_F(TimeSyncGateTest, StackedGatedScreensShareOneWaitingPopUpThatClosesTheFra
   h_.AddTexts({{"STR_WAITING_FOR_TIME_SYNC", "Waiting for the server's time"}, {"STR_UI_CANCEL", "Cancel"}});
   h_.Push({3, 17});
   gate_.Update();
-  const std::shared_ptr<TimeSyncPopUp> popUp = gate_.WaitingPopUp();
+  const std::shared_ptr<GS_PopUpWaiting> popUp = gate_.WaitingPopUp();
   ASSERT_TRUE(popUp);
-  EXPECT_EQ(popUp->Kind(), TimeSyncPopUp::kPopUpKind);
-  EXPECT_EQ(popUp->Message(), "Waiting for the server's time");
-  EXPECT_EQ(popUp->ButtonText(), "Cancel");
+  EXPECT_EQ(popUp->Kind(), GS_PopUpWaiting::kTimeSyncKind);
+  EXPECT_EQ(popUp->Caption(), kiv::String("Waiting for the server's time"));
+  EXPECT_EQ(popUp->ButtonText(), kiv::String("Cancel"));
   h_.Push({18});
   gate_.Update();
   gate_.Update();
-  EXPECT_EQ(ScreenGroup::Instance()->FindScreen(TimeSyncPopUp::kPopUpKind, TimeSyncGate::kPopUpLayer), popUp);
+  EXPECT_EQ(ScreenGroup::Instance()->FindScreen(GS_PopUpWaiting::kTimeSyncKind, TimeSyncGate::kPopUpLayer), popUp);
   std::vector<testkit::ScreenHarness::PopUp> queued = h_.TakePopUps();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].screen, popUp);
@@ -68,8 +68,8 @@ TEST_F(TimeSyncGateTest, CancelReturnsToTheLobbyWithoutReopening) {
   h_.Push({1, 3, 16, 17});
   gate_.Update();
   ASSERT_TRUE(gate_.WaitingPopUp());
-  std::shared_ptr<TimeSyncPopUp> popUp = gate_.WaitingPopUp();
-  popUp->PressButton();
+  std::shared_ptr<GS_PopUpWaiting> popUp = gate_.WaitingPopUp();
+  popUp->Dismiss();
   EXPECT_EQ(h_.Closing(0), (std::vector<std::int32_t>{16, 17}));
   EXPECT_FALSE(gate_.WaitingPopUp());
   EXPECT_TRUE(popUp->Closed());
@@ -82,7 +82,7 @@ TEST_F(TimeSyncGateTest, CancelReturnsToTheLobbyWithoutReopening) {
 TEST_F(TimeSyncGateTest, CancelWithoutALobbyOrAfterTheTimeArrivedClosesNothing) {
   h_.Push({17});
   gate_.Update();
-  gate_.WaitingPopUp()->PressButton();
+  gate_.WaitingPopUp()->Dismiss();
   EXPECT_TRUE(h_.Closing(0).empty());
   EXPECT_FALSE(gate_.WaitingPopUp());
 
@@ -90,7 +90,7 @@ TEST_F(TimeSyncGateTest, CancelWithoutALobbyOrAfterTheTimeArrivedClosesNothing) 
   gate_.Update();
   ASSERT_TRUE(gate_.WaitingPopUp());
   h_.SetServerTime(1'800'000'000);
-  gate_.WaitingPopUp()->PressButton();
+  gate_.WaitingPopUp()->Dismiss();
   EXPECT_TRUE(h_.Closing(0).empty());
 }
 

@@ -99,8 +99,8 @@ TEST_F(RunScreensTest, TheResultScreenWaitsForItsTapAndTheTutorialPopUpSaysTheRu
   auto popUp = service_.MakeTutorialBasicFlowPopUp();
   ASSERT_NE(popUp, nullptr);
   EXPECT_EQ(popUp->groupKind, GS_PopUpTutorialBasicFlow::kPopUpKind);
-  EXPECT_EQ(std::static_pointer_cast<GS_PopUpTutorialBasicFlow>(popUp)->Desc().textKey,
-            "$STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE");
+  EXPECT_EQ(std::static_pointer_cast<GS_PopUpTutorialBasicFlow>(popUp)->Message(),
+            kiv::String("$STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE"));
 }
 
 TEST_F(RunScreensTest, ThePauseMenuSharesTheHudsResultHolder) {
@@ -127,8 +127,8 @@ TEST_F(RunScreensTest, TheGiftPopUpQueuesOneMessageAndOnlyAnOpenScreenOnItsLayer
   ASSERT_EQ(list->Entries().size(), 1u);
   EXPECT_EQ(list->Entries()[0].second, RunScreensService::kGiftPopUpPriority);
   const auto* message = static_cast<const GS_PopUpMessage*>(list->Entries()[0].first.get());
-  EXPECT_EQ(message->Desc().titleKey, RunScreensService::kGiftTitleKey);
-  EXPECT_EQ(message->Desc().textKey, RunScreensService::kGiftTextKey);
+  EXPECT_EQ(message->Caption(), kiv::String(RunScreensService::kGiftTitleKey));
+  EXPECT_EQ(message->Message(), kiv::String(RunScreensService::kGiftTextKey));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "GameStates/GS_LanguageSelectionScreen.h"
 #include "GameStates/PopUps/GS_PopUpLanguage.h"
-#include "GameStates/PopUps/GS_PopUpNotEnoughSpace.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "GameStates/StartupScreens.h"
 #include "Online/SettingsStore.h"
 #include "core/PlatformConfig.h"
@@ -36,7 +36,7 @@ TEST(StartupScreensTest, ExactlyTenMebibytesOpensTheMessageAndClosingItGoesOn) {
     const auto popUps = h.PopUps();
     ASSERT_EQ(popUps.size(), 1u);
     EXPECT_EQ(popUps[0].priority, GS_Splash::kPopUpPriority);
-    EXPECT_EQ(popUps[0].screen->groupKind, GS_PopUpNotEnoughSpace::kPopUpKind);
+    EXPECT_EQ(popUps[0].screen->groupKind, GS_PopUpNotEnoughSpace::kKind);
     EXPECT_EQ(popUps[0].screen, splash->PopUp());
     // Nothing is queued while the start-up screen is open.
     h.Frames(3);

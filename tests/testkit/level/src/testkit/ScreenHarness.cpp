@@ -17,6 +17,7 @@
 #include "WickLoader/Widgets/LayerStackContainer.h"
 #include "WickLoader/PointerEvent.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
+#include "mirel/Path.h"
 #include "stream/MemoryStream.h"
 #include "testkit/SoundLayer.h"
 #include "testkit/TextsWriter.h"
@@ -68,8 +69,10 @@ ScreenHarness::ScreenHarness() {
   ScreenGroup::SetOwner(group_);
   currencies_ = std::make_unique<CurrencyManager>();
   input_ = std::make_unique<InputManager>();
-  sound_ = std::make_unique<SoundLayer>(
-      std::vector<ToneSound>{{"sfx_ui_select", 0.05, 880, false, false}, {"sfx_ui_back", 0.05, 440, false, false}});
+  sound_ = std::make_unique<SoundLayer>(std::vector<ToneSound>{{"sfx_ui_select", 0.05, 880, false, false},
+                                                               {"sfx_ui_back", 0.05, 440, false, false},
+                                                               {"ui_select", 0.05, 660, false, false},
+                                                               {"ui_menuSlideIn", 0.05, 550, false, false}});
   g_current = this;
 }
 
@@ -141,6 +144,15 @@ std::shared_ptr<Widget> ScreenHarness::Find(const std::string& path) const {
     if (found && found != at) return found;
   }
   return nullptr;
+}
+
+bool ScreenHarness::LoadGuiFile(const std::string& path, std::string bytes) {
+  guiFiles_.push_back(std::make_unique<std::string>(std::move(bytes)));
+  const std::string& kept = *guiFiles_.back();
+  mirel::Path parsed;
+  parsed.Parse(path.c_str(), static_cast<std::uint32_t>(path.size()));
+  return objects_->gui.loader.LoadFile(
+      parsed, std::make_shared<kiv::MemoryStream>(kept.data(), static_cast<std::uint32_t>(kept.size())));
 }
 
 bool ScreenHarness::Click(const std::string& path) {

@@ -4,11 +4,12 @@
 // fresh stage of folders (a temporary data root made current, its Documents folder, a new stream
 // registry, a free disk space the test sets), with a text table, an input manager, the currency
 // manager in memory and the game's sound layer on the capture output (with the interface sounds
-// "sfx_ui_select" and "sfx_ui_back"). Recorders stand where the screens reach the online side: the
-// tracking fronts (the game's signals and the SDK's sent events), the CRM's pointcuts (each
-// trigger recorded and accepted) and the server clock (a driven online clock that Frame moves,
-// unsynchronised until the test sets the server's time). Tests queue screens, step frames and post
-// the events a player makes; screens that want their life cycle checked log it.
+// "sfx_ui_select", "sfx_ui_back", "ui_select" and the pop-ups' "ui_menuSlideIn"). Recorders stand
+// where the screens reach the online side: the tracking fronts (the game's signals and the SDK's
+// sent events), the CRM's pointcuts (each trigger recorded and accepted) and the server clock (a
+// driven online clock that Frame moves, unsynchronised until the test sets the server's time).
+// Tests queue screens, step frames and post the events a player makes; screens that want their
+// life cycle checked log it.
 //
 //   testkit::ScreenHarness h;
 //   h.Screens().QueueScreen(std::make_shared<MyMenu>(), 0);
@@ -75,6 +76,8 @@ class ScreenHarness {
   // shown widget answers to it.
   bool Click(const std::string& path);
   std::shared_ptr<Widget> Find(const std::string& path) const;
+  // Loads a GUI file's bytes under the path (the harness keeps them); false when the loader refuses.
+  bool LoadGuiFile(const std::string& path, std::string bytes);
 
   // What reached the screen group's pop-up list (kPopUpLayer), in arrival order, with its priority;
   // Take empties the list.
@@ -158,6 +161,7 @@ class ScreenHarness {
   std::unique_ptr<InputManager> input_;
   std::unique_ptr<SoundLayer> sound_;
   std::vector<std::string> log_;
+  std::vector<std::unique_ptr<std::string>> guiFiles_;
   std::uint32_t nextTouch_ = 1;
 };
 

@@ -13,28 +13,14 @@
 
 #include <pugixml.hpp>
 
+#include "Profile/Achievement.h"
 #include "Profile/ProfileParts.h"
 #include "core/KivString.h"
 
-// The achievement kinds: MARATHONER 0, HIGH_ROLLER 1, UNSTOPPABLE 2, TRAILBLAZER 3, DREAM_TEAM 4,
-// SECOND_SQUAD 5, THIRD_SQUAD 6, BUDDIES_COLLECTOR 7, PERFECTIONIST 8, TREASURE_HUNTER 9,
-// SUPERSTAR 10; 12 is no kind.
-constexpr std::int32_t kAchievementKindCount = 11;
-constexpr std::int32_t kNoAchievementKind = 12;
 // The kind of a name (ASCII case ignored); 12 with an error line for any other name.
 std::int32_t AchievementDef(const kiv::String& name);
 // The name of a kind 0 to 10; the empty text for any other value.
 const char* AchievementDefName(std::int32_t kind);
-
-struct Achievement {
-  kiv::String name;
-  std::int32_t kind = kNoAchievementKind;
-  std::int32_t level = 0;
-  std::uint32_t counterTarget = 0;
-  std::uint32_t reward = 0;
-  kiv::String icon;
-  std::int32_t trackingId = 0;
-};
 
 class AchievementsDB : public DataDB {
   DECLARE_TYPE_IDENTITY(AchievementsDB, "AchievementsDB", DataDB)

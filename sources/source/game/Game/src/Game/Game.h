@@ -79,6 +79,8 @@ namespace ps {
 class ParticleMgr;
 }
 class PopUpGate;
+class GamePopUpServices;
+class ProfileAchievementHost;
 class GameInputObserver;
 class GameLoadingHooks;
 class GameModelLoader;
@@ -254,7 +256,7 @@ class Game : public kiv::Application {
   // The online manager asks for the device information to be sent; the CRM's start-up task that
   // waited for it is released.
   void QueueDeviceInfoUpdate();
-  // The player confirmed the exit: CRM pauses and the debug settings are saved.
+  // The player confirmed the exit: CRM pauses, the profile and the debug settings are saved.
   void PrepareForExit();
   // Asks the system for tracking authorisation when the player agreed to tracking or the
   // compliance restrictions leave the consent flow out.
@@ -272,8 +274,6 @@ class Game : public kiv::Application {
   void SetAppModeFlag(AppModeFlag flag, bool on);
   // Whether the frame runs the CRM manager in the current mode (loading and the menu modes).
   bool AppModeRunsCrm() const;
-  // Screens call it when the back key is refused.
-  static void LogBackNotAllowed();
 
   // Runs once: the rendering switches' remote options are read here.
   void InitGameOptions();
@@ -348,6 +348,13 @@ class Game : public kiv::Application {
   bool giftRestorePending = false;
   bool timeScaleAllowed = true;
   bool managersReady = false;
+  // Raised by the openers of the exit question while it is open (one at a time); its decline lowers
+  // it.
+  bool exitQuestionOpen = false;
+  // The player confirmed leaving the game: the desktop host ends its frame loop.
+  bool exitRequested = false;
+  // The tutorial holds the run for a hint until the player taps it.
+  bool hintHold = false;
   // The game-speed ramp (scripts) and tween (SetTimeScale); see the frame.
   TimeScaleRamp timeScaleRamp;
   SmoothValue timeScaleTween{1.0f, 500};
@@ -434,6 +441,9 @@ class Game : public kiv::Application {
   std::unique_ptr<kiv::video::Painter> painter2d_;
   std::unique_ptr<GUIManager> gui_;
   std::unique_ptr<GuiLayers> guiLayers_;
+  // The pop-ups' services and the achievement notifications on layer 13, made with the GUI layers.
+  std::unique_ptr<GamePopUpServices> popUpServices_;
+  std::unique_ptr<ProfileAchievementHost> achievementHost_;
   std::unique_ptr<OnScreenMessageBox> messageBox_;
   std::unique_ptr<SoundMgr> soundMgr_;
   std::unique_ptr<MusicChannel> musicChannel_;

@@ -54,5 +54,3 @@ bool Game::AppModeRunsCrm() const {
       return false;
   }
 }
-
-void Game::LogBackNotAllowed() { KIV_LOG(kiv::kLogInfo, "You cannot go back at this stage."); }

@@ -11,21 +11,26 @@
 #include "GameServices/GameServices.h"
 #include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
-#include "GameStates/PopUps/GS_PopUpCustomerCareSave.h"
+#include "GameStates/PopUps/GS_PopUpCustomerCareRestore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/CloudAutoSave.h"
 #include "Profile/SaveSummary.h"
 
 namespace {
 
-// A message pop-up of the cloud saves (the mandatory customer-care warning).
+// A message pop-up of the cloud saves (the mandatory customer-care warning) and their other
+// confirmations.
 constexpr std::int32_t kCloudMessagePopUpKind = 43;
+constexpr std::int32_t kCloudConfirmationPopUpKind = 42;
+// The question whether to keep the local save, which its back key accepts (kind 0).
+constexpr const char* kKeepLocalText = "$STR_POPUP_CONFLICT_KEEP_LOCAL_CLOUD_CONFIRMATION";
+constexpr std::int32_t kKeepLocalPopUpKind = 0;
 
 class CloudPopUpHandle final : public CloudSavePopUp {
  public:
   explicit CloudPopUpHandle(std::shared_ptr<GS_PopUp> popUp) : popUp_(std::move(popUp)) {}
   kiv::ScopedConnection ConnectClosed(std::function<void()> handler) override {
-    return popUp_->closedSignal.Connect(std::move(handler));
+    return popUp_->closedSignal.Connect([call = std::move(handler)](const std::shared_ptr<GS_PopUp>&) { call(); });
   }
   void Close() override { popUp_->Close(); }
 
@@ -39,17 +44,20 @@ std::shared_ptr<GS_PopUp> MakeCloudPopUp(const CloudPopUpRequest& request) {
       return std::make_shared<GS_PopUpCloudSaveConflict>(request.answer, request.firstLabel, request.secondLabel,
                                                          request.local, request.cloud);
     case CloudPopUpRequest::kCustomerCare:
-      return std::make_shared<GS_PopUpCustomerCareSave>(request.answer, request.optional, request.cloud);
-    case CloudPopUpRequest::kMessage: {
-      auto popUp =
-          std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{request.title, request.text, kCloudMessagePopUpKind});
-      popUp->answerSlot = request.answer;
-      return popUp;
-    }
+      return std::make_shared<GS_PopUpCustomerCareRestore>(request.answer, request.optional, request.cloud);
+    case CloudPopUpRequest::kMessage:
+      return std::make_shared<GS_PopUpMessage>(
+          PopUpMessageDesc(kiv::String(request.title.c_str()), kiv::String(request.text.c_str())), request.answer,
+          kCloudMessagePopUpKind);
     case CloudPopUpRequest::kConfirmation:
-    default:
-      return std::make_shared<GS_PopUpConfirmation>(
-          PopUpConfirmationDesc(request.title, request.text, request.firstLabel, request.secondLabel), request.answer);
+    default: {
+      PopUpConfirmationDesc desc(kiv::String(request.title.c_str()), kiv::String(request.text.c_str()));
+      if (!request.firstLabel.empty()) desc.message.buttonLabel = kiv::String(request.firstLabel.c_str());
+      if (!request.secondLabel.empty()) desc.noLabel = kiv::String(request.secondLabel.c_str());
+      if (request.text == kKeepLocalText)
+        return std::make_shared<GS_PopUpKeepLocalConfirmation>(desc, request.answer, kKeepLocalPopUpKind);
+      return std::make_shared<GS_PopUpConfirmation>(desc, request.answer, kCloudConfirmationPopUpKind);
+    }
   }
 }
 

@@ -12,7 +12,7 @@
 #include "Connectivity/ConnectivityWatcher.h"
 #include "Game/Game.h"
 #include "GameStates/GS_MainMenu.h"
-#include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "GameStates/PopUps/GS_PopUpSystem.h"
 #include "Online/CrmConfigMgr.h"
 #include "Screens/ScreenManager.h"
 #include "core/Log.h"
@@ -51,17 +51,14 @@ constexpr std::array<std::int32_t, 5> kOnlineScreenIds = {12, 16, 24, 17, 18};
 // The screens on top of which a timed-out request is reported.
 constexpr std::array<std::int32_t, 6> kRequestScreenIds = {10, 12, 16, 24, 17, 18};
 // Placement of the error pop-ups: their priority and the pop-up layer of the screen group.
-constexpr std::int32_t kConnectionErrorPriority = 51;
+constexpr std::int32_t kConnectionErrorPriority = GS_PopUpNoConnectivity::kPriority;
 constexpr std::int32_t kRequestTimeoutPriority = 0;
 constexpr std::int32_t kErrorPopUpLayer = 2;
-// Pop-up kinds: a plain message, and the request timeout (looked for on layer 2).
-constexpr std::int32_t kMessagePopUpKind = 0;
+// The request timeout's pop-up kind (looked for on layer 2).
 constexpr std::int32_t kRequestTimeoutPopUpKind = 4;
 
-void QueueMessage(PopUpMessageDesc desc, std::int32_t priority) {
-  PopUpGate* gate = PopUpGate::Instance();
-  if (!gate) return;
-  gate->AddPopUp(std::make_shared<GS_PopUpMessage>(std::move(desc)), priority, kErrorPopUpLayer);
+void QueuePopUp(std::shared_ptr<GS_PopUp> popUp, std::int32_t priority) {
+  if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(std::move(popUp), priority, kErrorPopUpLayer);
 }
 
 // Asks the screens from index on to close.
@@ -104,7 +101,8 @@ bool Game::CheckConnectionOrShowError(std::int32_t kind, bool force) {
 void Game::ShowConnectionError(const std::string& messageKey) {
   // Nothing interrupts a run.
   if (applicationMode == kAppModeGameplay) return;
-  QueueMessage(PopUpMessageDesc{std::string(), messageKey, kMessagePopUpKind}, kConnectionErrorPriority);
+  QueuePopUp(std::make_shared<GS_PopUpNoConnectivity>(kiv::String(messageKey.c_str()), kiv::String()),
+             kConnectionErrorPriority);
 }
 
 void Game::CheckConnectivityAndWarn() {
@@ -157,6 +155,8 @@ void Game::ShowRequestTimeoutError(bool anyScreen, bool force) {
     }
   }
   if (!onRequestScreen) return;
-  QueueMessage(PopUpMessageDesc{kStandardErrorTitle, kRequestTimeoutMessage, kRequestTimeoutPopUpKind},
-               kRequestTimeoutPriority);
+  QueuePopUp(std::make_shared<GS_PopUpMessage>(
+                 PopUpMessageDesc(kiv::String(kStandardErrorTitle), kiv::String(kRequestTimeoutMessage)), nullptr,
+                 kRequestTimeoutPopUpKind),
+             kRequestTimeoutPriority);
 }

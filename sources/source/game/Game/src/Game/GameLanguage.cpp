@@ -6,6 +6,7 @@
 
 #include "Buddies/BuddiesManager.h"
 #include "Game/Game.h"
+#include "Profile/ProfileManager.h"
 #include "Game/GameIdentity.h"
 #include "Online/SettingsStore.h"
 #include "GameLevel/GameLevel.h"
@@ -67,6 +68,7 @@ void Game::QueueDeviceInfoUpdate() {
 
 void Game::PrepareForExit() {
   if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Pause();
+  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(false, kiv::String());
   if (settings_) settings_->SaveDebugSettings();
 }
 

@@ -30,7 +30,10 @@
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
 #include "Game/OnScreenMessageBox.h"
+#include "Game/GamePopUps.h"
 #include "Game/GuiLayers.h"
+#include "Profile/PlayerProfile.h"
+#include "Profile/ProfileRoles.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
@@ -534,6 +537,10 @@ void Game::Shutdown() {
   musicChannel_.reset();
   soundMgr_.reset();
   project_.reset();
+  PlayerProfile::SetAchievementHost(nullptr);
+  achievementHost_.reset();
+  PopUpServices::Install(nullptr);
+  popUpServices_.reset();
   guiLayers_.reset();
   gui_.reset();
   boosters_.reset();

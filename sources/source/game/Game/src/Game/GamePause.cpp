@@ -122,8 +122,8 @@ void Game::OnBecomeActive() {
     const ScreenPtr popUp =
         screenManager_ ? screenManager_->FindScreen(GS_PopUp::kStateId, GS_PopUp::kPopUpLayer) : nullptr;
     if (!popUp || popUp->id != GS_PopUp::kStateId) {
-      PopUpMessageDesc desc{"$STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "$STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", 0};
-      popUpGate_->AddPopUp(std::make_shared<GS_PopUpMessage>(std::move(desc)), 0, GS_PopUp::kPopUpLayer);
+      popUpGate_->AddPopUp(std::make_shared<GS_PopUpNotEnoughSpace>(), GS_PopUpNotEnoughSpace::kRetryPriority,
+                           GS_PopUp::kPopUpLayer);
     }
   }
   if (inputManager_) inputManager_->OnBecomeActive();

@@ -20,6 +20,9 @@
 #include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Online/SettingsStore.h"
+#include "Game/GamePopUps.h"
+#include "GameStates/PopUps/AchievementNotification.h"
+#include "Profile/PlayerProfile.h"
 #include "Game/ShaderSetup.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameStates/GS_Menu.h"
@@ -391,6 +394,10 @@ void Game::CreateGuiLayers() {
   GameModeGUIBase::SetLayers(&guiLayers_->Layers());
   MiniGamesManager::SetLayers(&guiLayers_->Layers());
   AbilityWin::SetLayers(&guiLayers_->Layers());
+  popUpServices_ = std::make_unique<GamePopUpServices>(*this);
+  PopUpServices::Install(popUpServices_.get());
+  achievementHost_ = std::make_unique<AchievementNotificationService>(guiLayers_->TopQueue());
+  PlayerProfile::SetAchievementHost(achievementHost_.get());
 }
 
 void Game::QueueStartupScreens() {

@@ -1,6 +1,7 @@
 #include "Game/GuiLayers.h"
 
 #include "GameStates/PopUps/NotificationQueue.h"
+#include "GameStates/PopUps/PopUpContainer.h"
 #include "GameStates/PopUps/PopupStackContainer.h"
 #include "KivSystem/System.h"
 #include "WickLoader/GUIManager.h"
@@ -15,16 +16,22 @@ GuiLayers* g_instance = nullptr;
 
 GuiLayers::GuiLayers(GUIManager& gui)
     : layers_(std::make_unique<LayerManager>()),
+      lowQueue_(std::make_unique<PopUpContainer>()),
       stack_(std::make_shared<PopupStackContainer>()),
+      topQueue_(std::make_unique<PopUpContainer>()),
       notifications_(std::make_unique<NotificationQueue>()),
       painter_(std::make_unique<kiv::video::Painter>(4096, 256, 256)) {
   transitions_.root = std::make_shared<WidgetContainer>();
   ResizeToDisplay(gui);
   layers_->Init();
   gui.SetRoot(layers_->GetRoot());
+  layers_->SetLayerContent(kLowQueueLayer, lowQueue_->Container());
+  layers_->ShowLayer(kLowQueueLayer, false, false);
   stack_->SetName(kiv::String(kStackName));
   layers_->SetLayerContent(kStackLayer, stack_);
   layers_->ShowLayer(kStackLayer, true, true);
+  layers_->SetLayerContent(kTopQueueLayer, topQueue_->Container());
+  layers_->ShowLayer(kTopQueueLayer, true, false);
   g_instance = this;
 }
 
@@ -32,6 +39,8 @@ GuiLayers::~GuiLayers() {
   // The stack's layer still holds the container: its pop-ups go now, not with the layers.
   stack_->RemoveAllChildren();
   stack_.reset();
+  lowQueue_.reset();
+  topQueue_.reset();
   if (transitions_.root) transitions_.root->RemoveAllChildren();
   transitions_.entries.clear();
   transitions_.root.reset();
@@ -43,7 +52,9 @@ GuiLayers::~GuiLayers() {
 
 GuiLayers* GuiLayers::Instance() { return g_instance; }
 
-void GuiLayers::Update(std::uint32_t) {
+void GuiLayers::Update(std::uint32_t ms) {
+  lowQueue_->Update(ms);
+  topQueue_->Update(ms);
   for (std::uint32_t i = stack_->GetChildCount(); i-- > 0;) {
     const std::shared_ptr<Widget> entry = stack_->GetChildAt(i);
     const auto* entryContainer = kiv::Cast<WidgetContainer>(entry.get());

@@ -1,12 +1,16 @@
 #pragma once
 // GuiLayers: the game's GUI holder, made once when the game starts and reachable process-wide while
-// it lives. It holds the 16 GUI layers (their root is the GUI root), the stack of pop-ups on layer 11
-// (modal, shown while it holds a pop-up; only its top pop-up gets touches), the list of screen
-// transitions, the queue of in-level notifications and the painter the GUI is drawn with. Each
-// frame the stack lets go of the pop-ups that have emptied their transform container.
+// it lives. It holds the 16 GUI layers (their root is the GUI root), the queue of non-modal pop-up
+// widgets on layer 5 (hidden, no touches), the stack of pop-ups on layer 11 (modal, shown while it
+// holds a pop-up; only its top pop-up gets touches), the queue on layer 13 (shown, touches, no veil;
+// the achievement notifications go there), the list of screen transitions, the queue of in-level
+// notifications and the painter the GUI is drawn with. Each frame, after the screens are drawn,
+// the stack lets go of the pop-ups that have emptied their transform container and the two queues
+// move on.
 //
-// Tear-down, in this order: the pop-up stack, the transitions (their root emptied, then the
-// entries), the notification queue, the layers, the painter; then the process-wide pointer clears.
+// Tear-down, in this order: the pop-up stack, the two queues, the transitions (their root emptied,
+// then the entries), the notification queue, the layers, the painter; then the process-wide
+// pointer clears.
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -17,6 +21,7 @@
 
 class GUIManager;
 class NotificationQueue;
+class PopUpContainer;
 class PopupStackContainer;
 class Widget;
 class WidgetContainer;
@@ -27,6 +32,7 @@ class Painter;
 class GuiLayers {
  public:
   static constexpr std::uint32_t kStackLayer = 11;
+  static constexpr std::uint32_t kLowQueueLayer = 5, kTopQueueLayer = 13;
   static inline const char* kStackName = "POPUP_STACK_CONTAINER";
   static inline const char* kTransformName = "POPUP_TRANSFORM_CONTAINER";
 
@@ -59,12 +65,17 @@ class GuiLayers {
   LayerManager& Layers() { return *layers_; }
   kiv::video::Painter& GetPainter() { return *painter_; }
   PopupStackContainer& Stack() { return *stack_; }
+  // The queues of layers 5 and 13.
+  PopUpContainer& LowQueue() { return *lowQueue_; }
+  PopUpContainer& TopQueue() { return *topQueue_; }
   TransitionList& Transitions() { return transitions_; }
   NotificationQueue& Notifications() { return *notifications_; }
 
  private:
   std::unique_ptr<LayerManager> layers_;
+  std::unique_ptr<PopUpContainer> lowQueue_;
   std::shared_ptr<PopupStackContainer> stack_;
+  std::unique_ptr<PopUpContainer> topQueue_;
   TransitionList transitions_;
   std::unique_ptr<NotificationQueue> notifications_;
   std::int32_t reserved_ = -1;

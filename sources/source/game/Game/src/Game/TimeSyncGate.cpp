@@ -5,7 +5,7 @@
 
 #include "GameModes/PopUpGate.h"
 #include "Game/Game.h"
-#include "GameStates/PopUps/TimeSyncPopUp.h"
+#include "GameStates/PopUps/GS_PopUpWaiting.h"
 #include "Online/TimerManager.h"
 #include "Screens/ScreenManager.h"
 #include "text/LocalizationManager.h"
@@ -50,12 +50,13 @@ void TimeSyncGate::Update() {
   if (std::find(gatedIds_.begin(), gatedIds_.end(), top->id) == gatedIds_.end()) return;
 
   const kiv::LocalizationManager* texts = kiv::LocalizationManager::Instance();
-  std::string message = texts ? std::string(texts->Table().Lookup("STR_WAITING_FOR_TIME_SYNC").View())
-                              : std::string("STR_WAITING_FOR_TIME_SYNC");
-  popUp_ = std::make_shared<TimeSyncPopUp>(std::move(message), std::string());
+  kiv::String message =
+      texts ? texts->Table().Lookup("STR_WAITING_FOR_TIME_SYNC") : kiv::String("STR_WAITING_FOR_TIME_SYNC");
+  popUp_ = std::make_shared<GS_PopUpWaiting>(PopUpWaitingDesc(std::move(message), kiv::String()),
+                                             GS_PopUpWaiting::kTimeSyncKind);
   // Only the held pop-up's button is listened to.
   connections_.DisconnectAll();
-  connections_.Add(popUp_->buttonSignal.Connect([this] { OnCancel(); }));
+  connections_.Add(popUp_->dismissedSignal.Connect([this](const std::shared_ptr<GS_PopUp>&) { OnCancel(); }));
   if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(popUp_, kPopUpPriority, kPopUpLayer);
 }
 

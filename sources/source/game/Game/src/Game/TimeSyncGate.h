@@ -9,7 +9,7 @@
 
 #include "core/Signal.h"
 
-class TimeSyncPopUp;
+class GS_PopUpWaiting;
 
 class TimeSyncGate {
  public:
@@ -28,7 +28,7 @@ class TimeSyncGate {
   void Update();
 
   // The waiting pop-up the gate holds, or null.
-  const std::shared_ptr<TimeSyncPopUp>& WaitingPopUp() const { return popUp_; }
+  const std::shared_ptr<GS_PopUpWaiting>& WaitingPopUp() const { return popUp_; }
 
  private:
   // The pop-up's button: back to the lobby unless the time arrived meanwhile.
@@ -36,5 +36,5 @@ class TimeSyncGate {
 
   kiv::ScopedConnectionList connections_;
   std::vector<std::int32_t> gatedIds_{17, 18};
-  std::shared_ptr<TimeSyncPopUp> popUp_;
+  std::shared_ptr<GS_PopUpWaiting> popUp_;
 };

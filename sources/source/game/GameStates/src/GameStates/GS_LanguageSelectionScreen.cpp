@@ -109,7 +109,7 @@ void GS_LanguageSelectionScreen::OnEnter(std::int32_t) {
   }
   popUp_ = std::make_shared<GS_PopUpLanguage>();
   // The connection ends with this screen.
-  connections_ += popUp_->closedSignal.Connect([this] { Close(); });
+  connections_ += popUp_->closedSignal.Connect([this](const std::shared_ptr<GS_PopUp>&) { Close(); });
   if (PopUpGate* gate = PopUpGate::Instance()) {
     gate->AddPopUp(popUp_, kPopUpPriority, kPopUpLayer);
   } else if (ScreenGroup* group = ScreenGroup::Instance()) {

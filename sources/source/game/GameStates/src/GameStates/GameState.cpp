@@ -1,6 +1,7 @@
 #include "GameStates/GameState.h"
 
 #include "Input/InputManager.h"
+#include "core/Log.h"
 #include "ios/PlatformQueries.h"
 
 void CancelTouches() {
@@ -10,6 +11,8 @@ void CancelTouches() {
 void GameState::OnActivate(std::int32_t) { CancelTouches(); }
 
 void GameState::OnDeactivate() { CancelTouches(); }
+
+void GameState::LogBackNotAllowed() { KIV_LOG(kiv::kLogInfo, "You cannot go back at this stage."); }
 
 EditorLinkState::EditorLinkState() : GameState(kPlainStateId) {
   const char* address = ios::GetLocalIpAddress();

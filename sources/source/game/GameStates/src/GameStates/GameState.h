@@ -30,6 +30,8 @@ class GameState : public ScreenBase {
   // Asks the screen stack to take the screen away at its next step.
   void RequestClose() { lifeFlags |= kCloseRequested; }
   bool CloseRequested() const { return (lifeFlags & kCloseRequested) != 0; }
+  // Screens call it when the back key is refused: "You cannot go back at this stage.".
+  static void LogBackNotAllowed();
 
   std::string sceneName;
 };

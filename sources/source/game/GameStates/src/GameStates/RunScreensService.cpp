@@ -54,6 +54,7 @@ bool RunScreensService::IsScreenOpen(std::int32_t id, std::int32_t layer) const 
 void RunScreensService::ShowGiftPopup(const std::shared_ptr<CCGift>&) {
   PopUpGate* gate = PopUpGate::Instance();
   if (!gate) return;
-  gate->AddPopUp(std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{kGiftTitleKey, kGiftTextKey, kGiftPopUpKind}),
+  gate->AddPopUp(std::make_shared<GS_PopUpMessage>(
+                     PopUpMessageDesc(kiv::String(kGiftTitleKey), kiv::String(kGiftTextKey)), nullptr, kGiftPopUpKind),
                  kGiftPopUpPriority, GS_PopUp::kPopUpLayer);
 }

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "WickLoader/GUIManager.h"
-#include "GameStates/PopUps/GS_PopUpNotEnoughSpace.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "GameModes/PopUpGate.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/BasicOverlayHandler.h"
@@ -139,11 +139,11 @@ void GS_Splash::OnEnter(std::int32_t) {
           static_cast<unsigned long long>(ios::GetFreeDiskSpace()));
   popUp_ = std::make_shared<GS_PopUpNotEnoughSpace>();
   // The connection ends with this screen.
-  connections_ += popUp_->closedSignal.Connect([this] { RequestClose(); });
+  connections_ += popUp_->closedSignal.Connect([this](const std::shared_ptr<GS_PopUp>&) { RequestClose(); });
   if (PopUpGate* gate = PopUpGate::Instance()) {
-    gate->AddPopUp(popUp_, kPopUpPriority, kPopUpLayer);
+    gate->AddPopUp(popUp_, kPopUpPriority, GS_PopUp::kPopUpLayer);
   } else if (ScreenGroup* group = ScreenGroup::Instance()) {
-    group->AddScreen(popUp_, kPopUpPriority, kPopUpLayer);
+    group->AddScreen(popUp_, kPopUpPriority, GS_PopUp::kPopUpLayer);
   } else {
     KIV_LOG(kiv::kLogWarning, "[GS_Splash] no pop-up queue: the start goes on");
     RequestClose();

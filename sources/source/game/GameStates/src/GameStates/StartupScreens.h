@@ -94,7 +94,6 @@ class GS_Splash : public GameState {
   static constexpr std::int32_t kStateId = 20;
   static constexpr std::uint64_t kMinFreeSpace = 10485760;
   static constexpr std::int32_t kPopUpPriority = 29;
-  static constexpr std::int32_t kPopUpLayer = 2;
   GS_Splash();
   ~GS_Splash() override;
   void OnEnter(std::int32_t previous) override;

@@ -9,7 +9,7 @@
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
-#include "GameStates/PopUps/GS_PopUpCustomerCareSave.h"
+#include "GameStates/PopUps/GS_PopUpCustomerCareRestore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/CloudAutoSave.h"
 #include "Screens/ScreenManager.h"
@@ -26,11 +26,11 @@ TEST(CloudSavePopUps, AButtonWritesTheSlotThenClosesOnce) {
   const SaveSummary summary;
   const Case cases[] = {
       {"confirmation yes",
-       [](auto slot) { return std::make_shared<GS_PopUpConfirmation>(PopUpConfirmationDesc("t", "x"), slot); },
-       [](GS_PopUp& p) { static_cast<GS_PopUpConfirmation&>(p).OnYes(); }, 1},
+       [](auto slot) { return std::make_shared<GS_PopUpConfirmation>(PopUpConfirmationDesc("t", "x"), slot, 42); },
+       [](GS_PopUp& p) { static_cast<GS_PopUpConfirmation&>(p).OnAccept(); }, 1},
       {"confirmation no",
-       [](auto slot) { return std::make_shared<GS_PopUpConfirmation>(PopUpConfirmationDesc("t", "x"), slot); },
-       [](GS_PopUp& p) { static_cast<GS_PopUpConfirmation&>(p).OnNo(); }, 2},
+       [](auto slot) { return std::make_shared<GS_PopUpConfirmation>(PopUpConfirmationDesc("t", "x"), slot, 42); },
+       [](GS_PopUp& p) { static_cast<GS_PopUpConfirmation&>(p).OnDecline(); }, 2},
       {"conflict local",
        [&](auto slot) { return std::make_shared<GS_PopUpCloudSaveConflict>(slot, "l", "c", summary, summary); },
        [](GS_PopUp& p) { static_cast<GS_PopUpCloudSaveConflict&>(p).OnUseLocal(); }, 1},
@@ -38,17 +38,12 @@ TEST(CloudSavePopUps, AButtonWritesTheSlotThenClosesOnce) {
        [&](auto slot) { return std::make_shared<GS_PopUpCloudSaveConflict>(slot, "l", "c", summary, summary); },
        [](GS_PopUp& p) { static_cast<GS_PopUpCloudSaveConflict&>(p).OnUseCloud(); }, 2},
       {"customer care accept",
-       [&](auto slot) { return std::make_shared<GS_PopUpCustomerCareSave>(slot, true, summary); },
-       [](GS_PopUp& p) { static_cast<GS_PopUpCustomerCareSave&>(p).OnAccept(); }, 1},
+       [&](auto slot) { return std::make_shared<GS_PopUpCustomerCareRestore>(slot, true, summary); },
+       [](GS_PopUp& p) { static_cast<GS_PopUpCustomerCareRestore&>(p).OnAccept(); }, 1},
       {"customer care cancel",
-       [&](auto slot) { return std::make_shared<GS_PopUpCustomerCareSave>(slot, true, summary); },
-       [](GS_PopUp& p) { static_cast<GS_PopUpCustomerCareSave&>(p).OnCancel(); }, 2},
-      {"message",
-       [](auto slot) {
-         auto popUp = std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{"t", "x", 43});
-         popUp->answerSlot = slot;
-         return popUp;
-       },
+       [&](auto slot) { return std::make_shared<GS_PopUpCustomerCareRestore>(slot, true, summary); },
+       [](GS_PopUp& p) { static_cast<GS_PopUpCustomerCareRestore&>(p).OnCancel(); }, 2},
+      {"message", [](auto slot) { return std::make_shared<GS_PopUpMessage>(PopUpMessageDesc("t", "x"), slot, 43); },
        [](GS_PopUp& p) { p.Answer(1); }, 1},
   };
   for (const Case& c : cases) {
@@ -57,7 +52,7 @@ TEST(CloudSavePopUps, AButtonWritesTheSlotThenClosesOnce) {
     std::shared_ptr<GS_PopUp> popUp = c.make(slot);
     std::int32_t seen = 0;
     int closes = 0;
-    kiv::ScopedConnection connection = popUp->closedSignal.Connect([&] {
+    kiv::ScopedConnection connection = popUp->closedSignal.Connect([&](const std::shared_ptr<GS_PopUp>&) {
       seen = *slot;
       ++closes;
     });
@@ -75,9 +70,10 @@ TEST(CloudSavePopUps, AButtonWritesTheSlotThenClosesOnce) {
 
 TEST(CloudSavePopUps, AMandatorySaveHasNoCancelAndACloseLeavesTheSlotUnanswered) {
   auto slot = std::make_shared<std::int32_t>(-1);
-  GS_PopUpCustomerCareSave mandatory(slot, false, SaveSummary());
+  GS_PopUpCustomerCareRestore mandatory(slot, false, SaveSummary());
   int closes = 0;
-  kiv::ScopedConnection connection = mandatory.closedSignal.Connect([&] { ++closes; });
+  kiv::ScopedConnection connection =
+      mandatory.closedSignal.Connect([&](const std::shared_ptr<GS_PopUp>&) { ++closes; });
   mandatory.OnCancel();
   EXPECT_FALSE(mandatory.Closed());
   EXPECT_EQ(closes, 0);
@@ -104,7 +100,7 @@ TEST(CloudSaveLevelSelect, ChecksTheConflictAndResolvesOnlyAsTheTopScreen) {
   resolver->step = 1;
   resolver->resolvePending = true;
   // A pop-up over the level select holds the resolver back.
-  auto popUp = std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{"t", "x", 43});
+  auto popUp = std::make_shared<GS_PopUpMessage>(PopUpMessageDesc("t", "x"), nullptr, 43);
   screens.QueueScreen(popUp, 2);
   screens.Layer(2).ApplyPending(0, true);
   EXPECT_FALSE(levelSelect->IsTopScreen());

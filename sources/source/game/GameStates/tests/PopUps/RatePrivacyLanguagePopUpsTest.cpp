@@ -166,7 +166,7 @@ TEST(LanguagePopUpTest, ItOpensOnEnglishPreviewsEachTapAndStoresTheChoice) {
   GS_PopUpLanguage popUp;
   int chosen = 0;
   popUp.languageChosen.Connect([&chosen] { ++chosen; });
-  popUp.BuildUi();
+  popUp.OnEnter(0);  // no message scene here: the language items are bound all the same
   EXPECT_EQ(popUp.selected, kiv::String("en"));
   EXPECT_EQ(h.Texts().CurrentLocale().FileName(), kiv::String("en"));
   for (const auto& item : popUp.items) ASSERT_NE(item, nullptr);
@@ -180,7 +180,7 @@ TEST(LanguagePopUpTest, ItOpensOnEnglishPreviewsEachTapAndStoresTheChoice) {
   EXPECT_FALSE(settings.Settings().Exists(kiv::String("Localization"))) << "only the accept button stores";
 
   EventRecord back;
-  back.type = GS_PopUpLanguage::kBackEvent;
+  back.type = GS_PopUp::kBackEvent;
   EXPECT_TRUE(popUp.HandleEvent(back));
   EXPECT_FALSE(popUp.Closed()) << "the back key cannot dismiss it";
 

@@ -20,6 +20,8 @@ class AppTrackingManager {
 
   kiv::Signal<const InventoryItem&> itemObtained;
   kiv::Signal<std::int32_t> boosterUsed;  // the booster type
+  // An achievement reached its target: its kind and level.
+  kiv::Signal<std::int32_t, std::int32_t> achievementReached;
 
   // The online start-up's signals: the online initializer emits connectToServices after each
   // start-up attempt, the standard profile profileInitialized after each initialisation (success,

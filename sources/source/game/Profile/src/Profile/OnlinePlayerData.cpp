@@ -1,11 +1,19 @@
 #include "Profile/OnlinePlayerData.h"
 
+#include <cstdint>
+
+#include "Profile/PlayerProfile.h"
+
 namespace {
 OnlinePlayerDataStore* g_store = nullptr;
 }  // namespace
 
 void OnlinePlayerData::SetNickName(OnlinePlayerData& record, const kiv::String& text) {
-  record.nickName = text.IsEmpty() ? kiv::String(kDefaultNickName) : text;
+  // Without a text the record gets a default nick name; any seed will do, so the record's address
+  // gives one.
+  record.nickName = text.IsEmpty() ? PlayerProfile::MakeDefaultNickName(static_cast<std::int32_t>(
+                                         reinterpret_cast<std::uintptr_t>(&record.displayName) & 0x7FFFFFFF))
+                                   : text;
   ++record.changeCount;
 }
 

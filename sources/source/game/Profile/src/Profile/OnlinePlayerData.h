@@ -12,10 +12,8 @@
 
 class OnlinePlayerData {
  public:
-  // The name a player gets when the profile gives none.
-  static constexpr const char* kDefaultNickName = "Player";
-
-  // Sets the nick name (an empty text gives kDefaultNickName) and counts a change.
+  // Sets the nick name (an empty text: a default nick name, PlayerProfile::MakeDefaultNickName) and
+  // counts a change.
   static void SetNickName(OnlinePlayerData& record, const kiv::String& text);
 
   kiv::String displayName;

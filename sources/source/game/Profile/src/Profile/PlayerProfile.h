@@ -20,7 +20,9 @@
 #include "core/KivString.h"
 #include "core/Signal.h"
 
+struct Achievement;
 class CurrencyManager;
+class ProfileAchievementHost;
 class CurrencyConfigSource;
 class RecordDB;
 class RecordSerializable;
@@ -35,6 +37,9 @@ class ProfileChangeListener : public Listener {
 
 class PlayerProfile {
  public:
+  // The achievement notification: held 3000 ms, shown and hidden in 500 ms each.
+  static constexpr std::int32_t kNotificationHoldMs = 3000, kNotificationShowMs = 500, kNotificationHideMs = 500;
+
   // The version written; a stored version above it is refused.
   static constexpr std::uint32_t kVersion = 204;
   // Keys the profile writes on behalf of the story-dialog manager.
@@ -67,6 +72,24 @@ class PlayerProfile {
 
   ListenerList<ProfileChangeListener>& ChangeListeners() { return changeListeners_; }
   void NotifyListeners();
+
+  // What the achievement operations ask of the game above (null: the absent host).
+  static void SetAchievementHost(ProfileAchievementHost* host);
+  static ProfileAchievementHost& AchievementHost();
+  // An achievement reached its target: the tracking front hears of it; a first completion is
+  // recorded (claimed at once when it has no reward), announced (except DREAM_TEAM at level 0) and
+  // told to the profile manager's achievement listeners; every call notifies.
+  void OnAchievementProgress(const Achievement& achievement);
+  // Queues the achievement's notification on the game's layer-13 queue.
+  void ShowAchievementNotification(const Achievement& achievement);
+  // Sets the claimed flag of a completed achievement and recounts the unclaimed ones; whether the id
+  // was found. Does not notify: the caller saves.
+  bool SetAchievementClaimed(const kiv::String& id, bool claimed);
+  // The achievement's progress (current, target) from the lifetime totals, the owned characters or
+  // the owned buddies, by kind; 0 for a kind without progress.
+  std::pair<std::int32_t, std::int32_t> GetAchievementProgress(const Achievement& achievement) const;
+  // A store purchase (duplicates are kept); notifies.
+  void AddIapItemPurchased(const kiv::String& productId);
 
   // The parts saved with the profile (the roster, the consumables table …), in registration order.
   // Save writes each part into the record database; Load reads each back and then tells each part
@@ -197,6 +220,7 @@ class PlayerProfile {
   std::vector<RecordSerializable*> savedParts_;
   std::vector<kiv::String> achievementIds_;
   ListenerList<ProfileChangeListener> changeListeners_;
+
   const ServerClock* clock_ = nullptr;
   kiv::ScopedConnection energyConnection_;
   std::unique_ptr<CurrencyManager> currencies_;

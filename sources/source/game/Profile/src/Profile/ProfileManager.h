@@ -29,9 +29,19 @@ class ProfileListener : public Listener {
   // The profile changed in a way its followers copy.
   virtual void OnProfileChanged() {}
 };
-// The objects that follow the profile's achievements (the online manager).
-class AchievementListener : public Listener {};
+struct Achievement;
+
+// The objects that follow the profile's achievements (the online manager): each achievement the
+// profile records as completed, and each change of their count.
+class AchievementListener : public Listener {
+ public:
+  virtual void OnAchievementCompleted(const Achievement&) {}
+};
 class AchievementListenerList : public ListenerList<AchievementListener> {};
+class AchievementCountListener : public Listener {
+ public:
+  virtual void OnAchievementCountChanged() {}
+};
 
 class ProfileManager : public ProfileAccess {
  public:
@@ -106,6 +116,7 @@ class ProfileManager : public ProfileAccess {
     listeners_.ForEach([](ProfileListener* listener) { listener->OnProfileChanged(); });
   }
   AchievementListenerList& AchievementListeners() { return achievementListeners_; }
+  ListenerList<AchievementCountListener>& AchievementCountListeners() { return achievementCountListeners_; }
 
   // Set by every game mode's destruction, cleared by the base game mode's start.
   bool gameModeFlag = false;
@@ -151,5 +162,6 @@ class ProfileManager : public ProfileAccess {
   std::int64_t localFailedAt_ = INT64_MIN;
   ListenerList<ProfileListener> listeners_;
   AchievementListenerList achievementListeners_;
+  ListenerList<AchievementCountListener> achievementCountListeners_;
   std::shared_ptr<RecordDB> profileRecords_;
 };

@@ -19,3 +19,8 @@ std::int64_t NullServerClock::Now() const {
   Absent();
   return ProfileClock::NowSeconds();
 }
+
+std::int32_t NullProfileAchievementHost::Absent() const {
+  if (!logged_.exchange(true)) KIV_LOG(kiv::kLogWarning, "no achievement service: notifications and owned counts off");
+  return 0;
+}

@@ -15,6 +15,7 @@
 #include "core/KivString.h"
 
 class RecordDB;
+struct Achievement;
 
 class ProfileTutorial {
  public:
@@ -63,5 +64,29 @@ class NullServerClock final : public ServerClock {
 
  private:
   bool Absent() const;
+  mutable std::atomic<bool> logged_ = false;
+};
+
+// ProfileAchievementHost (served by the game): what the profile's achievement operations need of the
+// libraries above it: the completion notification, queued on the GUI's layer-13 pop-up queue, and
+// the owned characters and buddies that some achievements count. Absent: no notification, nothing
+// owned.
+class ProfileAchievementHost {
+ public:
+  virtual ~ProfileAchievementHost() = default;
+  virtual void ShowAchievementNotification(const Achievement& achievement) = 0;
+  // How many of the character indexes first to first + count - 1 the player owns.
+  virtual std::int32_t CountOwnedCharacters(std::int32_t first, std::int32_t count) const = 0;
+  virtual std::int32_t CountOwnedBuddies() const = 0;
+};
+
+class NullProfileAchievementHost final : public ProfileAchievementHost {
+ public:
+  void ShowAchievementNotification(const Achievement&) override { Absent(); }
+  std::int32_t CountOwnedCharacters(std::int32_t, std::int32_t) const override { return Absent(); }
+  std::int32_t CountOwnedBuddies() const override { return Absent(); }
+
+ private:
+  std::int32_t Absent() const;
   mutable std::atomic<bool> logged_ = false;
 };

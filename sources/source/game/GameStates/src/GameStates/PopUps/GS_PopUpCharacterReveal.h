@@ -10,8 +10,9 @@ class GS_PopUpCharacterReveal : public GS_PopUp {
  public:
   static constexpr std::int32_t kPopUpKind = 33;
 
-  explicit GS_PopUpCharacterReveal(std::int32_t characterId)
-      : GS_PopUp(kPopUpKind, "popups/character_reveal"), characterId(characterId) {}
+  explicit GS_PopUpCharacterReveal(std::int32_t characterId) : GS_PopUp(kPopUpKind), characterId(characterId) {
+    sceneName = "popups/character_reveal";
+  }
 
   std::int32_t characterId;
 };

@@ -15,11 +15,12 @@ class GS_PopUpCloudSaveConflict : public GS_PopUp {
 
   GS_PopUpCloudSaveConflict(std::shared_ptr<std::int32_t> answer, std::string localLabel, std::string cloudLabel,
                             const SaveSummary& local, const SaveSummary& cloud)
-      : GS_PopUp(kPopUpKind, kScene),
+      : GS_PopUp(kPopUpKind),
         localLabel(std::move(localLabel)),
         cloudLabel(std::move(cloudLabel)),
         local(local),
         cloud(cloud) {
+    sceneName = kScene;
     answerSlot = std::move(answer);
   }
   void OnUseLocal() { Answer(1); }

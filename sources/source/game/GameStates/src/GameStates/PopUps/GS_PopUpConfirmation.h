@@ -1,34 +1,63 @@
 #pragma once
-// GS_PopUpConfirmation: a yes/no question. Made with an answer slot, it writes 1 for yes and 2 for
-// no when it closes with one of its buttons.
+// GS_PopUpConfirmation: a yes/no question (scene "popups/generic_confirmation" unless the descriptor
+// names another). "btn_accept" says "$STR_UI_YES" and answers 1; "btn_close" says "$STR_UI_NO" and
+// answers 2, as does the back key. Without its no button (has no button false) "btn_close" is left
+// as the template has it and is not connected.
+//
+// GS_PopUpKeepLocalConfirmation: the cloud-save conflict's question whether to keep the local save;
+// its back key accepts.
 #include <cstdint>
 #include <memory>
-#include <string>
 
-#include "GameStates/PopUps/GS_PopUp.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
 
 struct PopUpConfirmationDesc {
-  PopUpConfirmationDesc(std::string title, std::string text, std::string yes = "$STR_UI_YES",
-                        std::string no = "$STR_UI_NO")
-      : titleKey(std::move(title)), textKey(std::move(text)), yesLabel(std::move(yes)), noLabel(std::move(no)) {}
-  std::string titleKey;
-  std::string textKey;
-  std::string yesLabel;
-  std::string noLabel;
-};
+  static constexpr const char* kScene = "popups/generic_confirmation";
+  static constexpr const char* kYesLabel = "$STR_UI_YES";
+  static constexpr const char* kNoLabel = "$STR_UI_NO";
+  static constexpr const char* kSound = "ui_select";
 
-class GS_PopUpConfirmation : public GS_PopUp {
- public:
-  static constexpr std::int32_t kPopUpKind = 42;
+  PopUpConfirmationDesc(kiv::String caption, kiv::String message, bool animated = true);
+  static PopUpConfirmationDesc InitDefault(bool animated);
+  static PopUpConfirmationDesc InitUpdate(kiv::String scene, bool animated);
+  static PopUpConfirmationDesc InitTitled(kiv::String scene, kiv::String caption, kiv::String message, bool animated);
+  static PopUpConfirmationDesc InitExtended(kiv::String scene, kiv::String caption, kiv::String message,
+                                            kiv::String secondLabel, kiv::String extraText, bool animated);
 
-  GS_PopUpConfirmation(PopUpConfirmationDesc desc, std::shared_ptr<std::int32_t> answer)
-      : GS_PopUp(kPopUpKind), desc_(std::move(desc)) {
-    answerSlot = std::move(answer);
-  }
-  const PopUpConfirmationDesc& Desc() const { return desc_; }
-  void OnYes() { Answer(1); }
-  void OnNo() { Answer(2); }
+  kiv::String noLabel = kiv::String(kNoLabel);
+  kiv::String noSound = kiv::String(kSound);
+  bool hasNoButton = true;
+  PopUpMessageDesc message;
 
  private:
-  PopUpConfirmationDesc desc_;
+  // The yes button's label and both sounds over a message part.
+  explicit PopUpConfirmationDesc(PopUpMessageDesc part);
+};
+
+class GS_PopUpConfirmation : public GS_PopUpMessage {
+ public:
+  GS_PopUpConfirmation(const PopUpConfirmationDesc& desc, std::shared_ptr<std::int32_t> answer, std::int32_t kind);
+
+  // The message's widgets, then the labelled no button.
+  void BuildUi() override;
+  void OnActivate(std::int32_t uncovered) override;
+  // Declines.
+  void OnBack() override;
+  // The no sound, answer 2, the closed signal, the close.
+  virtual void OnDecline();
+
+  const kiv::String& NoLabel() const { return noLabel_; }
+  const std::shared_ptr<ButtonContainer>& NoButton() const { return noButton_; }
+
+ protected:
+  std::shared_ptr<ButtonContainer> noButton_;
+  kiv::String noLabel_;
+  kiv::String noSound_;
+  bool hasNoButton_ = true;
+};
+
+class GS_PopUpKeepLocalConfirmation : public GS_PopUpConfirmation {
+ public:
+  using GS_PopUpConfirmation::GS_PopUpConfirmation;
+  void OnBack() override { OnAccept(); }
 };

@@ -12,8 +12,9 @@ class GS_PopUpGachaReward : public GS_PopUp {
  public:
   static constexpr std::int32_t kPopUpKind = 24;
 
-  explicit GS_PopUpGachaReward(std::vector<RewardData> rewards)
-      : GS_PopUp(kPopUpKind, "gacha/reward"), rewards(std::move(rewards)) {}
+  explicit GS_PopUpGachaReward(std::vector<RewardData> rewards) : GS_PopUp(kPopUpKind), rewards(std::move(rewards)) {
+    sceneName = "gacha/reward";
+  }
 
   std::vector<RewardData> rewards;
 };

@@ -10,12 +10,13 @@ const char* YesNo(bool value) { return value ? "true" : "false"; }
 
 GS_PopUpGameUpdate::GS_PopUpGameUpdate(bool isVantorelStore, kiv::String onlineTexts, kiv::String downloadLink,
                                        bool isMandatory, bool needWifi)
-    : GS_PopUp(kKind, isMandatory ? "popups/nvs_upgrade" : "popups/nvs_optional"),
+    : GS_PopUp(kKind),
       isVantorelStore(isVantorelStore),
       onlineTexts(std::move(onlineTexts)),
       downloadLink(std::move(downloadLink)),
       isMandatory(isMandatory),
       needWifi(needWifi) {
+  sceneName = isMandatory ? "popups/nvs_upgrade" : "popups/nvs_optional";
   KIV_LOG(kiv::kLogInfo, "[GS_PopUpGameUpdate] m_isVantorelStore: %s", YesNo(isVantorelStore));
   KIV_LOG(kiv::kLogInfo, "[GS_PopUpGameUpdate] isMandatory %s", YesNo(isMandatory));
   KIV_LOG(kiv::kLogInfo, "[GS_PopUpGameUpdate] needWifi %s", YesNo(needWifi));

@@ -16,22 +16,22 @@ const char* const kTemplate = "options/language";
 }  // namespace
 
 GS_PopUpLanguage::GS_PopUpLanguage()
-    : GS_PopUpMessage(PopUpMessageDesc{"$STR_SELECT_LANGUAGE_POP_UP_TITLE", std::string(), kPopUpKind}) {}
+    : GS_PopUpMessage(PopUpMessageDesc(kiv::String("$STR_SELECT_LANGUAGE_POP_UP_TITLE"), kiv::String(), false), nullptr,
+                      kPopUpKind) {}
 
-bool GS_PopUpLanguage::HandleEvent(EventRecord& event) {
-  if (event.type != kBackEvent) return false;
-  OnBack();
-  event.handled = true;
-  return true;
-}
+void GS_PopUpLanguage::OnBack() { GS_PopUp::OnBack(); }
 
-void GS_PopUpLanguage::OnBack() { KIV_LOG(kiv::kLogInfo, "You cannot go back at this stage."); }
-
-void GS_PopUpLanguage::OnEnter(std::int32_t) {
-  if (!built_) BuildUi();
+void GS_PopUpLanguage::OnEnter(std::int32_t previous) {
+  GS_PopUpMessage::OnEnter(previous);
+  if (!built_) BindLanguages();
 }
 
 void GS_PopUpLanguage::BuildUi() {
+  GS_PopUpMessage::BuildUi();
+  if (!built_) BindLanguages();
+}
+
+void GS_PopUpLanguage::BindLanguages() {
   built_ = true;
   if (GUIManager* gui = GUIManager::Instance()) {
     mirel::Path path;
@@ -68,12 +68,12 @@ void GS_PopUpLanguage::SelectLanguage(const kiv::String& code) {
 }
 
 void GS_PopUpLanguage::OnAccept() {
-  Close();
   if (SettingsStore* settings = SettingsStore::Instance()) {
     settings->Settings().Set(kiv::String("Localization"), RecordDB::Record::String(std::string(selected.View())));
     settings->SaveSettings();
   } else {
     KIV_LOG(kiv::kLogWarning, "[GS_PopUpLanguage] no settings store: the language is not saved");
   }
+  GS_PopUpMessage::OnAccept();
   languageChosen.Emit();
 }

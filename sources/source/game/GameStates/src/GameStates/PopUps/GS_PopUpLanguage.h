@@ -19,24 +19,21 @@ class WidgetContainer;
 class GS_PopUpLanguage : public GS_PopUpMessage {
  public:
   static constexpr std::int32_t kPopUpKind = 27;
-  static constexpr std::int32_t kBackEvent = 11;
   // The language items, in their order; each names its item in the template "options/language".
   static constexpr std::array<const char*, 16> kLanguages = {"en", "es", "fr", "de", "pt", "it", "ru", "vi",
                                                              "ar", "th", "pl", "tr", "la", "ko", "zh", "zh_hant"};
 
   GS_PopUpLanguage();
 
-  // Refuses the back key (it is consumed with a log line).
-  bool HandleEvent(EventRecord& event) override;
-  // Builds once: the template's items found and bound; English selected.
+  // Enters as a message; the language items are bound once even when the message's scene is
+  // missing.
   void OnEnter(std::int32_t previous) override;
-  // The template "options/language" in the message's "sc_message" container, its items bound; then
-  // English selected.
-  void BuildUi();
-  // The back key: refused.
-  void OnBack();
-  // Saves the choice, closes and fires languageChosen.
-  void OnAccept();
+  // The message's widgets, then the language items.
+  void BuildUi() override;
+  // The back key: refused (it is consumed with a log line).
+  void OnBack() override;
+  // Saves the choice, answers as the message does and fires languageChosen.
+  void OnAccept() override;
   // The tapped widget's parent names the language.
   void OnLanguageTapped(const std::shared_ptr<Widget>& tapped);
   // Makes the code's locale current and marks its item.
@@ -50,5 +47,7 @@ class GS_PopUpLanguage : public GS_PopUpMessage {
   std::shared_ptr<WidgetContainer> content;
 
  private:
+  // The template "options/language" found and its items bound; then English selected.
+  void BindLanguages();
   bool built_ = false;
 };

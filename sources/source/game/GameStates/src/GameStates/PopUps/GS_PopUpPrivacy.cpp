@@ -3,7 +3,42 @@
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
 #include "Profile/ProfileManager.h"
+#include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/Log.h"
+
+namespace {
+constexpr const char* kButtonNames[] = {"btn_accept", "btn_privacy_policy", "btn_terms_of_use", "btn_license",
+                                        "btn_cookies"};
+}  // namespace
+
+void GS_PopUpPrivacy::OnEnter(std::int32_t covered) {
+  GS_PopUp::OnEnter(covered);
+  if (Scene()) return;
+  if (!LoadScene(kiv::String(sceneName.c_str()))) {
+    KIV_LOG(kiv::kLogWarning, "[GS_PopUpPrivacy] the notice's scene '%s' is missing", sceneName.c_str());
+    return;
+  }
+  BuildUi();
+}
+
+void GS_PopUpPrivacy::BuildUi() {
+  GS_PopUp::BuildUi();
+  for (std::size_t i = 0; i < std::size(kButtonNames); ++i) {
+    const std::shared_ptr<Widget> found = Scene()->FindDescendant(kiv::String(kButtonNames[i]));
+    buttons_[i] =
+        kiv::IsKindOf<ButtonContainer>(found.get()) ? std::static_pointer_cast<ButtonContainer>(found) : nullptr;
+  }
+}
+
+void GS_PopUpPrivacy::OnActivate(std::int32_t uncovered) {
+  GS_PopUp::OnActivate(uncovered);
+  ConnectClick(buttons_[0], [this] { OnAccept(); });
+  ConnectClick(buttons_[1], [this] { OnPrivacyPolicy(); });
+  ConnectClick(buttons_[2], [this] { OnTermsOfUse(); });
+  ConnectClick(buttons_[3], [this] { OnLicense(); });
+  ConnectClick(buttons_[4], [this] { OnCookies(); });
+}
 
 void GS_PopUpPrivacy::OnAccept() {
   if (ProfileManager* profiles = ProfileManager::Instance()) profiles->GetProfile()->privacyAccepted = true;

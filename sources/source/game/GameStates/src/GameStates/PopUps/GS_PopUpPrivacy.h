@@ -3,15 +3,26 @@
 // and starts the consent check, unless the compliance restrictions forbid the consent flow. Its four
 // links (privacy policy, terms of use, licence, cookie policy) open pages of the in-game browser,
 // which the desktop does not have: each says so in the log and the notice stays open.
+#include <cstdint>
+#include <memory>
+
 #include "GameStates/PopUps/GS_PopUp.h"
+
+class ButtonContainer;
 
 class GS_PopUpPrivacy : public GS_PopUp {
  public:
   static constexpr std::int32_t kPopUpKind = 9;
   static constexpr const char* kScene = "popups/coppa";
 
-  GS_PopUpPrivacy() : GS_PopUp(kPopUpKind, kScene) {}
+  GS_PopUpPrivacy() : GS_PopUp(kPopUpKind) { sceneName = kScene; }
 
+  // Loads its scene the first time it shows (without it the notice still answers).
+  void OnEnter(std::int32_t covered) override;
+  // The blocker, then the accept button ("btn_accept") and the four link buttons.
+  void BuildUi() override;
+  // Connects the five buttons.
+  void OnActivate(std::int32_t uncovered) override;
   // The accept button.
   void OnAccept();
   // The link buttons.
@@ -19,4 +30,8 @@ class GS_PopUpPrivacy : public GS_PopUp {
   void OnTermsOfUse();
   void OnLicense();
   void OnCookies();
+
+ private:
+  // The five buttons, in the order accept, privacy policy, terms of use, licence, cookies.
+  std::shared_ptr<ButtonContainer> buttons_[5];
 };

@@ -1,5 +1,9 @@
 #include "GameStates/PopUps/GS_PopUpRateGame.h"
 
+#include "WickLoader/Widgets/WidgetContainer.h"
+
+#include "WickLoader/Widgets/ButtonContainer.h"
+
 #include <atomic>
 #include <cmath>
 #include <algorithm>
@@ -50,11 +54,33 @@ bool LastLevelCompleted() {
 }
 }  // namespace
 
-GS_PopUpRateGame::GS_PopUpRateGame()
-    : GS_PopUpConfirmation(
-          PopUpConfirmationDesc("$STR_RATE_TITLE", "$STR_RATE_BODY", "$STR_RATE_SURE", "$STR_RATE_NEVER"), nullptr) {
-  groupKind = kPopUpKind;
-  sceneName = kScene;
+namespace {
+// Rate ("btn_accept") and never ("btn_close") on the invitation's own scene.
+PopUpConfirmationDesc RateDesc() {
+  PopUpConfirmationDesc desc = PopUpConfirmationDesc::InitTitled(
+      kiv::String(GS_PopUpRateGame::kScene), kiv::String("$STR_RATE_TITLE"), kiv::String("$STR_RATE_BODY"), true);
+  desc.message.buttonLabel = kiv::String("$STR_RATE_SURE");
+  desc.noLabel = kiv::String("$STR_RATE_NEVER");
+  return desc;
+}
+}  // namespace
+
+GS_PopUpRateGame::GS_PopUpRateGame() : GS_PopUpConfirmation(RateDesc(), nullptr, kPopUpKind) {}
+
+void GS_PopUpRateGame::BuildUi() {
+  GS_PopUpConfirmation::BuildUi();
+  const std::shared_ptr<Widget> later = Scene() ? Scene()->FindDescendant(kiv::String("btn_later")) : nullptr;
+  if (!kiv::IsKindOf<ButtonContainer>(later.get())) return;
+  laterButton_ = std::static_pointer_cast<ButtonContainer>(later);
+  SetButtonLabel(laterButton_, kiv::String(laterLabel.c_str()));
+}
+
+void GS_PopUpRateGame::OnActivate(std::int32_t uncovered) {
+  GS_PopUpConfirmation::OnActivate(uncovered);
+  ConnectClick(laterButton_, [this] {
+    PlaySound(kiv::String(laterSound.c_str()));
+    OnLater();
+  });
 }
 
 void GS_PopUpRateGame::SetShouldShowOnline(bool allowed) {
@@ -108,14 +134,14 @@ void GS_PopUpRateGame::RecordPrompt() {
 
 void GS_PopUpRateGame::OnAccept() {
   if (Closed()) return;
-  OnYes();
+  GS_PopUpConfirmation::OnAccept();
   if (PlayerProfile::RateGameRecord* record = Record()) record->rateState = 0;
   Services().OpenStoreReview();
 }
 
 void GS_PopUpRateGame::OnDecline() {
   if (Closed()) return;
-  OnNo();
+  GS_PopUpConfirmation::OnDecline();
   if (PlayerProfile::RateGameRecord* record = Record()) record->rateState = 2;
 }
 
@@ -125,4 +151,7 @@ void GS_PopUpRateGame::OnLater() {
   Close();
 }
 
-void GS_PopUpRateGame::OnExit() { RecordPrompt(); }
+void GS_PopUpRateGame::OnExit() {
+  GS_PopUpConfirmation::OnExit();
+  RecordPrompt();
+}

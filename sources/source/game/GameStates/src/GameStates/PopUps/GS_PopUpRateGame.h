@@ -51,17 +51,24 @@ class GS_PopUpRateGame : public GS_PopUpConfirmation {
   // One prompt more, the runs since zeroed, the time stamped.
   static void RecordPrompt();
 
+  // The confirmation's widgets, then the labelled later button ("btn_later").
+  void BuildUi() override;
+  // Connects the later button's click.
+  void OnActivate(std::int32_t uncovered) override;
   // Rate: the store's review page, no more invitations.
-  void OnAccept();
+  void OnAccept() override;
   // Never: no more invitations.
-  void OnDecline();
+  void OnDecline() override;
   // Later (and the back key, and a tap beside the pop-up): after more than three prompts there
   // is no further one.
   void OnLater();
-  void OnBack() { OnLater(); }
+  void OnBack() override { OnLater(); }
   // Every exit counts the prompt.
   void OnExit() override;
 
   const std::string laterLabel = "$STR_RATE_LATER";
   const std::string laterSound = "sfx_ui_select";
+
+ private:
+  std::shared_ptr<ButtonContainer> laterButton_;
 };

@@ -15,8 +15,12 @@ namespace {
 constexpr std::int32_t kStatTime = 13;
 }  // namespace
 
+// Until the revive pop-up is built on the confirmation, it keeps holding the run's state below it
+// (updates, drawing and events) as it always has.
 GS_PopUpRevive::GS_PopUpRevive(ReviveOffer offer)
-    : GS_PopUp(kPopUpKind, "popups/generic_revive"), offer_(std::move(offer)) {}
+    : GS_PopUp(kPopUpKind, kBarrierUpdate | kBarrierRender | kBarrierEvents), offer_(std::move(offer)) {
+  sceneName = "popups/generic_revive";
+}
 
 bool GS_PopUpRevive::OnAccept() {
   const std::int32_t kind = offer_.kind;

@@ -10,8 +10,9 @@ class GS_PopUpTutorialBasicFlow : public GS_PopUpMessage {
   static constexpr std::int32_t kPopUpKind = 19;
 
   GS_PopUpTutorialBasicFlow()
-      : GS_PopUpMessage(
-            PopUpMessageDesc{"$STR_TUTORIAL_START_TITLE", "$STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE", kPopUpKind}) {}
+      : GS_PopUpMessage(PopUpMessageDesc(kiv::String("$STR_TUTORIAL_START_TITLE"),
+                                         kiv::String("$STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE")),
+                        nullptr, kPopUpKind) {}
 
   // A new pop-up, for the pop-up gate.
   static std::shared_ptr<GS_PopUpTutorialBasicFlow> Open() { return std::make_shared<GS_PopUpTutorialBasicFlow>(); }

@@ -1,0 +1,34 @@
+#pragma once
+// Writes the pop-up layouts of the game's GUI files, for tests and the demo data:
+//   "popups":         generic_message, generic_confirmation, generic_waiting_dismiss,
+//                     pop_up_container and notification_achievement;
+//   "cloud_save":     cc_popup;
+//   "tutorial_popup": tutorial_ingame_hint and tutorial_ingame_booster_hint.
+// Every pop-up covers the screen with its "bg_blocker" sensor and centres a panel of panelWidth x
+// panelHeight layout units holding the widgets the pop-ups bind by name ("caption", "message",
+// "mov_image", "btn_accept" and "btn_close" with "txt_label" and "txt_label2" in their "default",
+// "pressed" and "disabled" visuals, "btn_dismiss", "body" with its six labels, "btn_optional" and
+// "btn_mandatory", "lbl_tutorial_hint", "tap_sensor", "mc_tap_hint"). The look comes from the
+// style: a sprite behind the panel and the buttons, or else a flat colour; the labels' text style.
+#include <string>
+
+namespace testkit {
+
+struct PopUpLayoutStyle {
+  // Text style path of every label ("widgets/..."); empty: the GUI's default style.
+  std::string textStyle;
+  // Sprite paths of the panel and of the buttons' faces; an empty one draws a flat colour instead.
+  std::string panelSprite;
+  std::string buttonSprite;
+  std::string buttonPressedSprite;
+  // RGBA of the flat panel and buttons.
+  double panelColour[4] = {1, 1, 1, 1};
+  double buttonColour[4] = {0.2, 0.4, 0.9, 1};
+  double panelWidth = 400, panelHeight = 300;
+};
+
+std::string PopUpsFile(const PopUpLayoutStyle& style);
+std::string CloudSaveFile(const PopUpLayoutStyle& style);
+std::string TutorialPopUpFile(const PopUpLayoutStyle& style);
+
+}  // namespace testkit
