@@ -37,6 +37,7 @@
 #include "Sound/SoundFileHooks.h"
 #include "Sound/SoundMgr.h"
 #include "stream/StreamManager.h"
+#include "stream/StreamUtil.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/PellEngine.h"
 
@@ -44,15 +45,6 @@ namespace {
 
 constexpr int kFrames = 3600;
 const std::filesystem::path kDemo = BREVANE_DEMO_DATA_DIR;
-
-std::string ReadMounted(const char* name) {
-  std::unique_ptr<kiv::IStream> stream = kiv::StreamManager::Instance().CreateStream(kiv::String(name));
-  if (!stream || !stream->Open()) return {};
-  std::string bytes(stream->GetSize(), '\0');
-  bytes.resize(stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-  stream->Close();
-  return bytes;
-}
 
 // The demo level loaded, with its sound layer; the mission loops over its chunks without the gap,
 // a ring chunk before each enemy, so that the minute is run without a death.
@@ -73,8 +65,8 @@ class DemoRun {
     definition.sequence = std::make_shared<const ChunkSequence>(
         ChunkSequence{"chunkStart", "chunkRings", "chunkEnemy", "chunkRings", "chunkEnemy"});
     missions_.SetCurrentLevelDefinition(definition);
-    const std::string library = ReadMounted(demodata::kLevelLibrary);
-    const std::string scene = ReadMounted(demodata::kLevelScene);
+    const std::string library = kiv::stream::ReadMounted(kiv::String(demodata::kLevelLibrary));
+    const std::string scene = kiv::stream::ReadMounted(kiv::String(demodata::kLevelScene));
     ready_ = ready_ && !library.empty() && !scene.empty() && harness_.Load(library, scene);
     if (!ready_) return;
     harness_.Level().StartRun();

@@ -38,21 +38,13 @@
 #include "Screens/ScreenManager.h"
 #include "Trails/TrailPool.h"
 #include "stream/StreamManager.h"
+#include "stream/StreamUtil.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/RoleFakes.h"
 
 namespace {
 
 const std::filesystem::path kDemo = BREVANE_DEMO_DATA_DIR;
-
-std::string ReadMounted(const char* name) {
-  std::unique_ptr<kiv::IStream> stream = kiv::StreamManager::Instance().CreateStream(kiv::String(name));
-  if (!stream || !stream->Open()) return {};
-  std::string bytes(stream->GetSize(), '\0');
-  bytes.resize(stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-  stream->Close();
-  return bytes;
-}
 
 // The demo data mounted, the level's roles and the game's level holding.
 class LoadStage {
@@ -100,8 +92,8 @@ class LoadStage {
 
   // The same calls in a plain loop.
   bool LoadPlain() {
-    const std::string library = ReadMounted(demodata::kLevelLibrary);
-    const std::string scene = ReadMounted(demodata::kLevelScene);
+    const std::string library = kiv::stream::ReadMounted(kiv::String(demodata::kLevelLibrary));
+    const std::string scene = kiv::stream::ReadMounted(kiv::String(demodata::kLevelScene));
     if (!harness_.Load(library, scene)) return false;
     StepEntitiesPreload pools(30);
     while (!pools.done) pools.Run();

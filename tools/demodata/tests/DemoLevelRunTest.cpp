@@ -62,6 +62,7 @@
 #include "WickLoader/Widgets/LayerStackContainer.h"
 #include "WickLoader/Widgets/SensorWidget.h"
 #include "stream/StreamManager.h"
+#include "stream/StreamUtil.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/LogCapture.h"
@@ -96,16 +97,6 @@ constexpr std::int32_t kStatRingsHeld = 0;
 constexpr std::int32_t kStatRingsCollected = 3;
 constexpr std::int32_t kStatHits = 16;
 constexpr std::int32_t kStatRunResult = 18;
-
-// A file of the mounted data, whole; empty when it is not there.
-std::string ReadMounted(const char* name) {
-  std::unique_ptr<kiv::IStream> stream = kiv::StreamManager::Instance().CreateStream(kiv::String(name));
-  if (!stream || !stream->Open()) return {};
-  std::string bytes(stream->GetSize(), '\0');
-  bytes.resize(stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-  stream->Close();
-  return bytes;
-}
 
 // A press of the screen at a time of the level's clock, released a frame later.
 struct Press {
@@ -180,8 +171,8 @@ class DemoLevelRun : public testing::Test {
   void Load(const std::vector<std::string>& chunks = demodata::DemoMission().sequence) {
     ASSERT_EQ(mounted_, static_cast<int>(Game::DataMounts().size()));
     ASSERT_TRUE(soundReady_);
-    const std::string library = ReadMounted(demodata::kLevelLibrary);
-    const std::string scene = ReadMounted(demodata::kLevelScene);
+    const std::string library = kiv::stream::ReadMounted(kiv::String(demodata::kLevelLibrary));
+    const std::string scene = kiv::stream::ReadMounted(kiv::String(demodata::kLevelScene));
     ASSERT_FALSE(library.empty());
     ASSERT_FALSE(scene.empty());
     const demodata::DemoMission mission;

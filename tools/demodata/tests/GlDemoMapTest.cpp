@@ -20,6 +20,7 @@
 #include "scene/Camera.h"
 #include "scene/ModelLoader.h"
 #include "stream/StreamManager.h"
+#include "stream/StreamUtil.h"
 #include "testkit/GlDriverTest.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LevelHarness.h"
@@ -32,15 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kDemo = BREVANE_DEMO_DATA_DIR;
-
-std::string ReadMounted(const char* name) {
-  std::unique_ptr<kiv::IStream> stream = kiv::StreamManager::Instance().CreateStream(kiv::String(name));
-  if (!stream || !stream->Open()) return {};
-  std::string bytes(stream->GetSize(), '\0');
-  bytes.resize(stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-  stream->Close();
-  return bytes;
-}
 
 class GlDemoMap : public testkit::GlDriverTest {
  protected:
@@ -67,8 +59,8 @@ class GlDemoMap : public testkit::GlDriverTest {
     missions_.ResetProgress();
 
     harness_ = std::make_unique<testkit::LevelHarness>();
-    const std::string library = ReadMounted(demodata::kLevelLibrary);
-    const std::string scene = ReadMounted(demodata::kMenuScene);
+    const std::string library = kiv::stream::ReadMounted(kiv::String(demodata::kLevelLibrary));
+    const std::string scene = kiv::stream::ReadMounted(kiv::String(demodata::kMenuScene));
     ASSERT_FALSE(library.empty());
     ASSERT_FALSE(scene.empty());
     ASSERT_TRUE(harness_->Load(library, scene, false));

@@ -55,6 +55,7 @@
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
 #include "stream/StreamManager.h"
+#include "stream/StreamUtil.h"
 #include "text/FontLoader.h"
 #include "text/Locale.h"
 #include "text/LocalizationManager.h"
@@ -69,18 +70,6 @@ namespace {
 
 constexpr const char* kProfilesFile = "gameprofiles.json";
 constexpr const char* kFontFile = "russo_one.ttf";
-
-// The whole text of a stream of the data mounts; empty when missing or empty.
-std::string ReadWholeText(const char* name) {
-  std::unique_ptr<kiv::IStream> stream(kiv::StreamManager::Instance().CreateStream(kiv::String(name)));
-  if (!stream || !stream->Open()) return std::string();
-  const std::uint32_t size = stream->GetSize();
-  std::string text(size, '\0');
-  const std::uint32_t read = size ? stream->Read(text.data(), size) : 0;
-  text.resize(read);
-  stream->Close();
-  return text;
-}
 
 kiv::Locale CurrentLocale() {
   const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
@@ -122,7 +111,7 @@ void Game::InitGameOptions() {
     gameOptions_ = std::make_unique<GameOptions>();
     // The options fill the device specs themselves (the display, the machine, the GL renderer).
     GameOptionsInitParams params;
-    params.profileText = ReadWholeText(kProfilesFile);
+    params.profileText = kiv::stream::ReadMounted(kiv::String(kProfilesFile));
     params.clientId = BuildClientId();
     if (!gameOptions_->Initialize(params)) KIV_LOG(kiv::kLogError, "[Game] Failed to initialize GameOptions");
   }

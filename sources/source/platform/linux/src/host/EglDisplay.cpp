@@ -176,15 +176,34 @@ std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
 }
 
 std::string EglDisplay::ProbeRenderer() {
-  std::unique_ptr<EglContext> probe = CreateContext(nullptr);
-  if (!probe) return std::string();
+  // On the surfaceless platform, whatever this display's own kind: a window's GL context stays
+  // untouched until the display makes it.
+  EGLDisplay display = SurfacelessDisplay();
+  if (display == EGL_NO_DISPLAY) return std::string();
+  EGLConfig config = ChooseConfig(display);
+  EGLContext context = EGL_NO_CONTEXT;
+  for (EGLint major : {3, 2}) {
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_NONE};
+    context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+    if (context != EGL_NO_CONTEXT) break;
+  }
+  if (context == EGL_NO_CONTEXT) return std::string();
   std::string renderer;
-  if (MakeContextCurrent(probe.get())) {
+  EGLContext previous = eglGetCurrentContext();
+  EGLDisplay previousDisplay = eglGetCurrentDisplay();
+  EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+  EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
+  if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE) {
     auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
     const GLubyte* text = getString ? getString(GL_RENDERER) : nullptr;
     if (text) renderer = reinterpret_cast<const char*>(text);
+    if (previous != EGL_NO_CONTEXT && previousDisplay != EGL_NO_DISPLAY) {
+      eglMakeCurrent(previousDisplay, previousDraw, previousRead, previous);
+    } else {
+      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
   }
-  DestroyContext(probe);  // no context stays current
+  eglDestroyContext(display, context);
   return renderer;
 }
 

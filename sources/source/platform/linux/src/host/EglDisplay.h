@@ -37,8 +37,9 @@ class EglDisplay : public kiv::Display {
 
   // Whether this process can make a headless GLES context at all.
   static bool HeadlessAvailable();
-  // The GL renderer's name, read on a context made and dropped for the purpose: the game reads its
-  // device facts before the display's own context exists. Empty when no context can be made.
+  // The GL renderer's name, read on a surfaceless context made and dropped for the purpose: the
+  // game reads its device facts before the display's own context exists. Empty when no context can
+  // be made.
   std::string ProbeRenderer();
 
   std::int32_t GetDisplayCode() const override { return kDisplayCode; }

@@ -150,6 +150,15 @@ std::vector<String> ListFiles(const String& directory) {
   return names;
 }
 
+std::string ReadMounted(const String& name) {
+  std::unique_ptr<IStream> stream = StreamManager::Instance().CreateStream(name);
+  if (!stream || !stream->Open()) return std::string();
+  std::string bytes(stream->GetSize(), '\0');
+  bytes.resize(bytes.empty() ? 0 : stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  stream->Close();
+  return bytes;
+}
+
 std::uint32_t Crc32(IStream& stream, std::uint32_t count) {
   if (count == 0) return 0;
   const std::uint32_t start = stream.Tell();

@@ -2,6 +2,7 @@
 // Path helpers of the stream module and the factory that turns a location text into a file system.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,8 @@ bool SetFileTime(const String& path, std::uint64_t time);
 bool MakeDirectories(const String& path);
 // Names of the entries of a directory except ".", ".." and subdirectories.
 std::vector<String> ListFiles(const String& directory);
+// The whole content of a stream of the mounted file systems; empty when it is missing or empty.
+std::string ReadMounted(const String& name);
 // Standard CRC-32 (IEEE 802.3, as zlib) of the next count bytes; the position is restored.
 std::uint32_t Crc32(IStream& stream, std::uint32_t count);
 
