@@ -16,17 +16,16 @@
 
 namespace {
 
-using Values = ColorMatrix::Values;
-const Values kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const ColorMatrix::Values kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr float kW[3] = {0.3086f, 0.6094f, 0.0820f};
 
-void ExpectNear(const Values& got, const Values& want) {
+void ExpectNear(const ColorMatrix::Values& got, const ColorMatrix::Values& want) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], 1e-6f) << "element " << i;
 }
 
 // The saturation matrix for s on every channel, without brightness or offsets.
-Values Saturated(float s) {
-  Values m{};
+ColorMatrix::Values Saturated(float s) {
+  ColorMatrix::Values m{};
   for (int k = 0; k < 3; ++k) {
     for (int j = 0; j < 3; ++j) m[k * 4 + j] = (1 - s) * kW[k] + (j == k ? s : 0);
   }
@@ -54,16 +53,16 @@ TEST(ColorCorrection, MatricesFollowTheTagsParameters) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, float>> floats;
-    Values want;
+    ColorMatrix::Values want;
   };
-  Values grey{};  // saturation 0: every output channel is the luminance
+  ColorMatrix::Values grey{};  // saturation 0: every output channel is the luminance
   for (int k = 0; k < 3; ++k) {
     for (int j = 0; j < 3; ++j) grey[k * 4 + j] = kW[k];
   }
   grey[15] = 1;
-  Values contrast = Saturated(1);
+  ColorMatrix::Values contrast = Saturated(1);
   for (int j = 0; j < 3; ++j) contrast[12 + j] = 0.5f;
-  Values bright = Saturated(1);
+  ColorMatrix::Values bright = Saturated(1);
   // Per-output-channel brightness plus the overall one scales each column; offsets fill row 3.
   const float factors[3] = {0.5f + 0.1f, 0.5f, 0.5f - 0.2f};
   for (int i = 0; i < 3; ++i) {
@@ -71,9 +70,9 @@ TEST(ColorCorrection, MatricesFollowTheTagsParameters) {
   }
   bright[12] = 0.25f;
   bright[14] = -0.5f;
-  Values redGrey = Saturated(1);
+  ColorMatrix::Values redGrey = Saturated(1);
   for (int j = 0; j < 3; ++j) redGrey[j] = kW[0];  // per-channel saturation -1 on red alone
-  const Values identity = Saturated(1);
+  const ColorMatrix::Values identity = Saturated(1);
   const Case cases[] = {
       {"no keys: s = 2 on every channel", {}, Saturated(2)},
       {"neutral channels", {{"T_SaturationRed", 0}, {"T_SaturationGreen", 0}, {"T_SaturationBlue", 0}}, identity},
@@ -130,7 +129,7 @@ TEST_F(ColorCorrectionOptions, GetListGivesTheMatrixOnlyWhileSwitchedOn) {
                          R"(, "ColorCorrection": {"selection": [{"On": []}]}}})";
   std::unique_ptr<GameOptions> options = Start(on, "id");
   ASSERT_TRUE(options->ColorCorrectionEnabled());
-  const Values half = Saturated(1);
+  const ColorMatrix::Values half = Saturated(1);
   EXPECT_EQ(options->GetList("Main"), std::vector<float>(half.begin(), half.end()));
   EXPECT_EQ(options->GetList("Other"), std::vector<float>(kIdentity.begin(), kIdentity.end()));
 

@@ -32,7 +32,6 @@ namespace {
 
 using level_test::Record;
 using level_test::RecordLevel;
-using State = MenuMapController::State;
 
 // The level select as a test sees it: on top, with what the map writes into it.
 class Screen : public MenuMapScreen {
@@ -180,7 +179,7 @@ class MapController : public testing::Test {
     }
   }
   // Frames of dt until the state is `state` (at most `limit` frames); whether it got there.
-  bool RunUntil(State state, float dt = 0.1f, int limit = 200) {
+  bool RunUntil(MenuMapController::State state, float dt = 0.1f, int limit = 200) {
     for (int i = 0; i < limit && controller_.GetState() != state; ++i) Frame(dt);
     return controller_.GetState() == state;
   }
@@ -198,27 +197,27 @@ class MapController : public testing::Test {
 
 TEST_F(MapController, ChangeStateKeepsReplacesAndFiresPendingChanges) {
   int ran = 0;
-  controller_.ChangeState(State::Idle, {[&] { ++ran; }});
+  controller_.ChangeState(MenuMapController::State::Idle, {[&] { ++ran; }});
   EXPECT_EQ(ran, 1);
-  controller_.ChangeState(State::Moving, {[&] { ran += 10; }}, 0.5f);
+  controller_.ChangeState(MenuMapController::State::Moving, {[&] { ran += 10; }}, 0.5f);
   // The same state: refused, callbacks not run, the pending change stays.
-  controller_.ChangeState(State::Idle, {[&] { ran += 100; }});
+  controller_.ChangeState(MenuMapController::State::Idle, {[&] { ran += 100; }});
   ASSERT_NE(controller_.GetPendingChange(), nullptr);
-  EXPECT_EQ(controller_.GetPendingChange()->target, State::Moving);
+  EXPECT_EQ(controller_.GetPendingChange()->target, MenuMapController::State::Moving);
   EXPECT_TRUE(log_.Contains("Attemp to change state to 'Idle'. But we already in this state!"));
   // A new delay replaces it; the replaced callbacks never run.
-  controller_.ChangeState(State::Winning, {[&] { ran += 1000; }}, 0.25f);
+  controller_.ChangeState(MenuMapController::State::Winning, {[&] { ran += 1000; }}, 0.25f);
   EXPECT_TRUE(log_.Contains("Requested state changing from 'Idle' to 'Winning' after '0.250' sec."));
   // A delay equal to the frame fires in that frame (Winning then runs its own step at once).
   Frame(0.25f);
   EXPECT_EQ(ran, 1001);
-  EXPECT_EQ(controller_.GetState(), State::StarsObtaining);
-  EXPECT_EQ(MenuMapController::StateName(static_cast<State>(12)), std::string());
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::StarsObtaining);
+  EXPECT_EQ(MenuMapController::StateName(static_cast<MenuMapController::State>(12)), std::string());
 }
 
 TEST_F(MapController, WithoutANewStarTheMapRestsAtTheCurrentMission) {
   controller_.Setup(0, 0);
-  EXPECT_EQ(controller_.GetState(), State::Idle);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::Idle);
   EXPECT_EQ(screen_.sequencesPlayed, 1);
   // A level without its definition and an entry naming no map level are left out.
   ASSERT_EQ(controller_.Levels().size(), 3u);
@@ -240,7 +239,7 @@ TEST_F(MapController, WithoutANewStarTheMapRestsAtTheCurrentMission) {
 TEST_F(MapController, ARunThatUnlocksTheNextMissionPlaysStarsPathAndWalk) {
   missions_.SetMissionStars(1, 0b011);
   controller_.Setup(0, 0);
-  EXPECT_EQ(controller_.GetState(), State::Winning);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::Winning);
   EXPECT_EQ(Level(1).shownState, MenuMapLevel::kLocked);  // the new path will unlock it
   EXPECT_EQ(missions_.GetCurrentMission(), 2);
   EXPECT_EQ(missions_.GetLastSuccessfulMission(), nullptr);  // the notes are consumed
@@ -253,22 +252,22 @@ TEST_F(MapController, ARunThatUnlocksTheNextMissionPlaysStarsPathAndWalk) {
   EXPECT_EQ(std::next(controller_.PathSchedule().begin())->first, 0.5f);
   EXPECT_EQ(std::next(controller_.PathSchedule().begin())->second.count(w3), 1u);
   Frame(0.1f);
-  EXPECT_EQ(controller_.GetState(), State::StarsObtaining);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::StarsObtaining);
   Frame(0.1f);
   ASSERT_NE(controller_.GetPendingChange(), nullptr);
   EXPECT_FLOAT_EQ(controller_.GetPendingChange()->delay, controller_.StarsWait());
   EXPECT_GE(controller_.StarsWait(), 1.0f);
-  ASSERT_TRUE(RunUntil(State::DiscoveringNewPath));
-  ASSERT_TRUE(RunUntil(State::Moving));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::DiscoveringNewPath));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::Moving));
   EXPECT_TRUE(controller_.Nodes()[w2].open);
   EXPECT_TRUE(controller_.Nodes()[w3].open);
   EXPECT_EQ(Level(1).targetState, MenuMapLevel::kUnlocked);
   ASSERT_NE(controller_.WalkPath(), nullptr);
   EXPECT_FLOAT_EQ(controller_.Speed(), 10.0f);  // 20 units in "MainCharacterMovementDuration" 2 s
-  ASSERT_TRUE(RunUntil(State::MovementFinishDelay));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::MovementFinishDelay));
   EXPECT_FLOAT_EQ(Figure()[0], 20.0f);
   EXPECT_TRUE(arrivals_.empty());
-  ASSERT_TRUE(RunUntil(State::Idle));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::Idle));
   EXPECT_EQ(arrivals_, (std::vector<std::uint16_t>{w3}));
   EXPECT_EQ(Level(1).shownState, MenuMapLevel::kUnlocked);
 }
@@ -277,13 +276,13 @@ TEST_F(MapController, TheBridgeRisesWithTheOcticEaseOut) {
   missions_.SetMissionStars(1, 0b001);
   controller_.Setup(0, 0);
   // The frame that shows the stars' end starts the path: 100 ms of the bridge's 1000.
-  ASSERT_TRUE(RunUntil(State::DiscoveringNewPath));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::DiscoveringNewPath));
   Deco& bridge = *harness_.Find<Deco>("bridge");
   const auto at = [](float p) { return -5.0f + 5.0f * (1.0f - std::pow(1.0f - p, 8.0f)); };
   EXPECT_NEAR(bridge.GetPosition()[2], at(0.1f), 1e-4f);
   Frame(0.4f);
   EXPECT_NEAR(bridge.GetPosition()[2], at(0.5f), 1e-4f);
-  EXPECT_EQ(controller_.GetState(), State::DiscoveringNewPath);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::DiscoveringNewPath);
   Frame(0.5f);
   EXPECT_FLOAT_EQ(bridge.GetPosition()[2], 0.0f);
   EXPECT_FLOAT_EQ(bridge.GetPosition()[0], 10.0f);
@@ -300,8 +299,8 @@ TEST_F(MapController, RunAnimationsFollowTheWalksLength) {
     Config().mainCharacterTriggerDistanceSuperRun = c.super;
     controller_.StartMovement({0, 0, 0, 10, 0, 0}, 0, 2.0f);
     EXPECT_STREQ(controller_.RunAnimation().CStr(), c.animation) << c.fast << " " << c.super;
-    EXPECT_EQ(controller_.GetState(), State::Moving);
-    controller_.ChangeState(State::Idle);
+    EXPECT_EQ(controller_.GetState(), MenuMapController::State::Moving);
+    controller_.ChangeState(MenuMapController::State::Idle);
   }
   // The super run's offset rides on top of the path while walking.
   Config().mainCharacterTriggerDistanceFastRun = Config().mainCharacterTriggerDistanceSuperRun = 0;
@@ -324,9 +323,9 @@ TEST_F(MapController, WalksThatCannotTakeTimeArriveAtOnce) {
                {{7, 0, 0}, 0, 2.0f}};           // one point
   std::size_t expected = 0;
   for (const auto& c : cases) {
-    controller_.ChangeState(State::Moving);
+    controller_.ChangeState(MenuMapController::State::Moving);
     controller_.StartMovement(c.points, c.mode, c.value);
-    EXPECT_EQ(controller_.GetState(), State::Idle);
+    EXPECT_EQ(controller_.GetState(), MenuMapController::State::Idle);
     EXPECT_EQ(controller_.WalkPath(), nullptr);
     EXPECT_FLOAT_EQ(Figure()[0], c.points[c.points.size() - 3]);
     EXPECT_EQ(arrivals_.size(), ++expected);
@@ -337,17 +336,17 @@ TEST_F(MapController, ATapMidSequenceRebuildsAndAnnouncesArrival) {
   const float start[3] = {0, -10, 0}, end[3] = {0, 10, 0};
   // Inactive maps ignore taps.
   controller_.OnTap(start, end);
-  EXPECT_EQ(controller_.GetState(), State::Undefined);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::Undefined);
   missions_.SetMissionStars(1, 0b001);
   controller_.Setup(0, 0);
   controller_.SetEnabled(false);
   controller_.OnTap(start, end);
-  EXPECT_EQ(controller_.GetState(), State::Winning);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::Winning);
   controller_.SetEnabled(true);
   screen_.guiVisible = false;
   controller_.OnTap(start, end);
   // Rebuilt without the run: the final arrangement at once, then the arrival.
-  EXPECT_EQ(controller_.GetState(), State::Idle);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::Idle);
   EXPECT_EQ(arrivals_.size(), 1u);
   EXPECT_TRUE(screen_.guiVisible);
   EXPECT_EQ(Level(1).shownState, MenuMapLevel::kUnlocked);
@@ -357,7 +356,7 @@ TEST_F(MapController, PickingTakesTheNearestShownDecorationAndTheEarlierLevelOnA
   missions_.SetMissionStars(1, 0b001);
   missions_.ResetUnlockNotifications();
   controller_.Setup(0, 0);
-  ASSERT_EQ(controller_.GetState(), State::Idle);
+  ASSERT_EQ(controller_.GetState(), MenuMapController::State::Idle);
   const float from[3] = {20, -10, 0}, to[3] = {20, 10, 0};
   EXPECT_EQ(controller_.PickLevel(from, to), &Level(1));
   const float miss[3] = {10, -10, 0}, missEnd[3] = {10, 10, 0};
@@ -381,14 +380,14 @@ TEST_F(MapController, ATapOnAnOpenLevelSelectsItAndWalksThereAndOthersChangeNoth
   // Mission 3 is locked: the tap ends there.
   const float third[3] = {40, -10, 0}, thirdEnd[3] = {40, 10, 0};
   controller_.OnTap(third, thirdEnd);
-  EXPECT_EQ(controller_.GetState(), State::Idle);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::Idle);
   EXPECT_EQ(missions_.GetCurrentMission(), 1);
   const float second[3] = {20, -10, 0}, secondEnd[3] = {20, 10, 0};
   controller_.OnTap(second, secondEnd);
   EXPECT_EQ(missions_.GetCurrentMission(), 2);
-  EXPECT_EQ(controller_.GetState(), State::Moving);
+  EXPECT_EQ(controller_.GetState(), MenuMapController::State::Moving);
   EXPECT_EQ(controller_.TargetNode(), controller_.FindNode(harness_.Find<Waypoint>("w3")));
-  ASSERT_TRUE(RunUntil(State::Idle));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::Idle));
   EXPECT_FLOAT_EQ(Figure()[0], 20.0f);
   EXPECT_EQ(arrivals_, (std::vector<std::uint16_t>{controller_.TargetNode()}));
 }
@@ -403,14 +402,14 @@ TEST_F(MapController, ALocationUnlockWalksOutAndIntoTheNextLocation) {
   ASSERT_TRUE(missions_.GetAnimateLocationUnlock());
   controller_.Setup(0, 0);
   EXPECT_FALSE(screen_.guiVisible);
-  ASSERT_TRUE(RunUntil(State::Moving));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::Moving));
   EXPECT_FALSE(input.touchesEnabled);
   EXPECT_FLOAT_EQ(controller_.Speed(), 10.0f);
-  ASSERT_TRUE(RunUntil(State::MovingToUnlockedMissionOfUnlockedLocation, 0.25f));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::MovingToUnlockedMissionOfUnlockedLocation, 0.25f));
   EXPECT_EQ(screen_.nextLocations, (std::vector<std::uint32_t>{1}));
   EXPECT_FALSE(missions_.GetAnimateLocationUnlock());
   EXPECT_EQ(missions_.GetCurrentMission(), 4);
-  ASSERT_TRUE(RunUntil(State::Idle, 0.25f));
+  ASSERT_TRUE(RunUntil(MenuMapController::State::Idle, 0.25f));
   // From entry2, outside the graph, along its chain to mission 4's level.
   EXPECT_FLOAT_EQ(Figure()[0], 100.0f);
   EXPECT_EQ(arrivals_.back(), controller_.FindNode(harness_.Find<Waypoint>("v1")));

@@ -16,7 +16,6 @@ namespace {
 
 using level_test::Record;
 using level_test::RecordLevel;
-using Route = MenuMapController::Route;
 
 class MapGraph : public testing::Test {
  protected:
@@ -34,7 +33,7 @@ class MapGraph : public testing::Test {
   }
   Waypoint* W(const std::string& name) { return harness_.Find<Waypoint>(name.c_str()); }
   std::uint16_t N(const std::string& name) { return controller_.FindNode(W(name)); }
-  std::vector<std::string> Names(const Route& route) {
+  std::vector<std::string> Names(const MenuMapController::Route& route) {
     std::vector<std::string> names;
     for (std::uint16_t index : route) names.push_back(controller_.Nodes()[index].waypoint->GetName().CStr());
     return names;
@@ -110,7 +109,7 @@ TEST_F(MapGraph, AChainOfTheLargestGraphNeedsNoDeepRecursion) {
   controller_.AddWaypoint(chain.front().get());
   ASSERT_EQ(controller_.Nodes().size(), kCount);  // the graph is full: the last one is left out
   EXPECT_EQ(controller_.FindNode(chain.back().get()), MenuMapController::kNoNode);
-  const Route route = controller_.FindRoute(0, static_cast<std::uint16_t>(kCount - 1));
+  const MenuMapController::Route route = controller_.FindRoute(0, static_cast<std::uint16_t>(kCount - 1));
   ASSERT_EQ(route.size(), kCount);
   EXPECT_EQ(route.back(), kCount - 1);
   EXPECT_TRUE(controller_.FindRoute(static_cast<std::uint16_t>(kCount - 1), 0).empty());
