@@ -79,7 +79,7 @@ class GameOptions {
   std::int32_t SliderPosition() const { return sliderPosition_; }
   std::int32_t SliderStepCount() const { return sliderStepCount_; }
   const std::map<std::string, std::int32_t>& SliderValues() const { return sliders_; }
-  // The documents folder the saved copy lives in (the device-spec entry "USER_FOLDER").
+  // The documents folder the saved copy lives in (the device-facts entry "USER_FOLDER").
   const std::string& UserFolder() const { return userFolder_; }
   // For each chosen profile in type order: the type, the profile loaded with how the slider moved
   // it, and the slider's row from the lowest profile to the better one; a line each.
