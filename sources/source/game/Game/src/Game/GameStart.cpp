@@ -134,7 +134,7 @@ void Game::Init() {
 
   CreateInput();
   messageBox_ = std::make_unique<OnScreenMessageBox>();
-  GameBridge::Log("Didomi Constructor called here");
+  GameBridge::Log("Consent manager constructor called here");
   consentManager_ = std::make_unique<ConsentManager>();
   modelLoader_ = std::make_unique<GameModelLoader>();
   CreateScreens();

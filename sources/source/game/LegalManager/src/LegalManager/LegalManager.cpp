@@ -49,7 +49,7 @@ void LegalManager::SetRestrictions(std::vector<std::int32_t> keys) {
 
 ConsentManager::ConsentManager() {
   g_consent = this;
-  GameBridge::Log("Didomi Constructor");
+  GameBridge::Log("Consent manager constructor");
 }
 
 ConsentManager::~ConsentManager() {
@@ -59,6 +59,6 @@ ConsentManager::~ConsentManager() {
 ConsentManager* ConsentManager::Instance() { return g_consent; }
 
 void ConsentManager::CheckConsent() {
-  GameBridge::Log("Didomi Check Start");
+  GameBridge::Log("Consent check start");
   userAgreed = false;
 }
