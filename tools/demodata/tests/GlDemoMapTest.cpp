@@ -24,6 +24,7 @@
 #include "testkit/GlDriverTest.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LevelHarness.h"
+#include "video/technique/TechniqueCache.h"
 
 #include <pugixml.hpp>
 
@@ -37,6 +38,9 @@ const fs::path kDemo = BREVANE_DEMO_DATA_DIR;
 class GlDemoMap : public testkit::GlDriverTest {
  protected:
   void SetUp() override {
+    // Techniques an earlier test cached belong to another context (or none): this frame compiles
+    // its own.
+    kiv::video::TechniqueCache::Destroy();
     testkit::GlDriverTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     kiv::StreamManager::Destroy();
@@ -74,6 +78,7 @@ class GlDemoMap : public testkit::GlDriverTest {
       harness_.reset();
     }
     kiv::scene::ModelLoader::Destroy();
+    kiv::video::TechniqueCache::Destroy();
     kiv::StreamManager::Destroy();
     testkit::GlDriverTest::TearDown();
   }
