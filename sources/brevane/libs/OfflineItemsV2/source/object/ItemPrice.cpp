@@ -19,6 +19,7 @@ std::int32_t ItemPrice::Parse(const rapidjson::Value& value) {
   const auto price = value.FindMember("price");
   if (price != value.MemberEnd() && price->value.IsInt()) {
     amount = price->value.GetInt();
+    valid = true;
   } else {
     OI_LOG(kMajor, "[ItemPrice]: Parsing failed -> Missing required info : price");
     result = -6;

@@ -14,6 +14,8 @@ struct PriceInfo {
 struct ItemPrice {
   std::string currency;
   std::int32_t amount = 0;
+  // Whether "price" was an int32 (a missing or unreadable price keeps the amount 0).
+  bool valid = false;
 
   // Reads {"price": int32, "currency": text}: 0, or -6 when it is no object or a member is
   // missing (the members that are there are still read).
