@@ -258,7 +258,12 @@ void Game::InitManagers() {
   OnlineManager::Environment onlineEnvironment;
   onlineEnvironment.internet = [this] { return internetAvailable; };
   onlineEnvironment.onlineReady = [this] { OnInitializeNyraSuccess(); };
-  onlineEnvironment.crmReady = [this] { QueueDeviceInfoUpdate(); };
+  // The CRM start-up is ready once the store catalogue has its first configuration: the store's
+  // products take their catalogue prices then, not only after the first configuration dispatch.
+  onlineEnvironment.crmReady = [this] {
+    QueueDeviceInfoUpdate();
+    if (storeManager_) storeManager_->RefreshCatalog(true);
+  };
   onlineEnvironment.configListener = [] { return static_cast<StandardProfileListener*>(CrmConfigMgr::Instance()); };
   onlineManager_ = std::make_unique<OnlineManager>(std::move(onlineEnvironment));
   onlineManager_->crmInitializer.defaultConfigFile = kCrmConfigFileName;

@@ -171,9 +171,13 @@ void StoreManager::RefreshCatalog(bool notify) {
   promotionDescription = kiv::String(catalogue->promotion.description);
   softCurrencyPromotion = false;
 
-  std::string names;
-  for (const StoreOfflineItem& item : catalogue->items) names += (names.empty() ? "" : ", ") + item.name;
-  KIV_LOG(kiv::kLogInfo72, "[StoreManager] catalogue of %u items: %s", catalogue->GetItemCount(), names.c_str());
+  if (catalogue != lastCatalogue_) {
+    // Each catalogue the store takes up is logged once, however often it is refreshed.
+    std::string names;
+    for (const StoreOfflineItem& item : catalogue->items) names += (names.empty() ? "" : ", ") + item.name;
+    KIV_LOG(kiv::kLogInfo72, "[StoreManager] catalogue of %u items: %s", catalogue->GetItemCount(), names.c_str());
+    lastCatalogue_ = catalogue;
+  }
   std::set<kiv::String> named;
   std::vector<StoreProductEntry*> changedProducts;
   for (std::uint32_t i = 0; i < catalogue->GetItemCount(); ++i) {

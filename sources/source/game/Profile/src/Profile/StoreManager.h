@@ -199,4 +199,5 @@ class StoreManager : public PurchaseListener {
   StoreScreenState* screens_ = nullptr;
   bool screensMissingLogged_ = false;
   std::function<std::int64_t()> frameClock_;
+  std::shared_ptr<const OfflineCatalogue> lastCatalogue_;
 };
