@@ -1,6 +1,5 @@
 #include "OfflineItemsV2/OfflineStore.h"
 
-#include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include "OfflineItemsV2/OfflineItemsLog.h"
@@ -8,6 +7,7 @@
 #include "online-client/core/Nyra.h"
 #include "online-client/storage/ConfigStore.h"
 #include "sdkutils/TimeText.h"
+#include "text/Json.h"
 
 namespace {
 
@@ -130,7 +130,8 @@ void OfflineStore::Publish(std::shared_ptr<const OfflineCatalogue> catalogue) {
 
 std::int32_t OfflineStore::Load(const std::string& text) {
   rapidjson::Document document;
-  document.Parse(text.c_str(), text.size());
+  // Strict JSON, parsed without recursion so that a deeply nested section cannot exhaust the stack.
+  document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
   if (document.HasParseError() || !document.IsObject()) {
     const char* reason =
         document.HasParseError() ? rapidjson::GetParseError_En(document.GetParseError()) : "the root is not an object";
@@ -143,8 +144,9 @@ std::int32_t OfflineStore::Load(const std::string& text) {
   next->promotionEndTime = previous->promotionEndTime;
   std::int32_t result = 0;
 
-  const auto promotion = document.FindMember("promotion");
-  if (promotion == document.MemberEnd() || !promotion->value.IsObject()) {
+  const rapidjson::Value& root = document;
+  const auto promotion = root.FindMember("promotion");
+  if (promotion == root.MemberEnd() || !promotion->value.IsObject()) {
     OI_LOG(kMinor, "[General]: Offline Store failed to parse the promotion info.");
   } else {
     if (next->promotion.Parse(promotion->value) != 0)
@@ -153,8 +155,8 @@ std::int32_t OfflineStore::Load(const std::string& text) {
       next->promotionEndTime = static_cast<std::int32_t>(sdkutils::ParseLocalDateTime(next->promotion.endDate));
   }
 
-  const auto prices = document.FindMember("prices");
-  if (prices == document.MemberEnd() || !prices->value.IsArray() || prices->value.Empty()) {
+  const auto prices = root.FindMember("prices");
+  if (prices == root.MemberEnd() || !prices->value.IsArray() || prices->value.Empty()) {
     OI_LOG(kMajor, "[General]: Offline Store failed to parse the items list: No items.");
     result = -6;
   } else {

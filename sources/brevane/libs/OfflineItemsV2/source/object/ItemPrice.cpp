@@ -1,8 +1,7 @@
 #include "OfflineItemsV2/object/ItemPrice.h"
 
-#include <rapidjson/document.h>
-
 #include "OfflineItemsV2/OfflineItemsLog.h"
+#include "text/Json.h"
 
 const char* JsonTypeName(const rapidjson::Value& value) {
   static const char* const kNames[] = {"null", "false", "true", "object", "array", "string", "number"};

@@ -1,8 +1,7 @@
 #include "OfflineItemsV2/object/Promotion.h"
 
-#include <rapidjson/document.h>
-
 #include "OfflineItemsV2/OfflineItemsLog.h"
+#include "text/Json.h"
 
 std::int32_t Promotion::Parse(const rapidjson::Value& value) {
   if (!value.IsObject()) {

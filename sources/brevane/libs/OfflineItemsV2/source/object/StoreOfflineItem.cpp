@@ -1,8 +1,7 @@
 #include "OfflineItemsV2/object/StoreOfflineItem.h"
 
-#include <rapidjson/document.h>
-
 #include "OfflineItemsV2/OfflineItemsLog.h"
+#include "text/Json.h"
 
 namespace {
 
