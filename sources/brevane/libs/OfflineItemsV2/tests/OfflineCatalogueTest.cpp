@@ -204,7 +204,7 @@ TEST(OfflineCatalogueTest, PromotionEndsInLocalTimeAndSurvivesARefreshWithoutOne
 }
 
 // A worker refreshes while the game thread reads: every catalogue a reader sees is whole.
-TEST(OfflineCatalogueTest, RefreshesOnAWorkerWhileTheGameReads) {
+TEST(OfflineCatalogueThreadTest, RefreshesOnAWorkerWhileTheGameReads) {
   const std::shared_ptr<OfflineStore> store = FreshStore();
   const std::string two = Section({Item("two_a", "2"), Item("two_b", "2")});
   const std::string three = Section({Item("three_a", "3"), Item("three_b", "3"), Item("three_c", "3")});
