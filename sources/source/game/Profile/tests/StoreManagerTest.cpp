@@ -88,7 +88,7 @@ class StoreManagerTest : public testing::Test {
   // The products registered as the store item table registers them.
   void Register(const std::vector<StoreProductPtr>& products) {
     for (const StoreProductPtr& product : products) {
-      product->RegisterWithStore(product);
+      product->RegisterWithStore();
       products_.push_back(product);
     }
   }
@@ -109,6 +109,10 @@ TEST_F(StoreManagerTest, TheFirstRegistrationOfAnIdWinsInBothTables) {
   const StoreProductPtr cash = Product("Character_Brusk", {{1, 0.99}});
   Register({first, second, cash});
   store_.AddProduct(nullptr);
+  StoreProductEntry unshared(true, kiv::String("boosters"), kiv::String("Booster_Spring"));
+  unshared.SetPrice(0, ProductPrice());
+  unshared.RegisterWithStore();  // nothing could keep it alive in the tables
+  EXPECT_FALSE(store_.FindProduct(kiv::String("Booster_Spring")));
   EXPECT_EQ(store_.FindProduct(kiv::String("BOOSTER_MAGNET")), first);
   EXPECT_EQ(store_.FindCurrencyProduct(kiv::String("Booster_Magnet")), first);
   EXPECT_EQ(store_.ProductCount(), 2u);
@@ -259,7 +263,7 @@ class StorePurchaseTest : public testkit::GameStage {
     saves_ = 0;
     store_.Listeners().Add(&heard_);
     store_.InitOfflineStore();
-    brusk_->RegisterWithStore(brusk_);
+    brusk_->RegisterWithStore();
   }
   ~StorePurchaseTest() override {
     store_.Shutdown();

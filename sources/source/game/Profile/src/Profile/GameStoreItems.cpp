@@ -72,7 +72,7 @@ void GameStoreItems::ParseItem(const pugi::xml_node& element, const kiv::String&
   price.price = amount;
   price.quantity = enabled ? 1 : 0;
   product->SetPrice(kind, price);
-  product->RegisterWithStore(product);
+  product->RegisterWithStore();
   products_.emplace(id, std::move(product));
 }
 

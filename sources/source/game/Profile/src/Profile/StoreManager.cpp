@@ -64,9 +64,14 @@ bool StoreProductEntry::IsPricePromoted(std::int32_t kind) const {
   return found != prices.end() && found->second.replacedPrice > 0 && found->second.price != found->second.replacedPrice;
 }
 
-void StoreProductEntry::RegisterWithStore(const std::shared_ptr<StoreProductEntry>& self) const {
+void StoreProductEntry::RegisterWithStore() {
   StoreManager* store = StoreManager::Instance();
-  if (!store || self.get() != this) return;
+  const std::shared_ptr<StoreProductEntry> self = weak_from_this().lock();
+  if (!store) return;
+  if (!self) {
+    KIV_LOG(kiv::kLogError, "[StoreManager] product '%s' is not shared and is not registered", inGameId.CStr());
+    return;
+  }
   store->AddProduct(self);
   if (HasPrice(0) || HasPrice(2) || HasPrice(3)) store->AddCurrencyProduct(self);
 }

@@ -39,7 +39,8 @@ struct ProductPrice {
   kiv::String extraText2;
 };
 
-class StoreProductEntry {
+// Shared by the store item table, which owns the products, and the store's tables.
+class StoreProductEntry : public std::enable_shared_from_this<StoreProductEntry> {
  public:
   // Currency kinds of a price: 0 soft, 1 cash (real money), 2 hard, 5 any other currency text.
   // Kinds 0, 2 and 3 are game currency.
@@ -63,8 +64,9 @@ class StoreProductEntry {
   // The kind has a price that differs from its replaced price while that is above 0.
   bool IsPricePromoted(std::int32_t kind) const;
   void AddCategory(const kiv::String& category) { categories.push_back(category); }
-  // Into the store's table of all products, and the game-currency table when priced in one.
-  void RegisterWithStore(const std::shared_ptr<StoreProductEntry>& self) const;
+  // Into the store's table of all products, and the game-currency table when priced in one. Only a
+  // product held by a shared pointer can be registered (others are logged and left out).
+  void RegisterWithStore();
 
   kiv::String group;  // "characters", "buddies" or "boosters"
   std::vector<kiv::String> categories;
