@@ -731,6 +731,11 @@ const std::vector<Database>& Databases() {
        "    <InitialValueItem id=\"revive_prices_in_rings_element_2\" value=\"300\"/>\n"
        "    <InitialValueItem id=\"seconds_time_reseted\" value=\"10\"/>\n"
        "    <InitialValueItem id=\"timer_manager_sync_period\" value=\"300000\"/>\n  </GameInitialValues>\n"
+       "  <CharacterItem ingame_id=\"Character_Brusk\" currency=\"hard\" price=\"25\" enabled=\"1\"/>\n"
+       "  <CharacterLevelUpItem ingame_id=\"Character_Vexil_LevelUpTo_2\" currency=\"soft\" price=\"1500\""
+       " enabled=\"1\"/>\n"
+       "  <BuddyItem ingame_id=\"Buddy_Kib_pibble\" currency=\"soft\" price=\"2000\" enabled=\"1\"/>\n"
+       "  <BoosterItem ingame_id=\"Booster_Magnet\" currency=\"soft\" price=\"300\" enabled=\"1\"/>\n"
        "</GameStoreItems>\n"},
       {"vexildb", DemoDesignDatabase().c_str()},
       {"leveldata", DemoLevelData().c_str()},
@@ -750,7 +755,14 @@ bool WriteXml(const Context&, const std::filesystem::path& folder) {
 }
 
 const char* DemoCrmConfig() {
-  return R"({"offline_store": {"items": []},
+  // The store catalogue: two items priced in game currency; the magnet is on promotion.
+  return R"({"offline_store": {"promotion": {"end_date": "2030-12-31 23:59:59", "description": "Magnet week"},
+  "prices": [
+   {"item": "Booster_Magnet", "quantity": 1, "category": ["boosters"],
+    "billing_methods": [{"name": "game", "type": "soft", "price": [{"price": 250, "currency": "soft"}],
+                         "replaced_price": [{"price": 300, "currency": "soft"}]}]},
+   {"item": "Character_Brusk", "quantity": 1, "category": ["characters"],
+    "billing_methods": [{"name": "game", "type": "hard", "price": [{"price": 25, "currency": "hard"}]}]}]},
  "game": {"init": {"inventory": {"coins": 500, "revive_prices_in_rings": [100, 200, 300],
                                  "seconds_time_reseted": 10, "timer_manager_sync_period": 300000}},
           "rate_game_popup": 1}}

@@ -15,6 +15,9 @@
 
 #include "testkit/CloudStorageBackEnd.h"
 #include "testkit/MessagingBackEnd.h"
+#include "Boosters/BoosterMgr.h"
+#include "Buddies/BuddyType.h"
+#include "Characters/CharactersManager.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
@@ -30,6 +33,7 @@
 #include "Profile/LevelRunInfo.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/GameStoreItems.h"
 #include "Profile/StoreManager.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
@@ -65,7 +69,8 @@ struct FlagListener : EventListener {
 
 constexpr const char* kConfigPath = "/configs/users/me";
 constexpr const char* kPublishedConfig =
-    R"({"expiry": "2030-01-01T00:00:00Z", "offline_store": {"items": ["gem"]},
+    R"({"expiry": "2030-01-01T00:00:00Z", "offline_store": {"prices": [{"item": "Booster_Magnet", "quantity": 1,
+          "billing_methods": [{"name": "game", "type": "soft", "price": [{"price": 180, "currency": "soft"}]}]}]},
         "game": {"init": {"inventory": {"coins": 900}}, "timer_manager_sync_period": 60000, "rate_game_popup": 0}})";
 
 // The client identifier as the locator's paths carry it (percent-encoded).
@@ -169,6 +174,13 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
     auto flags = std::make_shared<FlagListener>();
     ASSERT_NE(EventDispatcher::Main(), nullptr);
     EventDispatcher::Main()->AddListener(flags.get(), flags, 0);
+    // Counts the catalogue refreshes that reach the store's listeners.
+    struct Refreshes : StoreListener {
+      void OnCatalogRefreshed() override { ++count; }
+      int count = 0;
+    } refreshes;
+    ASSERT_NE(StoreManager::Instance(), nullptr);
+    StoreManager::Instance()->Listeners().Add(&refreshes);
     // The player holds three magnets and a time freeze; the game speaks Portuguese.
     InventoryMgr::Instance()->AddItem(ItemBooster(0, 3));
     InventoryMgr::Instance()->AddItem(ItemBooster(3, 1));
@@ -237,7 +249,12 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
     // (an earlier application may have come while the catalogue was still being loaded).
     EXPECT_FALSE(GS_PopUpRateGame::RateGameAllowedOnline());
     ASSERT_NE(StoreManager::Instance(), nullptr);
-    EXPECT_GE(StoreManager::Instance()->catalogRefreshes, 1);
+    EXPECT_GE(refreshes.count, 1);
+    StoreManager::Instance()->Listeners().Remove(&refreshes);
+    // The refreshed catalogue's price reached the shop's magnet.
+    const StoreProductEntry* magnet = GameStoreItems::Instance()->FindProduct(BoosterProductSpecificator(0));
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_EQ(magnet->GetPrice(StoreProductEntry::kSoft).price, 180);
     // The refreshed sync period becomes the time step's: the check after the pending one comes
     // 60 000 ms later.
     EXPECT_EQ(config->syncPeriodMs, 60'000);
@@ -324,6 +341,33 @@ TEST_F(DemoOnlineStart, AGiftTheSystemSenderPostedIsPendingOnceTheStandardProfil
     Nyra::DispatchPendingCallbacks();
     std::this_thread::yield();
   }
+}
+
+// The demo configuration's store catalogue loads at start and prices the shop's products once the
+// CRM start-up finds it ready, with or without a server.
+TEST_F(DemoOnlineStart, TheDemoCatalogueReachesTheShopAtStart) {
+  testkit::LogCapture log;
+  kiv::PlatformConfig::Instance().onlineDatacenterHost.clear();
+  Game game([this] { return now_; });
+  game.Start();
+  game.InitManagers();
+  ASSERT_NE(GameStoreItems::Instance(), nullptr);
+  const StoreProductEntry* magnet = GameStoreItems::Instance()->FindProduct(BoosterProductSpecificator(0));
+  ASSERT_NE(magnet, nullptr);
+  EXPECT_EQ(magnet->GetPrice(StoreProductEntry::kSoft).price, 300);  // the shop document's
+  ASSERT_TRUE(Frames(game, [&] { return magnet->GetPrice(StoreProductEntry::kSoft).price == 250; }));
+  EXPECT_EQ(log.Count("[StoreManager] catalogue of 2 items: Booster_Magnet, Character_Brusk"), 1u);
+  EXPECT_EQ(log.Count("OfflineItems failed to initialize"), 0u);
+  EXPECT_TRUE(magnet->enabled);
+  EXPECT_TRUE(magnet->IsPricePromoted(StoreProductEntry::kSoft));
+  EXPECT_TRUE(StoreManager::Instance()->softCurrencyPromotion);
+  EXPECT_EQ(StoreManager::Instance()->promotionDescription, kiv::String("Magnet week"));
+  const StoreProductEntry* brusk = GameStoreItems::Instance()->FindProduct(CharacterProductSpecificator(1));
+  ASSERT_NE(brusk, nullptr);
+  EXPECT_EQ(brusk->GetPrice(StoreProductEntry::kHard).price, 25);
+  // Named by the shop document only: not offered by the catalogue.
+  EXPECT_FALSE(GameStoreItems::Instance()->FindProduct(BuddyProductSpecificator(3))->enabled);
+  game.Shutdown();
 }
 
 TEST_F(DemoOnlineStart, WithoutAHostTheGameSendsNothingAndRetriesTheStartUp) {

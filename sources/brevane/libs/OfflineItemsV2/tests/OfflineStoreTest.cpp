@@ -10,6 +10,11 @@
 
 namespace {
 
+// The least catalogue that loads: one item with one price.
+const char kCatalogue[] =
+    "{\"prices\": [{\"item\": \"Booster_Magnet\", \"quantity\": 1, \"billing_methods\": [{\"name\": \"game\", "
+    "\"type\": \"soft\", \"price\": [{\"price\": 250, \"currency\": \"soft\"}]}]}]}";
+
 // The catalogue's consumers as the config store holds them: reached by their effect on a test
 // store that records what they answered.
 class OfflineStoreTest : public ::testing::Test {
@@ -34,12 +39,12 @@ TEST_F(OfflineStoreTest, OneCatalogueLoadedOnceThenRefreshed) {
   EXPECT_EQ(store->Initialize("[1]"), -4);
   EXPECT_EQ(store->Initialize("{\"prices\":"), -4);
   EXPECT_FALSE(store->IsReady());
-  EXPECT_EQ(store->Initialize("{\"prices\": []}"), 0);
+  EXPECT_EQ(store->Initialize(kCatalogue), 0);
   EXPECT_TRUE(store->IsReady());
   EXPECT_EQ(store->Initialize("{}"), -2);
   EXPECT_EQ(store->Refresh("null"), -4);
   EXPECT_TRUE(store->IsReady());  // a failed refresh leaves it initialised
-  EXPECT_EQ(store->Refresh("{}"), 0);
+  EXPECT_EQ(store->Refresh(kCatalogue), 0);
 }
 
 TEST_F(OfflineStoreTest, ConfigStoreReachesTheCatalogueThroughItsConsumers) {
@@ -53,7 +58,7 @@ TEST_F(OfflineStoreTest, ConfigStoreReachesTheCatalogueThroughItsConsumers) {
   // No default section was read yet: the catalogue's refresh answers for itself.
   EXPECT_EQ(refresh(), -1);
   EXPECT_EQ(status.message, "Failed to refresh offline items with cached config, error: -1\n");
-  ASSERT_EQ(store->Initialize("{}"), 0);
+  ASSERT_EQ(store->Initialize(kCatalogue), 0);
   EXPECT_EQ(refresh(), -4);
   store.reset();
   EXPECT_EQ(refresh(), OfflineStore::kNoCatalogue);

@@ -9,7 +9,7 @@
 
 #include "BoosterFixture.h"
 #include "GameLevel/LevelDefinition.h"
-#include "Profile/ShopItemsTable.h"
+#include "testkit/ShopFixture.h"
 
 namespace boosters_test {
 namespace {
@@ -248,22 +248,15 @@ TEST_F(BoosterMgrTest, ManualTypesTakeTheFreeButtonSlotsAndAThirdGetsNone) {
 }
 
 TEST_F(BoosterMgrTest, PricesComeFromTheShopExceptForSkills) {
-  ShopItemsTable shop;
-  ShopProduct magnet;
-  magnet.productId = kiv::String("Booster_Magnet");
-  magnet.prices.entries = {{{120.7}}};
-  ShopProduct enemies;
-  enemies.productId = kiv::String("Booster_ConvertEnemies");
-  enemies.prices.entries = {{{99}}};
-  shop.Reload({magnet, enemies});
+  testkit::ShopFixture shop;
+  shop.Load({{"BoosterItem", "Booster_Magnet", "120.7"}, {"BoosterItem", "Booster_ConvertEnemies", "99"}});
   BoosterMgr boosters(hud_, buddies_);
   boosters.InitPrices(design_);
   EXPECT_EQ(boosters.Prices().at(0), 120);
   EXPECT_EQ(boosters.Prices().at(5), -1);  // a skill is never sold
   EXPECT_EQ(boosters.Prices().at(1), -1);  // no product
   ASSERT_EQ(boosters.Prices().size(), 7u);
-  magnet.prices.entries = {{{80}}};
-  shop.SetProduct(magnet);  // the manager follows the shop
+  shop.Reprice("Booster_Magnet", 80);  // the manager follows the shop
   EXPECT_EQ(boosters.Prices().at(0), 80);
 }
 

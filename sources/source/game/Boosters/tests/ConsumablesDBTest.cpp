@@ -15,7 +15,7 @@
 #include "Characters/CharactersManager.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Profile/PlayerProfile.h"
-#include "Profile/ShopItemsTable.h"
+#include "testkit/ShopFixture.h"
 #include "mirel/RecordDB.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
@@ -83,13 +83,12 @@ TEST(ConsumablesDBTest, RowsReadTheirAttributesAndTheFirstRowOfATypeWins) {
 }
 
 TEST(ConsumablesDBTest, TheLevelValueFollowsTheCharactersLevelWhileThereIsAnEntry) {
-  ShopItemsTable shop;  // Brusk may reach level 4
-  for (int level = 2; level <= 4; ++level) {
-    ShopProduct upgrade;
-    upgrade.productId = kiv::String::Format("Character_Brusk_LevelUpTo_%d", level);
-    upgrade.prices.entries = {{{10.0 * level}}};
-    shop.SetProduct(upgrade);
-  }
+  testkit::ShopFixture shop;  // Brusk may reach level 4
+  std::vector<testkit::ShopRow> upgrades;
+  for (int level = 2; level <= 4; ++level)
+    upgrades.push_back(
+        {"CharacterLevelUpItem", "Character_Brusk_LevelUpTo_" + std::to_string(level), std::to_string(10 * level)});
+  shop.Load(upgrades);
   CharactersManager roster;
   roster.LoadCharacters(Document("<x><MainCharacters><C Name='Vexil'/><C Name='Brusk'/></MainCharacters></x>"));
   roster.UnlockCharacter(1, false);

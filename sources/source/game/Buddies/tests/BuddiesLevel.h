@@ -17,7 +17,7 @@
 #include "GameLevel/LevelFrameState.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/LevelRunInfo.h"
-#include "Profile/ShopItemsTable.h"
+#include "testkit/ShopFixture.h"
 #include "testkit/ModelWriter.h"
 
 namespace buddies_test {
@@ -97,7 +97,7 @@ class BuddiesLevel : public characters_test::CharacterLevel {
     Runner().velocity[0] = speed;
   }
 
-  ShopItemsTable shop_;
+  testkit::ShopFixture shop_;
   InventoryMgr inventory_;
   AppTrackingManager tracking_;
   std::unique_ptr<BuddiesManager> buddies_;

@@ -18,7 +18,7 @@
 #include "Profile/AppTrackingManager.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
-#include "Profile/ShopItemsTable.h"
+#include "testkit/ShopFixture.h"
 #include "Rewards/RewardsManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Screens/ScreenManager.h"
@@ -50,11 +50,8 @@ class BuddiesManagerTest : public testing::Test {
     manager_->Init(Database(database));
     return *manager_;
   }
-  static ShopProduct Product(const std::string& id, const std::vector<std::vector<double>>& prices) {
-    ShopProduct product;
-    product.productId = kiv::String(id.c_str());
-    for (const std::vector<double>& values : prices) product.prices.entries.push_back({values});
-    return product;
+  static std::string BuddyId(std::int32_t type) {
+    return std::string(BuddyProductSpecificator(type).GetProductId().View());
   }
   BuddyEntity* Buddy(const char* name, std::int32_t type = 3) {
     auto buddy = std::make_unique<BuddyEntity>(buddyTemplate_);
@@ -65,7 +62,7 @@ class BuddiesManagerTest : public testing::Test {
   }
 
   testkit::LevelHarness harness_;
-  ShopItemsTable shop_;
+  testkit::ShopFixture shop_;
   InventoryMgr inventory_;
   AppTrackingManager tracking_;
   struct Tracked {
@@ -79,8 +76,8 @@ class BuddiesManagerTest : public testing::Test {
 };
 
 TEST_F(BuddiesManagerTest, AFreshProfileHasTheInitialStatesAndThePricesTheShopGives) {
-  shop_.Reload({Product(BuddyProductId(3).Text(), {{250.9, 1.0}}), Product(BuddyProductId(4).Text(), {}),
-                Product("Booster_0", {{5.0}})});
+  shop_.Load({{"BuddyItem", BuddyId(3), "250.9"}, {"BuddyItem", BuddyId(4), "1"}, {"BoosterItem", "Booster_0", "5"}});
+  shop_.Product(BuddyId(4).c_str())->prices.clear();  // a product without a price
   BuddiesManager& buddies = Manager();
 
   const BuddyState expected[11] = {BuddyState::kOwned,  BuddyState::kStarter,  BuddyState::kStarter,
@@ -91,7 +88,7 @@ TEST_F(BuddiesManagerTest, AFreshProfileHasTheInitialStatesAndThePricesTheShopGi
     const BuddyRecord* record = buddies.GetRecord(type);
     ASSERT_NE(record, nullptr) << type;
     EXPECT_EQ(record->state, expected[type]) << type;
-    // The price is truncated from the first value of entry 0; unpriced buddies keep the largest.
+    // The price is truncated from the product's price; unpriced buddies keep the largest.
     EXPECT_EQ(record->price, type == 3 ? 250 : BuddyRecord::kNoPrice) << type;
   }
   EXPECT_EQ(buddies.GetRecord(11), nullptr);
@@ -105,13 +102,20 @@ TEST_F(BuddiesManagerTest, AFreshProfileHasTheInitialStatesAndThePricesTheShopGi
 
   // The shop prices the unpriced buddy later: state 3; a product without prices or of no buddy
   // changes nothing.
-  shop_.SetProduct(Product(BuddyProductId(5).Text(), {}));
-  shop_.SetProduct(Product("Booster_1", {{3.0}}));
-  shop_.SetProduct(Product(BuddyProductId(4).Text(), {{99.0}}));
+  shop_.Load({{"BuddyItem", BuddyId(5), "1"}, {"BoosterItem", "Booster_1", "3"}, {"BuddyItem", BuddyId(4), "99"}});
+  shop_.Product(BuddyId(5).c_str())->prices.clear();
+  shop_.Product(BuddyId(4).c_str())->prices.clear();
+  EXPECT_EQ(buddies.GetRecord(4)->state, BuddyState::kUnpriced);
+  for (const std::string& id : {BuddyId(5), std::string("Booster_1")}) {
+    StoreProductEntry* product = shop_.Product(id.c_str());
+    shop_.store.Listeners().ForEach([product](StoreListener* l) { l->OnProductAvailabilityChanged(*product); });
+  }
+  EXPECT_EQ(buddies.GetRecord(5)->state, BuddyState::kLocked);
+  shop_.Reprice(BuddyId(4).c_str(), 99);
   EXPECT_EQ(buddies.GetRecord(4)->state, BuddyState::kPriced);
   EXPECT_EQ(buddies.GetRecord(5)->state, BuddyState::kLocked);
   // A reloaded catalogue recomputes the prices and leaves the states.
-  shop_.Reload({Product(BuddyProductId(4).Text(), {{120.0}})});
+  shop_.Load({{"BuddyItem", BuddyId(4), "120"}});
   EXPECT_EQ(buddies.GetRecord(4)->price, 120);
   EXPECT_EQ(buddies.GetRecord(4)->state, BuddyState::kPriced);
   EXPECT_EQ(buddies.GetRecord(3)->price, 250);

@@ -13,7 +13,7 @@
 #include "Profile/AppTrackingManager.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/ProfileManager.h"
-#include "Profile/ShopItemsTable.h"
+#include "testkit/ShopFixture.h"
 #include "mirel/RecordDB.h"
 #include "testkit/LogCapture.h"
 
@@ -39,11 +39,8 @@ pugi::xml_document Document(const char* text) {
   return document;
 }
 
-ShopProduct Product(const std::string& id, std::vector<double> prices) {
-  ShopProduct product;
-  product.productId = kiv::String(id.c_str());
-  for (double price : prices) product.prices.entries.push_back({{price}});
-  return product;
+testkit::ShopRow Character(const std::string& id, const std::string& price) {
+  return {id.find("_LevelUpTo_") == std::string::npos ? "CharacterItem" : "CharacterLevelUpItem", id, price};
 }
 
 class Levels : public CharacterLevelListener {
@@ -59,7 +56,7 @@ class CharactersManagerTest : public testing::Test {
 
   ProfileManager profiles_;
   InventoryMgr inventory_;
-  ShopItemsTable shop_;
+  testkit::ShopFixture shop_;
   AppTrackingManager tracking_;
   CharactersManager roster_;  // listens to the inventory and the shop made before it
 };
@@ -260,8 +257,9 @@ TEST_F(CharactersManagerTest, AStoredUnavailableCharacterIsConvertedAndCompensat
 }
 
 TEST_F(CharactersManagerTest, PricesComeFromTheShopAndTheMaximumLevelFromItsUpgrades) {
-  shop_.Reload({Product("Character_Lissik", {250.9}), Product("Character_Lissik_LevelUpTo_2", {100}),
-                Product("Character_Lissik_LevelUpTo_3", {200}), Product("Character_Umbrax", {})});
+  shop_.Load({Character("Character_Lissik", "250.9"), Character("Character_Lissik_LevelUpTo_2", "100"),
+              Character("Character_Lissik_LevelUpTo_3", "200"), Character("Character_Umbrax", "1")});
+  shop_.Product("Character_Umbrax")->prices.clear();
   Load();
   const CharacterInfo& lissik = *roster_.GetCharacterInfo(3);
   EXPECT_EQ(lissik.unlockPrice, 250);
@@ -281,19 +279,25 @@ TEST_F(CharactersManagerTest, PricesComeFromTheShopAndTheMaximumLevelFromItsUpgr
 
   // A reload refreshes the prices without adding levels; a priced character product moves a
   // character without an offer to unavailable.
-  shop_.Reload({Product("Character_Lissik", {300}), Product("Character_Lissik_LevelUpTo_2", {110}),
-                Product("Character_Lissik_LevelUpTo_3", {220}), Product("Character_Lissik_LevelUpTo_4", {330})});
+  shop_.Load({Character("Character_Lissik", "300"),
+              Character("Character_Lissik_LevelUpTo_2", "110"),
+              Character("Character_Lissik_LevelUpTo_3", "220"),
+              Character("Character_Lissik_LevelUpTo_4", "330"),
+              Character("character_umbrax", "50"),
+              {"BuddyItem", "Buddy_Umbrax", "50"},
+              Character("Character_Grumbar", "1")});
   EXPECT_EQ(lissik.unlockPrice, 300);
   EXPECT_EQ(lissik.upgradePrices, (std::vector<std::int32_t>{110, 220}));
-  shop_.SetProduct(Product("character_umbrax", {50}));
+  shop_.Reprice("character_umbrax", 50);
   EXPECT_EQ(State(6), CharactersManager::kUnavailable);
-  shop_.SetProduct(Product("Buddy_Umbrax", {50}));
-  shop_.SetProduct(Product("Character_Grumbar", {}));
+  shop_.Product("Character_Grumbar")->prices.clear();
+  shop_.Reprice("Buddy_Umbrax", 50);
+  shop_.Reprice("Character_Grumbar", 1);
   EXPECT_EQ(State(5), CharactersManager::kHidden);
 }
 
 TEST_F(CharactersManagerTest, CardsUnlockOrLevelUpAndRewardCardsAreTracked) {
-  shop_.Reload({Product("Character_Brusk_LevelUpTo_2", {1})});
+  shop_.Load({Character("Character_Brusk_LevelUpTo_2", "1")});
   Load();
   int obtained = 0;
   kiv::ScopedConnection connection = tracking_.itemObtained.Connect([&obtained](const InventoryItem&) { ++obtained; });

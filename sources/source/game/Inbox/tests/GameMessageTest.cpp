@@ -83,11 +83,11 @@ TEST(GameMessageJsonTest, EveryKindReadsBackAsWritten) {
          m->title = Titles("Cup", "Coupe");
          m->award.score = 512;
          m->award.rank = 4;
-         AwardGift credits;
-         credits.kind = AwardGift::kCredits;
+         TournamentGift credits;
+         credits.type = TournamentGift::kCredits;
          credits.value = 300;
-         AwardGift other;
-         other.kind = AwardGift::kNone;
+         TournamentGift other;
+         other.type = kTleAwardNone;
          other.value = 9;
          m->award.gifts = {credits, other};
          return m;
@@ -102,9 +102,9 @@ TEST(GameMessageJsonTest, EveryKindReadsBackAsWritten) {
          EXPECT_EQ(m->award.score, 512u);
          EXPECT_EQ(m->award.rank, 4u);
          ASSERT_EQ(m->award.gifts.size(), 2u);
-         EXPECT_EQ(m->award.gifts[0].kind, AwardGift::kCredits);
-         EXPECT_EQ(m->award.gifts[0].value, 300u);
-         EXPECT_EQ(m->award.gifts[1].kind, AwardGift::kNone);
+         EXPECT_EQ(m->award.gifts[0].type, TournamentGift::kCredits);
+         EXPECT_EQ(m->award.gifts[0].value, 300);
+         EXPECT_EQ(m->award.gifts[1].type, kTleAwardNone);
        }},
       {"VantorelReward",
        [] {

@@ -38,10 +38,11 @@ void ShowSkillBar(std::uint32_t total) {
 
 // The price of a type's store product; false when the shop does not sell it.
 bool ShopPrice(std::int32_t type, std::int32_t& price) {
-  const ShopItemsTable* shop = ShopItemsTable::Instance();
-  const ShopProduct* product = shop ? shop->FindProduct(BoosterProductId(type).id) : nullptr;
-  if (!product || !product->HasPrices()) return false;
-  price = product->FirstPrice();
+  const GameStoreItems* shop = GameStoreItems::Instance();
+  const StoreProductEntry* product = shop ? shop->FindProduct(BoosterProductSpecificator(type)) : nullptr;
+  const ProductPrice* main = product ? product->MainPrice() : nullptr;
+  if (!main) return false;
+  price = static_cast<std::int32_t>(main->price);
   return true;
 }
 
@@ -52,19 +53,20 @@ bool IsSkillType(std::int32_t type) {
 }
 }  // namespace
 
-BoosterProductId::BoosterProductId(std::int32_t boosterType)
-    : id(kiv::String::Format("Booster_%s", BoosterInventory::TypeName(boosterType))) {}
+BoosterProductSpecificator::BoosterProductSpecificator(std::int32_t boosterType) : boosterType(boosterType) {
+  SetProductId("Booster_", kiv::String(BoosterInventory::TypeName(boosterType)));
+}
 
 BoosterMgr::BoosterMgr(HudControl& hud, BuddyControl& buddies) : hud_(hud), buddies_(buddies) {
   g_instance = this;
   playSound = [](const kiv::String& soundEvent) {
     if (SoundMgr* sounds = SoundMgr::Instance()) GameSound::Play(*sounds, soundEvent, nullptr, 0.0f);
   };
-  if (ShopItemsTable* shop = ShopItemsTable::Instance()) shop->Listeners().Add(this);
+  if (GameStoreItems* shop = GameStoreItems::Instance()) shop->Listeners().Add(this);
 }
 
 BoosterMgr::~BoosterMgr() {
-  if (ShopItemsTable* shop = ShopItemsTable::Instance()) shop->Listeners().Remove(this);
+  if (GameStoreItems* shop = GameStoreItems::Instance()) shop->Listeners().Remove(this);
   // The boosters go while the manager is still the one they reach.
   active_.clear();
   if (g_instance == this) g_instance = nullptr;

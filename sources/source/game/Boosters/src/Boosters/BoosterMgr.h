@@ -18,7 +18,8 @@
 
 #include "Boosters/Booster.h"
 #include "Profile/InventoryItems.h"
-#include "Profile/ShopItemsTable.h"
+#include "Profile/GameStoreItems.h"
+#include "Profile/ProductSpecificator.h"
 #include "core/KivString.h"
 #include "core/TypeIdentity.h"
 
@@ -28,13 +29,17 @@ namespace pugi {
 class xml_document;
 }
 
-// The store product id of a booster type ("Booster_" and the type's name).
-struct BoosterProductId {
-  explicit BoosterProductId(std::int32_t boosterType);
-  kiv::String id;
+// The store product of a booster type: "Booster_" and the type's name (the prefix alone beyond the
+// seven types). Boosters are not bought through it: Evaluate answers false.
+class BoosterProductSpecificator : public ProductSpecificator {
+  DECLARE_TYPE_IDENTITY(BoosterProductSpecificator, "BoosterProductSpecificator", ProductSpecificator)
+ public:
+  explicit BoosterProductSpecificator(std::int32_t boosterType);
+  bool Evaluate() const override { return false; }
+  std::int32_t boosterType;
 };
 
-class BoosterMgr : public ShopItemsListener {
+class BoosterMgr : public StoreItemListener {
   DECLARE_ROOT_TYPE_IDENTITY(BoosterMgr, "BoosterMgr")
  public:
   enum ActivationSource : std::uint8_t { kManual = 1, kAutomatic = 2, kQueued = 3, kForced = 4, kGranted = 5 };
@@ -62,8 +67,8 @@ class BoosterMgr : public ShopItemsListener {
   // Prices of the types 0 to 6: -1 for a skill type or a type the shop does not sell.
   void InitPrices(const pugi::xml_document& document);
   void RefreshPrices();
-  void OnShopTableReloaded() override { RefreshPrices(); }
-  void OnShopItemChanged(const ShopProduct&) override { RefreshPrices(); }
+  void OnItemsChanged() override { RefreshPrices(); }
+  void OnItemAvailabilityChanged(StoreProductEntry&) override { RefreshPrices(); }
 
   // A null prototype is ignored; otherwise it replaces the registered one of its type.
   void RegisterParams(std::shared_ptr<BoosterParams> prototype);

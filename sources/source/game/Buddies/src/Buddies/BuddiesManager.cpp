@@ -55,7 +55,7 @@ ModelBox BoxOf(const BuddyEntity* buddy) {
 
 BuddiesManager::BuddiesManager() {
   g_instance = this;
-  if (ShopItemsTable* shop = ShopItemsTable::Instance()) shop->Listeners().Add(this);
+  if (GameStoreItems* shop = GameStoreItems::Instance()) shop->Listeners().Add(this);
   if (InventoryMgr* inventory = InventoryMgr::Instance()) inventory->ItemListeners().Add(this);
   for (auto& slot : slots_) slot = std::make_unique<BuddySlot>(SlotTemplate());
 }
@@ -67,7 +67,7 @@ BuddiesManager::~BuddiesManager() {
     // Unlinking a slot (it has no release handler) destroys it.
     slot.release()->Unlink();
   }
-  if (ShopItemsTable* shop = ShopItemsTable::Instance()) shop->Listeners().Remove(this);
+  if (GameStoreItems* shop = GameStoreItems::Instance()) shop->Listeners().Remove(this);
   if (InventoryMgr* inventory = InventoryMgr::Instance()) inventory->ItemListeners().Remove(this);
   records_.clear();
   abilityLevels_.clear();
@@ -87,10 +87,10 @@ void BuddiesManager::Init(const pugi::xml_document& database) {
   records_.max_load_factor(1.0f);
   for (std::int32_t type = 0; type < BuddyType::kCount; ++type) {
     if (!records_.contains(type)) records_[type] = BuddyRecord{type, InitialState(type), BuddyRecord::kNoPrice};
-    const ShopProduct* product = FindProduct(type);
+    const StoreProductEntry* product = FindProduct(type);
     if (!product) continue;
-    if (product->HasPrices())
-      records_[type].price = product->FirstPrice();
+    if (const ProductPrice* price = product->MainPrice())
+      records_[type].price = static_cast<std::int32_t>(price->price);
     else
       records_[type].state = BuddyState::kUnpriced;
   }
@@ -361,20 +361,21 @@ std::vector<std::int32_t> BuddiesManager::GetOwnedBuddies() const {
 }
 
 void BuddiesManager::RefreshPrice(std::int32_t buddyType) {
-  const ShopProduct* product = FindProduct(buddyType);
+  const StoreProductEntry* product = FindProduct(buddyType);
+  const ProductPrice* price = product ? product->MainPrice() : nullptr;
   const auto found = records_.find(buddyType);
-  if (product && product->HasPrices() && found != records_.end()) found->second.price = product->FirstPrice();
+  if (price && found != records_.end()) found->second.price = static_cast<std::int32_t>(price->price);
 }
 
 void BuddiesManager::RefreshPrices() {
   for (std::int32_t type = 0; type < BuddyType::kCount; ++type) RefreshPrice(type);
 }
 
-void BuddiesManager::OnProductUpdated(const ShopProduct& product) {
-  if (!product.HasPrices()) return;
-  const std::optional<std::int32_t> type = BuddyProductId::FromString(product.productId.View());
-  if (!type) return;
-  const auto found = records_.find(*type);
+void BuddiesManager::OnItemAvailabilityChanged(StoreProductEntry& product) {
+  if (!product.MainPrice()) return;
+  const std::unique_ptr<BuddyProductSpecificator> buddy = BuddyProductSpecificator::FromProduct(product);
+  if (!buddy) return;
+  const auto found = records_.find(buddy->buddyType);
   if (found != records_.end() && found->second.state == BuddyState::kUnpriced)
     found->second.state = BuddyState::kPriced;
 }
@@ -390,7 +391,7 @@ void BuddiesManager::OnInventoryItemAdded(const InventoryItem& item) {
   }
 }
 
-const ShopProduct* BuddiesManager::FindProduct(std::int32_t buddyType) {
-  const ShopItemsTable* shop = ShopItemsTable::Instance();
-  return shop ? shop->FindProduct(kiv::String(BuddyProductId(buddyType).Text().c_str())) : nullptr;
+const StoreProductEntry* BuddiesManager::FindProduct(std::int32_t buddyType) {
+  const GameStoreItems* shop = GameStoreItems::Instance();
+  return shop ? shop->FindProduct(BuddyProductSpecificator(buddyType)) : nullptr;
 }

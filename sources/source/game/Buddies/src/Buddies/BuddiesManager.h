@@ -19,7 +19,7 @@
 #include "GameLevel/LevelManagerBase.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/ProfileParts.h"
-#include "Profile/ShopItemsTable.h"
+#include "Profile/GameStoreItems.h"
 #include "core/KivString.h"
 
 class Character;
@@ -57,7 +57,7 @@ struct BuddyAbilityLevels {
   std::map<std::int32_t, float> levels;
 };
 
-class BuddiesManager : public ShopItemsListener,
+class BuddiesManager : public StoreItemListener,
                        public InventoryListener,
                        public RecordSerializable,
                        public LevelManagerBase {
@@ -128,9 +128,8 @@ class BuddiesManager : public ShopItemsListener,
 
   // The shop catalogue and the inventory.
   void RefreshPrices();
-  void OnProductUpdated(const ShopProduct& product);
-  void OnShopTableReloaded() override { RefreshPrices(); }
-  void OnShopItemChanged(const ShopProduct& product) override { OnProductUpdated(product); }
+  void OnItemsChanged() override { RefreshPrices(); }
+  void OnItemAvailabilityChanged(StoreProductEntry& product) override;
   void OnInventoryItemAdded(const InventoryItem& item) override;
 
   BuddySlot& Slot(std::int32_t index) { return *slots_[index]; }
@@ -150,7 +149,7 @@ class BuddiesManager : public ShopItemsListener,
  private:
   static BuddyState InitialState(std::int32_t buddyType);
   // The shop's product of a buddy, or null.
-  static const ShopProduct* FindProduct(std::int32_t buddyType);
+  static const StoreProductEntry* FindProduct(std::int32_t buddyType);
   void RefreshPrice(std::int32_t buddyType);
   void PlaceSlotsAtOffsets();
   bool MainCharacterPosition(float out[3]) const;

@@ -34,14 +34,16 @@ bool BuddyType::Parse(std::string_view text, std::int32_t& out) {
   return false;
 }
 
-BuddyProductId::BuddyProductId(std::int32_t buddyType)
-    : text_(std::string(kProductPrefix) + std::string(BuddyType::Identifier(buddyType).View())) {}
+BuddyProductSpecificator::BuddyProductSpecificator(std::int32_t buddyType) : buddyType(buddyType) {
+  SetProductId(kProductPrefix, BuddyType::Identifier(buddyType));
+}
 
-std::optional<std::int32_t> BuddyProductId::FromString(std::string_view productId) {
+std::unique_ptr<BuddyProductSpecificator> BuddyProductSpecificator::FromProduct(const StoreProductEntry& product) {
   const std::string_view prefix(kProductPrefix);
+  const std::string_view productId = product.inGameId.View();
   if (productId.size() < prefix.size() || strncasecmp(productId.data(), prefix.data(), prefix.size()) != 0)
-    return std::nullopt;
+    return nullptr;
   std::int32_t type = BuddyType::kNone;
-  if (!BuddyType::Parse(productId.substr(prefix.size()), type)) return std::nullopt;
-  return type;
+  if (!BuddyType::Parse(productId.substr(prefix.size()), type)) return nullptr;
+  return std::make_unique<BuddyProductSpecificator>(type);
 }

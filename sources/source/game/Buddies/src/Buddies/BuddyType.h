@@ -2,9 +2,11 @@
 // The buddies by number: each has an identifier, which is also the buddy's "Type" parameter, the
 // name of its entity record in the scenes and the key of its profile record.
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
+#include "Profile/ProductSpecificator.h"
+#include "Profile/StoreManager.h"
 #include "core/KivString.h"
 
 namespace BuddyType {
@@ -18,14 +20,14 @@ const kiv::String& Identifier(std::int32_t type);
 bool Parse(std::string_view text, std::int32_t& out);
 }  // namespace BuddyType
 
-// The store product id of a buddy: "Buddy_" and its identifier.
-class BuddyProductId {
+// The store product of a buddy: "Buddy_" and its identifier (the prefix alone beyond the roster).
+// Buddies are not bought through it: Evaluate answers false.
+class BuddyProductSpecificator : public ProductSpecificator {
+  DECLARE_TYPE_IDENTITY(BuddyProductSpecificator, "BuddyProductSpecificator", ProductSpecificator)
  public:
-  explicit BuddyProductId(std::int32_t buddyType);
-  const std::string& Text() const { return text_; }
-  // The buddy of a product id, or none when the id is not a buddy's product.
-  static std::optional<std::int32_t> FromString(std::string_view productId);
-
- private:
-  std::string text_;
+  explicit BuddyProductSpecificator(std::int32_t buddyType);
+  bool Evaluate() const override { return false; }
+  // The specificator of a product whose id is "Buddy_" and a buddy identifier; null otherwise.
+  static std::unique_ptr<BuddyProductSpecificator> FromProduct(const StoreProductEntry& product);
+  std::int32_t buddyType;
 };

@@ -62,31 +62,48 @@ bool ReadInt(const RecordDB& record, const kiv::String& key, std::int32_t& out) 
 }
 }  // namespace
 
-CharacterProductId::CharacterProductId(const kiv::String& characterName)
-    : id(kiv::String::Format("%s%s", kProductPrefix, characterName.IsNull() ? "" : characterName.CStr())) {}
-
-bool CharacterProductId::FromString(const kiv::String& productId, std::int32_t& id) {
-  id = CharactersManager::kNoCharacter;
-  const std::size_t prefix = sizeof(kProductPrefix) - 1;
-  if (productId.IsNull() || productId.Length() <= prefix) return false;
-  const std::string text(productId.CStr());
-  if (!kiv::TextEqualsNoCase(text.substr(0, prefix).c_str(), kProductPrefix)) return false;
-  return CharacterIdFromName(kiv::String(text.substr(prefix).c_str()), id);
+CharacterProductSpecificator::CharacterProductSpecificator(std::int32_t characterType) : characterType(characterType) {
+  SetProductId(kProductPrefix, CharactersManager::GetCharacterName(characterType));
 }
 
-CharacterLevelProductId::CharacterLevelProductId(const kiv::String& characterName, std::int32_t level)
-    : id(kiv::String::Format("%s%s%s%d", kProductPrefix, characterName.IsNull() ? "" : characterName.CStr(),
-                             kLevelUpInfix, static_cast<int>(level))) {}
+bool CharacterProductSpecificator::Evaluate() const {
+  const CharactersManager* roster = CharactersManager::Instance();
+  const CharacterInfo* info = roster ? roster->GetCharacterInfo(characterType) : nullptr;
+  return !info || info->state != CharactersManager::kHidden;
+}
+
+std::unique_ptr<CharacterProductSpecificator> CharacterProductSpecificator::FromProduct(
+    const StoreProductEntry& product) {
+  const std::size_t prefix = sizeof(kProductPrefix) - 1;
+  const std::string_view text = product.inGameId.View();
+  if (text.size() < prefix || !kiv::TextEqualsNoCase(std::string(text.substr(0, prefix)).c_str(), kProductPrefix))
+    return nullptr;
+  std::int32_t id = CharactersManager::kNoCharacter;
+  if (!CharacterIdFromName(kiv::String(text.substr(prefix)), id)) return nullptr;
+  return std::make_unique<CharacterProductSpecificator>(id);
+}
+
+CharacterLevelUpProductSpecificator::CharacterLevelUpProductSpecificator(std::int32_t characterType, std::int32_t level)
+    : characterType(characterType), level(level) {
+  SetProductId(kiv::String::Format("%s%s%s%d", kProductPrefix,
+                                   CharactersManager::GetCharacterName(characterType).CStr(), kLevelUpInfix,
+                                   static_cast<int>(level)));
+}
+
+bool CharacterLevelUpProductSpecificator::Evaluate() const {
+  const CharactersManager* roster = CharactersManager::Instance();
+  return roster && roster->GetCharacterLevel(characterType) >= level;
+}
 
 CharactersManager::CharactersManager() {
   g_instance = this;
-  if (ShopItemsTable* shop = ShopItemsTable::Instance()) shop->Listeners().Add(this);
+  if (GameStoreItems* shop = GameStoreItems::Instance()) shop->Listeners().Add(this);
   if (InventoryMgr* inventory = InventoryMgr::Instance()) inventory->ItemListeners().Add(this);
 }
 
 CharactersManager::~CharactersManager() {
   if (ProfileManager* profiles = ProfileManager::Instance()) profiles->GetProfile()->RemoveSavedPart(this);
-  if (ShopItemsTable* shop = ShopItemsTable::Instance()) shop->Listeners().Remove(this);
+  if (GameStoreItems* shop = GameStoreItems::Instance()) shop->Listeners().Remove(this);
   if (InventoryMgr* inventory = InventoryMgr::Instance()) inventory->ItemListeners().Remove(this);
   if (g_instance == this) g_instance = nullptr;
 }
@@ -126,23 +143,23 @@ void CharactersManager::LoadCharacters(const pugi::xml_document& document) {
     }
     characters_.emplace(info.id, info);
   }
-  ShopItemsTable* shop = ShopItemsTable::Instance();
+  GameStoreItems* shop = GameStoreItems::Instance();
   for (std::int32_t id = 0; id < kCharacterCount; ++id) {
     const auto found = characters_.find(id);
     if (found == characters_.end() || !shop) continue;
     CharacterInfo& info = found->second;
-    const kiv::String name = GetCharacterName(id);
-    if (const ShopProduct* product = shop->FindProduct(CharacterProductId(name).id)) {
-      if (product->HasPrices()) {
-        info.unlockPrice = product->FirstPrice();
+    if (const StoreProductEntry* product = shop->FindProduct(CharacterProductSpecificator(id))) {
+      if (const ProductPrice* price = product->MainPrice()) {
+        info.unlockPrice = static_cast<std::int32_t>(price->price);
       } else {
         info.state = kNoOffer;
       }
     }
     for (std::int32_t level = 2;; ++level) {
-      const ShopProduct* upgrade = shop->FindProduct(CharacterLevelProductId(name, level).id);
-      if (!upgrade || !upgrade->HasPrices()) break;
-      info.upgradePrices.push_back(upgrade->FirstPrice());
+      const StoreProductEntry* upgrade = shop->FindProduct(CharacterLevelUpProductSpecificator(id, level));
+      const ProductPrice* price = upgrade ? upgrade->MainPrice() : nullptr;
+      if (!price) break;
+      info.upgradePrices.push_back(static_cast<std::int32_t>(price->price));
     }
   }
 }
@@ -299,15 +316,17 @@ const CharacterInfo* CharactersManager::GetCharacterInfo(std::int32_t id) const 
 
 void CharactersManager::RefreshPrices(std::int32_t id) {
   const auto found = characters_.find(id);
-  ShopItemsTable* shop = ShopItemsTable::Instance();
+  GameStoreItems* shop = GameStoreItems::Instance();
   if (found == characters_.end() || !shop) return;
   CharacterInfo& info = found->second;
-  const kiv::String name = GetCharacterName(id);
-  const ShopProduct* product = shop->FindProduct(CharacterProductId(name).id);
-  if (product && product->HasPrices()) info.unlockPrice = product->FirstPrice();
+  const StoreProductEntry* product = shop->FindProduct(CharacterProductSpecificator(id));
+  if (const ProductPrice* price = product ? product->MainPrice() : nullptr)
+    info.unlockPrice = static_cast<std::int32_t>(price->price);
   for (std::size_t i = 0; i < info.upgradePrices.size(); ++i) {
-    const ShopProduct* upgrade = shop->FindProduct(CharacterLevelProductId(name, static_cast<std::int32_t>(i) + 2).id);
-    if (upgrade && upgrade->HasPrices()) info.upgradePrices[i] = upgrade->FirstPrice();
+    const StoreProductEntry* upgrade =
+        shop->FindProduct(CharacterLevelUpProductSpecificator(id, static_cast<std::int32_t>(i) + 2));
+    if (const ProductPrice* price = upgrade ? upgrade->MainPrice() : nullptr)
+      info.upgradePrices[i] = static_cast<std::int32_t>(price->price);
   }
 }
 
@@ -341,10 +360,11 @@ std::int32_t CharactersManager::CountOwnedInRecord(const RecordDB& record) const
   return owned;
 }
 
-void CharactersManager::OnShopItemChanged(const ShopProduct& product) {
-  std::int32_t id = kNoCharacter;
-  if (!product.HasPrices() || !CharacterProductId::FromString(product.productId, id)) return;
-  const auto found = characters_.find(id);
+void CharactersManager::OnItemAvailabilityChanged(StoreProductEntry& product) {
+  if (!product.MainPrice()) return;
+  const std::unique_ptr<CharacterProductSpecificator> character = CharacterProductSpecificator::FromProduct(product);
+  if (!character) return;
+  const auto found = characters_.find(character->characterType);
   if (found != characters_.end() && found->second.state == kNoOffer) found->second.state = kUnavailable;
 }
 

@@ -9,13 +9,15 @@
 // The roster is kept in increasing id order, so the team query lists its ids that way.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "GameLevel/LevelDefinition.h"
 #include "Listeners/ListenerList.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/ProfileParts.h"
-#include "Profile/ShopItemsTable.h"
+#include "Profile/GameStoreItems.h"
+#include "Profile/ProductSpecificator.h"
 #include "core/KivString.h"
 #include "core/Signal.h"
 
@@ -42,20 +44,30 @@ class CharacterLevelListener : public Listener {
   virtual void OnCharacterLevelChanged(std::int32_t id, std::int32_t level) = 0;
 };
 
-// The store product id of a character ("Character_" and its name), and the character of one.
-struct CharacterProductId {
-  explicit CharacterProductId(const kiv::String& characterName);
-  // The character whose product id the text is; false when it is none.
-  static bool FromString(const kiv::String& productId, std::int32_t& id);
-  kiv::String id;
-};
-// The store product id of a character's level-up ("Character_", its name, "_LevelUpTo_", level).
-struct CharacterLevelProductId {
-  CharacterLevelProductId(const kiv::String& characterName, std::int32_t level);
-  kiv::String id;
+// The store product of a character: "Character_" and the roster name of its id (the prefix alone
+// for an id beyond the roster). It can be bought unless the roster hides the character.
+class CharacterProductSpecificator : public ProductSpecificator {
+  DECLARE_TYPE_IDENTITY(CharacterProductSpecificator, "CharacterProductSpecificator", ProductSpecificator)
+ public:
+  explicit CharacterProductSpecificator(std::int32_t characterType);
+  bool Evaluate() const override;
+  // The specificator of a product whose id is "Character_" and a character name; null otherwise.
+  static std::unique_ptr<CharacterProductSpecificator> FromProduct(const StoreProductEntry& product);
+  std::int32_t characterType;
 };
 
-class CharactersManager : public DataDB, public RecordSerializable, public ShopItemsListener, public InventoryListener {
+// The store product of a character's level-up: "Character_", its name, "_LevelUpTo_" and the
+// target level. It counts as bought once the character has reached that level.
+class CharacterLevelUpProductSpecificator : public ProductSpecificator {
+  DECLARE_TYPE_IDENTITY(CharacterLevelUpProductSpecificator, "CharacterLevelUpProductSpecificator", ProductSpecificator)
+ public:
+  CharacterLevelUpProductSpecificator(std::int32_t characterType, std::int32_t level);
+  bool Evaluate() const override;
+  std::int32_t characterType;
+  std::int32_t level;
+};
+
+class CharactersManager : public DataDB, public RecordSerializable, public StoreItemListener, public InventoryListener {
   DECLARE_TYPE_IDENTITY(CharactersManager, "CharactersManager", DataDB, RecordSerializable)
  public:
   // The roster's ids: 0 Vexil … 8 Torvek; 10 is none (or any).
@@ -133,8 +145,8 @@ class CharactersManager : public DataDB, public RecordSerializable, public ShopI
   // How many characters a saved profile record holds as owned.
   std::int32_t CountOwnedInRecord(const RecordDB& record) const;
 
-  void OnShopTableReloaded() override { RefreshAllPrices(); }
-  void OnShopItemChanged(const ShopProduct& product) override;
+  void OnItemsChanged() override { RefreshAllPrices(); }
+  void OnItemAvailabilityChanged(StoreProductEntry& product) override;
   void OnInventoryItemAdded(const InventoryItem& item) override;
 
   // The roster name of an id ("Vexil" … "Torvek"); the empty text for any other id.

@@ -8,7 +8,7 @@
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
 #include "Profile/AppTrackingManager.h"
-#include "Profile/ShopItemsTable.h"
+#include "Profile/GameStoreItems.h"
 #include "Profile/StoreManager.h"
 #include "Game/GameMenuServices.h"
 #include "Game/PrivacyNoticeHolder.h"

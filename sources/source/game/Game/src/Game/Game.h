@@ -56,7 +56,7 @@ class GameMenuServices;
 class InboxMessages;
 class InGameBrowser;
 class InventoryMgr;
-class ShopItemsTable;
+class GameStoreItems;
 class StoreManager;
 class AppTrackingManager;
 class LeaderboardMgr;
@@ -478,7 +478,7 @@ class Game : public kiv::Application {
   std::unique_ptr<ps::ParticleMgr> particles_;
   std::unique_ptr<StoreManager> storeManager_;
   std::unique_ptr<InventoryMgr> inventory_;
-  std::unique_ptr<ShopItemsTable> shopItems_;
+  std::unique_ptr<GameStoreItems> shopItems_;
   std::unique_ptr<AppTrackingManager> appTracking_;
   std::unique_ptr<CharactersManager> characters_;
   std::unique_ptr<ConsumablesDB> consumables_;

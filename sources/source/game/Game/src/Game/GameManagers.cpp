@@ -19,7 +19,7 @@
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Profile/AppTrackingManager.h"
-#include "Profile/ShopItemsTable.h"
+#include "Profile/GameStoreItems.h"
 #include "Profile/StoreManager.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
@@ -258,7 +258,12 @@ void Game::InitManagers() {
   OnlineManager::Environment onlineEnvironment;
   onlineEnvironment.internet = [this] { return internetAvailable; };
   onlineEnvironment.onlineReady = [this] { OnInitializeNyraSuccess(); };
-  onlineEnvironment.crmReady = [this] { QueueDeviceInfoUpdate(); };
+  // The CRM start-up is ready once the store catalogue has its first configuration: the store's
+  // products take their catalogue prices then, not only after the first configuration dispatch.
+  onlineEnvironment.crmReady = [this] {
+    QueueDeviceInfoUpdate();
+    if (storeManager_) storeManager_->RefreshCatalog(true);
+  };
   onlineEnvironment.configListener = [] { return static_cast<StandardProfileListener*>(CrmConfigMgr::Instance()); };
   onlineManager_ = std::make_unique<OnlineManager>(std::move(onlineEnvironment));
   onlineManager_->crmInitializer.defaultConfigFile = kCrmConfigFileName;
@@ -316,15 +321,20 @@ void Game::InitManagers() {
 
   const std::shared_ptr<pugi::xml_document> design = LoadDatabase(kDesignDatabase);
   // The store comes before its product table and the inventory; each applied online configuration
-  // refreshes its catalogue.
+  // refreshes its catalogue. The product table reads the shop document and registers its products
+  // with the store before the roster, the buddies and the booster manager read their prices.
   storeManager_ = std::make_unique<StoreManager>();
+  storeManager_->InitOfflineStore();
+  Created("StoreManager");
+  shopItems_ = std::make_unique<GameStoreItems>();
+  storeManager_->Listeners().Add(shopItems_.get());
+  shopItems_->Load(*shop);
+  Created("GameStoreItems");
   inventory_ = std::make_unique<InventoryMgr>();
   // The inventory is the first part the profile saves and loads.
   profileManager_->GetProfile()->AddSavedPart(inventory_.get());
   Created("InventoryMgr");
-  // The store's product table (its prices are set once the store reads the shop database) and the
-  // tracking signals come before the roster and the booster manager, which listen to them.
-  shopItems_ = std::make_unique<ShopItemsTable>();
+  // The tracking signals come before the roster and the booster manager, which fire them.
   appTracking_ = std::make_unique<AppTrackingManager>();
   characters_ = std::make_unique<CharactersManager>();
   characters_->LoadCharacters(*design);

@@ -1,8 +1,8 @@
 #include "Inbox/GameMessage.h"
 
-#include <cmath>
 #include <string>
 
+#include "Profile/TournamentAwards.h"
 #include "vtwebtools/Json.h"
 
 namespace message_json {
@@ -13,24 +13,7 @@ const Json::Value& Null() {
   return null;
 }
 
-std::uint32_t Bits(const Json::Value& value) {
-  switch (value.type()) {
-    case Json::intValue:
-      return static_cast<std::uint32_t>(value.asLargestInt());
-    case Json::uintValue:
-      return static_cast<std::uint32_t>(value.asLargestUInt());
-    case Json::realValue: {
-      // Truncated toward zero; a value beyond 64 bits has no meaningful low word and reads as 0.
-      const double truncated = std::trunc(value.asDouble());
-      if (!(truncated > -9.2e18 && truncated < 9.2e18)) return 0;
-      return static_cast<std::uint32_t>(static_cast<std::int64_t>(truncated));
-    }
-    case Json::booleanValue:
-      return value.asBool() ? 1u : 0u;
-    default:
-      return 0;
-  }
-}
+std::uint32_t Bits(const Json::Value& value) { return LenientJsonNumber(value); }
 }  // namespace
 
 bool IsNumber(const Json::Value& value) {

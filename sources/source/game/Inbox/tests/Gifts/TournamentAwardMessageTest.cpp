@@ -27,7 +27,7 @@ void LoadTexts(kiv::LocalizationManager& texts, const testkit::TextsWriter& writ
   texts.Table().LoadFile(std::make_shared<kiv::MemoryStream>(table.data(), static_cast<std::uint32_t>(table.size())));
 }
 
-std::shared_ptr<TournamentAwardMessage> Award(std::initializer_list<AwardGift> gifts) {
+std::shared_ptr<TournamentAwardMessage> Award(std::initializer_list<TournamentGift> gifts) {
   auto message = std::make_shared<TournamentAwardMessage>(kiv::String("ev42"));
   message->award.gifts = gifts;
   return message;
@@ -44,7 +44,7 @@ TEST(TournamentAwardMessage, StoredFormReadsBack) {
   message.title.Set(kiv::Locale::Parse("fr"), kiv::String("Coupe"));
   message.award.score = 1234;
   message.award.rank = 7;
-  message.award.gifts = {{AwardGift::kCredits, 500}, {AwardGift::kHardCurrency, 5}, {AwardGift::kNone, 9}};
+  message.award.gifts = {{TournamentGift::kCredits, 500}, {TournamentGift::kHardCurrency, 5}, {kTleAwardNone, 9}};
 
   const Json::Value stored = Parse(std::string(GameMessage::ToJson(message).View()));
   EXPECT_EQ(stored["event_id"].asString(), "ev42");
@@ -65,10 +65,10 @@ TEST(TournamentAwardMessage, StoredFormReadsBack) {
   EXPECT_EQ(back->award.score, 1234u);
   EXPECT_EQ(back->award.rank, 7u);
   ASSERT_EQ(back->award.gifts.size(), 3u);
-  EXPECT_EQ(back->award.gifts[0].kind, AwardGift::kCredits);
-  EXPECT_EQ(back->award.gifts[0].value, 500u);
-  EXPECT_EQ(back->award.gifts[1].kind, AwardGift::kHardCurrency);
-  EXPECT_EQ(back->award.gifts[2].kind, AwardGift::kNone);
+  EXPECT_EQ(back->award.gifts[0].type, TournamentGift::kCredits);
+  EXPECT_EQ(back->award.gifts[0].value, 500);
+  EXPECT_EQ(back->award.gifts[1].type, TournamentGift::kHardCurrency);
+  EXPECT_EQ(back->award.gifts[2].type, kTleAwardNone);
   EXPECT_EQ(back->title.Get(kiv::Locale::Parse("fr")), kiv::String("Coupe"));
 }
 
@@ -92,9 +92,9 @@ TEST(TournamentAwardMessage, AwardsWithoutGiftsAndOddGiftLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TournamentAward award;
-    award.Read(Parse(c.text));
+    award.FromJson(Parse(c.text));
     std::vector<std::int32_t> kinds;
-    for (const AwardGift& gift : award.gifts) kinds.push_back(gift.kind);
+    for (const TournamentGift& gift : award.gifts) kinds.push_back(gift.type);
     EXPECT_EQ(kinds, c.kinds);
   }
 }
@@ -106,12 +106,46 @@ TEST(TournamentAwardMessage, BodyUsesTheFirstGiftOnly) {
                        .Add("STR_TLE_AWARD_CREDITS", "%s credits")
                        .Add("STR_TLE_AWARD_TOKENS", "%s tokens"));
   EXPECT_TRUE(Award({})->GetBody().IsEmpty());
-  EXPECT_EQ(Award({{AwardGift::kCredits, 250}, {AwardGift::kHardCurrency, 5}})->GetBody(),
+  EXPECT_EQ(Award({{TournamentGift::kCredits, 250}, {TournamentGift::kHardCurrency, 5}})->GetBody(),
             kiv::String("You won 250 credits!"));
-  EXPECT_EQ(Award({{AwardGift::kHardCurrency, 5}, {AwardGift::kCredits, 250}})->GetBody(),
+  EXPECT_EQ(Award({{TournamentGift::kHardCurrency, 5}, {TournamentGift::kCredits, 250}})->GetBody(),
             kiv::String("You won 5 tokens!"));
-  EXPECT_EQ(Award({{AwardGift::kNone, 5}})->GetBody(), kiv::String("You won !"));
-  EXPECT_TRUE(TournamentAward::FormatText({AwardGift::kNone, 5}).IsEmpty());
+  EXPECT_EQ(Award({{kTleAwardNone, 5}})->GetBody(), kiv::String("You won !"));
+  EXPECT_TRUE(TournamentAward::FormatText({kTleAwardNone, 5}).IsEmpty());
+}
+
+TEST(TournamentAwardMessage, EveryAwardTypeHasItsTextKey) {
+  kiv::LocalizationManager texts;
+  LoadTexts(texts, testkit::TextsWriter()
+                       .Add("STR_TLE_AWARD_DOUBLE_NITRO", "%s double nitro")
+                       .Add("STR_TLE_AWARD_GOLD_NITRO_BOX", "%s gold boxes")
+                       .Add("STR_TLE_AWARD_CAR", "car %s"));
+  const struct {
+    std::int32_t type;
+    const char* text;
+  } cases[] = {{5, "7 double nitro"}, {17, "7 gold boxes"}, {6, "car 7"}, {18, ""}, {19, ""}, {-1, ""}};
+  for (const auto& c : cases) EXPECT_EQ(TournamentAward::FormatText({c.type, 7}), kiv::String(c.text)) << c.type;
+  EXPECT_STREQ(TournamentGift::TypeName(9), "SPECIALIST_KIT_BOX");
+  EXPECT_STREQ(TournamentGift::TypeName(18), "");
+}
+
+TEST(TournamentAwardMessage, NumbersReadLeniently) {
+  TournamentAward award;
+  award.FromJson(Parse(R"({"score": 12.9, "rank": true, "award": {"gifts": [{"name": "credits", "value": 12.9},
+      {"name": "credits", "value": true}, {"name": "credits", "value": "5"}, {"name": "credits", "value": -3.7}]}})"));
+  EXPECT_EQ(award.score, 12u);
+  EXPECT_EQ(award.rank, 1u);
+  ASSERT_EQ(award.gifts.size(), 4u);
+  EXPECT_EQ(award.gifts[0].value, 12);
+  EXPECT_EQ(award.gifts[1].value, 1);
+  EXPECT_EQ(award.gifts[2].value, 0);  // a text is no number
+  EXPECT_EQ(award.gifts[3].value, -3);
+  // A gift of type 5 is written with the empty name.
+  award.gifts = {{5, 2}};
+  Json::Value written;
+  award.ToJson(written);
+  EXPECT_EQ(written["award"]["gifts"][0]["name"].asString(), "");
+  EXPECT_EQ(written["award"]["gifts"][0]["value"].asUInt(), 2u);
 }
 
 TEST(TournamentAwardMessage, TableTextsNeverBecomePrintfFormats) {
@@ -137,7 +171,7 @@ TEST(TournamentAwardMessage, TableTextsNeverBecomePrintfFormats) {
     LoadTexts(texts,
               testkit::TextsWriter().Add("STR_TLE_REWARD_MESSAGE", c.reward).Add("STR_TLE_AWARD_CREDITS", c.credits));
     testkit::LogCapture log;
-    EXPECT_EQ(Award({{AwardGift::kCredits, 3}})->GetBody(), kiv::String(c.body));
+    EXPECT_EQ(Award({{TournamentGift::kCredits, 3}})->GetBody(), kiv::String(c.body));
   }
 }
 

@@ -1,11 +1,27 @@
 #include "Profile/TournamentAwards.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <memory>
+
+#include <json/value.h>
 
 #include "mirel/RecordDB.h"
 
 namespace {
+
+const char* const kTypeNames[kTleAwardTypeCount] = {
+    "CREDITS",       "TOKENS",        "DOUBLE_CREDITS", "FULL_NITRO",         "TUNING_KIT",       "DOUBLE_NITRO",
+    "CAR",           "RACER_KIT_BOX", "EXPERT_KIT_BOX", "SPECIALIST_KIT_BOX", "CHAMPION_KIT_BOX", "MYSTERY_BOX_1",
+    "MYSTERY_BOX_2", "MYSTERY_BOX_3", "MYSTERY_BOX_4",  "BRONZE_NITRO_BOX",   "SILVER_NITRO_BOX", "GOLD_NITRO_BOX"};
+
+const Json::Value& MemberOf(const Json::Value& object, const char* name) {
+  static const Json::Value null;
+  if (!object.isObject()) return null;
+  const Json::Value* found = object.find(name, name + std::char_traits<char>::length(name));
+  return found ? *found : null;
+}
 
 std::int32_t Int32Of(const RecordDB& record, const char* key) {
   const RecordDB::Record& found = record.Find(kiv::String(key));
@@ -24,6 +40,49 @@ kiv::String IndexedKey(const char* format, std::size_t index) {
 }
 
 }  // namespace
+
+std::uint32_t LenientJsonNumber(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::intValue:
+      return static_cast<std::uint32_t>(value.asLargestInt());
+    case Json::uintValue:
+      return static_cast<std::uint32_t>(value.asLargestUInt());
+    case Json::realValue: {
+      // Cut toward zero; a value beyond 64 bits has no meaningful low word and reads as 0.
+      const double truncated = std::trunc(value.asDouble());
+      if (!(truncated > -9.2e18 && truncated < 9.2e18)) return 0;
+      return static_cast<std::uint32_t>(static_cast<std::int64_t>(truncated));
+    }
+    case Json::booleanValue:
+      return value.asBool() ? 1u : 0u;
+    default:
+      return 0;
+  }
+}
+
+std::int32_t TournamentGift::TypeFromName(const kiv::String& name) {
+  if (name == kiv::String("credits")) return kCredits;
+  if (name == kiv::String("hardcurrency")) return kHardCurrency;
+  return kTleAwardNone;
+}
+
+kiv::String TournamentGift::NameOfType(std::int32_t type) {
+  if (type == kCredits) return kiv::String("credits");
+  if (type == kHardCurrency) return kiv::String("hardcurrency");
+  return kiv::String();
+}
+
+const char* TournamentGift::TypeName(std::int32_t type) {
+  return type >= 0 && type < kTleAwardTypeCount ? kTypeNames[type] : "";
+}
+
+TournamentGift TournamentGift::FromJson(const Json::Value& object) {
+  TournamentGift gift;
+  const Json::Value& name = MemberOf(object, "name");
+  gift.type = name.isString() ? TypeFromName(kiv::String(name.asString())) : kTleAwardNone;
+  gift.value = static_cast<std::int32_t>(LenientJsonNumber(MemberOf(object, "value")));
+  return gift;
+}
 
 void TournamentAwards::Load(const RecordDB& record) {
   rankMin = Int32Of(record, "rankMin");

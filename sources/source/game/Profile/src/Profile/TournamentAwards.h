@@ -9,11 +9,32 @@
 #include "core/KivString.h"
 
 class RecordDB;
+namespace Json {
+class Value;
+}
 
-// The tournament award types: 0 credits, 1 tokens, ... 17; 18 means no award.
+// The tournament award types (TleAwardType): 0 credits, 1 tokens, ... 17; 18 means no award.
 constexpr std::int32_t kTleAwardNone = 18;
+constexpr std::int32_t kTleAwardTypeCount = 18;
 
+// A JSON number read leniently, as its 32 bits: integers their low 32 bits, a real cut toward zero,
+// a boolean 1 or 0, anything else 0.
+std::uint32_t LenientJsonNumber(const Json::Value& value);
+
+// One gift of a tournament award: its award type and value.
 struct TournamentGift {
+  static constexpr std::int32_t kCredits = 0;
+  static constexpr std::int32_t kHardCurrency = 1;
+
+  // "credits" 0, "hardcurrency" 1 (ASCII case ignored), anything else 18.
+  static std::int32_t TypeFromName(const kiv::String& name);
+  // The name a gift is written with: "credits", "hardcurrency", or the empty text for other types.
+  static kiv::String NameOfType(std::int32_t type);
+  // The type's name that completes "STR_TLE_AWARD_" ("CREDITS" ... "GOLD_NITRO_BOX"); empty above 17.
+  static const char* TypeName(std::int32_t type);
+  // The type from "name" and the value from "value" (read leniently).
+  static TournamentGift FromJson(const Json::Value& object);
+
   std::int32_t type = kTleAwardNone;
   std::int32_t value = 0;
 };

@@ -30,26 +30,7 @@ kiv::String LocaleNumber(std::uint32_t value) {
 }
 }  // namespace
 
-std::int32_t AwardGift::KindFromName(const kiv::String& name) {
-  if (name == kiv::String("credits")) return kCredits;
-  if (name == kiv::String("hardcurrency")) return kHardCurrency;
-  return kNone;
-}
-
-kiv::String AwardGift::NameOfKind(std::int32_t kind) {
-  if (kind == kCredits) return kiv::String("credits");
-  if (kind == kHardCurrency) return kiv::String("hardcurrency");
-  return kiv::String();
-}
-
-AwardGift AwardGift::FromJson(const Json::Value& object) {
-  AwardGift gift;
-  gift.kind = KindFromName(Text(object, "name"));
-  gift.value = Unsigned(object, "value");
-  return gift;
-}
-
-void TournamentAward::Read(const Json::Value& object) {
+void TournamentAward::FromJson(const Json::Value& object) {
   score = Unsigned(object, "score");
   rank = Unsigned(object, "rank");
   gifts.clear();
@@ -57,10 +38,10 @@ void TournamentAward::Read(const Json::Value& object) {
   if (award.isNull()) return;
   const Json::Value& list = Member(award, "gifts");
   if (!list.isArray() && !list.isObject()) return;
-  for (const Json::Value& element : list) gifts.push_back(AwardGift::FromJson(element));
+  for (const Json::Value& element : list) gifts.push_back(TournamentGift::FromJson(element));
 }
 
-void TournamentAward::Write(Json::Value& object) const {
+void TournamentAward::ToJson(Json::Value& object) const {
   object["score"] = Json::UInt(score);
   object["rank"] = Json::UInt(rank);
   if (gifts.empty()) {
@@ -68,10 +49,10 @@ void TournamentAward::Write(Json::Value& object) const {
     return;
   }
   Json::Value list(Json::arrayValue);
-  for (const AwardGift& gift : gifts) {
+  for (const TournamentGift& gift : gifts) {
     Json::Value entry(Json::objectValue);
-    entry["name"] = Str(AwardGift::NameOfKind(gift.kind));
-    entry["value"] = Json::UInt(gift.value);
+    entry["name"] = Str(TournamentGift::NameOfType(gift.type));
+    entry["value"] = Json::UInt(static_cast<std::uint32_t>(gift.value));
     list.append(entry);
   }
   Json::Value award(Json::objectValue);
@@ -79,12 +60,10 @@ void TournamentAward::Write(Json::Value& object) const {
   object["award"] = award;
 }
 
-kiv::String TournamentAward::FormatText(const AwardGift& gift) {
-  const char* key = gift.kind == AwardGift::kCredits        ? "STR_TLE_AWARD_CREDITS"
-                    : gift.kind == AwardGift::kHardCurrency ? "STR_TLE_AWARD_TOKENS"
-                                                            : nullptr;
-  if (!key) return kiv::String();
-  return kiv::SafeFormat(TableText(key), LocaleNumber(gift.value));
+kiv::String TournamentAward::FormatText(const TournamentGift& gift) {
+  if (gift.type < 0 || gift.type >= kTleAwardTypeCount) return kiv::String();
+  const std::string key = std::string("STR_TLE_AWARD_") + TournamentGift::TypeName(gift.type);
+  return kiv::SafeFormat(TableText(key.c_str()), LocaleNumber(static_cast<std::uint32_t>(gift.value)));
 }
 
 TournamentAwardMessage::TournamentAwardMessage(const kiv::String& eventId)
@@ -105,7 +84,7 @@ void TournamentAwardMessage::WriteJsonMembers(Json::Value& object) const {
   Json::Value titles(Json::objectValue);
   BuildAllLanguagesJson(title, titles);
   object["event_title"] = titles;
-  award.Write(object);
+  award.ToJson(object);
 }
 
 std::shared_ptr<TournamentAwardMessage> TournamentAwardMessage::ReadJson(const Json::Value& object) {
@@ -114,6 +93,6 @@ std::shared_ptr<TournamentAwardMessage> TournamentAwardMessage::ReadJson(const J
   message->date = Number(object, "date");
   message->time = Unsigned(object, "time");
   message->title.Parse(Member(object, "event_title"));
-  message->award.Read(object);
+  message->award.FromJson(object);
   return message;
 }

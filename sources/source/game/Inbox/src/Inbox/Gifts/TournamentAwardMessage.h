@@ -11,42 +11,27 @@
 
 #include "Inbox/GameMessage.h"
 #include "Inbox/LocalizedText.h"
+#include "Profile/TournamentAwards.h"
 #include "core/KivString.h"
-
-// One gift of a tournament award: kind 0 credits, 1 hard currency (tokens), 18 anything else.
-struct AwardGift {
-  static constexpr std::int32_t kCredits = 0;
-  static constexpr std::int32_t kHardCurrency = 1;
-  static constexpr std::int32_t kNone = 18;
-
-  // "credits" 0, "hardcurrency" 1 (ASCII case ignored), anything else 18.
-  static std::int32_t KindFromName(const kiv::String& name);
-  // "credits", "hardcurrency", or the empty text for any other kind.
-  static kiv::String NameOfKind(std::int32_t kind);
-  // The kind from "name" and the value from "value" (a number member).
-  static AwardGift FromJson(const Json::Value& object);
-
-  std::int32_t kind = kNone;
-  std::uint32_t value = 0;
-};
 
 // The award of a tournament: the score and rank reached and the gifts, in order.
 struct TournamentAward {
-  // "score" and "rank" (numbers) and, when "award" is not null and its "gifts" is an array or an
-  // object, one gift per element in order.
-  void Read(const Json::Value& object);
+  // "score" and "rank" (numbers, read leniently) and, when "award" is not null and its "gifts" is an
+  // array or an object, one gift per element in order.
+  void FromJson(const Json::Value& object);
   // "score", "rank" (unsigned) and "award": {"gifts": [{"name", "value"} ...]}, or null without
   // gifts.
-  void Write(Json::Value& object) const;
-  // The award text of a gift: the text-table text of "STR_TLE_AWARD_CREDITS" (kind 0) or
-  // "STR_TLE_AWARD_TOKENS" (kind 1) filled with the value written in the current locale's number
-  // format; the empty text for any other kind. The table's text is a format from data and is
-  // filled by the checked formatter only.
-  static kiv::String FormatText(const AwardGift& gift);
+  void ToJson(Json::Value& object) const;
+  // The award text of a gift: the text-table text of "STR_TLE_AWARD_" and the type's name
+  // ("STR_TLE_AWARD_CREDITS", "STR_TLE_AWARD_TOKENS" for type 1, "STR_TLE_AWARD_DOUBLE_NITRO" for
+  // type 5 ...) filled with the value written in the current locale's number format; the empty
+  // text for type 18 (no award) or any type beyond the table. The table's text is a format from
+  // data and is filled by the checked formatter only.
+  static kiv::String FormatText(const TournamentGift& gift);
 
   std::uint32_t score = 0;
   std::uint32_t rank = 0;
-  std::vector<AwardGift> gifts;
+  std::vector<TournamentGift> gifts;
 };
 
 class TournamentAwardMessage : public GameMessage {
