@@ -461,10 +461,10 @@ void LabelWidget::Render(kiv::video::Painter& painter, std::uint32_t ms) {
     const float x = (place.textPosition.x + scroll_.current) * ps / textScale_;
     const float y = (place.textPosition.y + place.textSize.y * 0.5f) * ps / textScale_;
     kiv::video::PainterTextAdapter adapter(painter);
-    context.DrawLayout(adapter, runs_, x, y, AlignLeft | AlignVCenter);
+    context.DrawLayout(adapter, runs_, x, y, AlignLeft | AlignVCenter, textCaches_[0]);
     if (textPolicy_ == ScrollWrap && overflow > 0.0f) {
       context.DrawLayout(adapter, runs_, x + (textWidth_ + 2.0f * textHeight_) * ps / textScale_, y,
-                         AlignLeft | AlignVCenter);
+                         AlignLeft | AlignVCenter, textCaches_[1]);
     }
     painter.SetTransform(saved.matrix);
   }

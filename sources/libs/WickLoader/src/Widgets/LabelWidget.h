@@ -21,6 +21,7 @@
 #include "WickLoader/Widgets/Widget.h"
 #include "text/Locale.h"
 #include "text/TextLayout.h"
+#include "text/TextRenderer.h"
 #include "video/technique/Material.h"
 
 class LabelWidget : public Widget {
@@ -165,6 +166,9 @@ class LabelWidget : public Widget {
   Margins margins_;
   kiv::String text_;
   std::vector<kiv::ShapedGlyph> runs_;
+  // What the text's draws sent to the painter (the second for the scrolling copy): a label drawn
+  // again unchanged sends the same quads without placing its glyphs anew.
+  kiv::TextLayoutCache textCaches_[2];
   std::uint32_t alignment_ = AlignCenter;
   kiv::video::Material textMaterial_;
   float textWidth_ = 0.0f, textHeight_ = 0.0f;

@@ -360,10 +360,18 @@ void ScrollContainer::Update(std::uint32_t ms) {
 
 void ScrollContainer::RenderChildren(kiv::video::Painter& painter, std::uint32_t ms) {
   GetSortedChildren();
+  // The origin and this box's place are worked out once: a long list tests every row a frame.
+  const Vec2 origin = GetChildOrigin();
+  const Vec2 self = GetGlobalPosition();
   for (std::size_t i = 0; i < sortedChildren_.size(); ++i) {
     // The tests only read; a child is held for its Render, which may take it out of the list.
     const Widget& test = *sortedChildren_[i];
-    if (!test.IsOnScreen() || !test.IsVisible() || !test.OverlapsClosed(*this)) continue;
+    const Vec2 at = test.GetParentPointer() == this ? origin + test.GetPosition() : test.GetGlobalPosition();
+    const Vec2 s = test.GetSize();
+    // The two global rectangles overlap or touch.
+    const bool overlaps =
+        at.x <= self.x + size_.x && self.x <= at.x + s.x && at.y <= self.y + size_.y && self.y <= at.y + s.y;
+    if (!test.IsOnScreenAt(at) || !test.IsVisible() || !overlaps) continue;
     const std::shared_ptr<Widget> child = sortedChildren_[i];
     child->Render(painter, ms);
   }

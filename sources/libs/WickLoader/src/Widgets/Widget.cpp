@@ -160,10 +160,12 @@ void Widget::OnSizeLimitsChanged() {
   RequestLayout();
 }
 
-bool Widget::IsOnScreen() const {
+bool Widget::IsOnScreen() const { return IsOnScreenAt(GetGlobalPosition()); }
+
+bool Widget::IsOnScreenAt(Vec2 globalPosition) const {
   const GUIManager* gui = GUIManager::Instance();
   if (!gui) return false;
-  const Vec2 g = GetGlobalPosition();
+  const Vec2 g = globalPosition;
   const GUIManager::Rect& r = gui->visibleRect;
   return g.y < r.y1 && r.y0 < g.y + size_.y && g.x < r.x1 && r.x0 < g.x + size_.x;
 }

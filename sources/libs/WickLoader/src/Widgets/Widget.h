@@ -83,6 +83,9 @@ class Widget : public std::enable_shared_from_this<Widget> {
 
   // Whether the rectangle overlaps the GUI manager's visible rectangle (touching is not enough).
   bool IsOnScreen() const;
+  // IsOnScreen with the global position already known: a container works out its child origin
+  // once for all its children instead of once a child.
+  bool IsOnScreenAt(Vec2 globalPosition) const;
   // Whether a global point lies in the global rectangle, all four edges included.
   bool ContainsClosed(Vec2 point) const;
   // Whether the two global rectangles overlap or touch.

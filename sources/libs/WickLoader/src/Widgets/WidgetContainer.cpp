@@ -277,10 +277,12 @@ void WidgetContainer::Render(kiv::video::Painter& painter, std::uint32_t ms) {
   std::uint8_t clippingBefore = 0;
   if (!PushRenderClip(painter, clippingBefore)) return;
   GetSortedChildren();
+  const Vec2 origin = GetChildOrigin();
   for (std::size_t i = 0; i < sortedChildren_.size(); ++i) {
     // The tests only read; a child is held for its Render, which may take it out of the list.
     const Widget& test = *sortedChildren_[i];
-    if (!test.IsOnScreen() || !test.IsVisible()) continue;
+    const Vec2 at = test.GetParentPointer() == this ? origin + test.GetPosition() : test.GetGlobalPosition();
+    if (!test.IsOnScreenAt(at) || !test.IsVisible()) continue;
     const std::shared_ptr<Widget> child = sortedChildren_[i];
     child->Render(painter, ms);
   }

@@ -28,6 +28,28 @@ FileSystemDirStreamFactory::FileSystemDirStreamFactory(std::shared_ptr<IFileSyst
   Refresh();
 }
 
+namespace {
+
+// The filter's two bit numbers of a name hash (2048 bits: 32 words of 64).
+std::uint32_t FirstFilterBit(std::uint32_t hash) { return hash & 2047u; }
+std::uint32_t SecondFilterBit(std::uint32_t hash) { return (hash >> 16) & 2047u; }
+
+}  // namespace
+
+bool FileSystemDirStreamFactory::MayHold(const String& name) const {
+  const std::uint32_t hash = name.GetHash();
+  const std::uint32_t a = FirstFilterBit(hash), b = SecondFilterBit(hash);
+  return (filter_[a >> 6].load(std::memory_order_acquire) >> (a & 63) & 1u) != 0 &&
+         (filter_[b >> 6].load(std::memory_order_acquire) >> (b & 63) & 1u) != 0;
+}
+
+void FileSystemDirStreamFactory::AddToFilter(const String& name) {
+  const std::uint32_t hash = name.GetHash();
+  const std::uint32_t a = FirstFilterBit(hash), b = SecondFilterBit(hash);
+  filter_[a >> 6].fetch_or(std::uint64_t{1} << (a & 63), std::memory_order_release);
+  filter_[b >> 6].fetch_or(std::uint64_t{1} << (b & 63), std::memory_order_release);
+}
+
 void FileSystemDirStreamFactory::Refresh() {
   std::lock_guard<RecursiveMutex> guard(lock_);
   index_.clear();
@@ -35,11 +57,13 @@ void FileSystemDirStreamFactory::Refresh() {
   for (std::uint32_t i = 0; i < directory_.childCount; ++i) {
     const FileEntry& child = fileSystem_->GetChild(directory_.index, i);
     if (child.index < 0) continue;
+    AddToFilter(child.name);
     index_[child.name] = HeadOf(child);  // a later equal name replaces an earlier one
   }
 }
 
 std::unique_ptr<IStream> FileSystemDirStreamFactory::CreateStream(const String& name) {
+  if (!MayHold(name)) return nullptr;
   std::lock_guard<RecursiveMutex> guard(lock_);
   if (directory_.index < 0) return nullptr;
   const auto it = index_.find(name);
@@ -65,6 +89,7 @@ std::uint32_t FileSystemDirStreamFactory::Count() {
 }
 
 bool FileSystemDirStreamFactory::Exists(const String& name) {
+  if (!MayHold(name)) return false;
   std::lock_guard<RecursiveMutex> guard(lock_);
   return directory_.index >= 0 && index_.count(name) != 0;
 }

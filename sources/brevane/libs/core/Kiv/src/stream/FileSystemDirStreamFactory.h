@@ -1,6 +1,9 @@
 #pragma once
 // Mounts one directory of an entry tree (a folder of an archive): its direct children are indexed
 // by leaf name and opened through the entry tree, which this file system keeps alive.
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -32,6 +35,15 @@ class FileSystemDirStreamFactory : public IStreamFactory {
     std::uint32_t childCount = 0;
   };
   static EntryHead HeadOf(const FileEntry& e) { return {e.index, e.isDirectory, e.name, e.parent, e.childCount}; }
+
+  // The registry asks its mounts in turn, so most questions a mount gets are for names it does not
+  // hold. Two bits of each indexed name's hash are set here, and a name with either bit clear is
+  // answered without the lock or the index. Bits are only ever added (a refresh sets the new
+  // names' bits before it indexes them), so a name in the index always passes.
+  static constexpr std::size_t kFilterWords = 32;
+  bool MayHold(const String& name) const;
+  void AddToFilter(const String& name);
+  std::array<std::atomic<std::uint64_t>, kFilterWords> filter_{};
 
   String name_;
   EntryHead directory_;

@@ -67,6 +67,7 @@ void GlyphAtlas::Reset() {
   ClearStaging();
   pages_.clear();
   glyphs_.clear();
+  ++generation_;
 }
 
 void GlyphAtlas::Begin() {

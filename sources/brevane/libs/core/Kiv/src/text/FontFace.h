@@ -95,6 +95,8 @@ class GlyphAtlas {
   std::size_t GlyphCount() const { return glyphs_.size(); }
   const std::uint8_t* Staging() const { return staging_.empty() ? nullptr : staging_.data(); }
   std::uint32_t Id() const { return id_; }
+  // Counts the resets: while it stays the same, every entry handed out is still where it was.
+  std::uint32_t Generation() const { return generation_; }
 
  private:
   void ClearStaging();
@@ -107,6 +109,7 @@ class GlyphAtlas {
   std::uint32_t pageLimit_ = 0, pageSize_ = 0;
   std::vector<std::shared_ptr<video::Texture>> pages_;
   std::uint32_t id_ = 0;
+  std::uint32_t generation_ = 0;
 };
 
 // Opens a use bracket of an atlas for a scope.

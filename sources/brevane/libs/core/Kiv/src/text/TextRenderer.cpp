@@ -109,6 +109,112 @@ TextPen TextRenderer::DrawLayout(TextPainter& painter, const std::vector<ShapedG
   return pen;
 }
 
+void TextLayoutCache::Clear() {
+  valid = false;
+  steps.clear();
+  textures.clear();
+  vertices.clear();
+}
+
+namespace {
+
+bool SameStyle(const TextRenderStyle& a, const TextRenderStyle& b) {
+  return a.face == b.face && a.pixelSize == b.pixelSize && a.scale == b.scale && a.effect == b.effect &&
+         a.colour == b.colour && a.effectColour == b.effectColour && a.effectSize == b.effectSize &&
+         a.gradientKind == b.gradientKind && a.gradientColour == b.gradientColour;
+}
+
+bool SameGlyphs(const std::vector<ShapedGlyph>& a, const std::vector<ShapedGlyph>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const ShapedGlyph& p = a[i];
+    const ShapedGlyph& q = b[i];
+    if (p.word != q.word || p.codepoint != q.codepoint || p.glyphIndex != q.glyphIndex || p.xAdvance != q.xAdvance ||
+        p.yAdvance != q.yAdvance || p.xOffset != q.xOffset || p.yOffset != q.yOffset)
+      return false;
+  }
+  return true;
+}
+
+// Forwards to a painter and keeps the calls in a cache.
+class RecordingTextPainter final : public TextPainter {
+ public:
+  RecordingTextPainter(TextPainter& painter, TextLayoutCache& cache) : painter_(painter), cache_(cache) {}
+  void Begin() override {
+    cache_.steps.push_back({TextLayoutCache::kPass, 0});
+    painter_.Begin();
+  }
+  video::Material CurrentMaterial() override { return painter_.CurrentMaterial(); }
+  void SetMaterial(const video::Material& material) override { painter_.SetMaterial(material); }
+  void DrawQuad(const TextVertex& a, const TextVertex& b, const TextVertex& c, const TextVertex& d) override {
+    if (cache_.steps.empty() || cache_.steps.back().kind != TextLayoutCache::kQuads)
+      cache_.steps.push_back({TextLayoutCache::kQuads, 0});
+    ++cache_.steps.back().count;
+    cache_.vertices.insert(cache_.vertices.end(), {a, b, c, d});
+    painter_.DrawQuad(a, b, c, d);
+  }
+  void Flush() override { painter_.Flush(); }
+
+ private:
+  TextPainter& painter_;
+  TextLayoutCache& cache_;
+};
+
+}  // namespace
+
+TextPen TextRenderer::DrawLayout(TextPainter& painter, const std::vector<ShapedGlyph>& shaped, float x, float y,
+                                 std::uint32_t flags, TextLayoutCache& cache) {
+  if (shaped.empty() || !style.face) return DrawLayout(painter, shaped, x, y, flags);
+  GlyphAtlas* atlas = style.face->GetGlyphAtlas().get();
+  if (!atlas) return DrawLayout(painter, shaped, x, y, flags);
+  // The bracket a placement would open: its start may drop the atlas, which the check then sees.
+  GlyphAtlasBracket bracket(*atlas);
+  if (cache.valid && cache.atlas == atlas && cache.atlasGeneration == atlas->Generation() && cache.x == x &&
+      cache.y == y && cache.flags == flags && SameStyle(cache.style, style) && SameGlyphs(cache.shaped, shaped)) {
+    Replay(painter, cache);
+    return cache.pen;
+  }
+  cache.Clear();
+  cache.missed = false;
+  const std::uint32_t generation = atlas->Generation();
+  RecordingTextPainter recorder(painter, cache);
+  recording_ = &cache;
+  const TextPen pen = DrawLayout(recorder, shaped, x, y, flags);
+  recording_ = nullptr;
+  // A glyph the atlas could not hold was left out; the next draw tries it again.
+  if (cache.missed || atlas->Generation() != generation) return pen;
+  cache.valid = true;
+  cache.atlasGeneration = generation;
+  cache.shaped = shaped;
+  cache.style = style;
+  cache.x = x;
+  cache.y = y;
+  cache.flags = flags;
+  cache.atlas = atlas;
+  cache.pen = pen;
+  return pen;
+}
+
+void TextRenderer::Replay(TextPainter& painter, const TextLayoutCache& cache) {
+  video::Material material;
+  const TextVertex* v = cache.vertices.data();
+  for (const TextLayoutCache::Step& step : cache.steps) {
+    switch (step.kind) {
+      case TextLayoutCache::kPass:
+        painter.Begin();
+        material = painter.CurrentMaterial();
+        break;
+      case TextLayoutCache::kTexture:
+        SetMaterialTexture(material, cache.textures[step.count]);
+        painter.SetMaterial(material);
+        break;
+      case TextLayoutCache::kQuads:
+        for (std::uint32_t q = 0; q < step.count; ++q, v += 4) painter.DrawQuad(v[0], v[1], v[2], v[3]);
+        break;
+    }
+  }
+}
+
 float TextRenderer::AlignedX(float x0, std::uint32_t flags, std::size_t first, const std::vector<ShapedGlyph>& shaped) {
   if (flags & kTextAlignRight) return x0 - MeasureLine(first, shaped);
   if (flags & kTextAlignHCenter) return x0 - MeasureLine(first, shaped) / 2;
@@ -169,6 +275,8 @@ TextPen TextRenderer::PlaceGlyphs(PlacementContext& context, float x0, float y0,
       const AtlasGlyph& entry = atlas.GetGlyph(*face, g.glyphIndex, pixelSize, radius);
       if (entry.page >= 0) {
         context.placed->push_back({&entry, static_cast<std::uint32_t>(i), colour, x, y});
+      } else if (recording_) {
+        recording_->missed = true;
       }
     }
     x += s * static_cast<float>(g.xAdvance);
@@ -202,6 +310,11 @@ void TextRenderer::DrawGlyphs(TextPainter& painter, const PlacementContext& cont
     if (e.page != currentPage) {
       currentPage = e.page;
       SetMaterialTexture(material, pages[static_cast<std::size_t>(e.page)]);
+      if (recording_) {
+        recording_->steps.push_back(
+            {TextLayoutCache::kTexture, static_cast<std::uint32_t>(recording_->textures.size())});
+        recording_->textures.push_back(pages[static_cast<std::size_t>(e.page)]);
+      }
       painter.SetMaterial(material);
       const std::uint32_t width = pages[static_cast<std::size_t>(e.page)]->GetSize().width;
       texels = width != 0 ? static_cast<float>(width) : 1.0f;

@@ -60,6 +60,32 @@ struct PlacementContext {
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
+// What one DrawLayout sent to its painter, kept by a caller that draws the same text in the same
+// place frame after frame (a label). While the glyphs, the style, the place, the alignment and the
+// atlas are the same, DrawLayout sends the kept calls again instead of placing every glyph anew:
+// the painter gets the very calls it got the first time.
+struct TextLayoutCache {
+  enum Kind : std::uint8_t { kPass, kTexture, kQuads };
+  struct Step {
+    Kind kind;
+    std::uint32_t count;  // kTexture: index into textures; kQuads: quads from the next ones kept
+  };
+  bool valid = false;
+  bool missed = false;  // a glyph the atlas did not hold was left out while keeping
+  std::vector<ShapedGlyph> shaped;
+  TextRenderStyle style;
+  float x = 0, y = 0;
+  std::uint32_t flags = 0;
+  const GlyphAtlas* atlas = nullptr;
+  std::uint32_t atlasGeneration = 0;
+  TextPen pen;
+  std::vector<Step> steps;
+  std::vector<std::shared_ptr<video::Texture>> textures;
+  std::vector<TextVertex> vertices;  // four a quad, in the order DrawQuad takes them
+
+  void Clear();
+};
+
 class TextRenderer {
  public:
   TextRenderStyle style;
@@ -71,6 +97,10 @@ class TextRenderer {
   TextPen DrawText(TextPainter& painter, const char* text, float x, float y, std::uint32_t flags, float wrapWidth);
   TextPen DrawLayout(TextPainter& painter, const std::vector<ShapedGlyph>& shaped, float x, float y,
                      std::uint32_t flags);
+  // DrawLayout through a cache: the kept calls again when nothing they depend on changed, else
+  // DrawLayout, keeping what it sends.
+  TextPen DrawLayout(TextPainter& painter, const std::vector<ShapedGlyph>& shaped, float x, float y,
+                     std::uint32_t flags, TextLayoutCache& cache);
   TextPen PlaceGlyphs(PlacementContext& context, float x0, float y0, std::size_t first,
                       const std::vector<ShapedGlyph>& shaped);
   float MeasureLine(std::size_t first, const std::vector<ShapedGlyph>& shaped);
@@ -83,7 +113,10 @@ class TextRenderer {
  private:
   float AlignedX(float x0, std::uint32_t flags, std::size_t first, const std::vector<ShapedGlyph>& shaped);
 
+  static void Replay(TextPainter& painter, const TextLayoutCache& cache);
+
   std::vector<PlacedGlyph> placed_;
+  TextLayoutCache* recording_ = nullptr;  // set while a cached DrawLayout keeps its calls
   std::vector<ShapedGlyph> shaped_;
   std::vector<CodepointRecord> records_;
 };

@@ -454,7 +454,12 @@ void Painter::FlushTriangleRun(const PainterRun& run) {
     const std::uint32_t corners = kind == kKindQuad ? 4 : 3;
     const std::uint8_t* v = at + 4;
     if (packed) {
-      std::memcpy(positions.At(base), v, corners * kTriangleVertexBytes);
+      // Copies of a constant size: a size known only at run time makes the compiler emit a string
+      // move, whose start-up costs more than the 72 or 96 bytes it moves.
+      if (kind == kKindQuad)
+        std::memcpy(positions.At(base), v, 4 * kTriangleVertexBytes);
+      else
+        std::memcpy(positions.At(base), v, 3 * kTriangleVertexBytes);
     } else {
       for (std::uint32_t k = 0; k < corners && mapped; ++k) {
         std::memcpy(positions.At(base + k), v, 12);

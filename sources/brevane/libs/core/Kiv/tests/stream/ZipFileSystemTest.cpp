@@ -608,6 +608,30 @@ TEST_F(ZipFileSystemTest, ArchiveFoldersMountThroughTheRegistry) {
   EXPECT_EQ(ReadAllOf(*registry.CreateStream("a.png")), "stored a");
 }
 
+// A folder of many files answers every one of its names in any letter case, and no name it does
+// not hold: a name the folder holds is never turned away before its index is asked.
+TEST_F(ZipFileSystemTest, AFolderOfManyFilesAnswersEachOfItsNamesAndNoOther) {
+  ZipBuilder zip;
+  for (int i = 0; i < 600; ++i) zip.File("many/file" + std::to_string(i) + ".bin", std::to_string(i));
+  auto archive = std::make_shared<kiv::ZipFileSystem>(Write("many.zip", zip).c_str());
+  kiv::FileSystemDirStreamFactory folder(archive, "many/", "");
+  ASSERT_EQ(folder.Count(), 600u);
+  for (int i = 0; i < 600; ++i) {
+    const std::string upper = "FILE" + std::to_string(i) + ".BIN";
+    EXPECT_TRUE(folder.Exists(upper.c_str())) << upper;
+    auto s = folder.CreateStream(upper.c_str());
+    ASSERT_TRUE(s) << upper;
+    EXPECT_EQ(ReadAllOf(*s), std::to_string(i));
+  }
+  for (int i = 600; i < 1200; ++i) {
+    const std::string absent = "file" + std::to_string(i) + ".bin";
+    EXPECT_FALSE(folder.Exists(absent.c_str())) << absent;
+    EXPECT_FALSE(folder.CreateStream(absent.c_str())) << absent;
+  }
+  folder.Refresh();
+  EXPECT_TRUE(folder.CreateStream("file599.bin"));
+}
+
 TEST_F(ZipFileSystemTest, DirectoryViewsReportBadPaths) {
   testkit::LogCapture log;
   auto archive = std::make_shared<kiv::ZipFileSystem>(Write("v.zip", Tree()).c_str());

@@ -239,4 +239,52 @@ TEST_F(TextRendererTest, WarmAtlasUploadsNothing) {
   EXPECT_EQ(driver_.TotalUploads(), 2);  // one new glyph: one upload of the page
 }
 
+// A layout drawn through a cache sends its painter what a fresh draw sends, whether the cache
+// answers (nothing changed) or has to draw again (the place, the style, the glyphs, the alignment
+// or the atlas changed): a stale cache shows as other vertices or another page texture.
+TEST_F(TextRendererTest, ACachedLayoutSendsWhatAFreshDrawSends) {
+  renderer_.style.effect = 1;  // two passes
+  std::vector<kiv::ShapedGlyph> hello, other;
+  renderer_.Layout(hello, "Hello, world", 0);
+  renderer_.Layout(other, "Other words", 0);
+  kiv::TextLayoutCache cache;
+  struct Step {
+    const char* what;
+    float x;
+    std::uint32_t colour;
+    const std::vector<kiv::ShapedGlyph>* glyphs;
+    std::uint32_t flags;
+    bool resetAtlas;
+  };
+  const Step steps[] = {
+      {"first", 10, 0xFFFFFFFFu, &hello, 0, false},         {"unchanged", 10, 0xFFFFFFFFu, &hello, 0, false},
+      {"moved", 12, 0xFFFFFFFFu, &hello, 0, false},         {"recoloured", 12, 0xFF00FF00u, &hello, 0, false},
+      {"other text", 12, 0xFF00FF00u, &other, 0, false},    {"centred", 12, 0xFF00FF00u, &other, 0x08, false},
+      {"atlas reset", 12, 0xFF00FF00u, &other, 0x08, true}, {"unchanged again", 12, 0xFF00FF00u, &other, 0x08, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    renderer_.style.colour = s.colour;
+    if (s.resetAtlas) renderer_.style.face->GetGlyphAtlas()->Reset();
+    RecordingPainter cached, fresh;
+    const kiv::TextPen a = renderer_.DrawLayout(cached, *s.glyphs, s.x, 40, s.flags, cache);
+    EXPECT_TRUE(cache.valid);
+    const kiv::TextPen b = renderer_.DrawLayout(fresh, *s.glyphs, s.x, 40, s.flags);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(cached.begins, fresh.begins);
+    EXPECT_EQ(cached.materialChanges, fresh.materialChanges);
+    ASSERT_EQ(cached.quads.size(), fresh.quads.size());
+    ASSERT_FALSE(fresh.quads.empty());
+    for (std::size_t q = 0; q < fresh.quads.size(); ++q) {
+      EXPECT_EQ(cached.quads[q].texture, fresh.quads[q].texture) << q;
+      for (int k = 0; k < 4; ++k) {
+        const kiv::TextVertex& u = cached.quads[q].v[k];
+        const kiv::TextVertex& v = fresh.quads[q].v[k];
+        EXPECT_TRUE(u.x == v.x && u.y == v.y && u.u == v.u && u.v == v.v && u.colour == v.colour) << q << " " << k;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -177,7 +177,7 @@ void Folder::IndexEntities() {
   if (count < 8) return;
   std::size_t size = 16;
   while (size < 2 * count) size *= 2;
-  entitySlots_.assign(size, 0);
+  entitySlots_.assign(size, EntitySlot{});
   const std::size_t mask = size - 1;
   indexedRenames_ = DataEntity::IndexedRenames();
   for (std::size_t i = 0; i < count; ++i) {
@@ -185,12 +185,12 @@ void Folder::IndexEntities() {
     entity.SetIndexedByName();
     const kiv::String& entityName = entity.GetName();
     for (std::size_t slot = FirstNameSlot(entityName, mask);; slot = (slot + 1) & mask) {
-      const std::uint32_t held = entitySlots_[slot];
-      if (held == 0) {
-        entitySlots_[slot] = static_cast<std::uint32_t>(i + 1);
+      EntitySlot& held = entitySlots_[slot];
+      if (held.index == 0) {
+        held = EntitySlot{entityName.Entry(), entityName.GetHash(), static_cast<std::uint32_t>(i + 1)};
         break;
       }
-      if (entities[held - 1]->GetName() == entityName) break;  // the earlier one answers
+      if (entities[held.index - 1]->GetName() == entityName) break;  // the earlier one answers
     }
   }
   indexedCount_ = count;
@@ -225,11 +225,14 @@ Folder* Folder::FindSubFolder(const kiv::String& wanted) {
 DataEntity* Folder::FindEntity(const kiv::String& wanted) const {
   if (!entitySlots_.empty() && indexedCount_ == entities.size() && indexedRenames_ == DataEntity::IndexedRenames()) {
     const std::size_t mask = entitySlots_.size() - 1;
+    const std::uint32_t hash = wanted.GetHash();
     for (std::size_t slot = FirstNameSlot(wanted, mask);; slot = (slot + 1) & mask) {
-      const std::uint32_t held = entitySlots_[slot];
-      if (held == 0) return nullptr;
-      DataEntity* entity = entities[held - 1].get();
-      if (entity->GetName() == wanted) return entity;
+      const EntitySlot& held = entitySlots_[slot];
+      if (held.index == 0) return nullptr;
+      DataEntity* entity = entities[held.index - 1].get();
+      // The same pool entry is the same text; another entry may still be the same name in
+      // another letter case, which only a name of the same hash can be.
+      if (held.name == wanted.Entry() || (held.hash == hash && entity->GetName() == wanted)) return entity;
     }
   }
   for (const std::unique_ptr<DataEntity>& entity : entities) {

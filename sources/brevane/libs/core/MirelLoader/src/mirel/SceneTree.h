@@ -119,10 +119,17 @@ class Folder {
   // Builds the table of the entities by name once the folder has loaded whole.
   void IndexEntities();
 
-  // An open-addressed table of indices into entities plus one (0: empty), placed by name, the
-  // first of equal names kept. FindEntity uses it while the entity list has the size it was built
-  // for and no entity it holds has been renamed since (DataEntity::IndexedRenames); else it scans.
-  std::vector<std::uint32_t> entitySlots_;
+  // An open-addressed table of the entities by name, the first of equal names kept. A slot keeps
+  // the name's pool entry and hash beside the index, so a probe compares names without touching
+  // the entity (the entity objects lie far apart; reading one is a cache miss a probe need not pay).
+  // FindEntity uses it while the entity list has the size it was built for and no entity it holds
+  // has been renamed since (DataEntity::IndexedRenames); else it scans.
+  struct EntitySlot {
+    const kiv::StringEntry* name = nullptr;  // compared, never read
+    std::uint32_t hash = 0;
+    std::uint32_t index = 0;  // into entities, plus one; 0: empty
+  };
+  std::vector<EntitySlot> entitySlots_;
   std::size_t indexedCount_ = 0;
   std::uint32_t indexedRenames_ = 0;
 };
