@@ -75,6 +75,8 @@ inline constexpr char kManagerGeneratedTemporaryHbrAccessToken[] = "[Manager]: G
 inline constexpr char kManagerLinkedTemporaryHbrAccessToken[] = "[Manager]: Linked temporary Hbr access token: ";
 // Followed by an access token: through VTOTv3::LogSecret.
 inline constexpr char kManagerReplacingTemporaryHbrAccessToken[] = "[Manager]: Replacing temporary Hbr access token: ";
+inline constexpr char kManagerUserBannedInHarborClearedHbrAccess[] =
+    "[Manager]: User banned in Harbor, cleared Hbr access token !";
 inline constexpr char kManagerHbrAccessTokenLinkingInitiatedCleared[] =
     "[Manager]: Hbr access token linking initiated, cleared cache!";
 inline constexpr char kManagerDetectedPreviousAndCurrentMonotonicTime[] =

@@ -20,4 +20,17 @@ void TrackingManagerImpl::StartSessionClock() {
 
 void TrackingManagerImpl::StopSessionClock() { sessionClockRunning = false; }
 
+std::shared_ptr<const TrackingService> TrackingManagerImpl::GetTrackingService() const {
+  std::lock_guard<std::mutex> hold(serviceLock_);
+  return service_;
+}
+
+void TrackingManagerImpl::SetTrackingService(const std::string& host, const bool* useTls) {
+  std::lock_guard<std::mutex> hold(serviceLock_);
+  auto next = std::make_shared<TrackingService>(*service_);
+  next->trackingHost = host;
+  if (useTls != nullptr) next->useTls = *useTls;
+  service_ = std::move(next);
+}
+
 }  // namespace vtotv3
