@@ -381,6 +381,7 @@ inline constexpr char kNyraNyraRequestFailedOperationCodeAnd[] =
 inline constexpr char kNyraNyraTRSRequestHasFailedWith[] =
     "[NyraManager]: (!) Nyra TRS request has failed with error code: ";
 inline constexpr char kNyraNyraIsNotInitialized[] = "[NyraManager]: (!) Nyra is not initialized";
+inline constexpr char kNyraUnsupportedSchemeInTRSUrl[] = "[NyraManager]: (!) Unsupported scheme in TRS URL from Nyra: ";
 inline constexpr char kNyraUsingTRSv2ButRetrievedNonTRSv2[] =
     "[NyraManager]: (!) Using TRSv2 but retrieved non TRSv2 URL from Nyra: ";
 

@@ -222,6 +222,13 @@ void NyraManager::OnRequestComplete(NyraRequest& request) {
     return;
   }
   if (url.empty()) return;
+  // Uploads speak HTTP or HTTPS only; any other scheme names nothing they could reach.
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd != std::string::npos && url.compare(0, schemeEnd + 3, kHttp) != 0 &&
+      url.compare(0, schemeEnd + 3, kHttps) != 0) {
+    VTOTv3::Log(msg::kNyraUnsupportedSchemeInTRSUrl + url, 2);
+    return;
+  }
   if (url.find(kServiceName) == std::string::npos) VTOTv3::Log(msg::kNyraUsingTRSv2ButRetrievedNonTRSv2 + url, 2);
   VTOTv3::Log(msg::kNyraRetrievedTRSFromNYRAAs + url, 1);
   if (!mine || manager_ == nullptr) return;
