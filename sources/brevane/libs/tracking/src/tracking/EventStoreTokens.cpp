@@ -225,11 +225,13 @@ void EventStore::OnNewToken(const std::string& token) {
   }
   if (keep) return;
 
-  RemoveIfExists(fatPath);
+  // The new record replaces the old one whole: a kill in between leaves one of the two tokens.
   fatCache = TokenRecord{false, {}, {}, fatPath};
   std::string enciphered;
   bool cached = false;
-  if (CipherOf(manager).Encrypt(token, enciphered)) {
+  if (!CipherOf(manager).Encrypt(token, enciphered)) {
+    RemoveIfExists(fatPath);
+  } else {
     const std::vector<std::uint8_t> payload(enciphered.begin(), enciphered.end());
     const StreamStatus status = FileIO::ReplaceStateRecord(fatPath, payload);
     if (status.Ok()) {
