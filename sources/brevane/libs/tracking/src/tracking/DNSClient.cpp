@@ -40,14 +40,15 @@ std::pair<std::string, std::string> DNSClient::HostAndPort(const TrackingService
 void DNSClient::Start() {
   if (stopped_) return;
   const std::shared_ptr<const TrackingService> service = manager_.GetTrackingService();
-  auto [host, port] = HostAndPort(*service);
+  const std::pair<std::string, std::string> address = HostAndPort(*service);
+  const std::string& host = address.first;
   std::lock_guard<std::mutex> hold(lock_);
   if (stopped_) return;
   auto resolver = std::make_shared<tcp::resolver>(io_);
   resolver_ = resolver;
   const std::weak_ptr<DNSClient> weak = weak_from_this();
   resolver->async_resolve(
-      host, port, tcp::resolver::address_configured,
+      host, address.second, tcp::resolver::address_configured,
       [weak, resolver, host](const boost::system::error_code& error, const tcp::resolver::results_type& results) {
         if (const std::shared_ptr<DNSClient> self = weak.lock()) self->OnResolve(error, results, host);
       });

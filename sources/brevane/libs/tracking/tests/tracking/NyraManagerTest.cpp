@@ -259,7 +259,7 @@ TEST_F(NyraManagerTest, WithoutTheClientTheGettersFallBack) {
   EXPECT_NE(LogText().find("[NyraManager]: (!) Nyra is not initialized"), std::string::npos);
 }
 
-TEST(TrackingServiceTest, ReadersRacingAHostChangeSeeWholeCopies) {
+TEST(TrackingServiceConcurrencyTest, ReadersRacingAHostChangeSeeWholeCopies) {
   testkit::TempDir dir;
   vtotv3::EventStore store(dir.Str() + "/gv3/", dir.Str() + "/");
   vtotv3::TrackingManagerImpl manager(store);
