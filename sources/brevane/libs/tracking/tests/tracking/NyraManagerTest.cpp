@@ -206,6 +206,22 @@ TEST_F(NyraManagerTest, FaultsOfTheTokenRequest) {
   backend_.ClearFault("/authorize");
 }
 
+TEST_F(NyraManagerTest, StalledAnswerAddsNothingUntilItArrives) {
+  backend_.FailUnder("/authorize", testkit::OnlineBackEnd::Fault::Hold());
+  link_->RequestHbrAccessToken();
+  ASSERT_TRUE(DeliverUntil([&] { return backend_.Hits("/authorize") == 1; }));
+  for (int i = 0; i < 50; ++i) {
+    Nyra::DispatchPendingCallbacks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(ControlEvents().empty());
+  EXPECT_TRUE(link_->tokenHeld);
+  backend_.ReleaseHeld();
+  ASSERT_TRUE(DeliverUntil([&] { return !ControlEvents().empty(); }));
+  EXPECT_EQ(ControlEvents()[0]->GetType(), 8u);
+  backend_.ClearFault("/authorize");
+}
+
 TEST_F(NyraManagerTest, RefusalThenCredentialsChangeGivesOneLinkingEventAndNoRequest) {
   backend_.FailUnder("/authorize", testkit::OnlineBackEnd::Fault(403));
   link_->RequestHbrAccessToken();
