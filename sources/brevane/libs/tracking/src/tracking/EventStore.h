@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -177,6 +178,17 @@ class EventStore {
   // The connectivity value id of a connection-type code (152148 for unknown codes).
   static std::int32_t ConnectivityValueId(std::int32_t connectionType);
 
+  // The storing worker: waits on storeSignal and drains incomingQueue until storeStop is set.
+  void StoreWorker();
+  // Handles the events of incomingQueue until it is empty; the caller holds incomingLock.
+  void DrainIncoming();
+  // Enciphers the values of the parameters the descriptor marks (padded to 8 characters first),
+  // keeping a value in clear text when it does not survive the round trip.
+  void EncryptParameters(Event& event);
+  // Posted when a send trigger finds the recovery of unsent events not yet started; none: only the
+  // flag tells.
+  std::function<void()> postRecovery;
+
   // Reports an event that fails validation with a validation-status event (never for a report).
   void ReportInvalidEvent(const Event& event, int errorId, const std::string& context);
 
@@ -226,6 +238,16 @@ class EventStore {
   // Serialises the read, increment and write of "Token.bin".
   std::mutex markersLock;
 
+  // The storing worker's stop and the hand-over to the batching worker.
+  std::atomic<bool> storeStop{false};
+  std::atomic<bool> storeReady{false};
+  std::mutex batchLock;
+  std::condition_variable batchSignal;
+  std::atomic<bool> batchReady{false};
+  std::atomic<bool> sendDelayed{false};
+  std::atomic<bool> recoveryStarted{false};
+  std::atomic<bool> recoveryRunning{false};
+
   std::mutex incomingLock;
   std::mutex overflowLock;
   std::condition_variable storeSignal;
@@ -245,6 +267,11 @@ class EventStore {
 
  private:
   void OnWriteFailed(const QueueRow& row, const Event& event);
+  // The storing worker's branches.
+  void StoreOrdinaryEvent(const std::shared_ptr<Event>& event);
+  void OnSendTrigger();
+  void HandOverQueues();
+  void EraseQueues();
   // Reads a record into the event: true with the record, false when the file is missing or empty;
   // a damaged record logs, raises the error and answers false with *damaged set.
   bool ReadRecord(const std::string& path, Event& event, int errorId, const char* reason, bool* damaged);

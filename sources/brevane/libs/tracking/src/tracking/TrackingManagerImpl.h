@@ -20,6 +20,7 @@ class PlatformLayer;
 
 namespace vtotv3 {
 
+class DNSClient;
 class EventStore;
 class NyraManager;
 
@@ -75,6 +76,13 @@ class TrackingManagerImpl {
   std::weak_ptr<Nyra> onlineClient;
   // The link to the online client; none until the manager builds it.
   std::shared_ptr<NyraManager> nyraManager;
+  // The connectivity probe; none until the manager makes it (then counted as not connected).
+  std::shared_ptr<DNSClient> dnsClient;
+  // Set at the end of a resume, cleared at a pause.
+  std::atomic<bool> active{false};
+  // Set while the tracking service asks for less; every tenth blocked send trigger clears it.
+  std::atomic<bool> networkOverwhelmed{false};
+  std::atomic<std::uint32_t> sendTriggerCount{0};
   // The running number of stored events ("Token.bin").
   std::atomic<std::uint32_t> tokenNumber{0};
   // The session values at the last pause, stamped on events added while paused.
