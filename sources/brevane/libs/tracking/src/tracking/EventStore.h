@@ -245,6 +245,8 @@ class EventStore {
   std::condition_variable batchSignal;
   std::atomic<bool> batchReady{false};
   std::atomic<bool> sendDelayed{false};
+  // Seconds left of a delay the tracking service asked for; the one-second tick counts it down.
+  std::atomic<std::uint32_t> delayCounter{0};
   std::atomic<bool> recoveryStarted{false};
   std::atomic<bool> recoveryRunning{false};
 

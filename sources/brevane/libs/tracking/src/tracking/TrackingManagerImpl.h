@@ -8,12 +8,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "tracking/Event.h"
 #include "tracking/Messages.h"
+#include "tracking/Value.h"
 
 class Nyra;
 class PlatformLayer;
@@ -31,14 +33,55 @@ struct TrackingService {
   bool useTls = true;
 };
 
+// A type and its parameter values in the descriptor's order.
+struct EventValueList {
+  std::deque<Value> values;
+  int type = 0;
+};
+
 class TrackingManagerImpl {
  public:
-  explicit TrackingManagerImpl(EventStore& store) : store(store) {}
+  // Results of AddEvent.
+  static constexpr int kAccepted = 1;
+  static constexpr int kRefused = 2;
+
+  // Registers the types that other libraries may add while the game is paused.
+  explicit TrackingManagerImpl(EventStore& store);
   TrackingManagerImpl(const TrackingManagerImpl&) = delete;
   TrackingManagerImpl& operator=(const TrackingManagerImpl&) = delete;
 
-  // Adds an event to the store (counted, waking the storing worker unless it is written now).
-  bool AddEvent(const std::shared_ptr<Event>& event, bool writeNow);
+  // The gate of every event: refused before the launch (error 5) and before the first resume
+  // (131765, the QA control types aside); while paused the event is marked as added in pause and,
+  // unless its type may be added then, reported (4). force (write now) exempts it from the pause
+  // check. kAccepted when the store took it, else kRefused.
+  int AddEvent(const std::shared_ptr<Event>& event, bool force);
+  // Builds the event from the values against the descriptor's parameter names: kRefused when the
+  // device is full (the store's intake then closes), the type is unknown or a text holds a control
+  // byte; 0 when the number of values differs; else AddEvent's result.
+  int AddEventWithValueList(const std::shared_ptr<EventValueList>& list);
+  // The given values, the empty sentinels left out, paired in order with the descriptor's names.
+  int AddEventWithParameters(
+      int type, const Value& v0 = Value::Empty(), const Value& v1 = Value::Empty(), const Value& v2 = Value::Empty(),
+      const Value& v3 = Value::Empty(), const Value& v4 = Value::Empty(), const Value& v5 = Value::Empty(),
+      const Value& v6 = Value::Empty(), const Value& v7 = Value::Empty(), const Value& v8 = Value::Empty(),
+      const Value& v9 = Value::Empty(), const Value& v10 = Value::Empty(), const Value& v11 = Value::Empty(),
+      const Value& v12 = Value::Empty(), const Value& v13 = Value::Empty(), const Value& v14 = Value::Empty(),
+      const Value& v15 = Value::Empty(), const Value& v16 = Value::Empty(), const Value& v17 = Value::Empty(),
+      const Value& v18 = Value::Empty(), const Value& v19 = Value::Empty(), const Value& v20 = Value::Empty(),
+      const Value& v21 = Value::Empty(), const Value& v22 = Value::Empty(), const Value& v23 = Value::Empty(),
+      const Value& v24 = Value::Empty(), const Value& v25 = Value::Empty(), const Value& v26 = Value::Empty(),
+      const Value& v27 = Value::Empty(), const Value& v28 = Value::Empty(), const Value& v29 = Value::Empty(),
+      const Value& v30 = Value::Empty(), const Value& v31 = Value::Empty(), const Value& v32 = Value::Empty(),
+      const Value& v33 = Value::Empty(), const Value& v34 = Value::Empty(), const Value& v35 = Value::Empty(),
+      const Value& v36 = Value::Empty(), const Value& v37 = Value::Empty(), const Value& v38 = Value::Empty(),
+      const Value& v39 = Value::Empty());
+  // Lets a type be added while the game is paused without a report; process-wide, logged once.
+  static void IgnoreEventType(int type);
+  static bool IsIgnoredEventType(int type);
+  // Empties the list (the manager's shutdown).
+  static void ClearIgnoredEventTypes();
+  // The tracking service asks for a pause in sending of that many seconds; 0 does nothing.
+  void SetDelay(unsigned seconds);
 
   // The tracking service as last published; never null.
   std::shared_ptr<const TrackingService> GetTrackingService() const;
@@ -63,6 +106,9 @@ class TrackingManagerImpl {
   std::atomic<std::uint32_t> sessionTime{0};
   std::atomic<std::uint32_t> timeBetweenSessions{0};
   std::atomic<bool> resumed{false};
+  std::atomic<bool> launched{false};
+  // Set at a resume that finds 4 MB or less free; value-list events are then refused.
+  std::atomic<bool> notEnoughSpace{false};
   std::atomic<bool> freshInstall{false};
   std::atomic<bool> sessionTimeTaken{false};
   std::atomic<bool> gapTaken{false};

@@ -56,6 +56,10 @@ class NyraManagerTest : public trackingtest::PlatformStoreTest {
     manager_ = std::make_unique<vtotv3::TrackingManagerImpl>(Store());
     manager_->gameId = kGameId;
     manager_->onlineClient = nyra_;
+    // Launched and resumed: the link's control events pass the manager's gate.
+    manager_->launched = true;
+    manager_->sessionNumber = 1;
+    manager_->resumed = true;
     store_->manager = manager_.get();
     link_ = std::make_shared<vtotv3::NyraManager>();
     manager_->nyraManager = link_;
