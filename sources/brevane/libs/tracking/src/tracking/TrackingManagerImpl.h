@@ -88,6 +88,14 @@ class TrackingManagerImpl {
   // Publishes a new address: the host always, useTls only when set.
   void SetTrackingService(const std::string& host, const bool* useTls);
 
+  // Install identity. Loads "InstallInfo.bin" (at the launch), making it afresh on a first launch
+  // or when it is missing, empty or damaged (131769); five tries, then 131770.
+  void LoadInstallInfo();
+  bool CreateInstallInfo(int attemptsLeft);
+  // At the end of a resume: a first launch that finds the keychain's install marker reports a
+  // reinstall (51933); changed identifiers are reported (165409) and kept in the keychain.
+  void CheckReinstall();
+
   // The session clock's elapsed seconds; 0 while it is not running.
   double SessionElapsed() const;
   void StartSessionClock();
@@ -107,6 +115,10 @@ class TrackingManagerImpl {
   std::atomic<std::uint32_t> timeBetweenSessions{0};
   std::atomic<bool> resumed{false};
   std::atomic<bool> launched{false};
+  // Set at a launch that found no session record; cleared at the end of the first resume.
+  std::atomic<bool> firstLaunch{false};
+  std::atomic<std::uint32_t> installTimestamp{0};
+  std::atomic<std::uint32_t> installId{0};
   // Set at a resume that finds 4 MB or less free; value-list events are then refused.
   std::atomic<bool> notEnoughSpace{false};
   std::atomic<bool> freshInstall{false};
