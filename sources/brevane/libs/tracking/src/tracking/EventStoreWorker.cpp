@@ -80,7 +80,11 @@ void EventStore::StoreWorker() {
     if (storeStop.load()) break;
     DrainIncoming();
     storeReady.store(false);
+    // Events parked while the queue was drained move over with a buffer flush, whose push needs
+    // incomingLock: ask for it with the lock let go.
+    incoming.unlock();
     RequestBufferFlush();
+    incoming.lock();
   }
 }
 

@@ -1,11 +1,15 @@
 #include "tracking/TrackingManagerImpl.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "tracking/BuiltInEvents.h"
 #include "tracking/EventStore.h"
+#include "tracking/FileIO.h"
 #include "tracking/Log.h"
+#include "tracking/Porting.h"
 
 namespace vtotv3 {
 namespace {
@@ -59,7 +63,13 @@ bool IsQaControlType(std::uint32_t type) { return type >= 2 && type <= 5; }
 
 }  // namespace
 
-TrackingManagerImpl::TrackingManagerImpl(EventStore& store) : store(store) {
+TrackingManagerImpl::TrackingManagerImpl(EventStore& store) : store(store), freeSpaceMB(&Porting::GetFreeSpaceMB) {
+  // The store makes its queue files when it is built, so a first launch is told by the session
+  // record, which only a resume writes.
+  {
+    std::lock_guard<std::mutex> hold(FileSystemLock());
+    firstLaunch.store(::access(store.sessionsPath.c_str(), F_OK) != 0);
+  }
   for (const int type : kPauseTypesOfTheManager) IgnoreEventType(type);
 }
 

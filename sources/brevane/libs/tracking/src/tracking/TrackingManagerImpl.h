@@ -9,9 +9,16 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// After <utility>: asio's headers use std::exchange without including it.
+#include <boost/asio.hpp>
 
 #include "tracking/Event.h"
 #include "tracking/Messages.h"
@@ -47,6 +54,8 @@ class TrackingManagerImpl {
 
   // Registers the types that other libraries may add while the game is paused.
   explicit TrackingManagerImpl(EventStore& store);
+  // Shuts down (the workers joined) when that has not happened yet.
+  ~TrackingManagerImpl();
   TrackingManagerImpl(const TrackingManagerImpl&) = delete;
   TrackingManagerImpl& operator=(const TrackingManagerImpl&) = delete;
 
@@ -87,6 +96,24 @@ class TrackingManagerImpl {
   std::shared_ptr<const TrackingService> GetTrackingService() const;
   // Publishes a new address: the host always, useTls only when set.
   void SetTrackingService(const std::string& host, const bool* useTls);
+
+  // Life cycle. Initialize is the launch (the game's identity, the descriptor, the platform);
+  // OnResume starts a session (resume marker, session number, device check, the Launch/Resume
+  // event, the reinstall check); OnPause keeps the session's values for events added in the pause.
+  // Calls out of order are logged and ignored.
+  void Initialize(std::uint32_t vgi, const std::string& version, const std::string& descriptorText,
+                  const std::string& clientId, const std::shared_ptr<PlatformLayer>& layer);
+  void OnResume();
+  void OnPause();
+  // The I/O service's workers (3, one more above three cores, one more with the QA TCP switch) at
+  // the lowest priority; the storing worker takes one for good. Shutdown stops the storing worker
+  // and joins every worker.
+  void SpawnWorkers(unsigned cores);
+  void Shutdown();
+  static unsigned WorkerCount(unsigned cores, bool tcp);
+  std::size_t WorkerThreads() const { return workers_.size(); }
+  // Reads the QA switch file of the documents root: each switch only with the integer 1.
+  static void ReadQaSwitches(const std::string& path);
 
   // Install identity. Loads "InstallInfo.bin" (at the launch), making it afresh on a first launch
   // or when it is missing, empty or damaged (131769); five tries, then 131770.
@@ -141,6 +168,14 @@ class TrackingManagerImpl {
   // Set while the tracking service asks for less; every tenth blocked send trigger clears it.
   std::atomic<bool> networkOverwhelmed{false};
   std::atomic<std::uint32_t> sendTriggerCount{0};
+  // The free space of the documents' file system in MB (the system's unless a test sets it).
+  std::function<std::uint64_t()> freeSpaceMB;
+  std::uint32_t vgi = 0;
+  std::string clientId;
+  std::atomic<bool> launchPending{false};
+  std::atomic<bool> previousSessionPaused{false};
+  std::atomic<bool> previousSessionCrashed{false};
+  boost::asio::io_context io;
   // The running number of stored events ("Token.bin").
   std::atomic<std::uint32_t> tokenNumber{0};
   // The session values at the last pause, stamped on events added while paused.
@@ -149,6 +184,10 @@ class TrackingManagerImpl {
   std::atomic<std::uint32_t> pausedSessionNumber{0};
 
  private:
+  std::string ResumeMarkerPath() const;
+
+  std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> workGuard_;
+  std::vector<std::thread> workers_;
   mutable std::mutex serviceLock_;
   std::shared_ptr<const TrackingService> service_ = std::make_shared<const TrackingService>();
 };
