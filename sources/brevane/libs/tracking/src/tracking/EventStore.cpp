@@ -459,6 +459,8 @@ void EventStore::DetectDevice(bool force) {
     }
     if (fresh->GetIntParameter(kLimitAdTrackingKey) != stored.GetIntParameter(kLimitAdTrackingKey)) changed = true;
   }
+  // Recorded before it is handed on: once queued, the storing worker stamps the event.
+  if (changed) WriteRecord(devicePath, *fresh, 131761, msg::kManagerDeviceIdentifiersCannotBeWrittenTo);
   if (force || changed) {
     if (manager != nullptr) {
       manager->AddEvent(fresh, false);
@@ -466,7 +468,6 @@ void EventStore::DetectDevice(bool force) {
       Push(fresh, true, true, false);
     }
   }
-  if (changed) WriteRecord(devicePath, *fresh, 131761, msg::kManagerDeviceIdentifiersCannotBeWrittenTo);
 }
 
 // ---- Invalid-event reports ----
