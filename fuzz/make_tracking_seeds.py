@@ -109,3 +109,13 @@ CIPHER = {
 }
 for name, data in CIPHER.items():
     write("tracking_token_cipher", name, data)
+
+# tracking_qa_install: the first byte picks the QA switch file (0) or the install record (1).
+QA_INSTALL = {
+    "switches.txt": b"\x00" + b'{"VTOT":{"NOW":1,"LOG":1,"TCP":1}}',
+    "switches_typed.txt": b"\x00" + b'{"VTOT":{"NOW":"1","TCP":1.0}}',
+    "install.bin": b"\x01" + HEADER + record(b'{"data":{"install_timestamp":1700000000,"install_id":4242},"ts":1}'),
+    "install_cut.bin": b"\x01" + (HEADER + record(b'{"data":{"install_id":7}}'))[:-2],
+}
+for name, data in QA_INSTALL.items():
+    write("tracking_qa_install", name, data)
