@@ -86,3 +86,36 @@ RECORDS = {
 }
 for name, data in RECORDS.items():
     write("tracking_records", name, data)
+
+# tracking_linked_tokens: linked-token files (good links, a duplicate, refused records, a cut file).
+LINKED = {
+    "links.bin": HEADER + record(b'{"!TEMP!_a":"QUJDREVGR0g="}') + record(b'{"!TEMP!_b":"SUpLTE1OT1A="}'),
+    "duplicate.bin": HEADER + record(b'{"!TEMP!_a":"one"}') + record(b'{"!TEMP!_a":"two"}'),
+    "refused.bin": HEADER + record(b'{"!TEMP!_a":5}') + record(b'{"a":"1","b":"2"}') + record(b"[1]")
+    + record(b'{"!TEMP!_c":"kept"}'),
+    "cut.bin": (HEADER + record(b'{"!TEMP!_a":"QUJDREVGR0g="}'))[:-4],
+}
+for name, data in LINKED.items():
+    write("tracking_linked_tokens", name, data)
+
+# tracking_token_cipher: base64 texts of whole cipher words and texts the check refuses (the first
+# byte also picks the key).
+CIPHER = {
+    "eight.txt": b"QUJDREVGR0g=",
+    "sixteen.txt": b"AAECAwQFBgcICQoLDA0ODw==",
+    "bad_char.txt": b"QUJD-EVGR0g=",
+    "bad_length.txt": b"QUJDREVGR0",
+    "empty.txt": b"",
+}
+for name, data in CIPHER.items():
+    write("tracking_token_cipher", name, data)
+
+# tracking_qa_install: the first byte picks the QA switch file (0) or the install record (1).
+QA_INSTALL = {
+    "switches.txt": b"\x00" + b'{"VTOT":{"NOW":1,"LOG":1,"TCP":1}}',
+    "switches_typed.txt": b"\x00" + b'{"VTOT":{"NOW":"1","TCP":1.0}}',
+    "install.bin": b"\x01" + HEADER + record(b'{"data":{"install_timestamp":1700000000,"install_id":4242},"ts":1}'),
+    "install_cut.bin": b"\x01" + (HEADER + record(b'{"data":{"install_id":7}}'))[:-2],
+}
+for name, data in QA_INSTALL.items():
+    write("tracking_qa_install", name, data)

@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double first = store.UpdateGameTime();
     fuzz::Check(store.UpdateGameTime() == first);
   } else {
+    // The device is detected at a resume: the manager's gate lets its event through then.
+    manager.launched = true;
+    manager.sessionNumber = 1;
+    manager.resumed = true;
     store.DetectDevice(false);
     const std::size_t queued = store.incomingQueue.size();
     fuzz::Check(queued <= 1);

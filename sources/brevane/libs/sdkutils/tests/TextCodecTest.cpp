@@ -54,9 +54,9 @@ TEST(Base64, DecodeResultCodes) {
   }
   std::string same = "Zm9v";
   EXPECT_EQ(sdkutils::Base64Decode(same, same), sdkutils::kBase64SameObject);
-  EXPECT_EQ(sdkutils::IsBase64Text(same, same), sdkutils::kBase64SameObject);
+  EXPECT_EQ(sdkutils::Base64Decode(same, same), sdkutils::kBase64SameObject);
   std::string out;
-  EXPECT_EQ(sdkutils::IsBase64Text("Zm9vYmFy", out), 0);
+  EXPECT_EQ(sdkutils::Base64Decode("Zm9vYmFy", out), 0);
   EXPECT_EQ(out, "foobar");
 }
 

@@ -36,12 +36,14 @@ class FakeDeviceInfo final : public PlatformDeviceInfo {
  public:
   std::string model = "x86_64", carrier = "20801", country = "FR", language = "fr", osVersion = "12.8.0",
               deviceType = "Unspecified";
+  ConnectionType connection = ConnectionType::WiFi;
   std::string GetModel() override { return model; }
   std::string GetCarrierCode() override { return carrier; }
   std::string GetCountry() override { return country; }
   std::string GetLanguage() override { return language; }
   std::string GetOsVersion() override { return osVersion; }
   std::string GetDeviceType() override { return deviceType; }
+  ConnectionType GetConnectionType() override { return connection; }
 };
 
 class PlatformStoreTest : public StoreTest {

@@ -18,8 +18,6 @@ std::string Base64Encode(std::string_view bytes);
 
 // Checks the text's length and characters, then decodes it into the output.
 int Base64Decode(const std::string& text, std::string& output);
-// The same decoder under the name the tracking SDK calls it by.
-inline int IsBase64Text(const std::string& text, std::string& output) { return Base64Decode(text, output); }
 
 // Decodes up to the first "=" or the first character outside the alphabet, without any check.
 std::string Base64DecodeUnchecked(std::string_view text);

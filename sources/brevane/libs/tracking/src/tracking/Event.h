@@ -108,6 +108,11 @@ class Event {
   bool parsedOk = true;
   bool isInternal = false;
   bool addedWhilePaused = false;
+  // Set once the storing worker enciphered the marked parameters: an event handled again after a
+  // failed write is not enciphered twice.
+  bool parametersEncrypted = false;
+  // Failed writes of the event on the storing worker's path.
+  int failedWrites = 0;
   std::uint32_t queueKind = kQueueNormal;
   // Set when queueKind was chosen already (an event put back from a package): the store then
   // leaves the descriptor out and only the promotion and pointcut parameters move it.

@@ -116,6 +116,7 @@ EventStore::EventStore(const std::string& dataFolder, const std::string& secondF
       fatPath(dataFolder + "FAT.bin"),
       tfatPath(dataFolder + "TFAT.bin"),
       linkedPath(dataFolder + "Linked.bin"),
+      tokenPath(dataFolder + "Token.bin"),
       priorityPath(dataFolder + "Priority.bin"),
       streamPath(dataFolder + "Stream.bin"),
       batchedPath(dataFolder + "Batched.bin"),
@@ -136,6 +137,8 @@ EventStore::EventStore(const std::string& dataFolder, const std::string& secondF
       pointcutPriorityWriter(pointcutPriorityPath),
       pointcutBatchedWriter(pointcutBatchedPath),
       pointcutStreamWriter(pointcutStreamPath) {
+  fatCache.path = fatPath;
+  tfatCache.path = tfatAsyncPath;
   if (!FileIO::MakeDataFolder(dataDir)) VTOTv3::Log("[FS]: (!) Cannot make the data folder: " + dataDir, 2);
   FileIO::RemoveStaleTemporaries(dataDir);
   rows_[kQueuePriority] = {"Priority",
@@ -456,6 +459,8 @@ void EventStore::DetectDevice(bool force) {
     }
     if (fresh->GetIntParameter(kLimitAdTrackingKey) != stored.GetIntParameter(kLimitAdTrackingKey)) changed = true;
   }
+  // Recorded before it is handed on: once queued, the storing worker stamps the event.
+  if (changed) WriteRecord(devicePath, *fresh, 131761, msg::kManagerDeviceIdentifiersCannotBeWrittenTo);
   if (force || changed) {
     if (manager != nullptr) {
       manager->AddEvent(fresh, false);
@@ -463,7 +468,6 @@ void EventStore::DetectDevice(bool force) {
       Push(fresh, true, true, false);
     }
   }
-  if (changed) WriteRecord(devicePath, *fresh, 131761, msg::kManagerDeviceIdentifiersCannotBeWrittenTo);
 }
 
 // ---- Invalid-event reports ----

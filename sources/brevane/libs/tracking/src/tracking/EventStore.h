@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,28 @@ class TypeCounters {
 
   std::array<Slot, kCapacity> slots;
 };
+
+// A cached access token: the clear token (the temporary one in the temporary record), the text as
+// stored in its file (enciphered; empty in the temporary record) and the file.
+struct TokenRecord {
+  bool loaded = false;
+  std::string token;
+  std::string stored;
+  std::string path;
+};
+
+// What a read of the current temporary token found.
+struct TemporaryTokenResult {
+  bool found = false;
+  std::string token;
+  std::string path;
+};
+
+// Temporary token to the (enciphered) access token linked to it, for one sending cycle.
+using LinkedTokenMap = std::map<std::string, std::string>;
+
+// The prefix of every temporary token, and the token of an event whose token is not known.
+inline constexpr char kTemporaryTokenPrefix[] = "!TEMP!_";
 
 // The queue file of one queue kind: its name in texts, its paths, its writer and the error id a
 // failed write raises.
@@ -118,6 +141,54 @@ class EventStore {
   // records it when it changed.
   void DetectDevice(bool force);
 
+  // Access tokens. The text an event gets as "fat": the enciphered cached token, else the current
+  // temporary token, else a newly issued one; "N/A" while the token request is refused or when a
+  // temporary token cannot be kept.
+  std::string GetTokenForEvents();
+  // Reads "FAT.bin"; an unreadable or undecipherable file is removed and reported.
+  TokenRecord LoadCachedToken();
+  void ClearTokensIfRefused(bool refused);
+  // The text before the token's first ","; without one the empty text, reported.
+  std::string TokenAccountPart(const std::string& token);
+  // The control events of the online-client link, as the storing worker hands them on: a new
+  // token (8), linking started after a change of credentials (9), the token refused (10).
+  void OnNewToken(const std::string& token);
+  void OnLinkingStarted();
+  void OnTokenRefused() { ClearTokensIfRefused(true); }
+  // The temporary token a file's first record holds; a file without one is removed, reported.
+  TemporaryTokenResult ReadTemporaryToken(const std::string& path);
+  // The links of a linked-token file; unusable records are reported and skipped, a later record
+  // for the same temporary token wins.
+  LinkedTokenMap ReadLinkedTokens(const std::string& path);
+  // The token linked to a temporary token, else "N/A".
+  static std::string ResolveTemporaryToken(const std::string& temporaryToken, const LinkedTokenMap& links,
+                                           const std::string& eventUuid);
+  // The sending side's rule for an event whose token is temporary: the cycle's current temporary
+  // token holds the event back (written back to its queue, not counted again; answers true),
+  // any other takes its linked token. Events with a real token are left alone.
+  bool HoldBackOrResolve(const std::shared_ptr<Event>& event, const std::string& currentTemporaryToken,
+                         const LinkedTokenMap& links);
+
+  // Completes an event with what only the storing side knows ("ses_t", "gt", "ses_id",
+  // "connectivity", the root's running "token", "ver", "fat"), each only when it is missing.
+  void StampStoreParameters(const std::shared_ptr<Event>& event);
+  // The next running number, kept in "Token.bin" (carried over from the previous version's markers
+  // file the first time the file is missing).
+  std::uint32_t NextTokenNumber();
+  // The connectivity value id of a connection-type code (152148 for unknown codes).
+  static std::int32_t ConnectivityValueId(std::int32_t connectionType);
+
+  // The storing worker: waits on storeSignal and drains incomingQueue until storeStop is set.
+  void StoreWorker();
+  // Handles the events of incomingQueue until it is empty; the caller holds incomingLock.
+  void DrainIncoming();
+  // Enciphers the values of the parameters the descriptor marks (padded to 8 characters first),
+  // keeping a value in clear text when it does not survive the round trip.
+  void EncryptParameters(Event& event);
+  // Posted when a send trigger finds the recovery of unsent events not yet started; none: only the
+  // flag tells.
+  std::function<void()> postRecovery;
+
   // Reports an event that fails validation with a validation-status event (never for a report).
   void ReportInvalidEvent(const Event& event, int errorId, const std::string& context);
 
@@ -132,7 +203,7 @@ class EventStore {
   const std::string& auxDir;
 
   std::string sessionsPath, timerPath, devicePath, trackingConfigPath;
-  std::string qaMirrorPath, fatPath, tfatPath, linkedPath;
+  std::string qaMirrorPath, fatPath, tfatPath, linkedPath, tokenPath;
   std::string priorityPath, streamPath, batchedPath, pointcutPriorityPath, pointcutBatchedPath, pointcutStreamPath;
   std::string priorityAsyncPath, streamAsyncPath, batchedAsyncPath, pointcutPriorityAsyncPath, pointcutBatchedAsyncPath,
       pointcutStreamAsyncPath, tfatAsyncPath, linkedAsyncPath;
@@ -160,6 +231,25 @@ class EventStore {
   // The remote configuration whose deactivated types Push refuses; none until one is attached.
   DomraConfigManager* remoteConfig = nullptr;
 
+  // The token records; the storing worker's alone.
+  TokenRecord fatCache;
+  TokenRecord tfatCache;
+  bool tokensCleared = false;
+  // Serialises the read, increment and write of "Token.bin".
+  std::mutex markersLock;
+
+  // The storing worker's stop and the hand-over to the batching worker.
+  std::atomic<bool> storeStop{false};
+  std::atomic<bool> storeReady{false};
+  std::mutex batchLock;
+  std::condition_variable batchSignal;
+  std::atomic<bool> batchReady{false};
+  std::atomic<bool> sendDelayed{false};
+  // Seconds left of a delay the tracking service asked for; the one-second tick counts it down.
+  std::atomic<std::uint32_t> delayCounter{0};
+  std::atomic<bool> recoveryStarted{false};
+  std::atomic<bool> recoveryRunning{false};
+
   std::mutex incomingLock;
   std::mutex overflowLock;
   std::condition_variable storeSignal;
@@ -179,6 +269,11 @@ class EventStore {
 
  private:
   void OnWriteFailed(const QueueRow& row, const Event& event);
+  // The storing worker's branches.
+  void StoreOrdinaryEvent(const std::shared_ptr<Event>& event);
+  void OnSendTrigger();
+  void HandOverQueues();
+  void EraseQueues();
   // Reads a record into the event: true with the record, false when the file is missing or empty;
   // a damaged record logs, raises the error and answers false with *damaged set.
   bool ReadRecord(const std::string& path, Event& event, int errorId, const char* reason, bool* damaged);

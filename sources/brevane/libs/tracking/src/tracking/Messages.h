@@ -75,6 +75,8 @@ inline constexpr char kManagerGeneratedTemporaryHbrAccessToken[] = "[Manager]: G
 inline constexpr char kManagerLinkedTemporaryHbrAccessToken[] = "[Manager]: Linked temporary Hbr access token: ";
 // Followed by an access token: through VTOTv3::LogSecret.
 inline constexpr char kManagerReplacingTemporaryHbrAccessToken[] = "[Manager]: Replacing temporary Hbr access token: ";
+inline constexpr char kManagerUserBannedInHarborClearedHbrAccess[] =
+    "[Manager]: User banned in Harbor, cleared Hbr access token !";
 inline constexpr char kManagerHbrAccessTokenLinkingInitiatedCleared[] =
     "[Manager]: Hbr access token linking initiated, cleared cache!";
 inline constexpr char kManagerDetectedPreviousAndCurrentMonotonicTime[] =
@@ -379,6 +381,7 @@ inline constexpr char kNyraNyraRequestFailedOperationCodeAnd[] =
 inline constexpr char kNyraNyraTRSRequestHasFailedWith[] =
     "[NyraManager]: (!) Nyra TRS request has failed with error code: ";
 inline constexpr char kNyraNyraIsNotInitialized[] = "[NyraManager]: (!) Nyra is not initialized";
+inline constexpr char kNyraUnsupportedSchemeInTRSUrl[] = "[NyraManager]: (!) Unsupported scheme in TRS URL from Nyra: ";
 inline constexpr char kNyraUsingTRSv2ButRetrievedNonTRSv2[] =
     "[NyraManager]: (!) Using TRSv2 but retrieved non TRSv2 URL from Nyra: ";
 

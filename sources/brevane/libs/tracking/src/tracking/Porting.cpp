@@ -82,6 +82,8 @@ bool SetPersistentValue(const std::string& key, const std::string& value) {
   return true;
 }
 
+std::string GetPersistentValue(const std::string& key) { return ShareKeychainStore::Instance().ReadLocal(key.c_str()); }
+
 bool HasInstallMarker() { return ShareKeychainStore::Instance().ReadLocal(kInstallMarkerKey) == kInstallMarkerValue; }
 
 std::uint64_t GetFreeSpaceMB() { return ios::GetFreeDiskSpace() / 1048576u; }

@@ -38,6 +38,8 @@ std::string GetDocumentsPath();
 std::string GetResourcePath();
 // Writes the text into the keychain (application scope); false, with a log line, when it fails.
 bool SetPersistentValue(const std::string& key, const std::string& value);
+// The keychain's text under the key (application scope); empty when there is none.
+std::string GetPersistentValue(const std::string& key);
 // Whether the keychain holds the install marker with its expected text.
 bool HasInstallMarker();
 // Free space of the documents' file system in whole mebibytes (truncated); 0 when unknown.

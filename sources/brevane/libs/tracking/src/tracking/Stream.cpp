@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/Crc32.h"
 #include "sdkutils/Compression.h"
+#include "tracking/FileIO.h"
 #include "tracking/Log.h"
+#include "tracking/Messages.h"
 
 namespace vtotv3 {
 namespace {
@@ -226,6 +229,21 @@ void StreamWriter::CutTornTail() {
     }
     VTOTv3::Log("[Writer]: Cut a torn record off the end of " + path_ + " at offset " + std::to_string(good), 1);
   }
+}
+
+bool StreamWriter::MoveTo(const std::string& target, int attempts) {
+  std::lock_guard<std::mutex> hold(lock_);
+  CloseLocked();
+  bool moved = false;
+  {
+    std::lock_guard<std::mutex> files(FileSystemLock());
+    for (int attempt = 0; attempt < attempts && !moved; ++attempt) {
+      moved = std::rename(path_.c_str(), target.c_str()) == 0;
+      if (!moved) VTOTv3::Log(msg::kFsFileFailedToRename, 1);
+    }
+  }
+  OpenLocked();
+  return moved;
 }
 
 void StreamWriter::Close() {

@@ -118,6 +118,12 @@ class StreamWriter {
   // False when the cut or the reopening failed (the file may then hold a partial record).
   bool RollBack();
 
+  // Moves the file to the target under the writer's lock and opens a new, empty file under the
+  // writer's name, so no write falls between the close and the reopening. The rename (under
+  // FileSystemLock) is tried up to attempts times, each failure logged. True when it moved; the
+  // writer is reopened either way (on the old file when the move failed).
+  bool MoveTo(const std::string& target, int attempts);
+
   const std::string& Path() const { return path_; }
   // Whether each record is forced to disk (fdatasync) before Write answers. Off: a killed process
   // still loses nothing that Write reported written; only a power cut can.

@@ -26,6 +26,14 @@ class RecordsTest : public trackingtest::PlatformStoreTest {
     store_->manager = manager_.get();
     return *manager_;
   }
+  // A restart as far as a resume, where the device is detected: launched, session 1, resumed.
+  vtotv3::TrackingManagerImpl& Resumed() {
+    vtotv3::TrackingManagerImpl& manager = Restart();
+    manager.launched = true;
+    manager.sessionNumber = 1;
+    manager.resumed = true;
+    return manager;
+  }
   // The error ids of the Errors events written to the Priority queue so far.
   std::vector<std::uint32_t> ErrorIds() const {
     std::vector<std::uint32_t> ids;
@@ -123,27 +131,27 @@ TEST_F(RecordsTest, ABootClockFarBehindTheStoredOneMeansTheDeviceRestarted) {
 
 TEST_F(RecordsTest, TheDeviceEventGoesOutOnlyOnAChange) {
   trackingtest::FakeDeviceInfo& device = Device();
-  Restart().store.DetectDevice(false);
+  Resumed().store.DetectDevice(false);
   ASSERT_EQ(store_->incomingQueue.size(), 1u);
   EXPECT_EQ(store_->incomingQueue.back()->GetType(), 51905u);
   const auto mtime = std::filesystem::last_write_time(PathOf("Device.bin"));
 
-  Restart().store.DetectDevice(false);
+  Resumed().store.DetectDevice(false);
   EXPECT_TRUE(store_->incomingQueue.empty());
   store_->DetectDevice(true);
   EXPECT_EQ(store_->incomingQueue.size(), 1u);
   EXPECT_EQ(std::filesystem::last_write_time(PathOf("Device.bin")), mtime);
 
   device.osVersion = "13.0.0";
-  Restart().store.DetectDevice(false);
+  Resumed().store.DetectDevice(false);
   ASSERT_EQ(store_->incomingQueue.size(), 1u);
   EXPECT_EQ(EventsIn(PathOf("Device.bin")).at(0)->GetStringParameter("fw"), "13.0.0");
-  Restart().store.DetectDevice(false);
+  Resumed().store.DetectDevice(false);
   EXPECT_TRUE(store_->incomingQueue.empty());
 
   // A damaged record is reported and counts as a change.
   WriteRecord("Device.bin", "[");
-  Restart().store.DetectDevice(false);
+  Resumed().store.DetectDevice(false);
   EXPECT_EQ(store_->incomingQueue.size(), 1u);
   EXPECT_EQ(ErrorIds(), (std::vector<std::uint32_t>{131757}));
 }

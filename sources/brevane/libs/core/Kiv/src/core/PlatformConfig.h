@@ -140,6 +140,11 @@ struct PlatformConfig {
   // "xml" folder): the game design, shop, level and rewards databases are written with it.
   std::string xmlVariantKey = "amber lanterns guide late ferries home !";
 
+  // Constants of the rule that derives the tracking SDK's token key from the game id: four word
+  // offsets and the multiplier of the second word.
+  std::array<std::uint32_t, 4> trackingTokenKeyOffsets = {0x6d2b79f5u, 0x1b873593u, 0x94d049bbu, 0x3c6ef372u};
+  std::uint32_t trackingTokenKeyMultiplier = 0x2545f491u;
+
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();
 };
