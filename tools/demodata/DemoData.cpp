@@ -189,7 +189,17 @@ std::vector<std::string> HudBanks() {
                      {"mov_hud_icon_booster_0", 0, 0, 32, 32},
                      {"mov_hud_icon_booster_1", 96, 32, 32, 32},
                      {"mov_hud_icon_booster_2", 64, 0, 32, 32},
-                     {"mov_hud_icon_booster_3", 32, 0, 32, 32}}),
+                     {"mov_hud_icon_booster_3", 32, 0, 32, 32},
+                     // The level select's avatars: the star for every character.
+                     {"mov_icon_mm_Vexil", 64, 0, 32, 32},
+                     {"mov_icon_mm_Brusk", 64, 0, 32, 32},
+                     {"mov_icon_mm_Gorran", 64, 0, 32, 32},
+                     {"mov_icon_mm_Lissik", 64, 0, 32, 32},
+                     {"mov_icon_mm_Pennit", 64, 0, 32, 32},
+                     {"mov_icon_mm_Grumbar", 64, 0, 32, 32},
+                     {"mov_icon_mm_Umbrax", 64, 0, 32, 32},
+                     {"mov_icon_mm_Cressa", 64, 0, 32, 32},
+                     {"mov_icon_mm_Torvek", 64, 0, 32, 32}}),
           // The logo of the loading screen (the star of the same atlas) and the loading line's pieces.
           AtlasBank("ui_game_logo", kLoadingTexture,
                     {{"mov_game_logo_en", 32, 0, 32, 32}, {"mov_game_logo_ar", 32, 0, 32, 32}}),
@@ -336,6 +346,157 @@ testkit::WickNode RateLayout() {
   return rate;
 }
 
+// ---- The menus' layouts
+
+// The top bar of the menus ("top_bar", a direct child of the screen's scene): its "content" row with
+// the back button, the credits (a star and the balance) and the settings button, over the rest.
+testkit::WickNode MenuTopBar() {
+  testkit::WickNode icon("Movie", "credit_icon");
+  icon.properties.Numbers("MinSize", {6, 6}).Numbers("StretchFactor", {0}).Path("Movie", "Sprites/hud/star");
+  testkit::WickNode iconBox("TransformContainer2", "credit_icon_container");
+  iconBox.properties.Numbers("MinSize", {6, 6}).Numbers("StretchFactor", {0});
+  iconBox.children = {icon.Bytes()};
+  testkit::WickNode face("HorizontalContainer", "Default");
+  face.children = {iconBox.Bytes(), TextLine("txt_lbl", "0", "widgets/hud_small_style", 6).Bytes()};
+  testkit::WickNode credits("Button", "btn_credits");
+  credits.properties.Numbers("MinSize", {24, 8})
+      .Numbers("StretchFactor", {0})
+      .Path("DefaultBackground", "Sprites/hud/panel")
+      .Path("PressedBackground", "Sprites/hud/pause_pressed");
+  credits.children = {face.Bytes()};
+  testkit::WickNode content("HorizontalContainer", "content");
+  content.properties.Numbers("MinSize", {0, 9}).Numbers("StretchFactor", {0});
+  content.children = {PanelButton("btn_back", "$STR_MENU_BACK", 14).Bytes(),
+                      TextLine("val_caption", "", "widgets/hud_small_style", 6).Bytes(),
+                      Spring("HorizontalSpring", "middle").Bytes(), credits.Bytes(),
+                      PanelButton("btn_settings", "$STR_MENU_SETTINGS", 18).Bytes()};
+  testkit::WickNode bar("VerticalContainer", "top_bar");
+  bar.children = {content.Bytes(), Spring("VerticalSpring", "rest").Bytes()};
+  return bar;
+}
+
+// The lobby ("lobby/default"): the top bar and "main", which the lobby hides at once (it opens the
+// level select over itself): the story, event and gacha buttons and the profile button with its
+// badge.
+std::string LobbyFile() {
+  testkit::WickNode badge("MarginContainer", "notification");
+  badge.properties.Numbers("MinSize", {3, 3}).Numbers("StretchFactor", {0});
+  testkit::WickNode profile = PanelButton("btn_profile", "$STR_MENU_PROFILE", 24);
+  profile.children.push_back(badge.Bytes());
+  testkit::WickNode main("VerticalContainer", "main");
+  main.children = {Spring("VerticalSpring", "top").Bytes(),
+                   CentredRow("buttons",
+                              {PanelButton("btn_sp", "$STR_MENU_STORY", 24).Bytes(),
+                               PanelButton("btn_event", "$STR_MENU_EVENTS", 24).Bytes(),
+                               PanelButton("btn_gacha", "$STR_MENU_GACHA", 24).Bytes(), profile.Bytes()},
+                              9)
+                       .Bytes(),
+                   Spring("VerticalSpring", "bottom").Bytes()};
+  testkit::WickNode lobby("StackContainer", "default");
+  lobby.children = {main.Bytes(), MenuTopBar().Bytes()};
+  return testkit::WickFile({lobby.Bytes()}, "lobby");
+}
+
+// The level select ("level_select/default") over the world map: the map's sensor under everything,
+// the map's layer with the hidden star-lock counter template, the top bar, the location's title and
+// lock between the arrows, and the bottom row: the profile button with the avatar, the star total
+// and the other menus' buttons.
+std::string LevelSelectFile() {
+  testkit::WickNode sensor("Sensor", "menu_map_sensor");
+  testkit::WickNode sequence("SequenceContainer", "star_lock_sequence_container");
+  sequence.properties.Numbers("StretchFactor", {0});
+  sequence.children = {TextLine("lbl_star_counter", "0", "widgets/hud_small_style", 6).Bytes()};
+  testkit::WickNode counter("StackContainer", "star_lock_template");
+  counter.properties.Numbers("MinSize", {10, 7}).Numbers("MaxSize", {10, 7}).Numbers("StretchFactor", {0});
+  testkit::WickNode counterFace("Label", "face");
+  counterFace.properties.Path("Background", "Sprites/hud/panel");
+  counter.children = {counterFace.Bytes(), sequence.Bytes()};
+  testkit::WickNode map("StackContainer", "menu_map");
+  map.children = {counter.Bytes()};
+  const auto arrow = [](const char* box, const char* name, const char* text) {
+    testkit::WickNode holder("StackContainer", box);
+    holder.properties.Numbers("StretchFactor", {0});
+    holder.children = {PanelButton(name, text, 10).Bytes()};
+    return holder.Bytes();
+  };
+  testkit::WickNode lock("VerticalContainer", "location_lock");
+  lock.properties.Numbers("StretchFactor", {0});
+  lock.children = {TextLine("lbl_text_1", "", "widgets/hud_small_style", 6).Bytes(),
+                   TextLine("lbl_text_2", "", "widgets/hud_small_style", 6).Bytes()};
+  testkit::WickNode middle("HorizontalContainer", "middle");
+  middle.properties.Numbers("StretchFactor", {0});
+  middle.children = {arrow("mc_btn_left", "btn_left", "<"), Spring("HorizontalSpring", "left").Bytes(), lock.Bytes(),
+                     Spring("HorizontalSpring", "right").Bytes(), arrow("mc_btn_right", "btn_right", ">")};
+  testkit::WickNode avatar("Movie", "profile_avatar");
+  avatar.properties.Numbers("MinSize", {7, 7}).Numbers("StretchFactor", {0});
+  testkit::WickNode avatarPressed("Movie", "profile_avatar_pressed");
+  avatarPressed.properties.Numbers("MinSize", {0, 0}).Numbers("StretchFactor", {0});
+  testkit::WickNode profile("Button", "btn_profile");
+  profile.properties.Numbers("MinSize", {9, 9})
+      .Numbers("StretchFactor", {0})
+      .Path("DefaultBackground", "Sprites/hud/panel");
+  profile.children = {avatar.Bytes(), avatarPressed.Bytes()};
+  const auto counterBox = [](const char* box, const char* label) {
+    testkit::WickNode holder("StackContainer", box);
+    holder.properties.Numbers("StretchFactor", {0});
+    holder.children = {TextLine(label, "", "widgets/hud_small_style", 5).Bytes()};
+    return holder.Bytes();
+  };
+  testkit::WickNode achievements = PanelButton("btn_achievements", "$STR_MENU_ACHIEVEMENTS", 26);
+  achievements.children.push_back(counterBox("mc_counter_default", "txt_counter_default"));
+  achievements.children.push_back(counterBox("mc_counter_pressed", "txt_counter_pressed"));
+  testkit::WickNode bottom("HorizontalContainer", "bottom");
+  bottom.properties.Numbers("MinSize", {0, 9}).Numbers("StretchFactor", {0});
+  bottom.children = {profile.Bytes(),
+                     TextLine("player_stars_count", "000", "widgets/hud_small_style", 6).Bytes(),
+                     Spring("HorizontalSpring", "gap").Bytes(),
+                     achievements.Bytes(),
+                     PanelButton("btn_lottery", "$STR_MENU_GACHA", 18).Bytes(),
+                     TextLine("mc_lbl_gacha", "", "widgets/hud_small_style", 5).Bytes(),
+                     PanelButton("btn_vantorel", "$STR_MENU_CONNECT", 18).Bytes()};
+  testkit::WickNode main("VerticalContainer", "main");
+  main.children = {Spring("VerticalSpring", "top").Bytes(),
+                   CentredRow("title", {TextLine("location_title", "", "widgets/splash_style", 7).Bytes()}, 7).Bytes(),
+                   middle.Bytes(), Spring("VerticalSpring", "lower").Bytes(), bottom.Bytes()};
+  testkit::WickNode top("VerticalContainer", "main_frame");
+  testkit::WickNode barSpace("VerticalSpring", "bar_space");
+  barSpace.properties.Numbers("MinSize", {0, 9}).Numbers("MaxSize", {0, 9}).Numbers("StretchFactor", {0});
+  top.children = {barSpace.Bytes(), main.Bytes()};
+  testkit::WickNode select("StackContainer", "default");
+  select.children = {sensor.Bytes(), map.Bytes(), top.Bytes(), MenuTopBar().Bytes()};
+  return testkit::WickFile({select.Bytes()}, "level_select");
+}
+
+// The menus' texts: the top bar, the lobby, the level select, the tutorial offer and the mission's
+// pop-up.
+void AddMenuTexts(testkit::TextsWriter& texts) {
+  texts.Add("STR_MENU_BACK", "Back")
+      .Add("STR_MENU_SETTINGS", "Options")
+      .Add("STR_MENU_PROFILE", "Team")
+      .Add("STR_MENU_STORY", "Story")
+      .Add("STR_MENU_EVENTS", "Events")
+      .Add("STR_MENU_GACHA", "Lottery")
+      .Add("STR_MENU_CONNECT", "Connect")
+      .Add("STR_MENU_ACHIEVEMENTS", "Awards")
+      .Add("STR_mvl", "Meadow Valley")
+      .Add("STR_dnw", "Dune Wastes")
+      .Add("STR_MENU_LOCATION_LOCK_BEGIN", "%d stars open")
+      .Add("STR_MENU_LOCATION_LOCK_END", "location %d")
+      .Add("STR_TUTORIAL_START_TITLE", "Tutorial")
+      .Add("STR_TUTORIAL_START_BODY", "Learn the basic controls?")
+      .Add("STR_TUTORIAL_START", "Play")
+      .Add("STR_MENU_SKIP", "Skip")
+      .Add("STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE", "You know the basics. On to the map!")
+      .Add("STR_MISSION_INFO_BODY", "Run the course and reach its end.")
+      .Add("STR_MISSION_0_TITLE", "Tutorial")
+      .Add("STR_MISSION_1_TITLE", "Mission 1")
+      .Add("STR_MISSION_2_TITLE", "Mission 2")
+      .Add("STR_MISSION_3_TITLE", "Mission 3")
+      .Add("STR_MISSION_4_TITLE", "Mission 4")
+      .Add("STR_PLAY", "Play")
+      .Add("STR_MENU_CLOSE", "Close");
+}
+
 // The pop-ups' look: the HUD's panel behind them, the button faces, and the splash's white text.
 testkit::PopUpLayoutStyle PopUpStyle() {
   testkit::PopUpLayoutStyle style;
@@ -346,6 +507,14 @@ testkit::PopUpLayoutStyle PopUpStyle() {
   style.panelWidth = 240;
   style.panelHeight = 200;
   return style;
+}
+
+// "popups": the shared pop-up layouts with the privacy notice and the rate invitation.
+std::string PopUpsWithOwnLayouts() {
+  std::vector<std::string> nodes = testkit::PopUpNodes(PopUpStyle());
+  nodes.push_back(PrivacyLayout().Bytes());
+  nodes.push_back(RateLayout().Bytes());
+  return testkit::WickFile(nodes, "popups");
 }
 
 }  // namespace
@@ -415,54 +584,55 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
     std::snprintf(key, sizeof(key), "STR_LOADING_HINT_%.03u", static_cast<unsigned>(i + 1));
     texts.Add(key, kLoadingHints[i]);
   }
-  const std::string table = texts.Add("STR_MENU_FORMAT_PERCENT", "%d%%")
-                                .Add("STR_SELECT_LANGUAGE_POP_UP_TITLE", "Choose your language")
-                                .Add("STR_CAPITAL_OK", "OK")
-                                .Add("STR_PRIVACY_TITLE", "Your privacy")
-                                .Add("STR_PRIVACY_BODY", "Please read and accept our terms to play.")
-                                .Add("STR_PRIVACY_POLICY", "Privacy")
-                                .Add("STR_TERMS_OF_USE", "Terms")
-                                .Add("STR_LICENSE", "Licence")
-                                .Add("STR_COOKIES", "Cookies")
-                                .Add("STR_PRIVACY_ACCEPT", "Accept")
-                                .Add("STR_RATE_TITLE", "Enjoying the game?")
-                                .Add("STR_RATE_BODY", "Tell us what you think.")
-                                .Add("STR_RATE_SURE", "Rate")
-                                .Add("STR_RATE_LATER", "Later")
-                                .Add("STR_RATE_NEVER", "Never")
-                                .Add("STR_SPLASH_TITLE", "Brevane")
-                                .Add("STR_SPLASH_LOADING", "Loading...")
-                                .Add("STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "Not enough space")
-                                .Add("STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", "Free some space on your device.")
-                                .Add("STR_MENU_RESULTS_RETRY", "Retry")
-                                .Add("STR_CAPITAL_OK", "OK")
-                                .Add("STR_UI_YES", "Yes")
-                                .Add("STR_UI_NO", "No")
-                                .Add("STR_UI_CANCEL", "Cancel")
-                                .Add("STR_EXIT_GAME_TITLE", "Leave the game")
-                                .Add("STR_EXIT_GAME_BODY", "Do you want to leave the game?")
-                                .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY_TITLE", "No connection")
-                                .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY", "Check your connection and try again.")
-                                .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_TITLE", "Not enough")
-                                .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_COUNT_BODY", "You need more %s.")
-                                .Add("STR_WAITING_FOR_TIME_SYNC", "Waiting for the server...")
-                                .Add("STR_CUSTOMER_CARE_REMOTE_SAVE", "Save from %s")
-                                .Add("STR_INGAME_DRIVER", "Driver %d")
-                                .Add("STR_FORMAT_X_OUT_OF_Y", "%d/%d")
-                                .Add("STR_FORMAT_COUNTER_METERS", "%s m")
-                                .Add("STR_FORMAT_LAP_X_OUT_OF_Y", "Lap %d/%d")
-                                .Add("STR_INGAME_NEXT_LAP", "Next lap")
-                                .Add("STR_INGAME_FINAL_LAP", "Final lap")
-                                .Add("STR_GOAL_COLLECT", "Collect")
-                                .Add("STR_GOAL_PERFECT_RUN", "Perfect run")
-                                .Add("STR_GOAL_BOSS_NO_DAMAGE", "No damage")
-                                .Add("STR_GOAL_DISTANCE", "Run")
-                                .Add("STR_GOAL_FINISH_LEVEL", "Finish")
-                                .Add("STR_GOAL_KILL", "Defeat")
-                                .Add("STR_GOAL_TRIGGER_BONUS_LEVEL", "Bonus level")
-                                .Add("STR_GOAL_COLLECT_ALL", "All rings")
-                                .Add("STR_GOAL_KILL_BOSS", "Boss")
-                                .Bytes();
+  texts.Add("STR_MENU_FORMAT_PERCENT", "%d%%")
+      .Add("STR_SELECT_LANGUAGE_POP_UP_TITLE", "Choose your language")
+      .Add("STR_CAPITAL_OK", "OK")
+      .Add("STR_PRIVACY_TITLE", "Your privacy")
+      .Add("STR_PRIVACY_BODY", "Please read and accept our terms to play.")
+      .Add("STR_PRIVACY_POLICY", "Privacy")
+      .Add("STR_TERMS_OF_USE", "Terms")
+      .Add("STR_LICENSE", "Licence")
+      .Add("STR_COOKIES", "Cookies")
+      .Add("STR_PRIVACY_ACCEPT", "Accept")
+      .Add("STR_RATE_TITLE", "Enjoying the game?")
+      .Add("STR_RATE_BODY", "Tell us what you think.")
+      .Add("STR_RATE_SURE", "Rate")
+      .Add("STR_RATE_LATER", "Later")
+      .Add("STR_RATE_NEVER", "Never")
+      .Add("STR_SPLASH_TITLE", "Brevane")
+      .Add("STR_SPLASH_LOADING", "Loading...")
+      .Add("STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "Not enough space")
+      .Add("STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", "Free some space on your device.")
+      .Add("STR_MENU_RESULTS_RETRY", "Retry")
+      .Add("STR_CAPITAL_OK", "OK")
+      .Add("STR_UI_YES", "Yes")
+      .Add("STR_UI_NO", "No")
+      .Add("STR_UI_CANCEL", "Cancel")
+      .Add("STR_EXIT_GAME_TITLE", "Leave the game")
+      .Add("STR_EXIT_GAME_BODY", "Do you want to leave the game?")
+      .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY_TITLE", "No connection")
+      .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY", "Check your connection and try again.")
+      .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_TITLE", "Not enough")
+      .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_COUNT_BODY", "You need more %s.")
+      .Add("STR_WAITING_FOR_TIME_SYNC", "Waiting for the server...")
+      .Add("STR_CUSTOMER_CARE_REMOTE_SAVE", "Save from %s")
+      .Add("STR_INGAME_DRIVER", "Driver %d")
+      .Add("STR_FORMAT_X_OUT_OF_Y", "%d/%d")
+      .Add("STR_FORMAT_COUNTER_METERS", "%s m")
+      .Add("STR_FORMAT_LAP_X_OUT_OF_Y", "Lap %d/%d")
+      .Add("STR_INGAME_NEXT_LAP", "Next lap")
+      .Add("STR_INGAME_FINAL_LAP", "Final lap")
+      .Add("STR_GOAL_COLLECT", "Collect")
+      .Add("STR_GOAL_PERFECT_RUN", "Perfect run")
+      .Add("STR_GOAL_BOSS_NO_DAMAGE", "No damage")
+      .Add("STR_GOAL_DISTANCE", "Run")
+      .Add("STR_GOAL_FINISH_LEVEL", "Finish")
+      .Add("STR_GOAL_KILL", "Defeat")
+      .Add("STR_GOAL_TRIGGER_BONUS_LEVEL", "Bonus level")
+      .Add("STR_GOAL_COLLECT_ALL", "All rings")
+      .Add("STR_GOAL_KILL_BOSS", "Boss");
+  AddMenuTexts(texts);
+  const std::string table = texts.Bytes();
   return WriteFile(folder / "en.texts", table);
 }
 
@@ -550,10 +720,10 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
                                                                 SplashLayout().Bytes(), HintLayout().Bytes()},
                                                                "loading")) &&
          WriteFile(folder / "options.bwick", testkit::WickFile({LanguageTemplate().Bytes()}, "options")) &&
-         WriteFile(folder / "popups.bwick",
-                   testkit::WickFile({PrivacyLayout().Bytes(), RateLayout().Bytes()}, "popups")) &&
+         WriteFile(folder / "popups.bwick", PopUpsWithOwnLayouts()) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud")) &&
-         WriteFile(folder / "popups.bwick", testkit::PopUpsFile(PopUpStyle())) &&
+         WriteFile(folder / "lobby.bwick", LobbyFile()) &&
+         WriteFile(folder / "level_select.bwick", LevelSelectFile()) &&
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile());

@@ -119,10 +119,10 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
     EXPECT_EQ(ids, (std::vector<std::int32_t>{GS_LanguageSelectionScreen::kStateId, GS_Splash::kStateId,
                                               GS_Loading::kStateId}));
     const auto* loading = static_cast<const GS_Loading*>(game.StartupScreens().back().get());
-    EXPECT_EQ(loading->scene, kDemoScene);
-    // Until the menus exist the start loads the demo as a level, on the splash layout.
-    EXPECT_EQ(loading->nextScreen, GS_Loading::kLevel);
-    EXPECT_EQ(loading->reserved, 61);
+    EXPECT_EQ(loading->scene, kMenuScene);
+    // The start loads the menu's scene, on the splash layout, and ends on the lobby.
+    EXPECT_EQ(loading->nextScreen, GS_Loading::kLobby);
+    EXPECT_EQ(loading->reserved, 34);
     EXPECT_EQ(loading->scenePath, kSplashScene);
     EXPECT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_SplashLoader::kStateId}));
     game.Shutdown();

@@ -1,5 +1,6 @@
 #include "testkit/PopUpLayoutWriter.h"
 
+#include <string>
 #include <vector>
 
 #include "testkit/WickWriter.h"
@@ -88,7 +89,7 @@ std::vector<std::string> MessageContent(const PopUpLayoutStyle& style, const std
 
 }  // namespace
 
-std::string PopUpsFile(const PopUpLayoutStyle& style) {
+std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
   const WickNode message =
       PopUp(style, "generic_message", MessageContent(style, {Button(style, "btn_accept").Bytes()}));
   const WickNode confirmation =
@@ -117,9 +118,28 @@ std::string PopUpsFile(const PopUpLayoutStyle& style) {
   WickNode line("HorizontalContainer", "line");
   line.children = {Label(style, "icon", "", 60).Bytes(), texts.Bytes()};
   achievement.children = {Face("panel_face", style.panelSprite, style.panelColour).Bytes(), line.Bytes()};
-  return WickFile({message.Bytes(), confirmation.Bytes(), waiting.Bytes(), queued.Bytes(), achievement.Bytes()},
-                  "popups");
+  const WickNode missionInfo =
+      PopUp(style, "mission_info",
+            MessageContent(style, {Button(style, "btn_accept").Bytes(), Button(style, "btn_close").Bytes()}));
+  // The recommended characters: one child per character in id order, a spring before each but the
+  // first ("hs" and the id of the character after it).
+  static const char* const kCharacters[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
+                                            "Grumbar", "Umbrax", "Cressa", "Torvek"};
+  WickNode list("HorizontalContainer", "hc_list");
+  list.properties.Numbers("StretchFactor", {0});
+  for (int id = 0; id < 9; ++id) {
+    if (id > 0) list.children.push_back(Spring("HorizontalSpring", "hs" + std::to_string(id)).Bytes());
+    list.children.push_back(Label(style, kCharacters[id], kCharacters[id], 30).Bytes());
+  }
+  const WickNode recommended =
+      PopUp(style, "recommended_character",
+            {Label(style, "caption", "", 40).Bytes(), list.Bytes(),
+             Row("buttons", {Button(style, "btn_change").Bytes(), Button(style, "btn_play").Bytes()}).Bytes()});
+  return {message.Bytes(),     confirmation.Bytes(), waiting.Bytes(),    queued.Bytes(),
+          achievement.Bytes(), missionInfo.Bytes(),  recommended.Bytes()};
 }
+
+std::string PopUpsFile(const PopUpLayoutStyle& style) { return WickFile(PopUpNodes(style), "popups"); }
 
 std::string CloudSaveFile(const PopUpLayoutStyle& style) {
   WickNode body("VerticalContainer", "body");

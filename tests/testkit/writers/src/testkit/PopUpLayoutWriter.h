@@ -1,7 +1,8 @@
 #pragma once
 // Writes the pop-up layouts of the game's GUI files, for tests and the demo data:
 //   "popups":         generic_message, generic_confirmation, generic_waiting_dismiss,
-//                     pop_up_container and notification_achievement;
+//                     pop_up_container, notification_achievement, mission_info and
+//                     recommended_character ("hc_list", "btn_change", "btn_play");
 //   "cloud_save":     cc_popup;
 //   "tutorial_popup": tutorial_ingame_hint and tutorial_ingame_booster_hint.
 // Every pop-up covers the screen with its "bg_blocker" sensor and centres a panel of panelWidth x
@@ -11,6 +12,7 @@
 // "btn_mandatory", "lbl_tutorial_hint", "tap_sensor", "mc_tap_hint"). The look comes from the
 // style: a sprite behind the panel and the buttons, or else a flat colour; the labels' text style.
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -28,6 +30,8 @@ struct PopUpLayoutStyle {
 };
 
 std::string PopUpsFile(const PopUpLayoutStyle& style);
+// The nodes of "popups", for a file that adds layouts of its own to them.
+std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style);
 std::string CloudSaveFile(const PopUpLayoutStyle& style);
 std::string TutorialPopUpFile(const PopUpLayoutStyle& style);
 

@@ -411,10 +411,9 @@ void Game::QueueStartupScreens() {
     startupScreens_.clear();
     return;
   }
-  // Until the menus exist the demo level stands where the menu's scene will be: the start loads it
-  // as a level.
+  // The start loads the menu's scene; the load ends on the lobby, which opens the level select.
   startupScreens_.push_back(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary,
-                                                         kDemoScene, GS_Loading::kLevel, 61, 0, kSplashScene));
+                                                         kMenuScene, GS_Loading::kLobby, 34, 0, kSplashScene));
   // The splash state lets its first update pass and runs the manager start-up on its second.
   layer.Queue(std::make_shared<GS_SplashLoader>(startupScreens_, ManagersHook()));
 }
