@@ -14,6 +14,8 @@
 #include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_Menu.h"
 #include "GameStates/IncentivePopUps.h"
+#include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
+#include "GameStates/PopUps/GS_PopUpGachaReward.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
 #include "GameStates/PopUps/GS_PopUpSystem.h"
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
@@ -25,6 +27,8 @@
 #include "MenuLevel/MenuMapController.h"
 #include "Online/CRM/PointcutsMgr.h"
 #include "Profile/AchievementNotifier.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/LocalSettings.h"
 #include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
@@ -319,7 +323,7 @@ void GS_LevelSelect::OnBack() {
     return;
   }
   if (ScreenManager* screens = ScreenManager::Instance())
-    if (screens->FindQueuedScreen(kPopUpStateId, kPopUpLayer)) return;
+    if (screens->FindQueuedScreen(kPopUpStateId, kPopUpLayer)->id == kPopUpStateId) return;
   if (Services().IsTutorialChapterRunning()) return;
   if (!PopUpServices::Get().RaiseExitQuestion()) return;
   Sound("sfx_ui_back");
@@ -360,9 +364,32 @@ void GS_LevelSelect::Update(std::uint32_t ms) {
     if (!Services().IsProcessingGifts()) ShowTutorialStartPopUp();
   }
   if (AchievementNotifier* notifier = AchievementNotifier::Instance()) notifier->CheckNewlyCompleted();
+  ShowPendingRewards();
   // The cloud auto-save's conflict check, the tilt and the promotion button.
   UpdateCloudSave();
   TiltStep(ms);
+}
+
+void GS_LevelSelect::ShowPendingRewards() {
+  ProfileManager* profiles = ProfileManager::Instance();
+  LocalSettings* local = profiles ? profiles->GetLocalSettings() : nullptr;
+  if (!local || local->pendingGachaRewards.empty()) return;
+  // While the reward summary or a reveal is listed, the rewards are on their way already.
+  if (IsPopUpScreenShown(GS_PopUpGachaReward::kPopUpKind) || IsPopUpScreenShown(GS_PopUpCharacterReveal::kPopUpKind))
+    return;
+  PopUpGate* gate = PopUpGate::Instance();
+  if (!gate) return;
+  std::vector<RewardData> others;
+  for (const RewardData& reward : local->pendingGachaRewards) {
+    if (reward.type == RewardData::kCharacterCardKind)
+      gate->AddPopUp(std::make_shared<GS_PopUpCharacterReveal>(reward.character), kRevealPriority, kPopUpLayer);
+    else
+      others.push_back(reward);
+  }
+  if (!others.empty()) gate->AddPopUp(std::make_shared<GS_PopUpGachaReward>(others), kRewardPriority, kPopUpLayer);
+  // The characters are shown: only the others stay pending, for the reward summary to settle.
+  local->pendingGachaRewards = std::move(others);
+  local->NotifyListeners();
 }
 
 void GS_LevelSelect::OpenMissionIntro() {

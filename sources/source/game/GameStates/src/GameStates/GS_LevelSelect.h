@@ -45,6 +45,7 @@ class GS_LevelSelect : public GS_TopBar {
   static constexpr std::int32_t kSwipeEvent = 6, kSwipePrevious = 3, kSwipeNext = 1;
   static constexpr std::int32_t kSmoothMs = 1000;
   static constexpr std::int32_t kLobbyStateId = 3;
+  static constexpr std::int32_t kRevealPriority = 15, kRewardPriority = 14;
 
   // The tuning of the tilt and the counters (the level's global parameters).
   struct TiltTuning {
@@ -101,6 +102,9 @@ class GS_LevelSelect : public GS_TopBar {
   void RefreshMenuMap();
   // The intro of the current mission: the mission's information pop-up.
   void OpenMissionIntro();
+  // The gacha rewards not yet shown: a reveal for each character card (the cards then leave the
+  // pending list) and one summary of the others; nothing while a summary or a reveal is listed.
+  void ShowPendingRewards();
   // Offers the basic-controls tutorial unless it is offered already, a chapter runs or it is done.
   void ShowTutorialStartPopUp();
 

@@ -92,7 +92,7 @@ void GS_MainMenu::QueueLevelSelect() { QueueAnimated(std::make_shared<GS_LevelSe
 
 void GS_MainMenu::OnBack() {
   if (ScreenManager* screens = ScreenManager::Instance())
-    if (screens->FindQueuedScreen(kPopUpStateId, kPopUpLayer)) return;
+    if (screens->FindQueuedScreen(kPopUpStateId, kPopUpLayer)->id == kPopUpStateId) return;
   // Opening raises the game's exit-question flag; with the flag up nothing is opened.
   GS_PopUpExitGame::Open();
 }
