@@ -233,6 +233,23 @@ testkit::WickNode PanelButton(const char* name, const char* text, double width) 
   return button;
 }
 
+// A menu button: its default and pressed faces (the HUD's panel, its pressed face) with the label
+// "txt_label", and any further children (an avatar, a badge, a counter) beside them.
+testkit::WickNode MenuButton(const char* name, const char* text, double width, std::vector<std::string> extra = {}) {
+  const auto face = [text](const char* state, const char* sprite) {
+    testkit::WickNode back("Label", "face");
+    back.properties.Path("Background", sprite);
+    testkit::WickNode visual("StackContainer", state);
+    visual.children = {back.Bytes(), TextLine("txt_label", text, "widgets/hud_small_style", 6).Bytes()};
+    return visual.Bytes();
+  };
+  testkit::WickNode button("ButtonContainer", name);
+  button.properties.Numbers("MinSize", {width, 8}).Numbers("MaxSize", {width, 8}).Numbers("StretchFactor", {0});
+  button.children = {face("default", "Sprites/hud/panel"), face("pressed", "Sprites/hud/pause_pressed")};
+  for (std::string& child : extra) button.children.push_back(std::move(child));
+  return button;
+}
+
 // A row of widgets centred by springs.
 testkit::WickNode CentredRow(const char* name, std::vector<std::string> children, double height) {
   testkit::WickNode row("HorizontalContainer", name);
@@ -319,13 +336,13 @@ testkit::WickNode PrivacyLayout() {
                     TextLine("caption", "$STR_PRIVACY_TITLE", "widgets/splash_style", 10).Bytes(),
                     TextLine("message", "$STR_PRIVACY_BODY", "widgets/hud_small_style", 6).Bytes(),
                     CentredRow("links",
-                               {PanelButton("btn_privacy_policy", "$STR_PRIVACY_POLICY", 30).Bytes(),
-                                PanelButton("btn_terms_of_use", "$STR_TERMS_OF_USE", 30).Bytes(),
-                                PanelButton("btn_license", "$STR_LICENSE", 30).Bytes(),
-                                PanelButton("btn_cookies", "$STR_COOKIES", 30).Bytes()},
+                               {MenuButton("btn_privacy_policy", "$STR_PRIVACY_POLICY", 30).Bytes(),
+                                MenuButton("btn_terms_of_use", "$STR_TERMS_OF_USE", 30).Bytes(),
+                                MenuButton("btn_license", "$STR_LICENSE", 30).Bytes(),
+                                MenuButton("btn_cookies", "$STR_COOKIES", 30).Bytes()},
                                9)
                         .Bytes(),
-                    CentredRow("answer", {PanelButton("btn_accept", "$STR_PRIVACY_ACCEPT", 30).Bytes()}, 9).Bytes(),
+                    CentredRow("answer", {MenuButton("btn_accept", "$STR_PRIVACY_ACCEPT", 30).Bytes()}, 9).Bytes(),
                     Spring("VerticalSpring", "bottom").Bytes()};
   return coppa;
 }
@@ -337,9 +354,9 @@ testkit::WickNode RateLayout() {
                    TextLine("caption", "$STR_RATE_TITLE", "widgets/splash_style", 10).Bytes(),
                    TextLine("message", "$STR_RATE_BODY", "widgets/hud_small_style", 6).Bytes(),
                    CentredRow("answers",
-                              {PanelButton("btn_accept", "$STR_RATE_SURE", 30).Bytes(),
-                               PanelButton("btn_later", "$STR_RATE_LATER", 30).Bytes(),
-                               PanelButton("btn_close", "$STR_RATE_NEVER", 30).Bytes()},
+                              {MenuButton("btn_accept", "$STR_RATE_SURE", 30).Bytes(),
+                               MenuButton("btn_later", "$STR_RATE_LATER", 30).Bytes(),
+                               MenuButton("btn_close", "$STR_RATE_NEVER", 30).Bytes()},
                               9)
                        .Bytes(),
                    Spring("VerticalSpring", "bottom").Bytes()};
@@ -358,18 +375,15 @@ testkit::WickNode MenuTopBar() {
   iconBox.children = {icon.Bytes()};
   testkit::WickNode face("HorizontalContainer", "Default");
   face.children = {iconBox.Bytes(), TextLine("txt_lbl", "0", "widgets/hud_small_style", 6).Bytes()};
-  testkit::WickNode credits("Button", "btn_credits");
-  credits.properties.Numbers("MinSize", {24, 8})
-      .Numbers("StretchFactor", {0})
-      .Path("DefaultBackground", "Sprites/hud/panel")
-      .Path("PressedBackground", "Sprites/hud/pause_pressed");
+  testkit::WickNode credits("ButtonContainer", "btn_credits");
+  credits.properties.Numbers("MinSize", {24, 8}).Numbers("MaxSize", {24, 8}).Numbers("StretchFactor", {0});
   credits.children = {face.Bytes()};
   testkit::WickNode content("HorizontalContainer", "content");
   content.properties.Numbers("MinSize", {0, 9}).Numbers("StretchFactor", {0});
-  content.children = {PanelButton("btn_back", "$STR_MENU_BACK", 14).Bytes(),
+  content.children = {MenuButton("btn_back", "$STR_MENU_BACK", 14).Bytes(),
                       TextLine("val_caption", "", "widgets/hud_small_style", 6).Bytes(),
                       Spring("HorizontalSpring", "middle").Bytes(), credits.Bytes(),
-                      PanelButton("btn_settings", "$STR_MENU_SETTINGS", 18).Bytes()};
+                      MenuButton("btn_settings", "$STR_MENU_SETTINGS", 18).Bytes()};
   testkit::WickNode bar("VerticalContainer", "top_bar");
   bar.children = {content.Bytes(), Spring("VerticalSpring", "rest").Bytes()};
   return bar;
@@ -381,14 +395,13 @@ testkit::WickNode MenuTopBar() {
 std::string LobbyFile() {
   testkit::WickNode badge("MarginContainer", "notification");
   badge.properties.Numbers("MinSize", {3, 3}).Numbers("StretchFactor", {0});
-  testkit::WickNode profile = PanelButton("btn_profile", "$STR_MENU_PROFILE", 24);
-  profile.children.push_back(badge.Bytes());
+  testkit::WickNode profile = MenuButton("btn_profile", "$STR_MENU_PROFILE", 24, {badge.Bytes()});
   testkit::WickNode main("VerticalContainer", "main");
   main.children = {Spring("VerticalSpring", "top").Bytes(),
                    CentredRow("buttons",
-                              {PanelButton("btn_sp", "$STR_MENU_STORY", 24).Bytes(),
-                               PanelButton("btn_event", "$STR_MENU_EVENTS", 24).Bytes(),
-                               PanelButton("btn_gacha", "$STR_MENU_GACHA", 24).Bytes(), profile.Bytes()},
+                              {MenuButton("btn_sp", "$STR_MENU_STORY", 24).Bytes(),
+                               MenuButton("btn_event", "$STR_MENU_EVENTS", 24).Bytes(),
+                               MenuButton("btn_gacha", "$STR_MENU_GACHA", 24).Bytes(), profile.Bytes()},
                               9)
                        .Bytes(),
                    Spring("VerticalSpring", "bottom").Bytes()};
@@ -416,7 +429,7 @@ std::string LevelSelectFile() {
   const auto arrow = [](const char* box, const char* name, const char* text) {
     testkit::WickNode holder("StackContainer", box);
     holder.properties.Numbers("StretchFactor", {0});
-    holder.children = {PanelButton(name, text, 10).Bytes()};
+    holder.children = {MenuButton(name, text, 10).Bytes()};
     return holder.Bytes();
   };
   testkit::WickNode lock("VerticalContainer", "location_lock");
@@ -442,18 +455,18 @@ std::string LevelSelectFile() {
     holder.children = {TextLine(label, "", "widgets/hud_small_style", 5).Bytes()};
     return holder.Bytes();
   };
-  testkit::WickNode achievements = PanelButton("btn_achievements", "$STR_MENU_ACHIEVEMENTS", 26);
-  achievements.children.push_back(counterBox("mc_counter_default", "txt_counter_default"));
-  achievements.children.push_back(counterBox("mc_counter_pressed", "txt_counter_pressed"));
+  testkit::WickNode achievements = MenuButton("btn_achievements", "$STR_MENU_ACHIEVEMENTS", 26,
+                                              {counterBox("mc_counter_default", "txt_counter_default"),
+                                               counterBox("mc_counter_pressed", "txt_counter_pressed")});
   testkit::WickNode bottom("HorizontalContainer", "bottom");
   bottom.properties.Numbers("MinSize", {0, 9}).Numbers("StretchFactor", {0});
   bottom.children = {profile.Bytes(),
                      TextLine("player_stars_count", "000", "widgets/hud_small_style", 6).Bytes(),
                      Spring("HorizontalSpring", "gap").Bytes(),
                      achievements.Bytes(),
-                     PanelButton("btn_lottery", "$STR_MENU_GACHA", 18).Bytes(),
+                     MenuButton("btn_lottery", "$STR_MENU_GACHA", 18).Bytes(),
                      TextLine("mc_lbl_gacha", "", "widgets/hud_small_style", 5).Bytes(),
-                     PanelButton("btn_vantorel", "$STR_MENU_CONNECT", 18).Bytes()};
+                     MenuButton("btn_vantorel", "$STR_MENU_CONNECT", 18).Bytes()};
   testkit::WickNode main("VerticalContainer", "main");
   main.children = {Spring("VerticalSpring", "top").Bytes(),
                    CentredRow("title", {TextLine("location_title", "", "widgets/splash_style", 7).Bytes()}, 7).Bytes(),
@@ -504,8 +517,10 @@ testkit::PopUpLayoutStyle PopUpStyle() {
   style.panelSprite = "Sprites/hud/panel";
   style.buttonSprite = "Sprites/button/m";
   style.buttonPressedSprite = "Sprites/button_pressed/m";
-  style.panelWidth = 240;
-  style.panelHeight = 200;
+  // The screen is about 160 x 90 layout units: the panel and its widgets are sized to fit it.
+  style.panelWidth = 140;
+  style.panelHeight = 80;
+  style.unit = 0.2;
   return style;
 }
 

@@ -27,6 +27,9 @@ struct PopUpLayoutStyle {
   double panelColour[4] = {1, 1, 1, 1};
   double buttonColour[4] = {0.2, 0.4, 0.9, 1};
   double panelWidth = 400, panelHeight = 300;
+  // The layout unit of the fixed sizes (labels, buttons, the message): 1 for a screen of about
+  // 1000 units across, smaller for a smaller one.
+  double unit = 1;
 };
 
 std::string PopUpsFile(const PopUpLayoutStyle& style);

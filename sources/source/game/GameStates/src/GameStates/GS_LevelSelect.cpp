@@ -503,9 +503,15 @@ bool GS_LevelSelect::OnMapTouchCancel(const SensorWidget& sensor) { return OnMap
 
 void GS_LevelSelect::OnMapTap(const SensorWidget& sensor) {
   MenuMapController& map = *world->map;
-  if (!map.IsActive()) return;
+  if (!map.IsActive()) {
+    KIV_LOG(kiv::kLogDebug, "[GS_LevelSelect] a tap on the map while it is inactive");
+    return;
+  }
   float nearPoint[3], farPoint[3];
-  if (MapTouch::ToWorldRay(sensor, nearPoint, farPoint)) map.OnTap(nearPoint, farPoint);
+  if (!MapTouch::ToWorldRay(sensor, nearPoint, farPoint)) return;
+  KIV_LOG(kiv::kLogDebug, "[GS_LevelSelect] a tap on the map at (%.1f, %.1f): %s", sensor.GetTouchLocal().x,
+          sensor.GetTouchLocal().y, map.PickLevel(nearPoint, farPoint) ? "a level" : "no level");
+  map.OnTap(nearPoint, farPoint);
 }
 
 // ---- tilt and star locks
