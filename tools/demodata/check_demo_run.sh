@@ -3,9 +3,8 @@
 # with "data01.kiv" (the folders mount inside it) and once on a copy without it (the plain folders
 # serve), and checks the exit status, the start-up log, the sound output and the PNG of the last frame
 # (named relative to the directory the program starts in, where it must land). Then the focus; the
-# menu the start leads to (the level select over the lobby, on the world map) and the taps that
-# accept the privacy notice and skip the tutorial offered there; and the demo level named on the
-# command line: the start of play and the whole course played on past the death at its gap. Every run's log is free
+# menu the start leads to (the level select over the lobby, on the world map) and the taps that lead
+# from it into the demo level's run; and the demo level named on the command line: the start of play and the whole course played on past the death at its gap. Every run's log is free
 # of warnings and errors (the game being offline is said in information lines) and of parameters the
 # data lacks.
 set -euo pipefail
@@ -115,14 +114,17 @@ PY
   fail "menu: the level select did not open over the lobby"
 [ "$(count "[Host] 60 frames run" "$work/menu.log")" = 1 ] || fail "menu: not 60 frames"
 clean_log menu "$work/menu.log"
-# Taps on the privacy notice's accept button and on the tutorial offer's skip button: the chapter is
-# recorded as skipped once.
-printf '62 touch began 1 320 231\n64 touch ended 1 320 231\n100 touch began 1 365 325\n102 touch ended 1 365 325\n' >"$work/offer.events"
-"$brevane" --headless --data "$demo" --documents "$work/offer-docs" --frames 120 --size 640x360 --events "$work/offer.events" \
-  >"$work/offer.log" 2>&1 || fail "offer: exit status $?"
-[ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/offer.log")" = 1 ] ||
-  fail "offer: the tutorial offer was not skipped"
-clean_log offer "$work/offer.log"
+# The road into a run, by taps: the privacy notice's accept button, the tutorial offer's skip button
+# (the chapter is recorded as skipped), mission 1's level on the map (the figure is there: the
+# mission's pop-up opens) and the pop-up's play button, which loads the demo level.
+printf '62 touch began 1 320 231\n64 touch ended 1 320 231\n100 touch began 1 365 325\n102 touch ended 1 365 325\n130 touch began 1 163 205\n132 touch ended 1 163 205\n170 touch began 1 256 325\n172 touch ended 1 256 325\n' >"$work/road.events"
+"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 320 --size 640x360 --events "$work/road.events" \
+  >"$work/road.log" 2>&1 || fail "road: exit status $?"
+[ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/road.log")" = 1 ] ||
+  fail "road: the tutorial offer was not skipped"
+[ "$(count "[GS_PopUpMissionInfo] play mission 1: 'demo.bmirel'" "$work/road.log")" = 1 ] || fail "road: mission 1 was not played"
+[ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/road.log")" = 1 ] || fail "road: the demo level was not loaded"
+clean_log road "$work/road.log"
 # The demo level named on the command line, played for 180 frames with a touch at frame 120: the
 # start-up screens lead to the demo level, and the last frame shows a world made of many colours, none of which
 # covers half of the frame (not the splash's black and white, nor one flat colour).

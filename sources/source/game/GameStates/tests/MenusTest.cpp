@@ -39,6 +39,7 @@
 #include "stream/MemoryStream.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LogCapture.h"
+#include "testkit/GuiFixture.h"
 #include "testkit/PopUpLayoutWriter.h"
 #include "testkit/ScreenHarness.h"
 #include "testkit/TextsWriter.h"
@@ -571,6 +572,18 @@ TEST_F(MenusTest, ATapOnAHiddenMapDoesNothing) {
   EXPECT_FALSE(select->OnMapTouchDown(*select->swipeSensor));
   select->OnMapTap(*select->swipeSensor);
   EXPECT_EQ(select->world->map->GetState(), MenuMapController::State::Undefined);
+}
+
+TEST_F(MenusTest, ATouchOnTheMapSensorReachesTheMapsHandlers) {
+  const auto select = OpenLevelSelect();
+  ASSERT_NE(select->swipeSensor, nullptr);
+  const Vec2 at = select->swipeSensor->GetGlobalPosition() + select->swipeSensor->GetSize() * 0.5f;
+  testkit::LogCapture log;
+  ASSERT_EQ(select->Scene()->FindDescendant(kiv::String("menu_map_sensor")), select->swipeSensor)
+      << "the swipe sensor takes the scene sensor's place";
+  h_.Gui().HandlePointerEvent(testkit::Touch(7, PointerPhase::Down, at));
+  h_.Gui().HandlePointerEvent(testkit::Touch(7, PointerPhase::Up, at));
+  EXPECT_EQ(log.Count("[GS_LevelSelect] a tap on the map while it is inactive"), 1u);
 }
 
 TEST(RecommendedCharacter, TheListKeepsTheRecommendedAndTheSpringsBetweenKeptOnes) {

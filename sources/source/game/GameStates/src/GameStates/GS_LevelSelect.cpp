@@ -180,7 +180,9 @@ void GS_LevelSelect::OnEnter(std::int32_t previous) {
     if (WidgetContainer* parent = sensor->GetParentPointer()) {
       std::uint32_t index = 0;
       while (index < parent->GetChildCount() && parent->GetChildAt(index) != sensor) ++index;
-      parent->InsertChild(swipeSensor, index, WidgetContainer::Replace);
+      // A container holds one child of a name: the scene's sensor goes before its copy comes.
+      parent->RemoveChild(sensor);
+      parent->InsertChild(swipeSensor, index, WidgetContainer::InsertBefore);
     }
     swipeSensor->OnPressed->Connect([this](std::shared_ptr<SensorWidget> s) { OnMapTouchDown(*s); });
     swipeSensor->OnReleased->Connect([this](std::shared_ptr<SensorWidget> s) { OnMapTap(*s); });
@@ -276,7 +278,8 @@ void GS_LevelSelect::Hide() {
 
 void GS_LevelSelect::BindButtons() {
   connections.DisconnectAll();
-  world->map->arrivedSignal.Connect([this](std::uint16_t) { missionIntroRequest = true; });
+  mapLink_.DisconnectAll();
+  mapLink_ += world->map->arrivedSignal.Connect([this](std::uint16_t) { missionIntroRequest = true; });
   if (!buttonsEnabled) return;
   GS_TopBar::BindButtons();
   // A button of the screen that is the top bar's own is bound once, by the bar.
@@ -491,6 +494,8 @@ void GS_LevelSelect::RefreshMenuMap() {
 // ---- the map's touches
 
 bool GS_LevelSelect::OnMapTouchDown(const SensorWidget& sensor) {
+  KIV_LOG(kiv::kLogDebug, "[GS_LevelSelect] a touch on the map at (%.1f, %.1f) of %.1f x %.1f",
+          sensor.GetTouchLocal().x, sensor.GetTouchLocal().y, sensor.GetSize().x, sensor.GetSize().y);
   MenuMapController& map = *world->map;
   if (!map.IsActive()) return false;
   const MissionManager* missions = MissionManager::Instance();

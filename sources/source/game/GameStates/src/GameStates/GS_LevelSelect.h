@@ -175,6 +175,9 @@ class GS_LevelSelect : public GS_TopBar {
   // The cloud auto-save's conflict check when it asks for one, and the customer-care resolver's
   // pending pop-up while this is the top screen.
   void UpdateCloudSave();
+
+  // The world map's mission-reached signal, while the buttons are bound.
+  kiv::ScopedConnectionList mapLink_;
 };
 
 class LevelSelectMapScreen : public MenuMapScreen {
