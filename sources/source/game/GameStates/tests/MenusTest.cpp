@@ -586,6 +586,19 @@ TEST_F(MenusTest, ATouchOnTheMapSensorReachesTheMapsHandlers) {
   EXPECT_EQ(log.Count("[GS_LevelSelect] a tap on the map while it is inactive"), 1u);
 }
 
+TEST_F(MenusTest, TheMainButtonKeyAcceptsAMessageOnceAndTapsTheCurrentMissionsLevelOnlyOnAMap) {
+  ASSERT_TRUE(h_.LoadGuiFile("popups", testkit::PopUpsFile(testkit::PopUpLayoutStyle())));
+  auto answer = std::make_shared<std::int32_t>(-1);
+  auto message = std::make_shared<GS_PopUpMessage>(PopUpMessageDesc("$T", "$M"), answer, 0);
+  gate_.AddPopUp(message, 0, GS_Menu::kPopUpLayer);
+  h_.Frames(3);
+  EXPECT_TRUE(message->PressMainButton());
+  EXPECT_EQ(*answer, 1);
+  EXPECT_FALSE(message->PressMainButton()) << "answered once";
+  const auto select = OpenLevelSelect();
+  EXPECT_FALSE(select->PressMainButton()) << "no map is built: the key stays a finger";
+}
+
 TEST(RecommendedCharacter, TheListKeepsTheRecommendedAndTheSpringsBetweenKeptOnes) {
   struct Case {
     std::vector<std::int32_t> ids;
