@@ -24,6 +24,8 @@
 #include "GameStates/PopUps/PopUpServices.h"
 #include "GameStates/SensorWidgetSwipe.h"
 #include "GameStates/TutorialHooks.h"
+#include "Inbox/GameMessageKinds.h"
+#include "Inbox/InboxMessages.h"
 #include "Input/MotionInput.h"
 #include "MenuLevel/MenuMapController.h"
 #include "Profile/LevelRunInfo.h"
@@ -222,15 +224,23 @@ TEST_F(MenusTest, TheLobbyQueuesALevelSelectOnEachActivationAndAsksToLeaveOnce) 
   EXPECT_FALSE(popUps_.exitQuestion);
 }
 
-TEST_F(MenusTest, TheLobbysBadgeShowsForAnUncollectedAchievement) {
+TEST_F(MenusTest, TheLobbysBadgeShowsForAnUncollectedAchievementOrAnInboxMessage) {
+  InboxMessages inbox;
+  inbox.Init();
   auto lobby = std::make_shared<GS_MainMenu>();
   h_.Screens().QueueScreen(lobby, 0);
   h_.Frame();
   ASSERT_NE(lobby->profileBadge, nullptr);
-  for (const int unclaimed : {1, 0}) {
-    Profile().unclaimedAchievements = unclaimed;
+  struct Case {
+    int unclaimed;
+    bool message;
+    bool shown;
+  };
+  for (const Case c : {Case{1, false, true}, Case{0, false, false}, Case{0, true, true}}) {
+    Profile().unclaimedAchievements = c.unclaimed;
+    if (c.message) inbox.Add(std::make_shared<GameInboxMessage>());
     lobby->Update(16);
-    EXPECT_EQ(lobby->profileBadge->IsVisible(), unclaimed > 0) << unclaimed;
+    EXPECT_EQ(lobby->profileBadge->IsVisible(), c.shown) << c.unclaimed << " " << c.message;
   }
 }
 
