@@ -33,11 +33,6 @@ bool InboxHoldsMessage() {
 
 GS_MainMenu::GS_MainMenu() : GS_TopBar(kStateId, kBarrierUpdate | kBarrierRender | kBarrierEvents) {}
 
-bool GS_MainMenu::HandleEvent(EventRecord& event) {
-  const bool handled = GS_TopBar::HandleEvent(event);
-  return handled;
-}
-
 void GS_MainMenu::OnEnter(std::int32_t) {
   PopUpServices::Get().ClearExitQuestion();
   const std::shared_ptr<WidgetContainer>& root = LoadScene(kiv::String(kScene));

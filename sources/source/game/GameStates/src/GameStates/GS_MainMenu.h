@@ -19,11 +19,9 @@ class GS_MainMenu : public GS_TopBar {
   static constexpr const char* kScene = "lobby/default";
   // The top-bar entry the lobby hides.
   static constexpr std::int32_t kHiddenBarEntry = 11;
-  static constexpr std::int32_t kExitPriority = 30;
 
   GS_MainMenu();
 
-  bool HandleEvent(EventRecord& event) override;
   void OnEnter(std::int32_t previous) override;
   void OnActivate(std::int32_t uncovered) override;
   void Update(std::uint32_t ms) override;
