@@ -33,6 +33,7 @@
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
+#include "Sound/MusicChannel.h"
 #include "WickLoader/GUIManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -224,6 +225,8 @@ void GS_LevelSelect::OnEnter(std::int32_t previous) {
     starLockTemplate->SetVisible(false);
   }
   StartCounterAnimation(gainedCredits);
+  const kiv::String track = GlobalSoundParams::SoundName("levelSelect");
+  if (MusicChannel* music = MusicChannel::Instance(); music && !track.IsEmpty()) music->Play(track, 0.4f);
   buttonsEnabled = IsChapterCompleted(kBuddyUseChapter);
   PointcutsMgr* pointcuts = PointcutsMgr::Instance();
   if (!pointcuts) return;
@@ -234,7 +237,9 @@ void GS_LevelSelect::OnEnter(std::int32_t previous) {
   }
 }
 
-void GS_LevelSelect::OnExit() {}
+void GS_LevelSelect::OnExit() {
+  if (MusicChannel* music = MusicChannel::Instance()) music->StopAll(0.4f);
+}
 
 void GS_LevelSelect::OnActivate(std::int32_t uncovered) {
   GS_TopBar::OnActivate(uncovered);

@@ -1,5 +1,6 @@
 #include "GameStates/GS_MainMenu.h"
 
+#include "Entities/GlobalParams.h"
 #include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/IncentivePopUps.h"
@@ -12,9 +13,17 @@
 #include "Profile/ProfileManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/MarginContainer.h"
+#include "Sound/MusicChannel.h"
 #include "WickLoader/Widgets/SensorWidget.h"
 
 namespace {
+
+// The menu's music track named by the level's sound parameter; none when it names none.
+void PlayMenuMusic(const char* key, float fade) {
+  const kiv::String track = GlobalSoundParams::SoundName(key);
+  MusicChannel* music = MusicChannel::Instance();
+  if (music && !track.IsEmpty()) music->Play(track, fade);
+}
 
 void QueueAnimated(const ScreenPtr& screen) {
   screen->lifeFlags |= ScreenBase::kQueued;
@@ -53,6 +62,11 @@ void GS_MainMenu::OnEnter(std::int32_t) {
   Setup setup;
   setup.buttons[kHiddenBarEntry].visible = 0;
   SetupContent(root, setup);
+  PlayMenuMusic("mainMenu", 0.0f);
+}
+
+void GS_MainMenu::OnExit() {
+  if (MusicChannel* music = MusicChannel::Instance()) music->StopAll(0.5f);
 }
 
 void GS_MainMenu::OnActivate(std::int32_t uncovered) {

@@ -22,7 +22,10 @@ class GS_MainMenu : public GS_TopBar {
 
   GS_MainMenu();
 
+  // Builds the lobby and plays the menu's music.
   void OnEnter(std::int32_t previous) override;
+  // The music fades out in half a second.
+  void OnExit() override;
   void OnActivate(std::int32_t uncovered) override;
   void Update(std::uint32_t ms) override;
   void BindButtons() override;
