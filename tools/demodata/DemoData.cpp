@@ -189,7 +189,17 @@ std::vector<std::string> HudBanks() {
                      {"mov_hud_icon_booster_0", 0, 0, 32, 32},
                      {"mov_hud_icon_booster_1", 96, 32, 32, 32},
                      {"mov_hud_icon_booster_2", 64, 0, 32, 32},
-                     {"mov_hud_icon_booster_3", 32, 0, 32, 32}}),
+                     {"mov_hud_icon_booster_3", 32, 0, 32, 32},
+                     // The level select's avatars: the star for every character.
+                     {"mov_icon_mm_Vexil", 64, 0, 32, 32},
+                     {"mov_icon_mm_Brusk", 64, 0, 32, 32},
+                     {"mov_icon_mm_Gorran", 64, 0, 32, 32},
+                     {"mov_icon_mm_Lissik", 64, 0, 32, 32},
+                     {"mov_icon_mm_Pennit", 64, 0, 32, 32},
+                     {"mov_icon_mm_Grumbar", 64, 0, 32, 32},
+                     {"mov_icon_mm_Umbrax", 64, 0, 32, 32},
+                     {"mov_icon_mm_Cressa", 64, 0, 32, 32},
+                     {"mov_icon_mm_Torvek", 64, 0, 32, 32}}),
           // The logo of the loading screen (the star of the same atlas) and the loading line's pieces.
           AtlasBank("ui_game_logo", kLoadingTexture,
                     {{"mov_game_logo_en", 32, 0, 32, 32}, {"mov_game_logo_ar", 32, 0, 32, 32}}),
@@ -220,6 +230,23 @@ testkit::WickNode PanelButton(const char* name, const char* text, double width) 
       .Path("DefaultBackground", "Sprites/hud/panel")
       .Path("PressedBackground", "Sprites/hud/pause_pressed");
   button.children = {TextLine("txt_label", text, "widgets/hud_small_style", 6).Bytes()};
+  return button;
+}
+
+// A menu button: its default and pressed faces (the HUD's panel, its pressed face) with the label
+// "txt_label", and any further children (an avatar, a badge, a counter) beside them.
+testkit::WickNode MenuButton(const char* name, const char* text, double width, std::vector<std::string> extra = {}) {
+  const auto face = [text](const char* state, const char* sprite) {
+    testkit::WickNode back("Label", "face");
+    back.properties.Path("Background", sprite);
+    testkit::WickNode visual("StackContainer", state);
+    visual.children = {back.Bytes(), TextLine("txt_label", text, "widgets/hud_small_style", 6).Bytes()};
+    return visual.Bytes();
+  };
+  testkit::WickNode button("ButtonContainer", name);
+  button.properties.Numbers("MinSize", {width, 8}).Numbers("MaxSize", {width, 8}).Numbers("StretchFactor", {0});
+  button.children = {face("default", "Sprites/hud/panel"), face("pressed", "Sprites/hud/pause_pressed")};
+  for (std::string& child : extra) button.children.push_back(std::move(child));
   return button;
 }
 
@@ -309,13 +336,13 @@ testkit::WickNode PrivacyLayout() {
                     TextLine("caption", "$STR_PRIVACY_TITLE", "widgets/splash_style", 10).Bytes(),
                     TextLine("message", "$STR_PRIVACY_BODY", "widgets/hud_small_style", 6).Bytes(),
                     CentredRow("links",
-                               {PanelButton("btn_privacy_policy", "$STR_PRIVACY_POLICY", 30).Bytes(),
-                                PanelButton("btn_terms_of_use", "$STR_TERMS_OF_USE", 30).Bytes(),
-                                PanelButton("btn_license", "$STR_LICENSE", 30).Bytes(),
-                                PanelButton("btn_cookies", "$STR_COOKIES", 30).Bytes()},
+                               {MenuButton("btn_privacy_policy", "$STR_PRIVACY_POLICY", 30).Bytes(),
+                                MenuButton("btn_terms_of_use", "$STR_TERMS_OF_USE", 30).Bytes(),
+                                MenuButton("btn_license", "$STR_LICENSE", 30).Bytes(),
+                                MenuButton("btn_cookies", "$STR_COOKIES", 30).Bytes()},
                                9)
                         .Bytes(),
-                    CentredRow("answer", {PanelButton("btn_accept", "$STR_PRIVACY_ACCEPT", 30).Bytes()}, 9).Bytes(),
+                    CentredRow("answer", {MenuButton("btn_accept", "$STR_PRIVACY_ACCEPT", 30).Bytes()}, 9).Bytes(),
                     Spring("VerticalSpring", "bottom").Bytes()};
   return coppa;
 }
@@ -327,13 +354,160 @@ testkit::WickNode RateLayout() {
                    TextLine("caption", "$STR_RATE_TITLE", "widgets/splash_style", 10).Bytes(),
                    TextLine("message", "$STR_RATE_BODY", "widgets/hud_small_style", 6).Bytes(),
                    CentredRow("answers",
-                              {PanelButton("btn_accept", "$STR_RATE_SURE", 30).Bytes(),
-                               PanelButton("btn_later", "$STR_RATE_LATER", 30).Bytes(),
-                               PanelButton("btn_close", "$STR_RATE_NEVER", 30).Bytes()},
+                              {MenuButton("btn_accept", "$STR_RATE_SURE", 30).Bytes(),
+                               MenuButton("btn_later", "$STR_RATE_LATER", 30).Bytes(),
+                               MenuButton("btn_close", "$STR_RATE_NEVER", 30).Bytes()},
                               9)
                        .Bytes(),
                    Spring("VerticalSpring", "bottom").Bytes()};
   return rate;
+}
+
+// ---- The menus' layouts
+
+// The top bar of the menus ("top_bar", a direct child of the screen's scene): its "content" row with
+// the back button, the credits (a star and the balance) and the settings button, over the rest.
+testkit::WickNode MenuTopBar() {
+  testkit::WickNode icon("Movie", "credit_icon");
+  icon.properties.Numbers("MinSize", {6, 6}).Numbers("StretchFactor", {0}).Path("Movie", "Sprites/hud/star");
+  testkit::WickNode iconBox("TransformContainer2", "credit_icon_container");
+  iconBox.properties.Numbers("MinSize", {6, 6}).Numbers("StretchFactor", {0});
+  iconBox.children = {icon.Bytes()};
+  testkit::WickNode face("HorizontalContainer", "Default");
+  face.children = {iconBox.Bytes(), TextLine("txt_lbl", "0", "widgets/hud_small_style", 6).Bytes()};
+  testkit::WickNode credits("ButtonContainer", "btn_credits");
+  credits.properties.Numbers("MinSize", {24, 8}).Numbers("MaxSize", {24, 8}).Numbers("StretchFactor", {0});
+  credits.children = {face.Bytes()};
+  testkit::WickNode content("HorizontalContainer", "content");
+  content.properties.Numbers("MinSize", {0, 9}).Numbers("StretchFactor", {0});
+  content.children = {MenuButton("btn_back", "$STR_MENU_BACK", 14).Bytes(),
+                      TextLine("val_caption", "", "widgets/hud_small_style", 6).Bytes(),
+                      Spring("HorizontalSpring", "middle").Bytes(), credits.Bytes(),
+                      MenuButton("btn_settings", "$STR_MENU_SETTINGS", 18).Bytes()};
+  testkit::WickNode bar("VerticalContainer", "top_bar");
+  bar.children = {content.Bytes(), Spring("VerticalSpring", "rest").Bytes()};
+  return bar;
+}
+
+// The lobby ("lobby/default"): the top bar and "main", which the lobby hides at once (it opens the
+// level select over itself): the story, event and gacha buttons and the profile button with its
+// badge.
+std::string LobbyFile() {
+  testkit::WickNode badge("MarginContainer", "notification");
+  badge.properties.Numbers("MinSize", {3, 3}).Numbers("StretchFactor", {0});
+  testkit::WickNode profile = MenuButton("btn_profile", "$STR_MENU_PROFILE", 24, {badge.Bytes()});
+  testkit::WickNode main("VerticalContainer", "main");
+  main.children = {Spring("VerticalSpring", "top").Bytes(),
+                   CentredRow("buttons",
+                              {MenuButton("btn_sp", "$STR_MENU_STORY", 24).Bytes(),
+                               MenuButton("btn_event", "$STR_MENU_EVENTS", 24).Bytes(),
+                               MenuButton("btn_gacha", "$STR_MENU_GACHA", 24).Bytes(), profile.Bytes()},
+                              9)
+                       .Bytes(),
+                   Spring("VerticalSpring", "bottom").Bytes()};
+  testkit::WickNode lobby("StackContainer", "default");
+  lobby.children = {main.Bytes(), MenuTopBar().Bytes()};
+  return testkit::WickFile({lobby.Bytes()}, "lobby");
+}
+
+// The level select ("level_select/default") over the world map: the map's sensor under everything,
+// the map's layer with the hidden star-lock counter template, the top bar, the location's title and
+// lock between the arrows, and the bottom row: the profile button with the avatar, the star total
+// and the other menus' buttons.
+std::string LevelSelectFile() {
+  testkit::WickNode sensor("Sensor", "menu_map_sensor");
+  testkit::WickNode sequence("SequenceContainer", "star_lock_sequence_container");
+  sequence.properties.Numbers("StretchFactor", {0});
+  sequence.children = {TextLine("lbl_star_counter", "0", "widgets/hud_small_style", 6).Bytes()};
+  testkit::WickNode counter("StackContainer", "star_lock_template");
+  counter.properties.Numbers("MinSize", {10, 7}).Numbers("MaxSize", {10, 7}).Numbers("StretchFactor", {0});
+  testkit::WickNode counterFace("Label", "face");
+  counterFace.properties.Path("Background", "Sprites/hud/panel");
+  counter.children = {counterFace.Bytes(), sequence.Bytes()};
+  testkit::WickNode map("StackContainer", "menu_map");
+  map.children = {counter.Bytes()};
+  const auto arrow = [](const char* box, const char* name, const char* text) {
+    testkit::WickNode holder("StackContainer", box);
+    holder.properties.Numbers("StretchFactor", {0});
+    holder.children = {MenuButton(name, text, 10).Bytes()};
+    return holder.Bytes();
+  };
+  testkit::WickNode lock("VerticalContainer", "location_lock");
+  lock.properties.Numbers("StretchFactor", {0});
+  lock.children = {TextLine("lbl_text_1", "", "widgets/hud_small_style", 6).Bytes(),
+                   TextLine("lbl_text_2", "", "widgets/hud_small_style", 6).Bytes()};
+  testkit::WickNode middle("HorizontalContainer", "middle");
+  middle.properties.Numbers("StretchFactor", {0});
+  middle.children = {arrow("mc_btn_left", "btn_left", "<"), Spring("HorizontalSpring", "left").Bytes(), lock.Bytes(),
+                     Spring("HorizontalSpring", "right").Bytes(), arrow("mc_btn_right", "btn_right", ">")};
+  testkit::WickNode avatar("Movie", "profile_avatar");
+  avatar.properties.Numbers("MinSize", {7, 7}).Numbers("StretchFactor", {0});
+  testkit::WickNode avatarPressed("Movie", "profile_avatar_pressed");
+  avatarPressed.properties.Numbers("MinSize", {0, 0}).Numbers("StretchFactor", {0});
+  testkit::WickNode profile("Button", "btn_profile");
+  profile.properties.Numbers("MinSize", {9, 9})
+      .Numbers("StretchFactor", {0})
+      .Path("DefaultBackground", "Sprites/hud/panel");
+  profile.children = {avatar.Bytes(), avatarPressed.Bytes()};
+  const auto counterBox = [](const char* box, const char* label) {
+    testkit::WickNode holder("StackContainer", box);
+    holder.properties.Numbers("StretchFactor", {0});
+    holder.children = {TextLine(label, "", "widgets/hud_small_style", 5).Bytes()};
+    return holder.Bytes();
+  };
+  testkit::WickNode achievements = MenuButton("btn_achievements", "$STR_MENU_ACHIEVEMENTS", 26,
+                                              {counterBox("mc_counter_default", "txt_counter_default"),
+                                               counterBox("mc_counter_pressed", "txt_counter_pressed")});
+  testkit::WickNode bottom("HorizontalContainer", "bottom");
+  bottom.properties.Numbers("MinSize", {0, 9}).Numbers("StretchFactor", {0});
+  bottom.children = {profile.Bytes(),
+                     TextLine("player_stars_count", "000", "widgets/hud_small_style", 6).Bytes(),
+                     Spring("HorizontalSpring", "gap").Bytes(),
+                     achievements.Bytes(),
+                     MenuButton("btn_lottery", "$STR_MENU_GACHA", 18).Bytes(),
+                     TextLine("mc_lbl_gacha", "", "widgets/hud_small_style", 5).Bytes(),
+                     MenuButton("btn_vantorel", "$STR_MENU_CONNECT", 18).Bytes()};
+  testkit::WickNode main("VerticalContainer", "main");
+  main.children = {Spring("VerticalSpring", "top").Bytes(),
+                   CentredRow("title", {TextLine("location_title", "", "widgets/splash_style", 7).Bytes()}, 7).Bytes(),
+                   middle.Bytes(), Spring("VerticalSpring", "lower").Bytes(), bottom.Bytes()};
+  testkit::WickNode top("VerticalContainer", "main_frame");
+  testkit::WickNode barSpace("VerticalSpring", "bar_space");
+  barSpace.properties.Numbers("MinSize", {0, 9}).Numbers("MaxSize", {0, 9}).Numbers("StretchFactor", {0});
+  top.children = {barSpace.Bytes(), main.Bytes()};
+  testkit::WickNode select("StackContainer", "default");
+  select.children = {sensor.Bytes(), map.Bytes(), top.Bytes(), MenuTopBar().Bytes()};
+  return testkit::WickFile({select.Bytes()}, "level_select");
+}
+
+// The menus' texts: the top bar, the lobby, the level select, the tutorial offer and the mission's
+// pop-up.
+void AddMenuTexts(testkit::TextsWriter& texts) {
+  texts.Add("STR_MENU_BACK", "Back")
+      .Add("STR_MENU_SETTINGS", "Options")
+      .Add("STR_MENU_PROFILE", "Team")
+      .Add("STR_MENU_STORY", "Story")
+      .Add("STR_MENU_EVENTS", "Events")
+      .Add("STR_MENU_GACHA", "Lottery")
+      .Add("STR_MENU_CONNECT", "Connect")
+      .Add("STR_MENU_ACHIEVEMENTS", "Awards")
+      .Add("STR_mvl", "Meadow Valley")
+      .Add("STR_dnw", "Dune Wastes")
+      .Add("STR_MENU_LOCATION_LOCK_BEGIN", "%d stars open")
+      .Add("STR_MENU_LOCATION_LOCK_END", "location %d")
+      .Add("STR_TUTORIAL_START_TITLE", "Tutorial")
+      .Add("STR_TUTORIAL_START_BODY", "Learn the basic controls?")
+      .Add("STR_TUTORIAL_START", "Play")
+      .Add("STR_MENU_SKIP", "Skip")
+      .Add("STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE", "You know the basics. On to the map!")
+      .Add("STR_MISSION_INFO_BODY", "Run the course and reach its end.")
+      .Add("STR_MISSION_0_TITLE", "Tutorial")
+      .Add("STR_MISSION_1_TITLE", "Mission 1")
+      .Add("STR_MISSION_2_TITLE", "Mission 2")
+      .Add("STR_MISSION_3_TITLE", "Mission 3")
+      .Add("STR_MISSION_4_TITLE", "Mission 4")
+      .Add("STR_PLAY", "Play")
+      .Add("STR_MENU_CLOSE", "Close");
 }
 
 // The pop-ups' look: the HUD's panel behind them, the button faces, and the splash's white text.
@@ -343,9 +517,19 @@ testkit::PopUpLayoutStyle PopUpStyle() {
   style.panelSprite = "Sprites/hud/panel";
   style.buttonSprite = "Sprites/button/m";
   style.buttonPressedSprite = "Sprites/button_pressed/m";
-  style.panelWidth = 240;
-  style.panelHeight = 200;
+  // The screen is about 160 x 90 layout units: the panel and its widgets are sized to fit it.
+  style.panelWidth = 140;
+  style.panelHeight = 80;
+  style.unit = 0.2;
   return style;
+}
+
+// "popups": the shared pop-up layouts with the privacy notice and the rate invitation.
+std::string PopUpsWithOwnLayouts() {
+  std::vector<std::string> nodes = testkit::PopUpNodes(PopUpStyle());
+  nodes.push_back(PrivacyLayout().Bytes());
+  nodes.push_back(RateLayout().Bytes());
+  return testkit::WickFile(nodes, "popups");
 }
 
 }  // namespace
@@ -415,54 +599,55 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
     std::snprintf(key, sizeof(key), "STR_LOADING_HINT_%.03u", static_cast<unsigned>(i + 1));
     texts.Add(key, kLoadingHints[i]);
   }
-  const std::string table = texts.Add("STR_MENU_FORMAT_PERCENT", "%d%%")
-                                .Add("STR_SELECT_LANGUAGE_POP_UP_TITLE", "Choose your language")
-                                .Add("STR_CAPITAL_OK", "OK")
-                                .Add("STR_PRIVACY_TITLE", "Your privacy")
-                                .Add("STR_PRIVACY_BODY", "Please read and accept our terms to play.")
-                                .Add("STR_PRIVACY_POLICY", "Privacy")
-                                .Add("STR_TERMS_OF_USE", "Terms")
-                                .Add("STR_LICENSE", "Licence")
-                                .Add("STR_COOKIES", "Cookies")
-                                .Add("STR_PRIVACY_ACCEPT", "Accept")
-                                .Add("STR_RATE_TITLE", "Enjoying the game?")
-                                .Add("STR_RATE_BODY", "Tell us what you think.")
-                                .Add("STR_RATE_SURE", "Rate")
-                                .Add("STR_RATE_LATER", "Later")
-                                .Add("STR_RATE_NEVER", "Never")
-                                .Add("STR_SPLASH_TITLE", "Brevane")
-                                .Add("STR_SPLASH_LOADING", "Loading...")
-                                .Add("STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "Not enough space")
-                                .Add("STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", "Free some space on your device.")
-                                .Add("STR_MENU_RESULTS_RETRY", "Retry")
-                                .Add("STR_CAPITAL_OK", "OK")
-                                .Add("STR_UI_YES", "Yes")
-                                .Add("STR_UI_NO", "No")
-                                .Add("STR_UI_CANCEL", "Cancel")
-                                .Add("STR_EXIT_GAME_TITLE", "Leave the game")
-                                .Add("STR_EXIT_GAME_BODY", "Do you want to leave the game?")
-                                .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY_TITLE", "No connection")
-                                .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY", "Check your connection and try again.")
-                                .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_TITLE", "Not enough")
-                                .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_COUNT_BODY", "You need more %s.")
-                                .Add("STR_WAITING_FOR_TIME_SYNC", "Waiting for the server...")
-                                .Add("STR_CUSTOMER_CARE_REMOTE_SAVE", "Save from %s")
-                                .Add("STR_INGAME_DRIVER", "Driver %d")
-                                .Add("STR_FORMAT_X_OUT_OF_Y", "%d/%d")
-                                .Add("STR_FORMAT_COUNTER_METERS", "%s m")
-                                .Add("STR_FORMAT_LAP_X_OUT_OF_Y", "Lap %d/%d")
-                                .Add("STR_INGAME_NEXT_LAP", "Next lap")
-                                .Add("STR_INGAME_FINAL_LAP", "Final lap")
-                                .Add("STR_GOAL_COLLECT", "Collect")
-                                .Add("STR_GOAL_PERFECT_RUN", "Perfect run")
-                                .Add("STR_GOAL_BOSS_NO_DAMAGE", "No damage")
-                                .Add("STR_GOAL_DISTANCE", "Run")
-                                .Add("STR_GOAL_FINISH_LEVEL", "Finish")
-                                .Add("STR_GOAL_KILL", "Defeat")
-                                .Add("STR_GOAL_TRIGGER_BONUS_LEVEL", "Bonus level")
-                                .Add("STR_GOAL_COLLECT_ALL", "All rings")
-                                .Add("STR_GOAL_KILL_BOSS", "Boss")
-                                .Bytes();
+  texts.Add("STR_MENU_FORMAT_PERCENT", "%d%%")
+      .Add("STR_SELECT_LANGUAGE_POP_UP_TITLE", "Choose your language")
+      .Add("STR_CAPITAL_OK", "OK")
+      .Add("STR_PRIVACY_TITLE", "Your privacy")
+      .Add("STR_PRIVACY_BODY", "Please read and accept our terms to play.")
+      .Add("STR_PRIVACY_POLICY", "Privacy")
+      .Add("STR_TERMS_OF_USE", "Terms")
+      .Add("STR_LICENSE", "Licence")
+      .Add("STR_COOKIES", "Cookies")
+      .Add("STR_PRIVACY_ACCEPT", "Accept")
+      .Add("STR_RATE_TITLE", "Enjoying the game?")
+      .Add("STR_RATE_BODY", "Tell us what you think.")
+      .Add("STR_RATE_SURE", "Rate")
+      .Add("STR_RATE_LATER", "Later")
+      .Add("STR_RATE_NEVER", "Never")
+      .Add("STR_SPLASH_TITLE", "Brevane")
+      .Add("STR_SPLASH_LOADING", "Loading...")
+      .Add("STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "Not enough space")
+      .Add("STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", "Free some space on your device.")
+      .Add("STR_MENU_RESULTS_RETRY", "Retry")
+      .Add("STR_CAPITAL_OK", "OK")
+      .Add("STR_UI_YES", "Yes")
+      .Add("STR_UI_NO", "No")
+      .Add("STR_UI_CANCEL", "Cancel")
+      .Add("STR_EXIT_GAME_TITLE", "Leave the game")
+      .Add("STR_EXIT_GAME_BODY", "Do you want to leave the game?")
+      .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY_TITLE", "No connection")
+      .Add("STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY", "Check your connection and try again.")
+      .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_TITLE", "Not enough")
+      .Add("STR_POPUP_NOT_ENOUGH_CURRENCY_COUNT_BODY", "You need more %s.")
+      .Add("STR_WAITING_FOR_TIME_SYNC", "Waiting for the server...")
+      .Add("STR_CUSTOMER_CARE_REMOTE_SAVE", "Save from %s")
+      .Add("STR_INGAME_DRIVER", "Driver %d")
+      .Add("STR_FORMAT_X_OUT_OF_Y", "%d/%d")
+      .Add("STR_FORMAT_COUNTER_METERS", "%s m")
+      .Add("STR_FORMAT_LAP_X_OUT_OF_Y", "Lap %d/%d")
+      .Add("STR_INGAME_NEXT_LAP", "Next lap")
+      .Add("STR_INGAME_FINAL_LAP", "Final lap")
+      .Add("STR_GOAL_COLLECT", "Collect")
+      .Add("STR_GOAL_PERFECT_RUN", "Perfect run")
+      .Add("STR_GOAL_BOSS_NO_DAMAGE", "No damage")
+      .Add("STR_GOAL_DISTANCE", "Run")
+      .Add("STR_GOAL_FINISH_LEVEL", "Finish")
+      .Add("STR_GOAL_KILL", "Defeat")
+      .Add("STR_GOAL_TRIGGER_BONUS_LEVEL", "Bonus level")
+      .Add("STR_GOAL_COLLECT_ALL", "All rings")
+      .Add("STR_GOAL_KILL_BOSS", "Boss");
+  AddMenuTexts(texts);
+  const std::string table = texts.Bytes();
   return WriteFile(folder / "en.texts", table);
 }
 
@@ -550,10 +735,10 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
                                                                 SplashLayout().Bytes(), HintLayout().Bytes()},
                                                                "loading")) &&
          WriteFile(folder / "options.bwick", testkit::WickFile({LanguageTemplate().Bytes()}, "options")) &&
-         WriteFile(folder / "popups.bwick",
-                   testkit::WickFile({PrivacyLayout().Bytes(), RateLayout().Bytes()}, "popups")) &&
+         WriteFile(folder / "popups.bwick", PopUpsWithOwnLayouts()) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud")) &&
-         WriteFile(folder / "popups.bwick", testkit::PopUpsFile(PopUpStyle())) &&
+         WriteFile(folder / "lobby.bwick", LobbyFile()) &&
+         WriteFile(folder / "level_select.bwick", LevelSelectFile()) &&
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile());

@@ -326,7 +326,23 @@ void AddMenuMap(RecordFiles& files) {
   files.AddToScene(
       "menu", Record("leveldef", "LevelDef")
                   .Text("LevelName", "menu")
+                  .Text("DefaultLocation", "")
                   .Text("LevelMusic", "none")
+                  .Bool("DOFEnabled", false)
+                  .Int("DefaultEvent", 0)
+                  .Bool("UseDistanceCulling", false)
+                  .Bool("UseScreenRadiusCulling", false)
+                  .Bool("UseDistantObjectCulling", false)
+                  .Texts("lowModels", {})
+                  .Float("lowLOD1mult", 1)
+                  .Float("lowLOD2mult", 1)
+                  .Float("lowLOD3mult", 1)
+                  .Paths("PreRenderConfigs", {})
+                  .Paths("MiniGames", {})
+                  .Texts("PreLoadedSounds", {})
+                  .Floats("SpecialMissionUIElementShift", {0, 0})
+                  .Bool("HasStarObtainingSound", false)
+                  .Path("Background", "")
                   .Bool("MenuLevel", true)
                   .Paths("LocationConfigArray", {"mvlMap"})
                   .Paths("MainCharacterConfigsList", {"mapVexil", "mapBrusk", "mapGorran", "mapLissik", "mapPennit",
@@ -353,6 +369,7 @@ void AddMenuMap(RecordFiles& files) {
   // The map camera: in front of the middle of the map (negative y), a half turn to look along +y.
   files.AddToScene("menu", Record("CameraDirect", kMapCamera)
                                .Float("Fov", kMapCameraFovDegrees)
+                               .Bool("OverrideFov", false)
                                .At(kMapCameraAt[0], kMapCameraAt[1], kMapCameraAt[2])
                                .Rotated(0, 0, 1, 0));
   // Five waypoints; the second and the fourth carry the path decorations, 3 below until shown.

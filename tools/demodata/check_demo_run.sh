@@ -2,8 +2,9 @@
 # check_demo_run.sh BREVANE DEMO_DIR: runs the program headless for 3 frames on the demo data, once
 # with "data01.kiv" (the folders mount inside it) and once on a copy without it (the plain folders
 # serve), and checks the exit status, the start-up log, the sound output and the PNG of the last frame
-# (named relative to the directory the program starts in, where it must land). Then the focus, the
-# start of play, and the whole course played on past the death at its gap. Every run's log is free
+# (named relative to the directory the program starts in, where it must land). Then the focus; the
+# menu the start leads to (the level select over the lobby, on the world map) and the taps that lead
+# from it into the demo level's run; and the demo level named on the command line: the start of play and the whole course played on past the death at its gap. Every run's log is free
 # of warnings and errors (the game being offline is said in information lines) and of parameters the
 # data lacks.
 set -euo pipefail
@@ -104,11 +105,31 @@ for r in range(height):
     prev = line
 sys.exit(0 if len(pixels) > 1 else 1)
 PY
-# The program's own start played for 180 frames with a touch at frame 120: the start-up screens
-# lead to the demo level, and the last frame shows a world made of many colours, none of which
+# The start leads to the menu: within the default 60 frames the level select opens over the lobby,
+# on the world map, with the privacy notice over it; the frame is not one colour.
+"$brevane" --headless --data "$demo" --documents "$work/menu-docs" --size 640x360 --png "$work/menu.png" \
+  >"$work/menu.log" 2>&1 || fail "menu: exit status $?"
+[ "$(count "[GS_Loading] the scene 'menu.bmirel' is loaded" "$work/menu.log")" = 1 ] || fail "menu: the menu scene was not loaded"
+[ "$(count "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "$work/menu.log")" = 1 ] ||
+  fail "menu: the level select did not open over the lobby"
+[ "$(count "[Host] 60 frames run" "$work/menu.log")" = 1 ] || fail "menu: not 60 frames"
+clean_log menu "$work/menu.log"
+# The road into a run, by taps: the privacy notice's accept button, the tutorial offer's skip button
+# (the chapter is recorded as skipped), mission 1's level on the map (the figure is there: the
+# mission's pop-up opens) and the pop-up's play button, which loads the demo level.
+printf '62 touch began 1 320 231\n64 touch ended 1 320 231\n100 touch began 1 365 325\n102 touch ended 1 365 325\n130 touch began 1 163 205\n132 touch ended 1 163 205\n170 touch began 1 256 325\n172 touch ended 1 256 325\n' >"$work/road.events"
+"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 320 --size 640x360 --events "$work/road.events" \
+  >"$work/road.log" 2>&1 || fail "road: exit status $?"
+[ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/road.log")" = 1 ] ||
+  fail "road: the tutorial offer was not skipped"
+[ "$(count "[GS_PopUpMissionInfo] play mission 1: 'demo.bmirel'" "$work/road.log")" = 1 ] || fail "road: mission 1 was not played"
+[ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/road.log")" = 1 ] || fail "road: the demo level was not loaded"
+clean_log road "$work/road.log"
+# The demo level named on the command line, played for 180 frames with a touch at frame 120: the
+# start-up screens lead to the demo level, and the last frame shows a world made of many colours, none of which
 # covers half of the frame (not the splash's black and white, nor one flat colour).
 printf '120 touch began 1 160 100\n122 touch ended 1 160 100\n' >"$work/play.events"
-"$brevane" --headless --data "$demo" --documents "$work/play-docs" --frames 180 --size 320x200 --events "$work/play.events" \
+"$brevane" --headless --data "$demo" --documents "$work/play-docs" --level demo.bmirel --frames 180 --size 320x200 --events "$work/play.events" \
   --png "$work/play.png" >"$work/play.log" 2>&1 || fail "play: exit status $?"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/play.log")" = 1 ] || fail "play: the demo level was not loaded"
 [ "$(count ": error: " "$work/play.log")" = 0 ] || fail "play: an error was logged"
@@ -150,13 +171,13 @@ PY
 # dash ring and the rail ride on the way to the gap, with no error logged. The frames of the README
 # reach the gap; the run goes on past the death there: the log tells the death and the revive offer.
 printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 160 90\n512 touch ended 7 160 90\n910 touch began 7 160 90\n912 touch ended 7 160 90\n' >"$work/course.events"
-"$brevane" --headless --data "$demo" --documents "$work/course-docs" --frames 1500 --size 320x180 --events "$work/course.events" \
+"$brevane" --headless --data "$demo" --documents "$work/course-docs" --level demo.bmirel --frames 1500 --size 320x180 --events "$work/course.events" \
   --png "$work/course.png" >"$work/course.log" 2>&1 || fail "course: exit status $?"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/course.log")" = 1 ] || fail "course: the demo level was not loaded"
 [ "$(count ": error: " "$work/course.log")" = 0 ] || fail "course: an error was logged"
 [ "$(count "Pool size is lower than needed" "$work/course.log")" = 0 ] || fail "course: a pool was found empty"
 [ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/course.log")" = 1 ] || fail "course: the gap was not reached"
-"$brevane" --headless --data "$demo" --documents "$work/past-docs" --frames 1600 --size 320x180 --events "$work/course.events" \
+"$brevane" --headless --data "$demo" --documents "$work/past-docs" --level demo.bmirel --frames 1600 --size 320x180 --events "$work/course.events" \
   --png "$work/past.png" >"$work/past.log" 2>&1 || fail "past the death: exit status $?"
 [ "$(count ": error: " "$work/past.log")" = 0 ] || fail "past the death: an error was logged"
 [ "$(count "[AbilitiesMgr] hit" "$work/past.log")" = 0 ] || fail "past the death: the jumps did not clear the enemies"

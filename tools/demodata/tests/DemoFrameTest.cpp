@@ -114,6 +114,8 @@ class GlDemoFrame : public testkit::TempDirTest {
   Shot Run(int frames, std::vector<std::array<float, 3>> course = {}) {
     app::GameRunOptions options;
     options.frames = frames;
+    // The demo level named as on the command line: the start-up screens lead into its run.
+    options.parameters = {{"level", "demo.bmirel"}};
     options.width = 320;
     options.height = 180;
     Shot shot;

@@ -296,6 +296,8 @@ TEST_F(DemoOnlineStart, AGiftTheSystemSenderPostedIsPendingOnceTheStandardProfil
   kiv::PlatformConfig::Instance().onlineTrustedMessageSenders = {online_test::MessagingBackEnd::kSystemSender};
   {
     Game game([this] { return now_; });
+    // Into the demo level rather than the menu, whose level select would apply the gift.
+    game.parameters[kiv::String("level")] = kiv::String("demo.bmirel");
     game.Start();
     game.InitManagers();
     ASSERT_TRUE(game.managersReady);

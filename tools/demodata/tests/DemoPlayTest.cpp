@@ -137,6 +137,8 @@ class GlDemoPlay : public testkit::TempDirTest {
   std::vector<Seen> Run(int frames, const std::string& events, bool readCounter = false) {
     app::GameRunOptions options;
     options.frames = frames;
+    // The demo level named as on the command line: the start-up screens lead into its run.
+    options.parameters = {{"level", "demo.bmirel"}};
     options.width = 320;
     options.height = 180;
     options.events = host::EventsFile::Parse(events);

@@ -40,6 +40,9 @@ class ScreenBase : public std::enable_shared_from_this<ScreenBase> {
   virtual void OnDeactivate() {}
   virtual void Update(std::uint32_t) {}
   virtual void Render(ScreenRenderContext&) {}
+  // A key that stands for the screen's main button (Enter, the space bar, the up arrow): answers
+  // whether the screen pressed one; a screen without one answers false.
+  virtual bool PressMainButton() { return false; }
 
   std::int32_t id = 0;
   std::uint16_t lifeFlags = 0;

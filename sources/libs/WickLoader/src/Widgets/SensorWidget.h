@@ -45,6 +45,8 @@ class SensorWidget : public Widget {
   std::uint32_t GetState() const { return state_; }
   std::uint32_t GetChecked() const { return checked_; }
   // Where the held touch went down and where it is now: global, and relative to the touch area.
+  Vec2 GetPressLocal() const { return pressLocal_; }
+  Vec2 GetTouchLocal() const { return touchLocal_; }
 
   const std::shared_ptr<WidgetEvent<std::int32_t>> OnUpdate = std::make_shared<WidgetEvent<std::int32_t>>();
   const std::shared_ptr<WidgetEvent<kiv::video::Painter&>> OnRender =

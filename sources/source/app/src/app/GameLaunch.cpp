@@ -110,6 +110,8 @@ void AppDelegate::OnQuit() {
 
 void AppDelegate::OnMemoryWarning() { game_.OnMemoryWarning(); }
 
+bool AppDelegate::OnPressMainButton() { return state_ == State::kActive && game_.PressMainButton(); }
+
 bool AppDelegate::DrawView() {
   if (state_ != State::kActive || terminated_) return false;
   frame_();

@@ -119,10 +119,10 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
     EXPECT_EQ(ids, (std::vector<std::int32_t>{GS_LanguageSelectionScreen::kStateId, GS_Splash::kStateId,
                                               GS_Loading::kStateId}));
     const auto* loading = static_cast<const GS_Loading*>(game.StartupScreens().back().get());
-    EXPECT_EQ(loading->scene, kDemoScene);
-    // Until the menus exist the start loads the demo as a level, on the splash layout.
-    EXPECT_EQ(loading->nextScreen, GS_Loading::kLevel);
-    EXPECT_EQ(loading->reserved, 61);
+    EXPECT_EQ(loading->scene, kMenuScene);
+    // The start loads the menu's scene, on the splash layout, and ends on the lobby.
+    EXPECT_EQ(loading->nextScreen, GS_Loading::kLobby);
+    EXPECT_EQ(loading->reserved, 34);
     EXPECT_EQ(loading->scenePath, kSplashScene);
     EXPECT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_SplashLoader::kStateId}));
     game.Shutdown();
@@ -131,15 +131,13 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
     Game game;
     game.parameters[kiv::String("level")] = kiv::String("mvl_01.bmirel");
     game.Start();
-    ASSERT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_Loading::kStateId}));
-    const auto* loading = static_cast<const GS_Loading*>(game.GetScreenManager()->Layer(0).Queued().front().get());
+    // The same start-up screens, the last one loading the level as a level instead of the menu.
+    EXPECT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_SplashLoader::kStateId}));
+    ASSERT_EQ(game.StartupScreens().size(), 3u);
+    const auto* loading = static_cast<const GS_Loading*>(game.StartupScreens().back().get());
     EXPECT_EQ(loading->scene, kiv::String("mvl_01.bmirel"));
     EXPECT_EQ(loading->nextScreen, GS_Loading::kLevel);
-    EXPECT_TRUE(game.StartupScreens().empty());
-    // Pushed by the next frame, the loading screen puts the game in the loading mode.
-    game.Update();
-    EXPECT_TRUE(game.appModeFlags.loading);
-    EXPECT_EQ(game.applicationMode, Game::kAppModeLoading);
+    EXPECT_EQ(loading->reserved, 61);
     game.Shutdown();
   }
   {
@@ -173,7 +171,9 @@ TEST_F(GameStartTest, ALevelOrEditorStartSaysOnceWhatBecameOfIt) {
     Game game;
     game.parameters[kiv::String(c.key)] = kiv::String(c.value);
     game.Start();
-    for (int frame = 0; frame < 3; ++frame) game.Update();
+    // A level loads after the start-up screens; the editor's start says its line at once.
+    const std::string key = c.key;
+    for (int frame = 0; frame < (key == "level" ? 60 : 3); ++frame) game.Update();
     const int port = game.GetProject()->GetParamServerPort();
     EXPECT_EQ(game.GetProject()->IsParamServerListening(), c.link);
     EXPECT_EQ(log.Count(c.link ? c.line + std::to_string(port) : c.line), 1u);

@@ -315,8 +315,10 @@ TEST_F(LoadingTest, TheMenusSceneIsAMenuLevelWithoutGameplayScreen) {
   EXPECT_EQ(held_->GetRunHolder(), nullptr);
   EXPECT_EQ(GS_GamePlay::Instance(), nullptr);
   EXPECT_NE(TopId(), GS_Loading::kStateId);
-  // The menu's load ends on the lobby.
-  EXPECT_EQ(TopId(), GS_MainMenu::kStateId);
+  // The menu's load ends on the lobby, which at once queues the level select over itself.
+  EXPECT_EQ(TopId(), GS_LevelSelect::kStateId);
+  ASSERT_EQ(screens_->Layer(0).Stack().size(), 3u);
+  EXPECT_EQ(screens_->Layer(0).Stack()[1]->id, GS_MainMenu::kStateId);
 }
 
 // A level's load through the step list: the progress rises step by step to 100%, the log tells it,
@@ -363,7 +365,10 @@ TEST_F(LoadingTest, TheNextScreenTable) {
     std::vector<std::int32_t> after;  // layer 0, bottom first
   };
   for (const Case& c :
-       {Case{GS_Loading::kLobby, "menu.bmirel", false, {GS_Loading::kStateId, GS_MainMenu::kStateId}},
+       {Case{GS_Loading::kLobby,
+             "menu.bmirel",
+             false,
+             {GS_Loading::kStateId, GS_MainMenu::kStateId, GS_LevelSelect::kStateId}},
         Case{GS_Loading::kLevelSelect, "menu.bmirel", false, {GS_Loading::kStateId, GS_LevelSelect::kStateId}},
         Case{GS_Loading::kLevel, "run.bmirel", false, {GS_Loading::kStateId, GS_GamePlay::kStateId}},
         Case{GS_Loading::kLevelSelectGacha,

@@ -374,6 +374,10 @@ class FakeMenuServices : public MenuServices {
     checkedKind = kind;
     return connected;
   }
+  void ShowPrivacyNoticeIfNeeded() const override { ++privacyAsked; }
+  bool IsProcessingGifts() const override { return false; }
+  void StartLoad(const kiv::String&, std::int32_t) const override {}
+  mutable int privacyAsked = 0;
   bool online = false, currencyReady = true, tutorial = false, connected = false;
   mutable std::int32_t checkedKind = -1;
 };

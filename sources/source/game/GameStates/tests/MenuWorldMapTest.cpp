@@ -49,7 +49,9 @@ TEST(MenuWorldMap, TheMapWritesIntoTheLevelSelectOnlyWhileItIsOnTop) {
   EXPECT_FALSE(levelSelect->guiVisible);
   EXPECT_FALSE(screen.IsGuiVisible());
   screen.PlayStarLockSequences();
-  EXPECT_TRUE(levelSelect->starLockQueue.empty());
+  // Mission 4's lock played; mission 7 has no record and stays pending.
+  EXPECT_EQ(levelSelect->starLockQueue, std::vector<std::int32_t>{7});
+  EXPECT_TRUE(levelSelect->starLockMarkers.empty());
 
   // Another screen over it on the base layer: nothing reaches it.
   h.Screens().QueueScreen(std::make_shared<GameState>(13, "menu", 7), 0);
@@ -57,7 +59,7 @@ TEST(MenuWorldMap, TheMapWritesIntoTheLevelSelectOnlyWhileItIsOnTop) {
   EXPECT_FALSE(screen.IsOnTop());
   screen.QueueStarLockSequence(9);
   screen.SetGuiVisible(true);
-  EXPECT_TRUE(levelSelect->starLockQueue.empty());
+  EXPECT_EQ(levelSelect->starLockQueue, std::vector<std::int32_t>{7});
   EXPECT_FALSE(levelSelect->guiVisible);
 }
 

@@ -17,6 +17,7 @@ namespace {
 TEST(PointcutScreensTest, TheMenusEnterTheirSectionsAndTheLaunchGoesOnce) {
   testkit::ScreenHarness h;
   h.SetServerTime(1'800'000'000);
+  GS_LevelSelect::ResetLaunchPointcut();
 
   auto levelSelect = std::make_shared<GS_LevelSelect>();
   levelSelect->OnEnter(0);

@@ -26,7 +26,13 @@ struct Lifecycle final : host::LifecycleHandler {
   void OnEnterBackground() override { calls += "background "; }
   void OnBecomeActive() override { calls += "active "; }
   void OnQuit() override { calls += "quit "; }
+  bool OnPressMainButton() override {
+    ++presses;
+    return hasButton;
+  }
   std::string calls;
+  int presses = 0;
+  bool hasButton = false;
 };
 
 // SDL with its dummy video driver (no display needed), one 400x300 window, the engine view and a
@@ -191,6 +197,29 @@ TEST_F(EventPumpSmoke, KeyboardTextReachesTextInput) {
   PushText("zz");  // no field shown: typing goes nowhere
   pump_->Pump();
   EXPECT_TRUE(input.codePoints.empty());
+}
+
+TEST_F(EventPumpSmoke, EnterSpaceAndUpPressTheMainButtonWhenThereIsOneElseTheyAreAFinger) {
+  lifecycle_.hasButton = true;
+  PushKey(SDLK_RETURN);
+  PushKey(SDLK_RETURN);  // a repeat
+  PushKey(SDLK_RETURN, SDL_KEYUP);
+  PushKey(SDLK_SPACE);
+  PushKey(SDLK_SPACE, SDL_KEYUP);
+  pump_->Pump();
+  EXPECT_EQ(lifecycle_.presses, 2);
+  EXPECT_TRUE(got_.empty()) << "a pressed button takes the key: no finger";
+  // No main button (a run): Enter is a finger at the window's middle, like the space bar.
+  lifecycle_.hasButton = false;
+  PushKey(SDLK_KP_ENTER);
+  PushKey(SDLK_KP_ENTER, SDL_KEYUP);
+  pump_->Pump();
+  EXPECT_EQ(lifecycle_.presses, 3);
+  ASSERT_EQ(got_.size(), 2u);
+  EXPECT_EQ(got_[0].phase, ios::TouchPhase::kBegan);
+  EXPECT_EQ(got_[0].id, host::EventPump::kKeyTouchId);
+  EXPECT_EQ(got_[0].x, 400);
+  EXPECT_EQ(got_[1].phase, ios::TouchPhase::kEnded);
 }
 
 TEST_F(EventPumpSmoke, SpaceAndUpArrowAreOneFingerAtTheWindowsMiddle) {

@@ -1,5 +1,6 @@
 #include "testkit/PopUpLayoutWriter.h"
 
+#include <string>
 #include <vector>
 
 #include "testkit/WickWriter.h"
@@ -16,7 +17,7 @@ WickNode Spring(const char* type, const std::string& name, double factor = 1) {
 
 WickNode Label(const PopUpLayoutStyle& style, const std::string& name, const std::string& text, double height) {
   WickNode label("Label", name);
-  label.properties.Numbers("MinSize", {0, height}).Numbers("StretchFactor", {0}).Text("TestString", text);
+  label.properties.Numbers("MinSize", {0, height * style.unit}).Numbers("StretchFactor", {0}).Text("TestString", text);
   if (!style.textStyle.empty()) label.properties.Path("TextStyle", style.textStyle);
   return label;
 }
@@ -44,7 +45,7 @@ WickNode Visual(const PopUpLayoutStyle& style, const std::string& name, const st
 
 WickNode Button(const PopUpLayoutStyle& style, const std::string& name) {
   WickNode button("ButtonContainer", name);
-  button.properties.Numbers("MinSize", {120, 40}).Numbers("StretchFactor", {0});
+  button.properties.Numbers("MinSize", {120 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
   button.children = {Visual(style, "default", style.buttonSprite).Bytes(),
                      Visual(style, "pressed", style.buttonPressedSprite).Bytes(),
                      Visual(style, "disabled", style.buttonSprite).Bytes()};
@@ -80,7 +81,7 @@ WickNode PopUp(const PopUpLayoutStyle& style, const std::string& name, const std
 
 std::vector<std::string> MessageContent(const PopUpLayoutStyle& style, const std::vector<std::string>& buttons) {
   WickNode message("TextArea", "message");
-  message.properties.Numbers("MinSize", {0, 80}).Numbers("StretchFactor", {1});
+  message.properties.Numbers("MinSize", {0, 80 * style.unit}).Numbers("StretchFactor", {1});
   if (!style.textStyle.empty()) message.properties.Path("TextStyle", style.textStyle);
   return {Label(style, "caption", "", 40).Bytes(), message.Bytes(),
           Row("image_row", {Label(style, "mov_image", "", 20).Bytes()}).Bytes(), Row("buttons", buttons).Bytes()};
@@ -88,14 +89,14 @@ std::vector<std::string> MessageContent(const PopUpLayoutStyle& style, const std
 
 }  // namespace
 
-std::string PopUpsFile(const PopUpLayoutStyle& style) {
+std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
   const WickNode message =
       PopUp(style, "generic_message", MessageContent(style, {Button(style, "btn_accept").Bytes()}));
   const WickNode confirmation =
       PopUp(style, "generic_confirmation",
             MessageContent(style, {Button(style, "btn_accept").Bytes(), Button(style, "btn_close").Bytes()}));
   WickNode dismiss("Button", "btn_dismiss");
-  dismiss.properties.Numbers("MinSize", {120, 40}).Numbers("StretchFactor", {0});
+  dismiss.properties.Numbers("MinSize", {120 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
   if (!style.textStyle.empty()) dismiss.properties.Path("TextStyle", style.textStyle);
   if (!style.buttonSprite.empty()) dismiss.properties.Path("DefaultBackground", style.buttonSprite);
   if (!style.buttonPressedSprite.empty()) dismiss.properties.Path("PressedBackground", style.buttonPressedSprite);
@@ -111,15 +112,34 @@ std::string PopUpsFile(const PopUpLayoutStyle& style) {
   queued.children = {Spring("VerticalSpring", "generic_popup_top_spring").Bytes(), horizontal.Bytes(),
                      Spring("VerticalSpring", "generic_popup_bottom_spring").Bytes()};
   WickNode achievement("StackContainer", "notification_achievement");
-  achievement.properties.Numbers("MinSize", {style.panelWidth, 80}).Numbers("StretchFactor", {0});
+  achievement.properties.Numbers("MinSize", {style.panelWidth, 80 * style.unit}).Numbers("StretchFactor", {0});
   WickNode texts("VerticalContainer", "texts");
   texts.children = {Label(style, "caption", "", 30).Bytes(), Label(style, "txt_description", "", 24).Bytes()};
   WickNode line("HorizontalContainer", "line");
   line.children = {Label(style, "icon", "", 60).Bytes(), texts.Bytes()};
   achievement.children = {Face("panel_face", style.panelSprite, style.panelColour).Bytes(), line.Bytes()};
-  return WickFile({message.Bytes(), confirmation.Bytes(), waiting.Bytes(), queued.Bytes(), achievement.Bytes()},
-                  "popups");
+  const WickNode missionInfo =
+      PopUp(style, "mission_info",
+            MessageContent(style, {Button(style, "btn_accept").Bytes(), Button(style, "btn_close").Bytes()}));
+  // The recommended characters: one child per character in id order, a spring before each but the
+  // first ("hs" and the id of the character after it).
+  static const char* const kCharacters[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
+                                            "Grumbar", "Umbrax", "Cressa", "Torvek"};
+  WickNode list("HorizontalContainer", "hc_list");
+  list.properties.Numbers("StretchFactor", {0});
+  for (int id = 0; id < 9; ++id) {
+    if (id > 0) list.children.push_back(Spring("HorizontalSpring", "hs" + std::to_string(id)).Bytes());
+    list.children.push_back(Label(style, kCharacters[id], kCharacters[id], 30).Bytes());
+  }
+  const WickNode recommended =
+      PopUp(style, "recommended_character",
+            {Label(style, "caption", "", 40).Bytes(), list.Bytes(),
+             Row("buttons", {Button(style, "btn_change").Bytes(), Button(style, "btn_play").Bytes()}).Bytes()});
+  return {message.Bytes(),     confirmation.Bytes(), waiting.Bytes(),    queued.Bytes(),
+          achievement.Bytes(), missionInfo.Bytes(),  recommended.Bytes()};
 }
+
+std::string PopUpsFile(const PopUpLayoutStyle& style) { return WickFile(PopUpNodes(style), "popups"); }
 
 std::string CloudSaveFile(const PopUpLayoutStyle& style) {
   WickNode body("VerticalContainer", "body");
@@ -138,7 +158,7 @@ std::string CloudSaveFile(const PopUpLayoutStyle& style) {
 std::string TutorialPopUpFile(const PopUpLayoutStyle& style) {
   const auto hint = [&style](const std::string& name) {
     WickNode tapHint("StackContainer", "mc_tap_hint");
-    tapHint.properties.Numbers("MinSize", {60, 60}).Numbers("StretchFactor", {0});
+    tapHint.properties.Numbers("MinSize", {60 * style.unit, 60 * style.unit}).Numbers("StretchFactor", {0});
     tapHint.children = {Face("hand", style.buttonSprite, style.buttonColour).Bytes()};
     WickNode sensor("ButtonContainer", "tap_sensor");
     WickNode column("VerticalContainer", "column");

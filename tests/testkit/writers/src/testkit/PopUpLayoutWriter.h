@@ -1,7 +1,8 @@
 #pragma once
 // Writes the pop-up layouts of the game's GUI files, for tests and the demo data:
 //   "popups":         generic_message, generic_confirmation, generic_waiting_dismiss,
-//                     pop_up_container and notification_achievement;
+//                     pop_up_container, notification_achievement, mission_info and
+//                     recommended_character ("hc_list", "btn_change", "btn_play");
 //   "cloud_save":     cc_popup;
 //   "tutorial_popup": tutorial_ingame_hint and tutorial_ingame_booster_hint.
 // Every pop-up covers the screen with its "bg_blocker" sensor and centres a panel of panelWidth x
@@ -11,6 +12,7 @@
 // "btn_mandatory", "lbl_tutorial_hint", "tap_sensor", "mc_tap_hint"). The look comes from the
 // style: a sprite behind the panel and the buttons, or else a flat colour; the labels' text style.
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -25,9 +27,14 @@ struct PopUpLayoutStyle {
   double panelColour[4] = {1, 1, 1, 1};
   double buttonColour[4] = {0.2, 0.4, 0.9, 1};
   double panelWidth = 400, panelHeight = 300;
+  // The layout unit of the fixed sizes (labels, buttons, the message): 1 for a screen of about
+  // 1000 units across, smaller for a smaller one.
+  double unit = 1;
 };
 
 std::string PopUpsFile(const PopUpLayoutStyle& style);
+// The nodes of "popups", for a file that adds layouts of its own to them.
+std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style);
 std::string CloudSaveFile(const PopUpLayoutStyle& style);
 std::string TutorialPopUpFile(const PopUpLayoutStyle& style);
 

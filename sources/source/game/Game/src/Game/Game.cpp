@@ -11,6 +11,7 @@
 #include "Profile/GameStoreItems.h"
 #include "Profile/StoreManager.h"
 #include "Game/GameMenuServices.h"
+#include "tutorial/MgrTutorial.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
@@ -143,6 +144,8 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   // The menus ask the game whether online features, the currencies and the tutorial allow them.
   menuServices_ = std::make_unique<GameMenuServices>(*this);
   GS_TopBar::SetServices(menuServices_.get());
+  // The tutorial manager serves the screens' tutorial hooks (start and skip of a chapter).
+  tutorial_ = std::make_unique<MgrTutorial>();
   frameTimer.targetFrameTime = kTargetFrameMicros;
   frameTimer.targetRate = kTargetRate;
   frameTimer.measuredRate = 0.0f;
@@ -197,6 +200,7 @@ Game::~Game() {
   popUpGate_.reset();
   packedArchives_.clear();
   if (&GS_TopBar::Services() == menuServices_.get()) GS_TopBar::SetServices(nullptr);
+  tutorial_.reset();
   GS_PopUpRateGame::SetServices(nullptr);
   if (g_game == this) {
     g_game = nullptr;

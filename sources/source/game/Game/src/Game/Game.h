@@ -53,6 +53,7 @@ class RoleServices;
 class RunScreensService;
 class GameTimeService;
 class GameMenuServices;
+class MgrTutorial;
 class InboxMessages;
 class InGameBrowser;
 class InventoryMgr;
@@ -263,6 +264,15 @@ class Game : public kiv::Application {
   void RequestTrackingAuthorization();
   // The in-game browser asks its pages in the portal's language code.
   void UpdateBrowserLanguage();
+  // Queues the privacy notice unless the player accepted it (once per run).
+  void ShowPrivacyNoticeIfNeeded();
+  // A load: every screen of layer 0 is popped, and the loading screen for the scene
+  // of the template library (followed by nextScreen, GS_Loading's kinds) is queued there with an
+  // animated entry.
+  void StartLoad(const kiv::String& scene, std::int32_t nextScreen);
+  // Enter, the space bar or the up arrow: the top screen's main button; false when it has none (in
+  // a run the key is then a finger).
+  bool PressMainButton();
   // Reports the game to the promotion server (language, version, codes, portal address); the mark
   // says whether the game came back to the foreground.
   void SendGameInfoReport(MarketingLinks* links, bool becameActive);
@@ -385,6 +395,7 @@ class Game : public kiv::Application {
   std::unique_ptr<GameTimeService> gameTime_;
   std::unique_ptr<RunScreensService> runScreens_;
   std::unique_ptr<GameMenuServices> menuServices_;
+  std::unique_ptr<MgrTutorial> tutorial_;
   // What loading and the rate-game invitation ask of the game.
   std::unique_ptr<GameLoadingHooks> loadingHooks_;
   // Made first and gone last: every level and manager holds its parts.

@@ -315,8 +315,8 @@ void Game::Update() {
     if (screenManager_) {
       std::vector<ScreenPtr> queue;
       queue.push_back(std::make_shared<GS_LanguageSelectionScreen>());
-      queue.push_back(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, kDemoScene,
-                                                   GS_Loading::kLevel, 61, 0, kSplashScene));
+      queue.push_back(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, kMenuScene,
+                                                   GS_Loading::kLobby, 34, 0, kSplashScene));
       ScreenLayer& layer = screenManager_->Layer(0);
       while (layer.PopTop()->id != 0) {
       }

@@ -19,6 +19,10 @@ class GameMenuServices final : public MenuServices {
   bool IsCurrencyReady() const override;
   bool IsTutorialChapterRunning() const override;
   bool CheckConnectionOrShowError(std::int32_t kind) const override;
+  void ShowPrivacyNoticeIfNeeded() const override;
+  // While customer-care gifts wait to be applied.
+  bool IsProcessingGifts() const override;
+  void StartLoad(const kiv::String& scene, std::int32_t nextScreen) const override;
 
  private:
   Game& game_;

@@ -401,20 +401,16 @@ void Game::QueueStartupScreens() {
   startupScreens_.push_back(language);
   startupScreens_.push_back(std::make_shared<GS_Splash>());
   ScreenLayer& layer = screenManager_->Layer(0);
+  // The start loads the menu's scene and ends on the lobby, which opens the level select; a level
+  // named on the command line is loaded instead, as a level, after the same start-up screens (so
+  // the managers are there for its mission and its character).
   const auto level = FindParameter(kiv::String("level"));
-  if (level != parameters.end()) {
-    auto loading = std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, level->second,
-                                                GS_Loading::kLevel, 61);
-    while (layer.PopTop()->id != 0) {
-    }
-    layer.Queue(loading);
-    startupScreens_.clear();
-    return;
-  }
-  // Until the menus exist the demo level stands where the menu's scene will be: the start loads it
-  // as a level.
-  startupScreens_.push_back(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary,
-                                                         kDemoScene, GS_Loading::kLevel, 61, 0, kSplashScene));
+  if (level != parameters.end())
+    startupScreens_.push_back(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary,
+                                                           level->second, GS_Loading::kLevel, 61, 0, kSplashScene));
+  else
+    startupScreens_.push_back(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary,
+                                                           kMenuScene, GS_Loading::kLobby, 34, 0, kSplashScene));
   // The splash state lets its first update pass and runs the manager start-up on its second.
   layer.Queue(std::make_shared<GS_SplashLoader>(startupScreens_, ManagersHook()));
 }

@@ -14,7 +14,7 @@ bool GS_LevelSelect::IsTopScreen() const {
   return false;
 }
 
-void GS_LevelSelect::Update(std::uint32_t /*ms*/) {
+void GS_LevelSelect::UpdateCloudSave() {
   CloudAutoSave* cloud = CloudAutoSave::Instance();
   if (!cloud) return;
   if (cloud->checkConflict) cloud->CheckConflict();

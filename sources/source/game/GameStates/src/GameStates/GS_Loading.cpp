@@ -10,6 +10,7 @@
 #include "GameStates/GS_GamePlay.h"
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_MainMenu.h"
+#include "GameStates/WidgetFind.h"
 #include "Input/TouchInput.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/ProfileManager.h"
@@ -29,12 +30,6 @@
 
 namespace {
 bool g_firstLoadDone = false;
-
-template <typename W>
-std::shared_ptr<W> FindAs(const WidgetContainer& scene, const char* name) {
-  const std::shared_ptr<Widget> found = scene.FindDescendant(kiv::String(name));
-  return kiv::IsKindOf<W>(found.get()) ? std::static_pointer_cast<W>(found) : nullptr;
-}
 
 std::shared_ptr<WidgetContainer> FindLayout(const std::string& path) {
   GUIManager* gui = GUIManager::Instance();
@@ -126,16 +121,16 @@ void GS_Loading::BuildUi() {
     hintKey = kiv::String(key);
     if (auto* label = kiv::Cast<LabelWidget>(hint.get())) label->SetText(hintKey);
   }
-  progressMovie = FindAs<MovieWidget>(*layout, "mov_main_circle");
+  progressMovie = FindAs<MovieWidget>(layout.get(), "mov_main_circle");
   if (progressMovie) {
     progressMovie->GetMovie().loop = 1;
     progressMovie->GetMovie().paused = 0;
     progressMovie->SetEnabled(true);
   }
-  progressLabel = FindAs<LabelWidget>(*layout, "lb_loading_progress");
-  progressBar = FindAs<SliderWidget>(*layout, "pb_loadingProgress");
+  progressLabel = FindAs<LabelWidget>(layout.get(), "lb_loading_progress");
+  progressBar = FindAs<SliderWidget>(layout.get(), "pb_loadingProgress");
   if (progressBar) progressBar->SetValue(0, 0.0f);
-  logo = FindAs<MovieWidget>(*layout, "game_logo");
+  logo = FindAs<MovieWidget>(layout.get(), "game_logo");
   if (logo) {
     const kiv::LocalizationManager* texts = kiv::LocalizationManager::Instance();
     const bool arabic = texts && texts->CurrentLocale().language == kiv::Locale::Pack2("ar");

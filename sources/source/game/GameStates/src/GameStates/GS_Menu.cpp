@@ -250,12 +250,14 @@ void MenuWorld::AdvanceShaderClocks(std::uint32_t frameUs, bool paused) {
 void MenuWorld::Update(std::uint32_t frameUs) {
   if (map && map->IsActive()) map->UpdateState();
   fade.AdvanceSmooth(static_cast<std::int32_t>(frameUs / 1000));
-  if (level) level->Update(frameUs);
+  if (GameLevel* shown = Level()) shown->Update(frameUs);
   AdvanceShaderClocks(frameUs, g_pauseQuery && g_pauseQuery());
 }
 
+GameLevel* MenuWorld::Level() const { return level && level == GameLevel::Current() ? level : nullptr; }
+
 void MenuWorld::Render(ScreenRenderContext& context) {
-  if (level) level->Render();
+  if (GameLevel* shown = Level()) shown->Render();
   if (fade.current >= 1.0f) return;
   kiv::video::Painter* painter = context.painter ? context.painter : LevelFrameState::Instance().painter2D;
   if (painter) PaintScreenFade(*painter, fade.current);

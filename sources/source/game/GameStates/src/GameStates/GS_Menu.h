@@ -137,6 +137,8 @@ class MenuWorld {
   // Advances the driver's shader clocks by whole milliseconds of frameUs; a paused game moves
   // only the total clock.
   static void AdvanceShaderClocks(std::uint32_t frameUs, bool paused);
+  // The level while it is still the current one (a load may have replaced it); null otherwise.
+  GameLevel* Level() const;
 
   GameLevel* level = nullptr;
   std::int32_t shownLocation = 0;

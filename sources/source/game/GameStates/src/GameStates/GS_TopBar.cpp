@@ -26,10 +26,14 @@ class AbsentMenuServices final : public MenuServices {
   bool IsCurrencyReady() const override { return Absent(true); }
   bool IsTutorialChapterRunning() const override { return Absent(false); }
   bool CheckConnectionOrShowError(std::int32_t) const override { return Absent(false); }
+  void ShowPrivacyNoticeIfNeeded() const override { Absent(false); }
+  bool IsProcessingGifts() const override { return Absent(false); }
+  void StartLoad(const kiv::String&, std::int32_t) const override { Absent(false); }
 
  private:
   bool Absent(bool answer) const {
-    if (!logged_.exchange(true)) KIV_LOG(kiv::kLogWarning, "no menu service: online features and tutorial off");
+    if (!logged_.exchange(true))
+      KIV_LOG(kiv::kLogWarning, "no menu service: online features, tutorial, privacy notice and loads off");
     return answer;
   }
   mutable std::atomic<bool> logged_ = false;

@@ -20,8 +20,8 @@ class LabelWidget;
 class TransformContainer2;
 
 // What the menus ask of the game and the tutorial. An absent role logs once and answers that no
-// online feature is ready, the currencies are ready, no tutorial chapter runs and no connection is
-// there.
+// online feature is ready, the currencies are ready, no tutorial chapter runs, no connection is
+// there and no gift is being applied; it shows no privacy notice and starts no load.
 class MenuServices {
  public:
   virtual ~MenuServices() = default;
@@ -31,6 +31,13 @@ class MenuServices {
   virtual bool IsTutorialChapterRunning() const = 0;
   // Whether a connection of the kind (1: the internet) is there; shows the connection error when not.
   virtual bool CheckConnectionOrShowError(std::int32_t kind) const = 0;
+  // Queues the privacy notice when the player has not accepted it yet (once per run).
+  virtual void ShowPrivacyNoticeIfNeeded() const = 0;
+  // Customer-care gifts are being applied (the level select then offers no tutorial).
+  virtual bool IsProcessingGifts() const = 0;
+  // A load: every screen of layer 0 closes and a loading screen for the scene of the template
+  // library is queued there, followed by the screen of nextScreen (GS_Loading's kinds).
+  virtual void StartLoad(const kiv::String& scene, std::int32_t nextScreen) const = 0;
 };
 
 class GS_TopBar : public GS_Menu {

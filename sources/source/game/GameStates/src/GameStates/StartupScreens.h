@@ -22,9 +22,6 @@ class WidgetContainer;
 inline const kiv::String kTemplateLibrary = "libraries.blibmirel";
 inline const kiv::String kMenuScene = "menu.bmirel";
 inline const kiv::String kSplashScene = "loading/splash";
-// The demo level, which the start loads (as a level) where the menu's scene will be once the menus
-// exist.
-inline const kiv::String kDemoScene = "demo.bmirel";
 
 // The GUI scene a screen shows and the full-screen transition root that holds it. LoadScene finds
 // the scene among the loaded GUI files (only a container is kept), SetScene sizes it to the screen,

@@ -916,7 +916,19 @@ void MenuMapController::OnTap(const float start[3], const float end[3]) {
     default:
       break;
   }
-  MenuMapLevel* level = PickLevel(start, end);
+  TapLevel(PickLevel(start, end));
+}
+
+bool MenuMapController::TapCurrentMissionLevel() {
+  MissionManager* missions = Missions();
+  if (!IsActive() || state_ != State::Idle || (missions && missions->GetAnimateLocationUnlock())) return false;
+  MenuMapLevel* level = LevelOfMission(CurrentMissionIndex());
+  if (!level) return false;
+  TapLevel(level);
+  return true;
+}
+
+void MenuMapController::TapLevel(MenuMapLevel* level) {
   if (!level) return;
   const std::int32_t c = CurrentMissionIndex();
   if (!level->Select()) return;

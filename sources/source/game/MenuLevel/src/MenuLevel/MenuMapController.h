@@ -116,6 +116,9 @@ class MenuMapController : public BaseUpdatable, public MenuMapMissions {
   // A tap on the map (see the class comment); ignored while inactive or while a location unlock is
   // to be shown.
   void OnTap(const float start[3], const float end[3]);
+  // As a tap on the current mission's level while the figure stands idle; false when there is none
+  // (no such level on this location's map, the map inactive or busy).
+  bool TapCurrentMissionLevel();
   // Moves the location camera by the offset from where setup found it (once captured).
   void PanCamera(float x, float y);
 
@@ -169,6 +172,8 @@ class MenuMapController : public BaseUpdatable, public MenuMapMissions {
   kiv::Signal<std::uint16_t> arrivedSignal;
 
  private:
+  // A tapped level: selected, and the figure walks there.
+  void TapLevel(MenuMapLevel* level);
   void AdvanceMovement();
   void DiscoverNewPaths();
   void OnArrived();

@@ -111,16 +111,25 @@ bool EventPump::HandleFingerKey(const SDL_KeyboardEvent& e, bool down) {
   std::uint8_t bit = 0;
   if (e.keysym.sym == SDLK_SPACE) bit = 1;
   if (e.keysym.sym == SDLK_UP) bit = 2;
+  if (e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER) bit = 4;
   if (bit == 0) return false;
   if (down) {
     // A shown text field takes the keys; a held key's repeats change nothing.
     if (ios::RegisteredKeyboardTextField()) return false;
-    if (fingerKeys_ & bit) return true;
+    if ((fingerKeys_ | buttonKeys_) & bit) return true;
+    if (fingerKeys_ == 0 && lifecycle_ && lifecycle_->OnPressMainButton()) {
+      buttonKeys_ = static_cast<std::uint8_t>(buttonKeys_ | bit);
+      return true;
+    }
     double w = 0, h = 0;
     if (!WindowSize(e.windowID, w, h)) return true;
     const bool first = fingerKeys_ == 0;
     fingerKeys_ = static_cast<std::uint8_t>(fingerKeys_ | bit);
     if (first) Deliver(ios::TouchPhase::kBegan, kKeyTouchId, w * 0.5, h * 0.5);
+    return true;
+  }
+  if (buttonKeys_ & bit) {
+    buttonKeys_ = static_cast<std::uint8_t>(buttonKeys_ & ~bit);
     return true;
   }
   if (!(fingerKeys_ & bit)) return true;
@@ -133,6 +142,7 @@ bool EventPump::HandleFingerKey(const SDL_KeyboardEvent& e, bool down) {
 }
 
 void EventPump::CancelKeyFinger() {
+  buttonKeys_ = 0;
   if (fingerKeys_ == 0) return;
   fingerKeys_ = 0;
   Deliver(ios::TouchPhase::kCancelled, kKeyTouchId, 0, 0);

@@ -30,13 +30,17 @@ class LifecycleHandler {
   virtual void OnBecomeActive() {}
   virtual void OnQuit() {}
   virtual void OnMemoryWarning() {}
+  // Enter, the space bar or the up arrow went down: answers whether the application pressed a
+  // button for it (the focused one, else its screen's main button); when not, the key stands for a
+  // finger at the window's middle.
+  virtual bool OnPressMainButton() { return false; }
 };
 
 class EventPump {
  public:
   // Id of the touch that stands for the mouse; finger ids come from the touch device.
   static constexpr std::uint64_t kMouseTouchId = 1ull << 63;
-  // Id of the touch that stands for the space bar and the up arrow.
+  // Id of the touch that stands for Enter, the space bar and the up arrow.
   static constexpr std::uint64_t kKeyTouchId = 1ull << 62;
 
   // window: the engine's window (its size turns normalised finger positions into points); null
@@ -57,7 +61,9 @@ class EventPump {
   void Deliver(ios::TouchPhase phase, std::uint64_t id, double x, double y);
   void HandleWindowEvent(const SDL_WindowEvent& e);
   void HandleKey(const SDL_KeyboardEvent& e);
-  // The space bar and the up arrow: pressed (true) or released; false for other keys.
+  // Enter, the space bar and the up arrow: pressed (true) or released; false for other keys. The
+  // first key down presses the application's main button when it has one; otherwise the keys are
+  // one finger at the window's middle while any of them is held.
   bool HandleFingerKey(const SDL_KeyboardEvent& e, bool down);
   // Ends the keys' touch, cancelled, when it is down (focus lost).
   void CancelKeyFinger();
@@ -67,8 +73,10 @@ class EventPump {
   ios::EAGLView* view_ = nullptr;
   LifecycleHandler* lifecycle_ = nullptr;
   bool mouseDown_ = false;
-  // The finger keys held: bit 0 the space bar, bit 1 the up arrow.
+  // The finger keys held: bit 0 the space bar, bit 1 the up arrow, bit 2 Enter.
   std::uint8_t fingerKeys_ = 0;
+  // The keys held that pressed a button (their release does nothing).
+  std::uint8_t buttonKeys_ = 0;
   bool quit_ = false;
 };
 

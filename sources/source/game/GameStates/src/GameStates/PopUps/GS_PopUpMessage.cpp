@@ -112,6 +112,12 @@ void GS_PopUpMessage::OnActivate(std::int32_t uncovered) {
 
 void GS_PopUpMessage::OnBack() { OnAccept(); }
 
+bool GS_PopUpMessage::PressMainButton() {
+  if (!acceptButton_ || Closed()) return false;
+  OnAccept();
+  return true;
+}
+
 void GS_PopUpMessage::OnAccept() {
   if (Closed()) return;
   PlaySound(clickSound_);

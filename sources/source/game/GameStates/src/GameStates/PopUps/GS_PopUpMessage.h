@@ -52,6 +52,8 @@ class GS_PopUpMessage : public GS_PopUpText {
   void OnBack() override;
   // The click sound, answer 1, the closed signal, the close.
   virtual void OnAccept();
+  // The accept button, while there is one and the pop-up has not answered.
+  bool PressMainButton() override;
 
   const kiv::String& ButtonLabel() const { return buttonLabel_; }
   const kiv::String& SecondLabel() const { return secondLabel_; }

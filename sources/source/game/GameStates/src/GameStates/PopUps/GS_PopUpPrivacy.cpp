@@ -57,3 +57,9 @@ void GS_PopUpPrivacy::OnPrivacyPolicy() { LinkNotAvailable("privacy policy"); }
 void GS_PopUpPrivacy::OnTermsOfUse() { LinkNotAvailable("terms of use"); }
 void GS_PopUpPrivacy::OnLicense() { LinkNotAvailable("licence agreement"); }
 void GS_PopUpPrivacy::OnCookies() { LinkNotAvailable("cookie policy"); }
+
+bool GS_PopUpPrivacy::PressMainButton() {
+  if (Closed()) return false;
+  OnAccept();
+  return true;
+}

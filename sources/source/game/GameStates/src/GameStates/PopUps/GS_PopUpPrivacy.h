@@ -25,6 +25,8 @@ class GS_PopUpPrivacy : public GS_PopUp {
   void OnActivate(std::int32_t uncovered) override;
   // The accept button.
   void OnAccept();
+  // Enter and the keys that stand for it accept.
+  bool PressMainButton() override;
   // The link buttons.
   void OnPrivacyPolicy();
   void OnTermsOfUse();

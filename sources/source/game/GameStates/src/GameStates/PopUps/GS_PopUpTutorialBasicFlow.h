@@ -1,6 +1,7 @@
 #pragma once
-// GS_PopUpTutorialBasicFlow: the message that the tutorial run is complete (pop-up kind 19). For now
-// its texts; leading back to the menu comes with the tutorial.
+// GS_PopUpTutorialBasicFlow: the message that the tutorial run is complete (pop-up kind 19). Its
+// button, the back key and a tap beside it lead back to the menu: every screen of the base layer
+// closes and the menu's loading screen, which ends on the level select, takes their place.
 #include <memory>
 
 #include "GameStates/PopUps/GS_PopUpMessage.h"
@@ -16,4 +17,7 @@ class GS_PopUpTutorialBasicFlow : public GS_PopUpMessage {
 
   // A new pop-up, for the pop-up gate.
   static std::shared_ptr<GS_PopUpTutorialBasicFlow> Open() { return std::make_shared<GS_PopUpTutorialBasicFlow>(); }
+
+  void OnBack() override;
+  void OnAccept() override { OnBack(); }
 };

@@ -1,0 +1,35 @@
+// The Game's side of the menus: the privacy notice the level select asks for, the loads the menus
+// start (a mission's level, the menu after the tutorial run) and the key that presses the top
+// screen's main button.
+#include "Game/Game.h"
+#include "Game/GameLoadingHooks.h"
+#include "Game/PrivacyNoticeHolder.h"
+#include "GameComposition/ComposeGameServices.h"
+#include "GameStates/GS_Loading.h"
+#include "GameStates/StartupScreens.h"
+#include "Screens/ScreenManager.h"
+
+void Game::ShowPrivacyNoticeIfNeeded() {
+  if (privacyNotice_) privacyNotice_->ShowIfNeeded();
+}
+
+void Game::StartLoad(const kiv::String& scene, std::int32_t nextScreen) {
+  if (!screenManager_ || !services_ || !loadingHooks_) return;
+  ScreenLayer& layer = screenManager_->Layer(0);
+  // The screens of the base layer go now (the pop-up that asks for the load lies on layer 2).
+  while (layer.PopTop()->id != 0) {
+  }
+  auto loading = std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, scene, nextScreen,
+                                              nextScreen == GS_Loading::kLevel ? 61 : 34);
+  loading->lifeFlags |= ScreenBase::kQueued;
+  layer.Queue(loading);
+}
+
+bool Game::PressMainButton() {
+  if (!screenManager_) return false;
+  for (std::int32_t index = ScreenManager::kLayerCount - 1; index >= 0; --index) {
+    const auto& stack = screenManager_->Layer(index).Stack();
+    if (!stack.empty()) return stack.back()->PressMainButton();
+  }
+  return false;
+}

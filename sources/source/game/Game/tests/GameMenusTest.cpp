@@ -1,0 +1,79 @@
+// The Game's side of the menus: the load a pop-up starts (the tutorial run's closing message leads
+// back to the menu: only the menu's loading screen stays on the base layer) and the key that
+// presses the top screen's main button.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Game/Game.h"
+#include "GameStates/GS_Loading.h"
+#include "GameStates/PopUps/GS_PopUpTutorialBasicFlow.h"
+#include "GameStates/StartupScreens.h"
+#include "Screens/ScreenManager.h"
+#include "testkit/GameStage.h"
+
+namespace {
+
+class GameMenusTest : public testkit::GameStage {};
+
+TEST_F(GameMenusTest, TheBasicFlowsEndLeavesOnlyTheMenusLoadingScreenOnTheBaseLayer) {
+  Game game;
+  game.Start();
+  for (int frame = 0; frame < 3; ++frame) game.Update();
+  ScreenLayer& layer = game.GetScreenManager()->Layer(0);
+  ASSERT_FALSE(layer.Stack().empty());
+  auto message = std::make_shared<GS_PopUpTutorialBasicFlow>();
+  message->OnBack();
+  EXPECT_TRUE(message->Closed());
+  for (const ScreenPtr& screen : layer.Stack())
+    EXPECT_TRUE(screen->lifeFlags & ScreenBase::kCloseRequested) << screen->id;
+  ASSERT_FALSE(layer.Queued().empty());
+  const auto* loading = static_cast<const GS_Loading*>(layer.Queued().back().get());
+  ASSERT_EQ(loading->id, GS_Loading::kStateId);
+  EXPECT_EQ(loading->scene, kMenuScene);
+  EXPECT_EQ(loading->nextScreen, GS_Loading::kLevelSelect);
+  // The start-up screens queued before are dropped with the stack; the next frame leaves the
+  // loading screen alone.
+  game.Update();
+  std::vector<std::int32_t> ids;
+  for (const ScreenPtr& screen : layer.Stack()) ids.push_back(screen->id);
+  EXPECT_EQ(ids.back(), GS_Loading::kStateId);
+  for (const ScreenPtr& screen : layer.Stack())
+    EXPECT_TRUE(screen->id == GS_Loading::kStateId || (screen->lifeFlags & ScreenBase::kCloseRequested)) << screen->id;
+  game.Shutdown();
+}
+
+// A screen that counts the presses of its main button.
+class PressedScreen : public ScreenBase {
+ public:
+  explicit PressedScreen(bool hasButton) : hasButton_(hasButton) {}
+  bool PressMainButton() override {
+    ++presses;
+    return hasButton_;
+  }
+  int presses = 0;
+
+ private:
+  bool hasButton_;
+};
+
+TEST_F(GameMenusTest, TheMainButtonKeyAsksTheTopScreenOfTheTopLayerOnly) {
+  Game game;
+  game.Start();
+  EXPECT_FALSE(game.PressMainButton()) << "the splash has no main button";
+  auto below = std::make_shared<PressedScreen>(true), top = std::make_shared<PressedScreen>(false);
+  game.GetScreenManager()->QueueScreen(below, 1);
+  game.GetScreenManager()->QueueScreen(top, 2);
+  game.Update();
+  EXPECT_FALSE(game.PressMainButton()) << "the top screen has none: the key becomes a finger";
+  EXPECT_EQ(top->presses, 1);
+  EXPECT_EQ(below->presses, 0);
+  top->lifeFlags |= ScreenBase::kCloseRequested;
+  game.Update();
+  EXPECT_TRUE(game.PressMainButton());
+  EXPECT_EQ(below->presses, 1);
+  game.Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "GameStates/TutorialHooks.h"
+
+#include <atomic>
+
+#include "core/Log.h"
+
+namespace {
+
+class AbsentTutorialHooks final : public TutorialHooks {
+ public:
+  void StartChapter(const kiv::String& chapter) override { Absent("start", chapter); }
+  void SkipChapter(const kiv::String& chapter, std::int32_t) override { Absent("skip", chapter); }
+
+ private:
+  void Absent(const char* what, const kiv::String& chapter) {
+    if (!logged_.exchange(true))
+      KIV_LOG(kiv::kLogWarning, "no tutorial manager: cannot %s the chapter '%s'", what, chapter.CStr());
+  }
+  std::atomic<bool> logged_ = false;
+};
+
+AbsentTutorialHooks g_absent;
+TutorialHooks* g_hooks = nullptr;
+
+}  // namespace
+
+void TutorialHooks::Install(TutorialHooks* hooks) { g_hooks = hooks; }
+
+TutorialHooks& TutorialHooks::Get() { return g_hooks ? *g_hooks : g_absent; }

@@ -1,0 +1,19 @@
+#pragma once
+// TutorialHooks: what the screens ask of the tutorial manager above them: start a chapter, or skip
+// it (the skip records the chapter as completed). The tutorial installs its manager at the game's
+// start; without one the absent hooks log once and do nothing.
+#include <cstdint>
+
+#include "core/KivString.h"
+
+class TutorialHooks {
+ public:
+  virtual ~TutorialHooks() = default;
+  virtual void StartChapter(const kiv::String& chapter) = 0;
+  // saveProgress: 1 records the chapter as completed in the profile.
+  virtual void SkipChapter(const kiv::String& chapter, std::int32_t saveProgress) = 0;
+
+  // The tutorial's hooks (null: the absent ones).
+  static void Install(TutorialHooks* hooks);
+  static TutorialHooks& Get();
+};
