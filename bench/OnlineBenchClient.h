@@ -5,11 +5,13 @@
 // stops the client, delivers what is pending and removes the back end and the folders.
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
@@ -19,6 +21,20 @@
 #include "testkit/OnlineBackEnd.h"
 
 namespace bench {
+
+// Stops the client and lets it go. A job thread may still hold it and hand its teardown to this
+// thread: delivered until a new client can be made, so the next run's start finds none left
+// (bounded: a stuck teardown makes that start fail instead).
+inline void ReleaseClient(std::shared_ptr<Nyra>& nyra) {
+  if (nyra) nyra->StopThread();
+  nyra.reset();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    Nyra::DispatchPendingCallbacks();
+    if (Nyra::CreateInstance("probe", {}) || std::chrono::steady_clock::now() > limit) break;
+    std::this_thread::yield();
+  }
+}
 
 class OnlineBenchClient {
  public:
@@ -41,9 +57,7 @@ class OnlineBenchClient {
     for (const char* service : services) backend_->SetAddress(service, address);
   }
   ~OnlineBenchClient() {
-    if (nyra_) nyra_->StopThread();
-    nyra_.reset();
-    Nyra::DispatchPendingCallbacks();
+    ReleaseClient(nyra_);
     backend_.reset();
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "OnlineBenchClient.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "online-client/core/Nyra.h"
@@ -27,8 +28,8 @@ constexpr int kReads = 50;
 constexpr std::size_t kAssetSize = 1 << 20;
 constexpr char kEtag[] = "\"big-1\"";
 
-// An initialised client whose worker loop never pauses, in folders of its own, with the asset
-// "big" (1 MiB) downloaded into its cache once.
+// An initialised client with its worker loop's default period, in folders of its own, with the
+// asset "big" (1 MiB) downloaded into its cache once.
 class CachedAsset {
  public:
   CachedAsset() {
@@ -40,7 +41,6 @@ class CachedAsset {
     config.caches = root_ + "/caches";
     config.documents = root_ + "/documents";
     config.networkInterface = "brv-none0";
-    config.onlineLoopPeriodMs = 0;
     std::filesystem::create_directories(config.caches);
     std::filesystem::create_directories(config.documents);
     ios::ResetPlatformQueryCache();
@@ -70,14 +70,11 @@ class CachedAsset {
     ok_ = asset_ && Read() == kAssetSize;
   }
   ~CachedAsset() {
-    if (nyra_) nyra_->StopThread();
-    nyra_.reset();
-    Nyra::DispatchPendingCallbacks();
+    bench::ReleaseClient(nyra_);
     platform_.reset();
     backend_.reset();
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-    kiv::PlatformConfig::Instance().onlineLoopPeriodMs = 100;
   }
   bool Ok() const { return ok_; }
   // One operation 4510: the size of the bytes it answered (0 on failure).
@@ -123,7 +120,7 @@ void BM_CachedAssetThroughTheClient(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kReads);
 }
-BENCHMARK(BM_CachedAssetThroughTheClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CachedAssetThroughTheClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
@@ -166,6 +163,6 @@ void BM_PlainConditionalGetAndFileRead(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kReads);
 }
-BENCHMARK(BM_PlainConditionalGetAndFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainConditionalGetAndFileRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

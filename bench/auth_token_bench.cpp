@@ -2,6 +2,12 @@
 // public call: the client's checks, the login check, the store's ageing and its scope walk, then
 // the token read), against the same number of token lookups in a std::map under a mutex. The store
 // is filled once by a grant of the loopback back end over HTTPS.
+//
+// The map is a floor, not a fair anchor, and none exists: the call's own work - a request object
+// with its parameters, the client's entry checks under its locks, the login check, the tokens aged
+// on the online clock, the walk over the scopes the grant holds, then the token copied out by a
+// second call - has no counterpart in a library, and only its last step is a lookup. The ratio is
+// the price of those checks per call.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

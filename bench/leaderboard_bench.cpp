@@ -3,22 +3,22 @@
 // the token store, the request built and queued on the service client, carried out by the client's
 // worker loop and the HTTP layer, the page's answer parsed into records), against the same requests
 // and bodies through one reused plain libcurl easy handle. The back end is the tests' loopback back
-// end with a small board of its own. Both the client's worker loop and the HTTP layer's update run
-// without their pauses, so the figure is the client's own cost.
+// end with a small board of its own. The client's worker loop and the HTTP layer's update thread run
+// with their default periods of 100 ms: a queued request and an ended transfer cut their pauses
+// short. CPU is the process's, the loopback back end's included on both sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "OnlineBenchClient.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "online-client/core/Nyra.h"
@@ -73,10 +73,6 @@ class LeaderboardClient {
     config.caches = root_ + "/caches";
     config.documents = root_ + "/documents";
     config.networkInterface = "brv-none0";
-    // The worker loop runs without its pause, and a thread of the benchmark drives the HTTP layer's
-    // update without its pause, as the service client benchmark does: the figure is the client's
-    // own cost, not the two 100 ms pauses of its polling.
-    config.onlineLoopPeriodMs = 0;
     ios::ResetPlatformQueryCache();
     NyraDeviceId::ForgetUserIdForTesting();
     backend_ = std::make_unique<testkit::OnlineBackEnd>();
@@ -89,13 +85,6 @@ class LeaderboardClient {
                                return board_.Serve(record, grant);
                              });
     nyra_ = Nyra::CreateInstance("bench", {});
-    vtwebtools::VtWebTools* http = Nyra::InitializeHttp();
-    ticker_ = std::thread([this, http] {
-      while (!stop_.load()) {
-        http->Update();
-        std::this_thread::yield();
-      }
-    });
     std::string answer;
     ok_ = nyra_ && nyra_->StartThread(true, {}, nullptr, "") == 0 && nyra_->Initialize(answer) == 0;
     Nyra_Keld* auth = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
@@ -105,11 +94,7 @@ class LeaderboardClient {
           auth->Authorize("leaderboard", 20, false, {}, nullptr) == 0 && auth->GetAccessToken(20, token_) == 0;
   }
   ~LeaderboardClient() {
-    if (nyra_) nyra_->StopThread();
-    stop_.store(true);
-    ticker_.join();
-    nyra_.reset();
-    Nyra::DispatchPendingCallbacks();
+    bench::ReleaseClient(nyra_);
     backend_.reset();
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
@@ -127,8 +112,6 @@ class LeaderboardClient {
   Nyra_Sorvel* boards_ = nullptr;
   std::string token_;
   bool ok_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread ticker_;
 };
 
 void BM_LeaderboardFrontEnd(benchmark::State& state) {
@@ -152,7 +135,7 @@ void BM_LeaderboardFrontEnd(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRequests);
 }
-BENCHMARK(BM_LeaderboardFrontEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LeaderboardFrontEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -201,6 +184,6 @@ void BM_PlainCurl(benchmark::State& state) {
   curl_easy_cleanup(easy);
   state.SetItemsProcessed(state.iterations() * kRequests);
 }
-BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

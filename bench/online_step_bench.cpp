@@ -3,6 +3,12 @@
 // coordinator (its start-up not yet begun), the CRM dispatch, the pointcuts, the cloud auto-save
 // and the version-update manager; against a plain loop making the same five calls to empty
 // functions per frame.
+//
+// The five empty calls are a floor, not a fair anchor, and none exists: what the step does inside
+// those calls - the job manager's walk over its 50 queues asking each head task its state, the
+// timers of the leaderboards, the version check, the CRM dispatch and the cloud save, each behind
+// its manager's checks - is the game's own bookkeeping with no counterpart in a library. The ratio
+// is that bookkeeping's cost per frame over the cost of calling it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

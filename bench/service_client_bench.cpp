@@ -1,7 +1,9 @@
-// 1 000 sequential GETs over loopback: through a service client whose ticks a thread drives
-// without pause, together with the HTTP layer's update that hands transfers to its workers (queue,
-// start on a pooled connection, transfer on a task-group worker, collection by the next tick),
-// against one reused plain libcurl easy handle.
+// 1 000 sequential GETs over loopback: through a service client whose ticks a thread drives as the
+// client's worker loop does (a pass, then the loop's pause of 100 ms, which a queued request or an
+// ended transfer cuts short), on the HTTP layer with its own update thread and its 100 ms pause
+// (queue, start on a pooled connection, transfer on a task-group worker, collection by the tick the
+// transfer's end asks for), against one reused plain libcurl easy handle. CPU is the process's,
+// the loopback server's included on both sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -23,13 +25,11 @@ void BM_ServiceClient(benchmark::State& state) {
   server.On("/ping", testkit::HttpReply::Text(200, "pong"));
   auto client = std::make_unique<BaseServiceManager>(*Nyra::InitializeHttp(), "bench", "client", 3);
   client->SetBaseUrl("127.0.0.1:" + std::to_string(server.Port()));
-  vtwebtools::VtWebTools* http = Nyra::InitializeHttp();
   std::atomic<bool> stop{false};
   std::thread ticker([&] {
     while (!stop.load()) {
       client->Update();
-      http->Update();
-      std::this_thread::yield();
+      Nyra::PauseWorker(100);
     }
   });
   std::size_t bytes = 0;
@@ -44,12 +44,13 @@ void BM_ServiceClient(benchmark::State& state) {
     }
   }
   stop.store(true);
+  Nyra::WakeWorker();
   ticker.join();
   client.reset();
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kRequests);
 }
-BENCHMARK(BM_ServiceClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServiceClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -77,6 +78,6 @@ void BM_PlainCurl(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kRequests);
 }
-BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -3,9 +3,10 @@
 // service client's queue and worker tick, the HTTP layer, then the answer read into records -
 // against the same GETs through one reused plain libcurl easy handle that verifies the same
 // certificate. One read per iteration, so the smoke run of the test command stays short; a release
-// run of 1 000 reads each is "--benchmark_min_time=110". The client's worker loop runs with a
-// period of 1 ms; the HTTP layer's own update thread still pauses 100 ms between its passes, and
-// that wait is most of a read through the handler.
+// run of 1 000 reads each is "--benchmark_min_time=110". The client's worker loop and the HTTP
+// layer's update thread run with their default periods of 100 ms: a queued request and an ended
+// transfer cut their pauses short. CPU is the process's, the loopback back end's included on both
+// sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -28,7 +29,7 @@ constexpr const char* kMembers =
 // a back end whose "/groups/g1/members" answers three members.
 class Bench {
  public:
-  Bench() : client_("social_members_bench", {"auth", "social"}, 1) {
+  Bench() : client_("social_members_bench", {"auth", "social"}, -1) {
     client_.Backend().OnService("/groups/g1/members", "",
                                 [](const testkit::HttpRecord&, const testkit::OnlineBackEnd::Grant&) {
                                   return testkit::HttpReply::Text(200, kMembers, "application/json");
@@ -71,7 +72,7 @@ void BM_MembersThroughTheHandler(benchmark::State& state) {
   benchmark::DoNotOptimize(records);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MembersThroughTheHandler)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MembersThroughTheHandler)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -108,6 +109,6 @@ void BM_MembersThroughPlainCurl(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MembersThroughPlainCurl)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MembersThroughPlainCurl)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

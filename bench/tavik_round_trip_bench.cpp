@@ -3,19 +3,17 @@
 // the token store, the request built and queued on the storage client, carried out by the client's
 // worker loop over the HTTP layer, the answer copied out), against the same POST and GET through
 // one plain libcurl easy handle with the same token and body. The back end keeps the value in a
-// map. The client's worker loop runs with a period of 1 ms instead of its default 100 ms, and a
-// thread drives the HTTP layer's update without pause (its own update thread pauses 100 ms), so
-// that the figure shows the client's work rather than the cadence of the two loops.
+// map. The client's worker loop and the HTTP layer's update thread run with their default periods
+// of 100 ms: a queued request and an ended transfer cut their pauses short. CPU is the process's,
+// the loopback back end's included on both sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
@@ -23,7 +21,6 @@
 #include "online-client/services/Nyra_Tavik.h"
 #include "testkit/OnlineBackEnd.h"
 #include "vtwebtools/Codec.h"
-#include "vtwebtools/VtWebTools.h"
 
 namespace {
 
@@ -40,7 +37,7 @@ std::string Value() {
 // whose storage keeps values by path.
 class StorageClient {
  public:
-  StorageClient() : client_("tavik_round_trip_bench", {"auth", "storage"}, 1) {
+  StorageClient() : client_("tavik_round_trip_bench", {"auth", "storage"}, -1) {
     client_.Backend().OnServiceUnder("/data/", "storage",
                                      [this](const testkit::HttpRecord& r, const testkit::OnlineBackEnd::Grant&) {
                                        std::lock_guard<std::mutex> lock(mutex_);
@@ -55,18 +52,6 @@ class StorageClient {
     ok_ = client_.Start() && client_.Authorize("storage", &token_);
     storage_ = ok_ ? client_.Get<Nyra_Tavik>() : nullptr;
     ok_ = ok_ && storage_;
-    ticker_ = std::thread([this] {
-      vtwebtools::VtWebTools* http = Nyra::InitializeHttp();
-      while (!stop_.load()) {
-        http->Update();
-        std::this_thread::yield();
-      }
-    });
-  }
-  // The ticker stops before the client does.
-  ~StorageClient() {
-    stop_.store(true);
-    ticker_.join();
   }
   bool Ok() const { return ok_; }
   Nyra_Tavik& Storage() { return *storage_; }
@@ -81,8 +66,6 @@ class StorageClient {
   Nyra_Tavik* storage_ = nullptr;
   std::string token_;
   bool ok_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread ticker_;
 };
 
 void BM_TavikRoundTrips(benchmark::State& state) {
@@ -109,7 +92,7 @@ void BM_TavikRoundTrips(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRoundTrips);
   state.SetBytesProcessed(state.iterations() * kRoundTrips * 2 * static_cast<std::int64_t>(kValueSize));
 }
-BENCHMARK(BM_TavikRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TavikRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -159,6 +142,6 @@ void BM_PlainCurlRoundTrips(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRoundTrips);
   state.SetBytesProcessed(state.iterations() * kRoundTrips * 2 * static_cast<std::int64_t>(kValueSize));
 }
-BENCHMARK(BM_PlainCurlRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCurlRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

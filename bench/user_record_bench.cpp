@@ -1,9 +1,10 @@
 // Synchronous reads of the user record (operation 2507) over loopback HTTPS through the auth
 // front-end - the client's checks, the token from the store, the service client's queue and worker
 // tick, the HTTP layer, then the answer parsed into records - against the same GETs through one
-// reused plain libcurl easy handle that verifies the same certificate. The client's worker loop
-// runs with a period of 1 ms here; the HTTP layer's update thread still pauses 100 ms between
-// passes, so a read's real time is mostly that pause and its CPU time is the client's own work.
+// reused plain libcurl easy handle that verifies the same certificate. The client's worker loop and
+// the HTTP layer's update thread run with their default periods of 100 ms: a queued request and an
+// ended transfer cut their pauses short. CPU is the process's, the loopback back end's included on
+// both sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -24,7 +25,7 @@ constexpr const char* kRecord = R"({"credentials":["anonymous:bench",{"type":"go
 // back end whose "/users/me" answers a small user record.
 class Bench {
  public:
-  Bench() : client_("user_record_bench", {"auth"}, 1) {
+  Bench() : client_("user_record_bench", {"auth"}, -1) {
     client_.Backend().OnService("/users/me", "auth",
                                 [](const testkit::HttpRecord&, const testkit::OnlineBackEnd::Grant&) {
                                   return testkit::HttpReply::Text(200, kRecord, "application/json");
@@ -65,7 +66,7 @@ void BM_UserRecordThroughTheFrontEnd(benchmark::State& state) {
   benchmark::DoNotOptimize(records);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UserRecordThroughTheFrontEnd)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UserRecordThroughTheFrontEnd)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -101,6 +102,6 @@ void BM_UserRecordThroughPlainCurl(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UserRecordThroughPlainCurl)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UserRecordThroughPlainCurl)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -125,8 +125,9 @@ void Nyra::StopThread() {
     worker = std::move(workerThread_);
   }
   // Joined without the client lock: the pass in progress may be waiting for it (the data-centre
-  // selection's hand-over of operation 502, the account questions).
+  // selection's hand-over of operation 502, the account questions). The loop's pause ends at once.
   if (worker) {
+    WakeWorker();
     worker->Join();
     worker.reset();
   }

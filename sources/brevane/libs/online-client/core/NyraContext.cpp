@@ -5,6 +5,7 @@
 
 #include "core/PlatformConfig.h"
 #include "vtwebtools/VtWebTools.h"
+#include "vtwebtools/WakeUp.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ std::mutex& HttpMutex() {
   static std::mutex* mutex = new std::mutex();
   return *mutex;
 }
+vtwebtools::WakeUp& WorkerWakeUp() {
+  static vtwebtools::WakeUp* wakeUp = new vtwebtools::WakeUp();  // never destroyed: threads may wake it at exit
+  return *wakeUp;
+}
+
+void WakeWorkerEntry(void*) { WorkerWakeUp().Notify(); }
+
 std::unique_ptr<vtwebtools::VtWebTools>& HttpInstance() {
   static std::unique_ptr<vtwebtools::VtWebTools>* instance = new std::unique_ptr<vtwebtools::VtWebTools>();
   return *instance;
@@ -48,10 +56,15 @@ vtwebtools::VtWebTools* NyraContext::InitializeHttp() {
     vtwebtools::VtWebToolsSettings settings;
     settings.caCertificatePath = kiv::PlatformConfig::Instance().onlineCaCertificatePath;
     settings.clock = &GetClock();
+    settings.transferEnded = &WakeWorkerEntry;
     instance->Initialize(settings);
   }
   return instance.get();
 }
+
+void NyraContext::PauseWorker(std::int32_t milliseconds) { WorkerWakeUp().Pause(GetClock(), milliseconds); }
+
+void NyraContext::WakeWorker() { WorkerWakeUp().Notify(); }
 
 void NyraContext::ForgetHttp() {
   std::lock_guard<std::mutex> lock(HttpMutex());

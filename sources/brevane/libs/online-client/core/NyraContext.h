@@ -101,8 +101,15 @@ class NyraContext {
   static void SetInitializedForTesting(bool initialised);
 
   // The process-wide HTTP layer instance, created and initialised (with the configured CA file and
-  // the online side's clock) on first use.
+  // the online side's clock) on first use. Every transfer it ends wakes the worker loop.
   static vtwebtools::VtWebTools* InitializeHttp();
+
+  // The worker loop's pause between passes: the configured period, ended early by WakeWorker, so
+  // that a request queued on a service client or the thread manager, or a transfer that ended, is
+  // taken up when it happens instead of at the next pass. On a clock a test drives it is that
+  // clock's sleep.
+  static void PauseWorker(std::int32_t milliseconds);
+  static void WakeWorker();
 
   // Marks the calling thread as one of the client's own (job threads, the worker thread): a last
   // handle dropped there hands the teardown to the game thread.

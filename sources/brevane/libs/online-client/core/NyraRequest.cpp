@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "vtwebtools/Json.h"
 #include "online-client/core/NyraResult.h"
@@ -207,6 +208,12 @@ void AssignString(NyraRequest& request, const std::string& text) {
   if (request.outText_) *request.outText_ = text;
   request.shared_->resultKind = NyraRequest::kResultText;
   request.shared_->state.text = text;
+}
+
+void AssignString(NyraRequest& request, std::string&& text) {
+  if (request.outText_) *request.outText_ = text;
+  request.shared_->resultKind = NyraRequest::kResultText;
+  request.shared_->state.text = std::move(text);
 }
 
 void AssignNumber(NyraRequest& request, std::int64_t number) {

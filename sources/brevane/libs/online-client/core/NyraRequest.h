@@ -74,6 +74,8 @@ class NyraRequest;
 namespace NyraUtils {
 void CopyBuffer(NyraRequest& request, const std::uint8_t* bytes, std::int32_t length);
 void AssignString(NyraRequest& request, const std::string& text);
+// The same, taking the text over: a large answer (a cached asset's bytes) is not copied again.
+void AssignString(NyraRequest& request, std::string&& text);
 void AssignNumber(NyraRequest& request, std::int64_t number);
 }  // namespace NyraUtils
 
@@ -164,6 +166,7 @@ class NyraRequest {
  private:
   friend void NyraUtils::CopyBuffer(NyraRequest&, const std::uint8_t*, std::int32_t);
   friend void NyraUtils::AssignString(NyraRequest&, const std::string&);
+  friend void NyraUtils::AssignString(NyraRequest&, std::string&&);
   friend void NyraUtils::AssignNumber(NyraRequest&, std::int64_t);
   struct Shared;
 

@@ -73,7 +73,7 @@ void Nyra::WorkerMain(void* client, void*) {
   nyra->globalDeviceIdManager_->Reset();
   while (nyra->running_.load()) {
     nyra->RunWorkerPass();
-    GetClock().SleepMs(kiv::PlatformConfig::Instance().onlineLoopPeriodMs);
+    PauseWorker(kiv::PlatformConfig::Instance().onlineLoopPeriodMs);
   }
 }
 

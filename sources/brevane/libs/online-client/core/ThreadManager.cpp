@@ -208,6 +208,8 @@ std::int32_t ThreadManager::Push(std::unique_ptr<Entry> entry) {
   Worker& worker = GetWorker(WorkerIndexForOpCode(entry->OpCode()));
   vtwebtools::MutexLock holdWorker(worker.lock_);
   worker.queue_.push_back(std::move(entry));
+  // The worker loop starts it on its next pass, which begins now.
+  NyraContext::WakeWorker();
   return 0;
 }
 

@@ -68,6 +68,7 @@ void BaseServiceManager::Shutdown() {
     }
     connections_[slot] = vtwebtools::UrlConnection();
   }
+  spares_.clear();
   for (const ServiceRequestPtr& request : pending_) request->FinishCancelled();
   pending_.clear();
   slotCount_ = 0;
@@ -119,6 +120,8 @@ std::int32_t BaseServiceManager::WaitDone(const ServiceRequestPtr& request) {
       request->FinishCancelled();
     } else {
       pending_.push_back(request);
+      // The worker loop's next pass starts it, and that pass begins now.
+      NyraContext::WakeWorker();
     }
   }
   std::unique_lock<std::mutex> requestLock(request->requestLock);
@@ -211,16 +214,39 @@ vtwebtools::UrlConnection BaseServiceManager::NewConnection(const ServiceRequest
   return http_->CreateUrlConnectionWithSettings(SettingsFor(request));
 }
 
-void BaseServiceManager::PrepareConnection(std::size_t slot, const ServiceRequest& request) {
+bool BaseServiceManager::Fits(const vtwebtools::UrlConnection& connection,
+                              const vtwebtools::UrlConnection::CreationSettings& wanted) {
   vtwebtools::UrlConnection::CreationSettings settings;
+  return connection.IsHandleValid() && connection.GetCreationSettings(&settings) == 0 &&
+         settings.eventStream == wanted.eventStream && settings.followRedirects == wanted.followRedirects &&
+         settings.redirectsToOtherHosts == wanted.redirectsToOtherHosts &&
+         settings.maxBodyBytes == wanted.maxBodyBytes && settings.lowSpeedLimit == wanted.lowSpeedLimit &&
+         settings.lowSpeedTime == wanted.lowSpeedTime && settings.transferDeadline == wanted.transferDeadline;
+}
+
+void BaseServiceManager::KeepSpare(vtwebtools::UrlConnection&& connection) {
+  // An event stream's connection is not kept: its transfer is long and its settings unlike others'.
+  vtwebtools::UrlConnection::CreationSettings settings;
+  if (!connection.IsHandleValid() || !connection.IsReady() || connection.GetCreationSettings(&settings) != 0 ||
+      settings.eventStream)
+    return;
+  if (spares_.size() >= kMaxSpares) spares_.erase(spares_.begin());
+  spares_.push_back(std::move(connection));
+}
+
+void BaseServiceManager::PrepareConnection(std::size_t slot, const ServiceRequest& request) {
   vtwebtools::UrlConnection& connection = connections_[slot];
   const vtwebtools::UrlConnection::CreationSettings wanted = SettingsFor(request);
-  if (connection.IsHandleValid() && connection.GetCreationSettings(&settings) == 0 &&
-      settings.eventStream == wanted.eventStream && settings.followRedirects == wanted.followRedirects &&
-      settings.redirectsToOtherHosts == wanted.redirectsToOtherHosts && settings.maxBodyBytes == wanted.maxBodyBytes &&
-      settings.lowSpeedLimit == wanted.lowSpeedLimit && settings.lowSpeedTime == wanted.lowSpeedTime &&
-      settings.transferDeadline == wanted.transferDeadline)
+  if (Fits(connection, wanted)) return;
+  for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+    if (!it->IsReady() || !Fits(*it, wanted)) continue;
+    vtwebtools::UrlConnection spare = std::move(*it);
+    spares_.erase(it);
+    KeepSpare(std::move(connection));
+    connection = std::move(spare);
     return;
+  }
+  KeepSpare(std::move(connection));
   connection = NewConnection(request);
 }
 
@@ -426,7 +452,7 @@ void BaseServiceManager::Update() {
     pending_.pop_front();
   }
 
-  // Busy slots move to the front; idle connections are released.
+  // Busy slots move to the front; idle connections go to the spares.
   std::int32_t busy = 0;
   for (std::int32_t s = 0; s < slotCount_; ++s) {
     const std::size_t slot = static_cast<std::size_t>(s);
@@ -438,8 +464,11 @@ void BaseServiceManager::Update() {
     ++busy;
   }
   const std::int32_t keep = busy > 0 ? busy : 1;
-  for (std::int32_t s = keep; s < slotCount_; ++s)
-    connections_[static_cast<std::size_t>(s)] = vtwebtools::UrlConnection();
+  for (std::int32_t s = keep; s < slotCount_; ++s) {
+    vtwebtools::UrlConnection& connection = connections_[static_cast<std::size_t>(s)];
+    KeepSpare(std::move(connection));
+    connection = vtwebtools::UrlConnection();
+  }
   slotCount_ = keep;
 }
 

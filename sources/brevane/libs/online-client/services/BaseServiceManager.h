@@ -157,9 +157,15 @@ class BaseServiceManager {
   virtual std::uint64_t AnswerCap() const;
 
  private:
-  // A free slot's connection fit for the request (its settings), made anew otherwise.
+  // A free slot's connection fit for the request (its settings): the slot's own, else a spare one
+  // that fits (the slot's goes to the spares), else one made anew.
   void PrepareConnection(std::size_t slot, const ServiceRequest& request);
   vtwebtools::UrlConnection NewConnection(const ServiceRequest& request);
+  // A ready connection made with these settings.
+  static bool Fits(const vtwebtools::UrlConnection& connection,
+                   const vtwebtools::UrlConnection::CreationSettings& wanted);
+  // Keeps an idle connection among the spares (the oldest spare goes beyond kMaxSpares).
+  void KeepSpare(vtwebtools::UrlConnection&& connection);
   // The connection settings the request needs: its flags, its cap, and the limits of the platform
   // configuration (a stream has none).
   vtwebtools::UrlConnection::CreationSettings SettingsFor(const ServiceRequest& request) const;
@@ -173,6 +179,12 @@ class BaseServiceManager {
   std::deque<ServiceRequestPtr> pending_;
   std::vector<ServiceRequestPtr> active_;
   std::vector<vtwebtools::UrlConnection> connections_;
+  // Idle connections whose settings no slot needed last: requests of one service differ in their
+  // limits (a stored value's answer cap is not a JSON answer's), and a connection kept for each kind
+  // keeps its open connection and TLS session instead of a new handshake at every change. Oldest
+  // first.
+  static constexpr std::size_t kMaxSpares = 3;
+  std::vector<vtwebtools::UrlConnection> spares_;
   std::string baseUrl_;
   std::int32_t startedCount_ = 0;
   std::uint64_t lastRefreshTime_ = 0;

@@ -344,14 +344,14 @@ std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem
   const std::int32_t result = Download(request, name, IntegerOr(params, "fromOffset", -1),
                                        IntegerOr(params, "toOffset", -1), etag, &answerEtag);
   if (result == NyraResult::kNotModified) {
-    NyraUtils::AssignString(request, cached);
+    NyraUtils::AssignString(request, std::move(cached));
     return Finish(request, 0);
   }
   if (result != 0) return result;
   std::string content;
   request.GetResponseAsString(content);
   StoreInCache(files, data, etagFile, content, answerEtag, name);
-  NyraUtils::AssignString(request, content);
+  NyraUtils::AssignString(request, std::move(content));
   return Finish(request, 0);
 }
 

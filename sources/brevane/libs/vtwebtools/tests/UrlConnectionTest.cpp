@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -614,6 +615,46 @@ TEST_F(Transfers, QueuedTransfersTimeOutOnlyWhileTheirGroupHasNoLiveWorker) {
   ASSERT_TRUE(Finish(single, second));
   EXPECT_EQ(Body(first), "first");
   EXPECT_EQ(Body(second), "queued");
+}
+
+// A layer with its own update thread whose pause outlasts the test: a started transfer goes to a
+// worker at once (the first to the worker it adds, the next to that worker idle), and each end is
+// announced to the listener when the connection shows it, so a loop that polls the connection need
+// not wait for its own period either. Without the hand-over every transfer would wait for a tick.
+TEST_F(Transfers, OwnUpdateThreadHandsTransfersOverAtOnceAndAnnouncesTheirEnds) {
+  server_.On("/now", HttpReply::Text(200, "now"));
+  struct Ends {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+    bool readyWhenAnnounced = true;
+    UrlConnection* connection = nullptr;
+  } ends;
+  VtWebToolsSettings settings;
+  settings.updateIntervalMs = 3'600'000;
+  settings.transferEnded = [](void* context) {
+    auto& ends = *static_cast<Ends*>(context);
+    std::lock_guard<std::mutex> lock(ends.mutex);
+    ends.readyWhenAnnounced = ends.readyWhenAnnounced && ends.connection->IsReady();
+    ++ends.count;
+    ends.changed.notify_all();
+  };
+  settings.transferEndedContext = &ends;
+  VtWebTools layer;
+  ASSERT_EQ(layer.Initialize(settings), vtwebtools::kSuccess);
+  UrlConnection connection = layer.CreateUrlConnection();
+  ends.connection = &connection;
+  for (int i = 1; i <= 3; ++i) {
+    UrlRequest request = layer.CreateUrlRequest();
+    ASSERT_EQ(request.SetUrl(Url("/now").c_str(), 0), vtwebtools::kSuccess);
+    ASSERT_EQ(connection.StartRequest(request), vtwebtools::kSuccess);
+    std::unique_lock<std::mutex> lock(ends.mutex);
+    ASSERT_TRUE(ends.changed.wait_for(lock, std::chrono::seconds(60), [&] { return ends.count == i; })) << i;
+    EXPECT_TRUE(ends.readyWhenAnnounced) << i;
+    lock.unlock();
+    EXPECT_EQ(Body(connection), "now");
+  }
+  EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
 // An HTTPS event stream: its content type in a lower-case header name with a parameter, a line

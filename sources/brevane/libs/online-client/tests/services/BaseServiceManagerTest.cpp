@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +181,25 @@ TEST_F(BaseServiceManagerTest, AtMostThreeTransfersAtOnce) {
   EXPECT_LE(server_.MaxInFlight(), 3);
   client_->Update();
   EXPECT_EQ(client_->GetSlotCount(), 1);
+}
+
+// Requests of one service whose limits differ (a stored value's answer cap is not a JSON answer's)
+// each keep their connection: taking turns, they reach the server over two connections, where
+// a connection made anew at every change would open one per request.
+TEST_F(BaseServiceManagerTest, RequestsWithDifferentLimitsKeepTheirConnections) {
+  server_.On("/small", HttpReply::Text(200, "json"));
+  server_.On("/large", HttpReply::Text(200, "value"));
+  for (int i = 0; i < 6; ++i) {
+    const ServiceRequestPtr request = Get(i % 2 == 0 ? "/small" : "/large");
+    if (i % 2 == 1) request->maxAnswerBytes = 1 << 20;
+    EXPECT_EQ(SendNow(request), 0) << i;
+    EXPECT_EQ(request->response, i % 2 == 0 ? "json" : "value") << i;
+  }
+  std::set<int> smallPorts, largePorts;
+  for (const testkit::HttpRecord& record : server_.Requests())
+    (record.path == "/small" ? smallPorts : largePorts).insert(record.peerPort);
+  EXPECT_EQ(smallPorts.size(), 1u);
+  EXPECT_EQ(largePorts.size(), 1u);
 }
 
 TEST_F(BaseServiceManagerTest, CancellationByTheOriginQueuedAndRunning) {

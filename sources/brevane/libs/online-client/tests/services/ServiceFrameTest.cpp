@@ -91,8 +91,10 @@ class ServiceFrameTest : public AuthTest {
 TEST_F(ServiceFrameTest, TwoThreadsStartingOneServiceMakeOneClientAndAskTheLocatorOnce) {
   backend_.FailUnder("/locate", OnlineBackEnd::Fault::Hold());
   std::atomic<std::int32_t> first{1}, second{1};
+  // Counted before the start: its locator request may reach the server before the test looks.
+  const std::size_t before = backend_.server.Requests().size();
   std::thread a([&] { first = auth_->StartService(); });
-  ASSERT_TRUE(backend_.server.WaitForRequests(backend_.server.Requests().size() + 1, std::chrono::seconds(30)));
+  ASSERT_TRUE(backend_.server.WaitForRequests(before + 1, std::chrono::seconds(30)));
   std::atomic<bool> bStarted{false};
   std::thread b([&] {
     bStarted = true;

@@ -9,7 +9,8 @@ namespace vtwebtools {
 
 // ---- Worker ----
 
-Worker::Worker(const std::string& name) : thread_(&Worker::ThreadMain, this, nullptr, name.c_str()) {}
+Worker::Worker(const std::string& name, WakeListener ready)
+    : ready_(ready), thread_(&Worker::ThreadMain, this, nullptr, name.c_str()) {}
 
 Worker::~Worker() { Stop(); }
 
@@ -21,9 +22,19 @@ bool Worker::Start(std::int32_t priorityClass) {
 void Worker::ThreadMain(void* userData, void*) {
   auto& worker = *static_cast<Worker*>(userData);
   worker.mutex_.Lock();
+  bool first = true;
   while (worker.state_.load() != kStateStopping) {
     worker.state_.store(kStateIdle);
-    worker.condition_.Wait(worker.mutex_);
+    if (std::exchange(first, false) && worker.ready_.function) {
+      // A job kept in the queue because this worker was not ready yet comes now. The lock is let go
+      // for it: the hand-over takes the group's lock, then this one. A job or a stop that arrives
+      // meanwhile is seen below instead of waited for.
+      worker.mutex_.Unlock();
+      worker.ready_();
+      worker.mutex_.Lock();
+      if (worker.state_.load() == kStateStopping) break;
+    }
+    if (!worker.slot_.function) worker.condition_.Wait(worker.mutex_);
     // Spurious wake-ups find the slot empty and wait again. The job runs with the lock held, so
     // Dispatch and Join wait for it to end.
     if (worker.slot_.function) {
@@ -69,7 +80,7 @@ std::int32_t WorkerPool::ApplySettings(const TaskGroup::Settings& settings) {
 
 std::int32_t WorkerPool::AddWorker() {
   const std::string name = "Worker Job[" + std::to_string(workers_.size()) + "]";
-  std::unique_ptr<Worker> worker(new (std::nothrow) Worker(name));
+  std::unique_ptr<Worker> worker(new (std::nothrow) Worker(name, ready_));
   if (!worker) return kErrorOutOfMemory;
   if (!worker->Start(static_cast<std::int32_t>(settings_.workerPriority))) return kErrorNoWorkers;
   // Give the new thread a chance to reach its loop before the first job is handed over.
@@ -126,12 +137,31 @@ void WorkerPool::Clear() {
 
 // ---- TaskGroup ----
 
-TaskGroup::TaskGroup() : pool_(std::make_unique<WorkerPool>()) {}
+TaskGroup::TaskGroup() : pool_(std::make_unique<WorkerPool>()) {
+  pool_->SetReadyListener({&TaskGroup::WorkerReady, this});
+}
 
 TaskGroup::~TaskGroup() { Shutdown(); }
 
 bool TaskGroup::Unconfigured() const {
   return pool_->GetSettings().minWorkers == 0 && pool_->GetSettings().maxWorkers == 0;
+}
+
+void TaskGroup::SetWakeListener(WakeListener listener) {
+  MutexLock lock(mutex_);
+  wake_ = listener;
+}
+
+void TaskGroup::WorkerReady(void* userData) {
+  auto& group = *static_cast<TaskGroup*>(userData);
+  // Set before the group had workers, so read without the lock.
+  if (!group.wake_.function) return;
+  if (!group.mutex_.TryLock()) {
+    group.wake_();
+    return;
+  }
+  if (std::exchange(group.waitingForWorker_, false)) group.DispatchLocked();
+  group.mutex_.Unlock();
 }
 
 std::int32_t TaskGroup::SetSettings(const Settings& settings) {
@@ -157,12 +187,28 @@ std::int32_t TaskGroup::PushJob(std::uint64_t* id, const Job& job, std::int32_t 
   return kSuccess;
 }
 
+void TaskGroup::HandOver() {
+  WakeListener wake;
+  {
+    MutexLock lock(mutex_);
+    if (!wake_.function || Unconfigured() || queue_.empty()) return;
+    DispatchLocked();
+    if (queue_.empty()) return;
+    wake = wake_;
+  }
+  wake();
+}
+
 std::int32_t TaskGroup::Update(std::uint64_t elapsedMs) {
   MutexLock lock(mutex_);
   if (Unconfigured()) return kErrorNoWorkers;
   pool_->Update(elapsedMs, queue_.empty());
-  if (queue_.empty()) return kSuccess;
+  DispatchLocked();
+  return kSuccess;
+}
 
+void TaskGroup::DispatchLocked() {
+  if (queue_.empty()) return;
   const Settings& settings = pool_->GetSettings();
   std::uint64_t idle = 0;
   for (std::size_t i = 0; i < pool_->Size(); ++i) {
@@ -187,13 +233,13 @@ std::int32_t TaskGroup::Update(std::uint64_t elapsedMs) {
       handed = idleWorker->Dispatch(job) == kSuccess;
     } else if (pool_->Size() < settings.maxWorkers && pool_->AddWorker() == kSuccess) {
       pool_->ResetTrimTimer();
-      // The new worker refuses the job until its loop waits; the job then waits for the next tick.
+      // The new worker refuses the job until its loop is ready; the job then waits for that.
       handed = pool_->WorkerAt(pool_->Size() - 1).Dispatch(job) == kSuccess;
+      waitingForWorker_ = waitingForWorker_ || !handed;
     }
     if (!handed) kept.push_back(job);
   }
   queue_.insert(queue_.begin(), kept.begin(), kept.end());
-  return kSuccess;
 }
 
 bool TaskGroup::IsJobQueued(std::uint64_t id) {

@@ -3,7 +3,9 @@
 // workers, never on the caller's thread or the update thread. Nothing runs by itself: a group
 // advances only when its core's update tick calls Update with the elapsed milliseconds; the pool
 // grows on demand up to its maximum and shrinks back towards its minimum once the queue has stayed
-// empty for a while.
+// empty for a while. A job's starter hands it over at once (HandOver), and a new worker takes a job
+// that waited for it as soon as its loop is ready, so a job does not wait out the update thread's
+// pause.
 //
 // Lock order: core, connection, group, worker. A running job holds its worker's lock and must
 // take no group or core lock, nor call back into its own worker.
@@ -28,6 +30,16 @@ struct Job {
   std::int32_t priority = 0;  // higher runs first
 };
 
+// A call without arguments, made without any group or worker lock held: the group's request for an
+// update tick, a worker's report that it is ready, a connection's report that a transfer ended.
+struct WakeListener {
+  void (*function)(void* context) = nullptr;
+  void* context = nullptr;
+  void operator()() const {
+    if (function) function(context);
+  }
+};
+
 // One thread that waits for one job at a time.
 class Worker {
  public:
@@ -38,7 +50,8 @@ class Worker {
     kStateStopping = 3,  // Join asked the loop to end
   };
 
-  explicit Worker(const std::string& name);
+  // The listener is called once, when the loop is first ready for a job, outside the worker's lock.
+  explicit Worker(const std::string& name, WakeListener ready = {});
   ~Worker();  // Stop
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
@@ -62,6 +75,7 @@ class Worker {
   static void ThreadMain(void* userData, void* argument);
 
   Job slot_;
+  const WakeListener ready_;
   Thread thread_;
   std::atomic<std::int32_t> state_{kStateStopped};
   Mutex mutex_;
@@ -91,6 +105,10 @@ class TaskGroup {
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
 
+  // The listener called when the group has a job to hand over that no worker took yet, after a
+  // HandOver that left it queued, so that a tick hands it over once a worker is free. Set before the
+  // group has workers or jobs.
+  void SetWakeListener(WakeListener listener);
   // Applies the settings to the pool (-100009 when both worker counts are 0, nothing changes);
   // on success every queued job is dropped and job ids start again at 1.
   std::int32_t SetSettings(const Settings& settings);
@@ -101,6 +119,11 @@ class TaskGroup {
   // maximum). A job that could not be handed over stays at the front for the next tick. 0, or
   // -100007 when no worker is configured.
   std::int32_t Update(std::uint64_t elapsedMs);
+  // Hands queued jobs to idle workers now, as a tick does but without trimming or moving any timer
+  // (adding workers up to the maximum); when a job stays queued, calls the wake listener. Only a
+  // group with a wake listener (its core runs its own update thread) does this: a group whose
+  // ticks its owner drives keeps its jobs for those ticks.
+  void HandOver();
   bool IsJobQueued(std::uint64_t id);
   // Removes a job still queued; false when it is not (any more) in the queue.
   bool RemoveJob(std::uint64_t id);
@@ -113,11 +136,20 @@ class TaskGroup {
 
  private:
   bool Unconfigured() const;
+  // The hand-over of a tick: under the lock, with the pool already updated.
+  void DispatchLocked();
+  // A new worker's first readiness: when a hand-over kept a job because the worker it had just added
+  // was not ready yet, the queued jobs are handed over now (only with a wake listener, as above). When the
+  // group's lock is busy (a tick, a start, a shutdown joining the worker) the wake listener asks for
+  // a tick instead, so the worker never waits for that lock.
+  static void WorkerReady(void* group);
 
   std::deque<Job> queue_;  // highest priority first, first in first out among equals
   std::unique_ptr<WorkerPool> pool_;
+  WakeListener wake_;
   Mutex mutex_;  // guards the queue, the pool and the last job id
   std::uint64_t lastJobId_ = 0;
+  bool waitingForWorker_ = false;  // a hand-over kept a job for a worker it had just added
 };
 
 // The workers of one group. Every operation runs under the group's lock.
@@ -139,6 +171,8 @@ class WorkerPool {
   void Update(std::uint64_t elapsedMs, bool queueEmpty);
   // Stops and frees every worker.
   void Clear();
+  // Given to every worker made from now on as its readiness listener.
+  void SetReadyListener(WakeListener listener) { ready_ = listener; }
 
   const TaskGroup::Settings& GetSettings() const { return settings_; }
   void SetWorkerCounts(std::uint32_t minimum, std::uint32_t maximum) {
@@ -153,6 +187,7 @@ class WorkerPool {
   std::vector<std::unique_ptr<Worker>> workers_;  // in creation order
   TaskGroup::Settings settings_;
   std::uint64_t trimTimer_ = 0;
+  WakeListener ready_;
 };
 
 }  // namespace vtwebtools

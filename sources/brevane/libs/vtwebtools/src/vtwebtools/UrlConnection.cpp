@@ -44,7 +44,11 @@ std::int32_t UrlConnection::StartRequest(const UrlRequest& request) {
   if (!requestCore) return kErrorInvalidArgument;
   const std::int32_t attached = core->AttachRequest(requestCore);
   if (attached != kSuccess) return attached;
-  return core->StartRequest();
+  const std::int32_t started = core->StartRequest();
+  // The transfer goes to an idle worker now, without waiting for the layer's next tick; without
+  // one, the group asks for a tick when a worker is ready.
+  if (started == kSuccess) core->GetTaskGroup()->HandOver();
+  return started;
 }
 
 std::int32_t UrlConnection::CancelRequest() {
@@ -180,6 +184,7 @@ std::int32_t UrlConnectionCore::FailStart(std::int32_t code, bool requestClaimed
   // A caller that polls the connection sees the start's failure, not the previous transfer's result.
   lastError_.store(code);
   state_.store(kStateCompleted);
+  transferEnded_();
   return code;
 }
 
@@ -283,12 +288,16 @@ void UrlConnectionCore::TransferJobEntry(void* connection, void*) {
 
 void UrlConnectionCore::Update() {
   if (!transfer_) {
+    const WakeListener ended = transferEnded_;
     lastError_.store(kErrorWrongState);
     state_.store(kStateNoTransfer);
+    ended();
     return;
   }
   CURL* easy = transfer_->Easy();
   TransferHandler* handler = transfer_->Handler();
+  // Copied out: once the end is published, the core may destroy this connection.
+  const WakeListener ended = transferEnded_;
   const CURLcode code = curl_easy_perform(easy);
   const bool fileWritten = handler->CloseDownloadFile();
 
@@ -314,6 +323,7 @@ void UrlConnectionCore::Update() {
     lastError_.store(error);
     // The last touch of this object: once the state is out, the core may destroy it.
     state_.store(kStateCompleted);
+    ended();
     return;
   }
 
@@ -334,6 +344,7 @@ void UrlConnectionCore::Update() {
   FinishRequest(status < 400 ? UrlRequestCore::kStateReady : UrlRequestCore::kStateDone);
   lastError_.store(kSuccess);
   state_.store(kStateReady);
+  ended();
 }
 
 std::int32_t UrlConnectionCore::TransferError(int code, bool fileWritten) {
@@ -362,6 +373,7 @@ void UrlConnectionCore::CompleteUnrun(std::int32_t error) {
   FinishRequest(UrlRequestCore::kStateDone);
   lastError_.store(error);
   state_.store(kStateCompleted);
+  transferEnded_();
 }
 
 std::int32_t UrlConnectionCore::CancelRequest() {
@@ -412,6 +424,11 @@ void UrlConnectionCore::TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& chu
 void UrlConnectionCore::RefuseStarts() {
   MutexLock lock(lock_);
   refusingStarts_ = true;
+}
+
+void UrlConnectionCore::SetTransferListener(WakeListener listener) {
+  MutexLock lock(lock_);
+  transferEnded_ = listener;
 }
 
 void UrlConnectionCore::SetInstanceName(const std::string& name) {

@@ -28,6 +28,7 @@
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/ReferenceCounted.h"
 #include "vtwebtools/ServerSideEventParser.h"
+#include "vtwebtools/TaskGroup.h"
 #include "vtwebtools/TransferLimits.h"
 #include "vtwebtools/UrlResponse.h"
 
@@ -166,6 +167,9 @@ class UrlConnectionCore final : public ReferenceCounted {
   void TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& chunks);
 
   void SetInstanceName(const std::string& name);
+  // Called whenever a transfer of this connection ends, after the state shows it (see
+  // VtWebToolsSettings::transferEnded). Set before the first start.
+  void SetTransferListener(WakeListener listener);
   std::uint32_t GetState() const { return state_.load(); }
   std::int32_t GetLastError() const { return lastError_.load(); }
   UrlConnection::CreationSettings GetCreationSettings();
@@ -201,6 +205,7 @@ class UrlConnectionCore final : public ReferenceCounted {
   std::string debugText_;
   bool refusingStarts_ = false;
   Clock* const clock_;
+  WakeListener transferEnded_;
 };
 
 }  // namespace vtwebtools

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -208,6 +209,7 @@ std::int32_t VtWebToolsCore::Initialize(const VtWebToolsSettings& settings) {
     StopUpdateThread();
     return created;
   }
+  if (settings_.useUpdateThread) internalTaskGroup_.SetWakeListener({&VtWebToolsCore::WakeUpdateThread, this});
   internalTaskGroup_.SetSettings(TaskGroup::Settings{0, 0xFFFFFFFFu, 2, 0, 1000});
 
   if (settings_.instanceName.empty()) {
@@ -221,14 +223,31 @@ std::int32_t VtWebToolsCore::Initialize(const VtWebToolsSettings& settings) {
 
 void VtWebToolsCore::UpdateThreadMain(void* userData, void*) {
   auto& core = *static_cast<VtWebToolsCore*>(userData);
-  const auto pause =
+  const auto period =
       std::chrono::milliseconds(core.settings_.updateIntervalMs > 0 ? core.settings_.updateIntervalMs : 0);
+  // A tick skipped because another thread held the core is tried again soon: a wake-up it was
+  // meant to answer may be behind it.
+  const std::chrono::milliseconds kRetry(1);
   while (core.running_.load()) {
-    core.Update();
-    // The pause ends early when the thread is stopped, so a teardown does not wait it out.
+    bool ran = true;
+    core.Tick(ran);
+    // The pause ends early when the thread is stopped, so a teardown does not wait it out, and
+    // when a task group has a job to hand over, so the job does not wait it out either.
     std::unique_lock<std::mutex> lock(core.pauseMutex_);
-    core.pause_.wait_for(lock, pause, [&core] { return !core.running_.load(); });
+    core.pause_.wait_for(lock, ran ? period : std::min(period, kRetry),
+                         [&core] { return !core.running_.load() || core.woken_; });
+    core.woken_ = false;
   }
+}
+
+void VtWebToolsCore::WakeUpdateThread(void* userData) {
+  auto& core = *static_cast<VtWebToolsCore*>(userData);
+  {
+    std::lock_guard<std::mutex> lock(core.pauseMutex_);
+    if (core.woken_) return;
+    core.woken_ = true;
+  }
+  core.pause_.notify_all();
 }
 
 void VtWebToolsCore::StopUpdateThread() {
@@ -243,13 +262,21 @@ void VtWebToolsCore::StopUpdateThread() {
 }
 
 std::int32_t VtWebToolsCore::Update() {
+  bool ran = true;
+  return Tick(ran);
+}
+
+std::int32_t VtWebToolsCore::Tick(bool& ran) {
   // The elapsed time is measured before the lock is tried; two ticks in one millisecond pass 0.
   const std::uint64_t now = TheClock().NowMs() + 1;
   const std::uint64_t previous = previousUpdate_.exchange(now);
   const std::uint64_t elapsed = previous == 0 || now < previous ? 0 : now - previous;
 
   // A busy core skips this tick rather than block the update thread.
-  if (!mutex_.TryLock()) return kSuccess;
+  if (!mutex_.TryLock()) {
+    ran = false;
+    return kSuccess;
+  }
   HandleManager& manager = HandleManager::Instance();
   if (!initialized_.load()) {
     mutex_.Unlock();
@@ -345,6 +372,7 @@ UrlConnection VtWebToolsCore::CreateUrlConnectionWithSettings(const UrlConnectio
   if (!Register(connection, g_connection_kind.load(), manager)) return UrlConnection();
   UrlConnection result(connection);
   connection->SetInstanceName(settings_.instanceName);
+  connection->SetTransferListener({settings_.transferEnded, settings_.transferEndedContext});
   connections_.insert(connection);
   return result;
 }
@@ -368,6 +396,7 @@ std::int32_t VtWebToolsCore::CreateTaskGroup(const std::string& name, const Task
 std::int32_t VtWebToolsCore::CreateTaskGroupLocked(const std::string& name, const TaskGroup::Settings& settings) {
   if (taskGroups_.count(name) != 0) return kErrorInvalidArgument;
   auto group = std::make_unique<TaskGroup>();
+  if (settings_.useUpdateThread) group->SetWakeListener({&VtWebToolsCore::WakeUpdateThread, this});
   const std::int32_t result = group->SetSettings(settings);
   if (result != kSuccess) return result;
   taskGroups_.emplace(name, std::move(group));

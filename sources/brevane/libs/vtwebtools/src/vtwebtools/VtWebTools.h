@@ -36,8 +36,10 @@ struct VtWebToolsSettings {
   // The defaults below, with the five platform texts from GetPlatformInfo.
   VtWebToolsSettings();
 
-  bool useUpdateThread = true;          // the core starts its own update thread
-  std::int32_t updateIntervalMs = 100;  // pause of the update thread after each update
+  bool useUpdateThread = true;  // the core starts its own update thread
+  // Pause of the update thread after each update; a job queued in one of the core's task groups,
+  // or a worker getting ready for one, ends the pause at once.
+  std::int32_t updateIntervalMs = 100;
   std::int32_t updateThreadPriority = 1;
   TaskGroup::Settings defaultTaskGroup{0, 100, 1, 0, 1000};
   std::string productName;  // first token of the User-Agent
@@ -54,6 +56,11 @@ struct VtWebToolsSettings {
   // The monotonic clock of the ticks, the teardown's wait, queue time-outs and stalls; null: the
   // system's. It must outlive the core and its connections.
   Clock* clock = nullptr;
+  // Called on the thread that ends a transfer of any of the core's connections (finished, failed,
+  // cancelled, or dropped from its queue), once the connection shows the end: a loop that polls its
+  // connections can wait for this instead of its period. The context must outlive the core.
+  void (*transferEnded)(void* context) = nullptr;
+  void* transferEndedContext = nullptr;
 };
 
 // The five platform texts: product (from the application's name: the text from its first '.' on,
@@ -116,6 +123,10 @@ class VtWebToolsCore final : public ReferenceCounted {
 
  private:
   static void UpdateThreadMain(void* userData, void* argument);
+  // The task groups' wake listener: ends the update thread's pause.
+  static void WakeUpdateThread(void* core);
+  // Update; ran is false when another thread held the core and the tick did nothing.
+  std::int32_t Tick(bool& ran);
   std::int32_t CreateTaskGroupLocked(const std::string& name, const TaskGroup::Settings& settings);
   TaskGroup* FindTaskGroupLocked(const std::string& name, bool eventStream);
   void StopUpdateThread();
@@ -138,9 +149,10 @@ class VtWebToolsCore final : public ReferenceCounted {
   std::atomic<bool> initialized_{false};
   // The previous tick's clock reading plus one (0: no tick yet).
   std::atomic<std::uint64_t> previousUpdate_{0};
-  // The update thread's pause, which a stop ends at once.
+  // The update thread's pause, which a stop or a wake-up ends at once.
   std::mutex pauseMutex_;
   std::condition_variable pause_;
+  bool woken_ = false;  // under pauseMutex_
 };
 
 class VtWebTools {
