@@ -176,11 +176,12 @@ void MagnetManager::RunFrame(std::uint32_t elapsedMs, float dt) {
         for (std::size_t i = 0; i < magnetizables_.size(); ++i) {
           Magnetizable* object = magnetizables_[i];
           if (magnet.magnetMask != 0 && magnet.magnetMask != object->magnetMask) continue;
-          if (!object->CanBeAttracted()) continue;
+          // Both questions are plain reads; the far test comes first, as most objects fail it.
           float p[3];
           object->GetPosition(p);
           const float dx = c0[0] - p[0], dy = c0[1] - p[1], dz = c0[2] - p[2];
           if (dx * dx + dy * dy + dz * dz > farSquared) continue;
+          if (!object->CanBeAttracted()) continue;
           if (Distance(c0, p) > reach) continue;
           if (std::find(entry.pulled.begin(), entry.pulled.end(), object) != entry.pulled.end()) continue;
           object->OnAttracted();
