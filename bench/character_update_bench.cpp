@@ -8,6 +8,13 @@
 //                              ghost in the level's physics world
 //   CharacterUpdate/PlainGhost per frame: the same position and rotation set twice as the world
 //                              transform of a btGhostObject with a capsule shape
+//
+// No plain program does the same work, so there is no fair anchor: a frame of the runner is the
+// game's own rules (the visual state and its animation, the abilities' update and transitions, the
+// effects that follow the body, the height clamp, the box centre, the ghost's transform and its
+// broadphase box), and a hand-written copy of them would be a second character, not a baseline.
+// PlainGhost is the floor of the one part a library does (Bullet's ghost transform); the ratio to
+// it says how much of the frame is the game's own rules, and is not a goal.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>

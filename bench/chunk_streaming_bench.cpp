@@ -8,6 +8,13 @@
 //                             activated while the last one ends within 80 units ahead, and the
 //                             first one unlinked once it lies 10 units behind
 // Each chunk template is 30 units long and spawns 8 markers (respawn points) in its cells.
+//
+// PlainLoop is a floor, not a fair anchor: it makes and drops the same chunks with the engine's own
+// calls, but the streamer's figure is a whole level frame each time (the managers' passes, the
+// level's scripts, the chunks' activity by range, the budget clock read around every build and
+// teardown step), which no plain loop does. The ratio to the floor says how much the frame around
+// the chunks costs, and is not a goal; the frame's parts are held to their own anchors
+// (level_update_bench for the walk of the lists).
 #include <benchmark/benchmark.h>
 
 #include <deque>

@@ -11,6 +11,13 @@
 //   DemoLevel/WorldStepOnly      per iteration: 3 600 steps of the same level's Bullet world just
 //                                after the load (btDiscreteDynamicsWorld::stepSimulation with the
 //                                level world's sub-step settings), nothing else
+//
+// No plain program does the same work, so there is no fair anchor: a minute of play is the whole
+// game (streamed chunks, the runner's motion and abilities, rings, enemies, scripts, cameras, the
+// sound layer), and a hand-written copy of it would be a second game. WorldStepOnly is the floor
+// of the one part a library does (Bullet's step); the ratio to it says how much of a frame is the
+// game itself, and is not a goal. The game's per-frame parts are held to their own anchors in
+// the benchmarks of each manager (level update, collectibles, moving containers, character update).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>

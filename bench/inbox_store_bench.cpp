@@ -1,11 +1,23 @@
 // The inbox store's save and load of 1 000 messages (the "messages" file: record database, two
-// checked copies, enciphered, written atomically), beside the same texts written and read as one
-// plain file with stdio, the floor any store of these texts pays.
+// checked copies, enciphered, written atomically), against the same steps done by hand, and
+// against the bare texts through stdio.
+//   BM_InboxStoreSaveAndLoad     InboxMessages::Save, then a fresh store's Load
+//   BM_PlainSameSteps            the anchor doing the same work: each message written as its JSON
+//                                text, the texts with their 16-bit lengths in one buffer, its CRC-32
+//                                (zlib's) in front, enciphered with the same XTEA routine, two copies
+//                                written to a temporary file that is fsynced and renamed over the
+//                                file; then the file read back, the first copy deciphered and checked,
+//                                and each text read back into a message; no record database around it
+//   BM_PlainStdioSameTexts       the floor: the ready texts written and read as one plain file with
+//                                stdio (no JSON, no check, no cipher, no sync)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +26,7 @@
 #include "Inbox/GameMessageKinds.h"
 #include "Inbox/InboxMessages.h"
 #include "ios/PlatformQueries.h"
+#include "stream/Xtea.h"
 
 namespace {
 
@@ -64,6 +77,88 @@ void BM_InboxStoreSaveAndLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_InboxStoreSaveAndLoad)->Unit(benchmark::kMillisecond);
+
+void AppendLength(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xff));
+}
+
+std::uint32_t ReadLength(const std::uint8_t* at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+  return value;
+}
+
+void BM_PlainSameSteps(benchmark::State& state) {
+  Folder folder;
+  std::vector<GameMessagePtr> messages;
+  for (int i = 0; i < kMessages; ++i) messages.push_back(Notice(i));
+  const kiv::String key("1 2 3 4");
+  const std::string path = folder.Path() + "/messages";
+  const std::string temporary = path + "_tmp";
+  constexpr int kCopies = 2;
+  for (auto _ : state) {
+    std::string body;
+    AppendLength(body, kMessages, 4);
+    for (const GameMessagePtr& message : messages) {
+      const kiv::String text = GameMessage::ToJson(*message);
+      AppendLength(body, text.Length(), 2);
+      body.append(text.View());
+    }
+    std::string sealed;
+    AppendLength(sealed,
+                 static_cast<std::uint32_t>(
+                     crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))),
+                 4);
+    sealed += body;
+    std::vector<std::uint32_t> words;
+    kiv::XteaEncrypt(sealed.data(), static_cast<std::uint32_t>(sealed.size()), key, words);
+    std::string copy;
+    AppendLength(copy, static_cast<std::uint32_t>(sealed.size()), 4);
+    AppendLength(copy, static_cast<std::uint32_t>(words.size() * 4), 4);
+    copy.append(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    bool ok = out != nullptr;
+    for (int c = 0; ok && c < kCopies; ++c) ok = std::fwrite(copy.data(), 1, copy.size(), out) == copy.size();
+    ok = ok && std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    if (out) std::fclose(out);
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+
+    std::vector<std::uint8_t> file(copy.size() * kCopies);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    ok = ok && in && std::fread(file.data(), 1, file.size(), in) == file.size();
+    if (in) std::fclose(in);
+    std::size_t read = 0;
+    if (ok) {
+      const std::uint32_t length = ReadLength(file.data(), 4);
+      const std::uint32_t enciphered = ReadLength(file.data() + 4, 4);
+      std::vector<std::uint32_t> back(enciphered / 4);
+      std::memcpy(back.data(), file.data() + 8, enciphered);
+      kiv::XteaDecrypt(back.data(), static_cast<std::uint32_t>(back.size()), key);
+      const auto* plain = reinterpret_cast<const std::uint8_t*>(back.data());
+      ok = length >= 4 && length <= enciphered &&
+           ReadLength(plain, 4) == crc32(0L, plain + 4, static_cast<uInt>(length - 4));
+      std::size_t at = 8;
+      const std::uint32_t count = ok ? ReadLength(plain + 4, 4) : 0;
+      std::vector<GameMessagePtr> loaded;
+      for (std::uint32_t i = 0; i < count && at + 2 <= length; ++i) {
+        const std::uint32_t size = ReadLength(plain + at, 2);
+        at += 2;
+        if (at + size > length) break;
+        if (GameMessagePtr message =
+                GameMessage::FromJson(std::string_view(reinterpret_cast<const char*>(plain + at), size)))
+          loaded.push_back(std::move(message));
+        at += size;
+      }
+      read = loaded.size();
+    }
+    if (!ok || read != static_cast<std::size_t>(kMessages)) {
+      state.SkipWithError("lost messages");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_PlainSameSteps)->Unit(benchmark::kMillisecond);
 
 void BM_PlainStdioSameTexts(benchmark::State& state) {
   Folder folder;

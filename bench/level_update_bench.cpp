@@ -4,7 +4,10 @@
 //                            list holds 5 000 activated entities: the whole frame (time scale,
 //                            managers' passes, cameras, an empty physics world stepped on the
 //                            calling thread) with the walk of the update list
-//   LevelUpdate/PlainVector  BaseUpdatable::Update on the same 5 000 faces from a std::vector
+//   LevelUpdate/PlainVector  BaseUpdatable::Update on the same 5 000 faces from a std::vector, in
+//                            the order the level walks them (its update order puts a later
+//                            addition of the same order first, so the walk runs from the last
+//                            entity made to the first)
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -56,8 +59,13 @@ void BM_Level(benchmark::State& state) {
 
 void BM_PlainVector(benchmark::State& state) {
   Stage stage;
+  const std::vector<BaseUpdatable*> faces = stage.harness.Level().Updatables().Entries();
+  if (faces.size() != stage.faces.size()) {
+    state.SkipWithError("the level does not list exactly the entities");
+    return;
+  }
   for (auto _ : state) {
-    for (BaseUpdatable* face : stage.faces) face->Update();
+    for (BaseUpdatable* face : faces) face->Update();
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(stage.entities.front()->updates);

@@ -10,6 +10,13 @@
 //                               a vector, stepped by the same 10 ms and reflected at the ground
 //
 // The containers are dropped from heights of 1 to 5 with full rebound, so they bounce for ever.
+//
+// PlainLoop is a floor, not a fair anchor: it integrates the arcs and nothing else. The level also
+// turns each container's placement into its scene node (rotation and scale with the node's
+// parent), rebuilds the four sweep boxes it uses for ground contacts from the shape's world bounds,
+// and places the child it carries; a plain copy of that would be the level's own transform and
+// bounds code over again. The ratio to the floor says how much of the frame those take, and is
+// not a goal; the walk of the level's lists is held to its anchor in level_update_bench.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -2,13 +2,20 @@
 //   ScriptApi/GetEntityId   1 000 000 calls of "GetEntityId" with a marker's instance id, in a
 //                           loaded level (the id resolved through the scene project and cast)
 //   ScriptApi/GetWaitTime   1 000 000 calls of "GetWaitTime" (the argument read, the frame time)
-//   ScriptApi/EmptyFunction the anchor: 1 000 000 calls of a registered C function that reads
-//                           nothing and answers nothing
+//   ScriptApi/ArgAndAnswer  the anchor doing the same work: 1 000 000 calls of a registered C
+//                           function that reads its number argument (a bad one as 0 or the nearest
+//                           32-bit limit, as the API reads it), rounds it up to the next
+//                           multiple of the frame time (16 ms) and answers that number
+//   ScriptApi/EmptyFunction the floor of a call: 1 000 000 calls of a registered C function that
+//                           reads nothing and answers nothing
 // The loop runs inside one chunk, so every figure includes the same loop and call overhead.
 #include <benchmark/benchmark.h>
 
 #include <lua.h>
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Entities/Base/GameEntity.h"
@@ -23,6 +30,22 @@ namespace {
 constexpr int kCalls = 1000000;
 
 int Empty(lua_State*) { return 0; }
+
+// Read from memory at each call, as the frame time is, so the division stays a division.
+volatile std::int32_t g_frameMs = 16;
+
+int ArgAndAnswer(lua_State* lua) {
+  const std::int32_t frame = g_frameMs;
+  // A bad argument (not finite, out of range) is read as the API reads it: 0 or the nearest limit.
+  const double value = lua_tonumber(lua, 1);
+  const std::int32_t t = !std::isfinite(value)    ? 0
+                         : value >= 2147483647.0  ? INT32_MAX
+                         : value <= -2147483648.0 ? INT32_MIN
+                                                  : static_cast<std::int32_t>(value);
+  const std::int64_t whole = t / frame;
+  lua_pushnumber(lua, static_cast<lua_Number>(whole * frame + frame));
+  return 1;
+}
 
 // A level with one marker; the level's machine has the script API.
 struct MarkerLevel {
@@ -77,6 +100,13 @@ void GetWaitTime(benchmark::State& state) {
   RunLoop(state, vm, "GetWaitTime(100)");
 }
 BENCHMARK(GetWaitTime)->Name("ScriptApi/GetWaitTime")->Unit(benchmark::kMillisecond);
+
+void ArgAndAnswerFunction(benchmark::State& state) {
+  LuaVM vm;
+  vm.RegisterFunction(kiv::String("ArgAndAnswer"), ArgAndAnswer);
+  RunLoop(state, vm, "ArgAndAnswer(100)");
+}
+BENCHMARK(ArgAndAnswerFunction)->Name("ScriptApi/ArgAndAnswer")->Unit(benchmark::kMillisecond);
 
 void EmptyFunction(benchmark::State& state) {
   LuaVM vm;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "Entities/Base/LocationDef.h"
 #include "Entities/BreakableDef.h"
@@ -57,18 +58,12 @@ const CollisionDef* PrototypeShapes(const BreakableDef* definition) {
   return shape ? &shape->GetDefinition() : nullptr;
 }
 
-// The shapes of fragment n: those named "Bone<n>" and then anything but a further digit (so that
-// fragment 1 does not take the shapes of fragment 10).
-std::shared_ptr<CollisionDef> FragmentShapes(const CollisionDef& prototype, std::size_t n) {
-  const std::string prefix = std::string(BreakableEntity::kBoneName.CStr()) + std::to_string(n);
-  std::shared_ptr<CollisionDef> shapes = prototype.ExtractByPrefix(kiv::String(prefix.c_str()));
-  if (!shapes) return nullptr;
-  std::erase_if(shapes->shapes, [&prefix](const std::unique_ptr<ShapeDef>& shape) {
-    const char* name = shape->name.IsNull() ? "" : shape->name.CStr();
-    return std::isdigit(static_cast<unsigned char>(name[prefix.size()])) != 0;
-  });
-  shapes->UpdateBounds();
-  return shapes;
+// Whether a shape is one of fragment n's: named "Bone<n>" and then anything but a further digit
+// (so that fragment 1 does not take the shapes of fragment 10).
+bool IsFragmentShape(const ShapeDef& shape, std::string_view prefix) {
+  const std::string_view name = shape.name.View();
+  if (name.substr(0, prefix.size()) != prefix) return false;
+  return name.size() == prefix.size() || std::isdigit(static_cast<unsigned char>(name[prefix.size()])) == 0;
 }
 
 }  // namespace
@@ -345,25 +340,26 @@ void BreakableEntity::MakeFragmentBody(std::size_t n, FragmentBody& out) {
   const CollisionDef* prototype = PrototypeShapes(definition);
   PhysicsWorldHolder* holder = physics_.Holder() ? physics_.Holder() : physics_.Bind();
   if (!prototype || !holder) return;
-  std::shared_ptr<CollisionDef> shapes = FragmentShapes(*prototype, n);
-  if (!shapes || shapes->shapes.empty()) {
-    KIV_LOG(kiv::kLogDebug, "[%s] Fragment %d of '%s' has no shapes; it gets no body", "BreakableEntity",
-            static_cast<int>(n), NameOf(*this));
-    return;
-  }
-  // The shapes in the bone's rest frame.
+  // The fragment's shapes are cloned once, straight into the bone's rest frame.
+  const std::string prefix = std::string(kBoneName.CStr()) + std::to_string(n);
   const NodePose& bone = fragments[n];
   float inverse[4];
   kiv::Quaternion::Conjugate(bone.rotation, inverse);
   CollisionDef local;
   local.materialId = prototype->materialId;
-  for (const std::unique_ptr<ShapeDef>& shape : shapes->shapes) {
+  for (const std::unique_ptr<ShapeDef>& shape : prototype->shapes) {
+    if (!IsFragmentShape(*shape, prefix)) continue;
     std::unique_ptr<ShapeDef> moved = shape->Clone();
     const float offset[3] = {shape->position[0] - bone.position[0], shape->position[1] - bone.position[1],
                              shape->position[2] - bone.position[2]};
     kiv::Quaternion::Rotate(inverse, offset, moved->position);
     kiv::Quaternion::Multiply(inverse, shape->rotation, moved->rotation);
-    local.AddShape(*moved);
+    local.shapes.push_back(std::move(moved));
+  }
+  if (local.shapes.empty()) {
+    KIV_LOG(kiv::kLogDebug, "[%s] Fragment %d of '%s' has no shapes; it gets no body", "BreakableEntity",
+            static_cast<int>(n), NameOf(*this));
+    return;
   }
   local.UpdateBounds();
   PhysicsManager& manager = holder->GetManager();

@@ -115,6 +115,31 @@ TEST_F(MagnetsTest, ANonDurableMagnetSweepsOnceAndGoesWhenItsLastObjectArrives) 
   EXPECT_NE(magnet.magnetId, 0);  // a magnet that finished by itself keeps its id
 }
 
+TEST_F(MagnetsTest, TheReachIncludesItsOwnLengthAndNothingBeyond) {
+  struct Case {
+    float radius;
+    float position[3];
+    int attracted;
+  };
+  const float justBeyond = std::nextafter(10.0f, 20.0f);
+  const Case cases[] = {
+      {10.0f, {10.0f, 0, 0}, 1},     {10.0f, {justBeyond, 0, 0}, 0}, {10.0f, {0, -6.0f, 8.0f}, 1},
+      {10.0f, {0, -6.0f, 8.01f}, 0}, {10.0f, {30.0f, 0, 0}, 0},      {0.0f, {0, 0, 0}, 1},
+      {0.0f, {0, 0.001f, 0}, 0},     {0.25f, {0, 0, 0.25f}, 1},      {0.25f, {0, 0, 0.2501f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "radius " << c.radius << " at " << c.position[0] << ", " << c.position[1] << ", "
+                                    << c.position[2]);
+    FakeCollector collector;
+    FakePullable object(c.position[0], c.position[1], c.position[2]);
+    MagnetManager manager;
+    manager.RegisterMagnetizable(&object);
+    manager.AddCollector(&collector, &Magnet(c.radius));
+    manager.Update(kFrameMs);
+    EXPECT_EQ(object.attracted, c.attracted);
+  }
+}
+
 TEST_F(MagnetsTest, ADurableMagnetTakesObjectsThatComeWithinReachLater) {
   FakeCollector collector;
   FakePullable object(30, 0, 0);

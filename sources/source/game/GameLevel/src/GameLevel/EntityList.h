@@ -9,10 +9,12 @@
 // addition at the next walk. A walk started inside another walk of the same list neither frees
 // nodes nor links pending entries (the outer walk still stands on a node); its entries wait for the
 // next outermost walk.
+//
+// The nodes sit in one array: nothing is inserted into it during a walk, so a walk's place stays on
+// its node, and a frame's walk over thousands of entries reads them in order.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <list>
 #include <vector>
 
 template <class T>
@@ -58,16 +60,18 @@ class EntityList {
   void Flush() {
     if (walking_ > 0) return;
     if (dirty_) {
-      nodes_.remove(nullptr);
+      std::erase(nodes_, nullptr);
       dirty_ = false;
     }
-    for (T* entry : pending_) {
-      auto at = nodes_.end();
-      if (orderPredicate_) {
-        at = std::find_if(nodes_.begin(), nodes_.end(),
-                          [&](const T* existing) { return existing && orderPredicate_(entry, existing); });
+    if (pending_.empty()) return;
+    if (!orderPredicate_) {
+      nodes_.insert(nodes_.end(), pending_.begin(), pending_.end());
+    } else {
+      for (T* entry : pending_) {
+        const auto at = std::find_if(nodes_.begin(), nodes_.end(),
+                                     [&](const T* existing) { return orderPredicate_(entry, existing); });
+        nodes_.insert(at, entry);
       }
-      nodes_.insert(at, entry);
     }
     pending_.clear();
   }
@@ -77,8 +81,11 @@ class EntityList {
   void ForEach(Visit&& visit) {
     Flush();
     ++walking_;
-    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
-      if (T* entry = *it) visit(entry);
+    // Inside a walk the array neither grows nor moves (additions wait in the pending array, removals
+    // and a Clear only null nodes), so its bounds are read once.
+    T* const* const end = nodes_.data() + nodes_.size();
+    for (T* const* node = nodes_.data(); node != end; ++node) {
+      if (T* entry = *node) visit(entry);
     }
     --walking_;
   }
@@ -122,7 +129,7 @@ class EntityList {
   }
 
  private:
-  std::list<T*> nodes_;
+  std::vector<T*> nodes_;
   std::vector<T*> pending_;
   OrderPredicate orderPredicate_;
   bool dirty_ = false;

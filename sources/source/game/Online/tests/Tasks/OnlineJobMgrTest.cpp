@@ -217,6 +217,37 @@ TEST_F(OnlineJobMgrTest, ACompletionThatQueuesAgainWaitsForTheNextUpdate) {
   EXPECT_EQ(second.calls, 1);
 }
 
+TEST_F(OnlineJobMgrTest, AQueueThatEndsLeavesTheOthersInTheirOrderAndNewcomersBehindThem) {
+  std::vector<std::string> ended;
+  const auto named = [&ended](std::vector<std::shared_ptr<OnlineTask>> tasks, std::string name) {
+    auto queue = std::make_shared<OnlineTaskQueue>();
+    for (auto& task : tasks) queue->Enqueue(task);
+    queue->completion = [&ended, name](bool, std::int32_t) { ended.push_back(name); };
+    return queue;
+  };
+  auto first = std::make_shared<ScriptedTask>("First");
+  auto third = std::make_shared<ScriptedTask>("Third");
+  jobs_.AddTask(named({first}, "first"));
+  auto second = named({}, "second");  // empty: it ends at its first update and hands over a fourth
+  second->completion = [&](bool, std::int32_t) {
+    ended.push_back("second");
+    jobs_.AddTask(named({}, "fourth"));
+  };
+  jobs_.AddTask(second);
+  jobs_.AddTask(named({third}, "third"));
+  jobs_.Update(16);
+  EXPECT_EQ(ended, std::vector<std::string>{"second"});
+  EXPECT_EQ(jobs_.QueueCount(), 3u);
+  ASSERT_EQ(first->requests.size(), 1u);
+  ASSERT_EQ(third->requests.size(), 1u);
+  // Answered in the other order: the queues still end in the order they were handed over.
+  Complete(third->requests[0], 0);
+  Complete(first->requests[0], 0);
+  jobs_.Update(16);
+  EXPECT_EQ(ended, (std::vector<std::string>{"second", "first", "third", "fourth"}));
+  EXPECT_EQ(jobs_.QueueCount(), 0u);
+}
+
 TEST_F(OnlineJobMgrTest, AnEnabledTimeOutAsksForTheTimeoutActionAndCountsAgain) {
   int timeouts = 0;
   jobs_.timeoutAction = [&timeouts] { ++timeouts; };

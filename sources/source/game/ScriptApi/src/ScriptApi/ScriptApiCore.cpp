@@ -211,10 +211,13 @@ int IsVisible(lua_State* lua) {
 
 int GetWaitTime(lua_State* lua) {
   // The first multiple of the frame time above t: how long a "Wait" of t really lasts.
-  std::int64_t frame = LevelFrameState::Instance().frameTimeUs / 1000;
+  // Both fit 32 bits (the frame is at most 2^32 us / 1000), so the quotient takes the narrow
+  // division; the multiple is formed in 64 bits, where it cannot overflow.
+  std::int32_t frame = static_cast<std::int32_t>(LevelFrameState::Instance().frameTimeUs / 1000u);
   if (frame == 0) frame = 1;
-  const std::int64_t t = ScriptApi::GetIntArg(lua, 1);
-  lua_pushnumber(lua, static_cast<lua_Number>((t / frame) * frame + frame));
+  const std::int32_t t = ScriptApi::GetIntArg(lua, 1);
+  const std::int64_t whole = t / frame;
+  lua_pushnumber(lua, static_cast<lua_Number>(whole * frame + frame));
   return 1;
 }
 

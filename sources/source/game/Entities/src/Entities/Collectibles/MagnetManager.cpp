@@ -168,12 +168,20 @@ void MagnetManager::RunFrame(std::uint32_t elapsedMs, float dt) {
 
       if (!entry.done && !magnetizables_.empty()) {
         const float reach = magnet.radius * (1.0f + radiusBonus_);
+        // A squared distance above this bound has a root above the reach whatever the rounding,
+        // so only the pairs near the reach take the root; a reach that is not a positive finite
+        // number always takes it.
+        const bool bounded = reach > 0.0f && reach < 1e18f;
+        const float farSquared = bounded ? reach * reach * 1.0001f : std::numeric_limits<float>::infinity();
         for (std::size_t i = 0; i < magnetizables_.size(); ++i) {
           Magnetizable* object = magnetizables_[i];
           if (magnet.magnetMask != 0 && magnet.magnetMask != object->magnetMask) continue;
-          if (!object->CanBeAttracted()) continue;
+          // Both questions are plain reads; the far test comes first, as most objects fail it.
           float p[3];
           object->GetPosition(p);
+          const float dx = c0[0] - p[0], dy = c0[1] - p[1], dz = c0[2] - p[2];
+          if (dx * dx + dy * dy + dz * dz > farSquared) continue;
+          if (!object->CanBeAttracted()) continue;
           if (Distance(c0, p) > reach) continue;
           if (std::find(entry.pulled.begin(), entry.pulled.end(), object) != entry.pulled.end()) continue;
           object->OnAttracted();

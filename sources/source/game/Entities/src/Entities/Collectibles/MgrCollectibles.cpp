@@ -85,12 +85,18 @@ bool MgrCollectibles::TestCollection(CollectibleEntity* collectible) {
   float p[3];
   collectible->GetPosition(p);
   const float reach = def->collectionDistance;
+  // Beyond three times the larger of the reach and 1, neither test below can pass (d - reach is
+  // then over two thirds of d, far above its tolerance), so most pairs end without the root.
+  const float far = 3.0f * std::max(std::fabs(reach), 1.0f);
+  const float farSquared = far * far;
   for (Collector* collector : collectors_) {
     if (collector->ringsOnly && def->type != CollectibleTypeDef::kRing) continue;
     float c[3];
     collector->GetPosition(0.0f, c);
     const float dx = c[0] - p[0], dy = c[1] - p[1], dz = c[2] - p[2];
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float squared = dx * dx + dy * dy + dz * dz;
+    if (squared > farSquared) continue;
+    const float d = std::sqrt(squared);
     if (d < reach) return true;
     const float scale = std::max({std::fabs(d), std::fabs(reach), 1.0f});
     if (std::fabs(d - reach) <= scale * 1.1920929e-7f) return true;

@@ -12,7 +12,8 @@ void OnlineTaskQueue::Update(std::uint32_t elapsed) {
     if (completion) completion(true, 0);
     return;
   }
-  const std::shared_ptr<OnlineTask> front = tasks.front();
+  // Only this update takes tasks out of the queue, so the front task outlives its start or retry.
+  OnlineTask* const front = tasks.front().get();
   if (front->GetState() == OnlineTask::kStarted) {
     front->Retry();
   } else if (front->GetState() == OnlineTask::kIdle) {
@@ -49,11 +50,23 @@ void OnlineJobMgr::AddTask(std::shared_ptr<OnlineTaskQueue> queue) {
 }
 
 void OnlineJobMgr::Update(std::uint32_t elapsedMs) {
-  // A completion may hand over new queues: they wait for the next update.
-  std::size_t count = queues_.size();
-  for (auto it = queues_.begin(); count > 0 && it != queues_.end(); --count) {
-    const std::shared_ptr<OnlineTaskQueue> queue = *it;
+  // A completion may hand over new queues: they are appended behind the ones walked here and wait
+  // for the next update. The walk goes by index, as an addition may move the array; the queue
+  // itself stays put, owned by its entry, since only this update drops entries. Finished queues
+  // are dropped in one pass afterwards, keeping the order of the rest.
+  const std::size_t count = queues_.size();
+  bool anyFinished = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    OnlineTaskQueue* const queue = queues_[i].get();
     queue->Update(elapsedMs);
-    it = queue->finished ? queues_.erase(it) : std::next(it);
+    anyFinished = anyFinished || queue->finished;
   }
+  if (!anyFinished) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < queues_.size(); ++i) {
+    if (i < count && queues_[i]->finished) continue;
+    if (kept != i) queues_[kept] = std::move(queues_[i]);
+    ++kept;
+  }
+  queues_.resize(kept);
 }

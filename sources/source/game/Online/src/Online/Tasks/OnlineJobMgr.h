@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <list>
 #include <memory>
+#include <vector>
 
 #include "Online/Tasks/OnlineTask.h"
 
@@ -52,5 +52,5 @@ class OnlineJobMgr {
   std::function<void()> timeoutAction;
 
  private:
-  std::list<std::shared_ptr<OnlineTaskQueue>> queues_;
+  std::vector<std::shared_ptr<OnlineTaskQueue>> queues_;
 };

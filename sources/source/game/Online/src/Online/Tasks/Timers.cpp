@@ -16,10 +16,7 @@ void BackoffTimer::Arm(bool on) {
   delay = static_cast<std::int64_t>(std::min(grown, static_cast<double>(maximumDelay)));
 }
 
-bool BackoffTimer::IsExpired() const {
-  if (!armed) return false;
-  return std::max<std::int64_t>(0, OnlineClock::NowMs() - start) > delay;
-}
+bool BackoffTimer::WaitPassed() const { return std::max<std::int64_t>(0, OnlineClock::NowMs() - start) > delay; }
 
 void BackoffTimer::Reset() {
   attempt = 0;

@@ -9,8 +9,9 @@ class BackoffTimer {
   BackoffTimer(std::uint32_t initialMs, std::uint32_t maximumMs);
   // Starts (on) or stops (off) a wait; a started wait lasts min(initial x 2^attempt, maximum).
   void Arm(bool on);
-  // True once strictly more than the delay has passed since the wait started.
-  bool IsExpired() const;
+  // True once strictly more than the delay has passed since the wait started. A waiting task asks
+  // every frame, so the unarmed answer is given here without a call.
+  bool IsExpired() const { return armed && WaitPassed(); }
   // Back to the first wait: attempt 0, the initial delay, not armed.
   void Reset();
 
@@ -22,6 +23,10 @@ class BackoffTimer {
   std::int64_t delay = 0;
   std::uint32_t initialDelay = 0;
   std::uint32_t maximumDelay = 0;
+
+ private:
+  // Whether strictly more than the delay has passed since the wait started.
+  bool WaitPassed() const;
 };
 
 // A wait of a fixed duration; a new timer is due at once, a stopped one never.
