@@ -1,17 +1,22 @@
 // The Game's side of the menus: the load a pop-up starts (the tutorial run's closing message leads
-// back to the menu: only the menu's loading screen stays on the base layer) and the key that
-// presses the top screen's main button.
+// back to the menu: only the menu's loading screen stays on the base layer), the key that presses
+// the top screen's main button, and the store's question whether the menu is idle.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "Game/Game.h"
+#include "Game/GameMenuServices.h"
+#include "GameModes/PopUpGate.h"
 #include "GameStates/GS_Loading.h"
+#include "GameStates/GS_MainMenu.h"
 #include "GameStates/PopUps/GS_PopUpTutorialBasicFlow.h"
+#include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GameStates/StartupScreens.h"
 #include "Screens/ScreenManager.h"
 #include "testkit/GameStage.h"
+#include "testkit/ScreenHarness.h"
 
 namespace {
 
@@ -74,6 +79,33 @@ TEST_F(GameMenusTest, TheMainButtonKeyAsksTheTopScreenOfTheTopLayerOnly) {
   EXPECT_TRUE(game.PressMainButton());
   EXPECT_EQ(below->presses, 1);
   game.Shutdown();
+}
+
+TEST(GameStoreScreens, TheMenuIsIdleOnlyWithTheLobbyOnTheBaseLayerAndNothingInTheWay) {
+  struct Case {
+    std::vector<std::int32_t> stack;
+    bool tutorialStartListed;
+    bool chapterRuns;
+    bool idle;
+  };
+  const std::int32_t lobby = GS_MainMenu::kStateId, loading = GS_Loading::kStateId, levelSelect = 30;
+  for (const Case& c : {Case{{lobby}, false, false, true}, Case{{lobby, levelSelect}, false, false, true},
+                        Case{{}, false, false, false}, Case{{loading}, false, false, false},
+                        Case{{lobby, loading}, false, false, false}, Case{{levelSelect}, false, false, false},
+                        Case{{lobby, levelSelect}, true, false, false}, Case{{lobby}, false, true, false}}) {
+    testkit::ScreenHarness h;
+    Game game;
+    GameMenuServices services(game);
+    for (std::int32_t id : c.stack) h.Push({id});
+    if (c.tutorialStartListed)
+      ScreenGroup::Instance()->AddScreen(std::make_shared<GS_PopUpTutorialStart>("", "", "Basic_Controls_Save"), 3,
+                                         GS_PopUp::kPopUpLayer);
+    ASSERT_NE(PopUpGate::Instance(), nullptr);
+    PopUpGate::Instance()->holding = c.chapterRuns;
+    EXPECT_EQ(services.IsMenuIdle(), c.idle)
+        << c.stack.size() << " screens, tutorial start " << c.tutorialStartListed << ", chapter " << c.chapterRuns;
+    PopUpGate::Instance()->holding = false;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "KivSystem/System.h"
 #include "Particles/ParticleMgr.h"
 #include "Game/PrivacyNoticeHolder.h"
+#include "Profile/StoreManager.h"
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundMgr.h"
@@ -383,6 +384,8 @@ void Game::Update() {
         !gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay);
     online.crmRuns = AppModeRunsCrm();
     RunOnlineStep(online);
+    // The store runs whether or not online work is held off; it is inactive during gameplay.
+    if (storeManager_) storeManager_->Update(applicationMode != kAppModeGameplay);
   }
   DeferredCallbacks::Instance().Drain();
   if (gameOptions_) gameOptions_->Update();

@@ -54,6 +54,7 @@
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
 #include "Game/GameCrm.h"
+#include "Game/GameMenuServices.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/CurrencyConfigLink.h"
 #include "Online/Leaderboard.h"
@@ -325,6 +326,7 @@ void Game::InitManagers() {
   // with the store before the roster, the buddies and the booster manager read their prices.
   storeManager_ = std::make_unique<StoreManager>();
   storeManager_->InitOfflineStore();
+  storeManager_->SetScreenState(menuServices_.get());
   Created("StoreManager");
   shopItems_ = std::make_unique<GameStoreItems>();
   storeManager_->Listeners().Add(shopItems_.get());
@@ -559,6 +561,7 @@ void Game::Shutdown() {
   appTracking_.reset();
   shopItems_.reset();
   inventory_.reset();
+  if (storeManager_) storeManager_->Shutdown();
   storeManager_.reset();
   privacyNotice_.reset();
   profileManager_.reset();

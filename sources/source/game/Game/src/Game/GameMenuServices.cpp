@@ -1,6 +1,14 @@
 #include "Game/GameMenuServices.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Game/Game.h"
+#include "GameStates/GS_Loading.h"
+#include "GameStates/GS_MainMenu.h"
+#include "GameStates/PopUps/GS_PopUp.h"
+#include "GameStates/PopUps/GS_PopUpTutorialStart.h"
+#include "Screens/ScreenManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/LocalSettings.h"
@@ -32,4 +40,18 @@ bool GameMenuServices::IsProcessingGifts() const {
 
 void GameMenuServices::StartLoad(const kiv::String& scene, std::int32_t nextScreen) const {
   game_.StartLoad(scene, nextScreen);
+}
+
+bool GameMenuServices::IsMenuIdle() {
+  ScreenManager* screens = ScreenManager::Instance();
+  if (!screens) return false;
+  const std::vector<ScreenPtr>& stack = screens->Layer(0).Stack();
+  if (stack.empty() || !stack.back() || stack.back()->id == GS_Loading::kStateId) return false;
+  // The lobby lives on layer 0 exactly while the menu scene is the current one.
+  if (std::none_of(stack.begin(), stack.end(),
+                   [](const ScreenPtr& screen) { return screen && screen->id == GS_MainMenu::kStateId; }))
+    return false;
+  if (const ScreenGroup* group = ScreenGroup::Instance())
+    if (group->FindScreen(GS_PopUpTutorialStart::kKind, GS_PopUp::kPopUpLayer)) return false;
+  return !IsTutorialChapterRunning();
 }

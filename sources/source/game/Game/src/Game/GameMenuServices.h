@@ -3,14 +3,16 @@
 // when they are on and the internet is there; the currencies are ready once the currency manager
 // has settled on its configuration (or its wait for one ended); a tutorial chapter runs while the
 // pop-up gate holds, which only a running chapter sets; the connection check shows the
-// connection error when the connection is missing. The Game makes one and hands it to the menus.
+// connection error when the connection is missing. The Game makes one and hands it to the menus,
+// and to the store, which asks whether the menu is idle.
 #include <cstdint>
 
 #include "GameStates/GS_TopBar.h"
+#include "Profile/StoreManager.h"
 
 class Game;
 
-class GameMenuServices final : public MenuServices {
+class GameMenuServices final : public MenuServices, public StoreScreenState {
  public:
   // The game outlives the service.
   explicit GameMenuServices(Game& game) : game_(game) {}
@@ -23,6 +25,9 @@ class GameMenuServices final : public MenuServices {
   // While customer-care gifts wait to be applied.
   bool IsProcessingGifts() const override;
   void StartLoad(const kiv::String& scene, std::int32_t nextScreen) const override;
+  // The lobby is on layer 0 (the menu scene is current) under no loading screen, no tutorial-start
+  // pop-up is listed and no tutorial chapter runs.
+  bool IsMenuIdle() override;
 
  private:
   Game& game_;

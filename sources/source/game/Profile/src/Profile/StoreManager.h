@@ -107,8 +107,8 @@ class PurchaseListener : public Listener {
 class StoreScreenState {
  public:
   virtual ~StoreScreenState() = default;
-  // The menu scene is current, no loading screen is on top of layer 0, no start-up splash (pop-up
-  // kind 11) is listed on layer 2 and no tutorial chapter runs.
+  // The menu scene is current, no loading screen is on top of layer 0, no tutorial-start pop-up
+  // (kind 11) is listed on layer 2 and no tutorial chapter runs.
   virtual bool IsMenuIdle() = 0;
 };
 
