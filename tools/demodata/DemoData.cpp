@@ -23,6 +23,7 @@
 #include "DemoAssets.h"
 #include "DemoLevel.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -173,6 +174,33 @@ std::string LoadingBank() {
   return bank.Bytes();
 }
 
+// The achievements' emblems ("ui_achievements"): for each family the emblem of each open level
+// ("ach_<family>_<n>stars": the flag, the ring, the star) and the plain icon of a finished family
+// (the panel), cut from the HUD's atlas.
+const char* const kAchievementFamilies[] = {"MARATHONER",    "HIGH_ROLLER",     "UNSTOPPABLE", "TRAILBLAZER",
+                                            "DREAM_TEAM",    "SECOND_SQUAD",    "THIRD_SQUAD", "BUDDIES_COLLECTOR",
+                                            "PERFECTIONIST", "TREASURE_HUNTER", "SUPERSTAR"};
+std::string AchievementIcon(const char* family) {
+  std::string icon = std::string("ach_") + family;
+  for (char& c : icon) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return icon;
+}
+std::string AchievementBank() {
+  std::vector<std::string> names;
+  std::vector<Cell> cells;
+  for (const char* family : kAchievementFamilies) {
+    const std::string icon = AchievementIcon(family);
+    for (int stars = 0; stars < 3; ++stars) names.push_back(icon + "_" + std::to_string(stars) + "stars");
+    names.push_back(icon);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    static const int kX[] = {32, 0, 64, 32};
+    static const int kY[] = {0, 0, 0, 32};
+    cells.push_back({names[i].c_str(), kX[i % 4], kY[i % 4], 32, 32});
+  }
+  return AtlasBank("ui_achievements", kHudTexture, cells);
+}
+
 // The HUD's sprites, all cut from its atlas: the counters' icons (a ring, a flag for the distance,
 // a star for the banked rings), their panel, the pause button's faces; and the booster slots' icons
 // the HUD asks for by name (an empty slot, and the four boosters a slot can hold).
@@ -199,7 +227,19 @@ std::vector<std::string> HudBanks() {
                      {"mov_icon_mm_Grumbar", 64, 0, 32, 32},
                      {"mov_icon_mm_Umbrax", 64, 0, 32, 32},
                      {"mov_icon_mm_Cressa", 64, 0, 32, 32},
-                     {"mov_icon_mm_Torvek", 64, 0, 32, 32}}),
+                     {"mov_icon_mm_Torvek", 64, 0, 32, 32},
+                     // The gift pop-up's icons: the ring, and the star for every character.
+                     {"mov_img_ring", 0, 0, 32, 32},
+                     {"mov_icon_profile_Vexil", 64, 0, 32, 32},
+                     {"mov_icon_profile_Brusk", 64, 0, 32, 32},
+                     {"mov_icon_profile_Gorran", 64, 0, 32, 32},
+                     {"mov_icon_profile_Lissik", 64, 0, 32, 32},
+                     {"mov_icon_profile_Pennit", 64, 0, 32, 32},
+                     {"mov_icon_profile_Grumbar", 64, 0, 32, 32},
+                     {"mov_icon_profile_Umbrax", 64, 0, 32, 32},
+                     {"mov_icon_profile_Cressa", 64, 0, 32, 32},
+                     {"mov_icon_profile_Torvek", 64, 0, 32, 32}}),
+          AchievementBank(),
           // The logo of the loading screen (the star of the same atlas) and the loading line's pieces.
           AtlasBank("ui_game_logo", kLoadingTexture,
                     {{"mov_game_logo_en", 32, 0, 32, 32}, {"mov_game_logo_ar", 32, 0, 32, 32}}),
@@ -589,6 +629,38 @@ const char* const kLoadingHints[] = {"Tap to jump over the beetles.",
                                      "Your progress is saved on this device.",
                                      "Take a break: the run waits while paused."};
 
+// The texts of the gift, cloud-save conflict and game-update pop-ups and of the achievements screen
+// (each family's title and the body of each level, its counter in the achievements' colour).
+void AddPopUpTexts(testkit::TextsWriter& texts) {
+  texts.Add("STR_STANDARD_GIFT_TITLE", "A gift for you")
+      .Add("STR_GIFT_POP_UP_BODY", "Customer care sent you a gift.")
+      .Add("STR_GIFT_POP_UP_RESET_TITLE", "Progress reset")
+      .Add("STR_GIFT_POP_UP_RESET_BODY", "Your rings were set anew.")
+      .Add("STR_GIFT_POP_UP_RESET_PROGRESS_BODY", "Your progress was reset, as customer care asked.")
+      .Add("STR_CLOUD_SAVE_CONFLICT_TITLE", "Which save do you keep?")
+      .Add("STR_MENU_LOCAL_SAVE", "This device, %s")
+      .Add("STR_UPDATE_TITLE", "A new version")
+      .Add("STR_UPDATE_MSG_OPTIONAL", "A new version of the game is out.")
+      .Add("STR_UPDATE_MSG_REQUIRED", "Update the game to go on playing.")
+      .Add("STR_UPDATE", "Update")
+      .Add("STR_CAPITAL_NOT_NOW", "Not now")
+      .Add("STR_MENU_NVS_OPTIONS", "Options")
+      .Add("STR_MENU_NVS_NEED_CONNECTION", "Connect to the internet to update.")
+      .Add("STR_MENU_NVS_NEED_CONNECTION_WIFI", "Connect to Wi-Fi to update.")
+      .Add("STR_ACHIEVEMENTS_TITLE", "Achievements")
+      .Add("STR_ACHIEVEMENTS_COMPLETED", "Completed!")
+      .Add("STR_ACHIEVEMENTS_COLOR", "%d")
+      .Add("STR_FORMAT_X_OUT_OF_Y_STRING", "%s/%s")
+      .Add("STR_ACHIEVEMENT_CLAIM", "Claim");
+  for (const char* family : kAchievementFamilies) {
+    std::string title(family);
+    for (char& c : title) c = c == '_' ? ' ' : c;
+    texts.Add("STR_ACHIEVEMENT_" + std::string(family) + "_TITLE", title);
+    for (int level = 0; level < 3; ++level)
+      texts.Add("STR_ACHIEVEMENT_" + std::string(family) + "_BODY_" + std::to_string(level), "Reach %d.");
+  }
+}
+
 // The English text table ("en.texts"): the splash's texts, the loading screen's percentage and
 // hints, the not-enough-space message, the language, privacy and rate pop-ups, the other pop-ups'
 // texts and the HUD's texts.
@@ -647,6 +719,7 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
       .Add("STR_GOAL_COLLECT_ALL", "All rings")
       .Add("STR_GOAL_KILL_BOSS", "Boss");
   AddMenuTexts(texts);
+  AddPopUpTexts(texts);
   const std::string table = texts.Bytes();
   return WriteFile(folder / "en.texts", table);
 }
@@ -740,6 +813,7 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "lobby.bwick", LobbyFile()) &&
          WriteFile(folder / "level_select.bwick", LevelSelectFile()) &&
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
+         WriteFile(folder / "achievements.bwick", testkit::AchievementsFile(PopUpStyle(), MenuTopBar().Bytes())) &&
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile());
 }
@@ -855,17 +929,15 @@ const std::string& DemoDesignDatabase() {
         "  <BuddyAbility>\n    <Ability BuddyName=\"Kib_pibble\" AbilityType=\"IncreaseMagnetRadius\">"
         "<Level value=\"25\"/><Level value=\"40\"/><Level value=\"60\"/></Ability>\n  </BuddyAbility>\n";
     // The achievements: each kind at three levels, counters growing tenfold per level.
-    static const char* const kAchievementKinds[] = {
-        "MARATHONER",  "HIGH_ROLLER",       "UNSTOPPABLE",   "TRAILBLAZER",     "DREAM_TEAM", "SECOND_SQUAD",
-        "THIRD_SQUAD", "BUDDIES_COLLECTOR", "PERFECTIONIST", "TREASURE_HUNTER", "SUPERSTAR"};
     out += "  <Achievements>\n";
     int trackingId = 1;
-    for (const char* kind : kAchievementKinds) {
+    for (const char* kind : kAchievementFamilies) {
       for (int level = 0; level < 3; ++level) {
         const int counter = (trackingId <= 3 ? 1000 : 10) * (level == 0 ? 1 : level == 1 ? 10 : 100);
         out += std::string("    <Achievement Name=\"") + kind + "_" + std::to_string(level) + "\" Counter=\"" +
-               std::to_string(counter) + "\" Reward=\"" + std::to_string(100 * (level + 1)) + "\" Icon=\"ach_" + kind +
-               "\" TrackingID=\"" + std::to_string(trackingId) + "\"/>\n";
+               std::to_string(counter) + "\" Reward=\"" + std::to_string(100 * (level + 1)) +
+               "\" Icon=\"Sprites/ui_achievements/" + AchievementIcon(kind) + "\" TrackingID=\"" +
+               std::to_string(trackingId) + "\"/>\n";
         ++trackingId;
       }
     }

@@ -5,6 +5,7 @@
 // drives its stall limit. Without --online-host the same start sends nothing and retries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,10 +21,14 @@
 #include <vector>
 
 #include "testkit/CloudStorageBackEnd.h"
+#include "testkit/MessagingBackEnd.h"
 #include "Connectivity/ConnectivityWatcher.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "GameStates/PopUps/GS_PopUpGift.h"
+#include "Inbox/Gifts/CCGiftSave.h"
 #include "GameServices/GameServices.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
@@ -31,7 +36,11 @@
 #include "Online/OnlineManager.h"
 #include "Online/SaveGame/SaveGameManager.h"
 #include "Online/VersionUpdateMgr.h"
+#include "Profile/CurrencyManager.h"
+#include "Profile/LocalSettings.h"
+#include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "Screens/ScreenManager.h"
 #include "app/GameLaunch.h"
 #include "core/PlatformConfig.h"
 #include "host/HostConfig.h"
@@ -356,6 +365,125 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
   EXPECT_TRUE(ClientReleased());
   CollectWrittenFiles(secrets);
   EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
+}
+
+// The gift pop-ups the screen group lists on the pop-up layer, each counted once however many
+// frames it stays.
+struct GiftPopUpsSeen {
+  void Look() {
+    const ScreenGroup* group = ScreenGroup::Instance();
+    const ScreenList* list = group ? group->List(GS_PopUp::kPopUpLayer) : nullptr;
+    if (!list) return;
+    for (const auto& [screen, priority] : list->Entries()) {
+      if (screen->groupKind != GS_PopUpGift::kPopUpKind) continue;
+      if (std::find(seen.begin(), seen.end(), screen.get()) == seen.end()) seen.push_back(screen.get());
+    }
+  }
+  std::vector<const ScreenBase*> seen;
+};
+
+std::int64_t SoftBalance() {
+  const CurrencyManager* currencies = CurrencyManager::Instance();
+  return currencies ? currencies->GetAmount(CurrencyManager::kSoftCurrency) : -1;
+}
+
+TEST_F(GameOnlineLaunch, AGiftFromTheTrustedSenderShowsItsPopUpOnceOnTheLobbyAndIsGrantedOnce) {
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  backend.SetAddress("message", "127.0.0.1:" + std::to_string(backend.server.Port()));
+  online_test::CloudStorageBackEnd storage(backend);
+  online_test::MessagingBackEnd messaging(backend);
+  struct StopServer {
+    OnlineBackEnd& backend;
+    ~StopServer() { backend.server.Stop(); }
+  } stopServer{backend};
+  kiv::PlatformConfig::Instance().onlineTrustedMessageSenders = {online_test::MessagingBackEnd::kSystemSender};
+  const std::vector<std::string> host = {"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()),
+                                         "--online-ca", backend.certificates.CaFile()};
+
+  auto heard = std::make_shared<Announcements>();
+  std::string me;
+  std::int64_t before = -1, after = -1;
+  GiftPopUpsSeen popUps;
+  int framesAfter = 0;
+  std::vector<Step> steps = {
+      {"the game's managers", [] { return ProfileManager::Instance() && EventDispatcher::Main(); },
+       [heard] {
+         EventDispatcher::Main()->AddListener(heard.get(), heard, 0);
+         // Past the basic tutorial: gifts are handed out.
+         ProfileManager::Instance()->GetProfile()->SetTutorialChapterCompleted(
+             kiv::String(CCGiftSave::kTutorialChapter), true);
+       }},
+      {"online, the configuration applied and the level select up",
+       [&] {
+         return OnlineManager::Instance() && OnlineManager::Instance()->onlineReady && heard->applied > 0 &&
+                GS_LevelSelect::Instance();
+       },
+       [&] {
+         me = Credential();
+         before = SoftBalance();
+         Json::Value gift(Json::objectValue);
+         gift["type"] = "gift";
+         gift["gift_type"] = "customer_care";
+         gift["body"] = R"({"gifts":[{"name":"soft","value":"50"}]})";
+         gift["created"] = "Thu, 01 Jan 2026 00:00:00 GMT";
+         messaging.PostAsSystem("secured", me, gift, "care-gift");
+       }},
+      {"the gift's pop-up on the lobby",
+       [&] {
+         popUps.Look();
+         return !popUps.seen.empty();
+       },
+       nullptr},
+      // More frames: the pop-up stays the only one and the gift is not granted again.
+      {"more frames",
+       [&] {
+         popUps.Look();
+         return ++framesAfter > 80;
+       },
+       [&] { after = SoftBalance(); }},
+  };
+  EXPECT_EQ(Launch(host, steps), 0);
+  ASSERT_EQ(stuck_, "") << "the run never reached this step";
+  EXPECT_EQ(popUps.seen.size(), 1u);
+  EXPECT_EQ(after, before + 50);
+  EXPECT_TRUE(messaging.Box("secured", me).empty());
+  ASSERT_TRUE(ClientReleased());
+
+  // A second start over the same folders: nothing is pending, no gift pop-up, the same balance.
+  ios::ResetPlatformQueryCache();
+  kiv::StreamManager::Destroy();
+  auto heardAgain = std::make_shared<Announcements>();
+  GiftPopUpsSeen again;
+  std::int64_t restarted = -1;
+  int settled = 0;
+  std::vector<Step> second = {
+      {"the game's managers", [] { return ProfileManager::Instance() && EventDispatcher::Main(); },
+       [heardAgain] { EventDispatcher::Main()->AddListener(heardAgain.get(), heardAgain, 0); }},
+      {"online and the level select up",
+       [&] {
+         again.Look();
+         return OnlineManager::Instance() && OnlineManager::Instance()->onlineReady && heardAgain->applied > 0 &&
+                GS_LevelSelect::Instance();
+       },
+       nullptr},
+      {"frames on the lobby",
+       [&] {
+         again.Look();
+         return ++settled > 80;
+       },
+       [&] {
+         restarted = SoftBalance();
+         EXPECT_EQ(ProfileManager::Instance()->GetLocalSettings()->PendingGiftCount(), 0u);
+         EXPECT_TRUE(ProfileManager::Instance()->GetProfile()->IsGiftApplied(kiv::String("care-gift")));
+       }},
+  };
+  EXPECT_EQ(Launch(host, second), 0);
+  ASSERT_EQ(stuck_, "") << "the second run never reached this step";
+  EXPECT_TRUE(again.seen.empty());
+  EXPECT_EQ(restarted, after);
+  EXPECT_TRUE(ClientReleased());
 }
 
 TEST_F(GameOnlineLaunch, WithoutAnOnlineHostTheProgramSendsNothingRunsItsFramesAndRetries) {

@@ -213,7 +213,8 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
       "PointcutsMgr",          "MarketingLinks",      "InGameBrowser",    "CloudAutoSave",
       "ParticleMgr",           "StoreManager",        "GameStoreItems",   "InventoryMgr",
       "CharactersManager",     "ConsumablesDB",       "BoosterMgr",       "MissionManager",
-      "RewardsManager",        "AchievementsDB",      "BuddiesManager",   "LevelSequenceGraphMgr"};
+      "RewardsManager",        "AchievementsDB",      "BuddiesManager",   "CCGiftSave",
+      "LevelSequenceGraphMgr"};
   EXPECT_EQ(CreatedManagers(log), order);
   for (const Global& global : Globals()) EXPECT_TRUE(global.exists()) << global.name;
   EXPECT_TRUE(PointcutsMgr::Instance()->giftHandler) << "the CRM's gift actions have their handler";

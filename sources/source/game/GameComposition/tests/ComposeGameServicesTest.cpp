@@ -141,7 +141,8 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
     EXPECT_EQ(screens.MakeResultScreen(true), nullptr);
     EXPECT_EQ(screens.MakePauseMenu(std::make_shared<std::int32_t>(0)), nullptr);
     EXPECT_EQ(screens.MakeRewardList({}), nullptr);
-    EXPECT_FALSE(screens.IsScreenOpen(2, 2));
+    EXPECT_FALSE(screens.IsPopUpOpen(2, 2));
+    EXPECT_EQ(screens.MakeGiftPopUp(nullptr, true), nullptr);
     screens.ShowTutorialPopUp(kiv::String("jump"));
     time.SetTimeScale(100, true, 0.5f, 0.5f);
     EXPECT_EQ(time.TimeScale(), 1.0f);

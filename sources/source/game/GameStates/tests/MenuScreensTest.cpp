@@ -374,6 +374,7 @@ class FakeMenuServices : public MenuServices {
     checkedKind = kind;
     return connected;
   }
+  bool IsConnectionAvailable(std::int32_t) const override { return connected; }
   void ShowPrivacyNoticeIfNeeded() const override { ++privacyAsked; }
   bool IsProcessingGifts() const override { return false; }
   void StartLoad(const kiv::String&, std::int32_t) const override {}

@@ -1,7 +1,7 @@
 // The run's screens as the game states give them: the revive pop-up opened through the pop-up gate,
 // its accept spending the price only when the rings suffice and its decline handing the end of the
 // run on by kind; the result screen, the tutorial's closing pop-up and the pause menu; the gift
-// pop-up and the screens that hold gifts back.
+// pop-up and the pop-ups that hold gifts back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,10 +11,13 @@
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_PauseMenu.h"
 #include "GameStates/GS_ResultScreen.h"
+#include "GameStates/PopUps/GS_PopUpGift.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "GameStates/PopUps/GS_PopUpMissionInfo.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "GameStates/PopUps/GS_PopUpTutorialBasicFlow.h"
 #include "GameStates/RunScreensService.h"
+#include "Inbox/Gifts/CCGift.h"
 #include "Profile/CurrencyManager.h"
 #include "Screens/ScreenManager.h"
 #include "testkit/RoleFakes.h"
@@ -111,24 +114,39 @@ TEST_F(RunScreensTest, ThePauseMenuSharesTheHudsResultHolder) {
   EXPECT_EQ(std::static_pointer_cast<GS_PauseMenu>(menu)->GetResult(), result);
 }
 
-TEST_F(RunScreensTest, TheGiftPopUpQueuesOneMessageAndOnlyAnOpenScreenOnItsLayerHoldsGiftsBack) {
-  EXPECT_FALSE(service_.IsScreenOpen(2, 2));
-  auto open = std::make_shared<ScreenBase>();
-  open->id = 2;
-  screens_.QueueScreen(open, 2);
+TEST_F(RunScreensTest, TheGiftPopUpIsTheGiftsOwnAndOnlyPopUpsOfTheBlockingKindsHoldGiftsBack) {
+  // A screen whose state id is 2 is no pop-up: it holds nothing back.
+  auto screen = std::make_shared<ScreenBase>();
+  screen->id = 2;
+  screens_.QueueScreen(screen, 2);
   screens_.Update(0);
-  EXPECT_TRUE(service_.IsScreenOpen(2, 2));
-  EXPECT_FALSE(service_.IsScreenOpen(2, 0)) << "another layer";
-  EXPECT_FALSE(service_.IsScreenOpen(23, 2));
+  EXPECT_FALSE(service_.IsPopUpOpen(2, 2));
+  EXPECT_FALSE(service_.IsPopUpOpen(23, 2));
 
-  service_.ShowGiftPopup(nullptr);
-  const ScreenList* list = ScreenGroup::Instance()->List(GS_PopUp::kPopUpLayer);
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->Entries().size(), 1u);
-  EXPECT_EQ(list->Entries()[0].second, RunScreensService::kGiftPopUpPriority);
-  const auto* message = static_cast<const GS_PopUpMessage*>(list->Entries()[0].first.get());
-  EXPECT_EQ(message->Caption(), kiv::String(RunScreensService::kGiftTitleKey));
-  EXPECT_EQ(message->Message(), kiv::String(RunScreensService::kGiftTextKey));
+  // A real mission information pop-up listed on the pop-up layer does.
+  gate_.AddPopUp(std::make_shared<GS_PopUpMissionInfo>(kiv::String(), 1), 0, GS_PopUp::kPopUpLayer);
+  EXPECT_TRUE(service_.IsPopUpOpen(GS_PopUpMissionInfo::kKind, GS_PopUp::kPopUpLayer));
+  EXPECT_FALSE(service_.IsPopUpOpen(GS_PopUpMissionInfo::kKind, 0)) << "another layer";
+
+  const auto gift = std::make_shared<CCGift>();
+  const std::shared_ptr<ScreenBase> popUp = service_.MakeGiftPopUp(gift, true);
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_EQ(popUp->groupKind, GS_PopUpGift::kPopUpKind);
+  const auto* made = static_cast<const GS_PopUpGift*>(popUp.get());
+  EXPECT_EQ(made->gift, gift);
+  EXPECT_TRUE(made->isProgressReset);
+  gate_.AddPopUp(popUp, 5, GS_PopUp::kPopUpLayer);
+  EXPECT_TRUE(service_.IsPopUpOpen(GS_PopUpGift::kPopUpKind, GS_PopUp::kPopUpLayer));
+
+  // Its closed signal reaches the handler once; a screen that is no pop-up gives no connection.
+  int closes = 0;
+  kiv::ScopedConnection connection = service_.ConnectPopUpClosed(popUp, [&closes] { ++closes; });
+  EXPECT_TRUE(connection.IsConnected());
+  EXPECT_FALSE(service_.ConnectPopUpClosed(screen, [&closes] { ++closes; }).IsConnected());
+  std::static_pointer_cast<GS_PopUp>(popUp)->Close();
+  std::static_pointer_cast<GS_PopUp>(popUp)->Close();
+  EXPECT_EQ(closes, 1);
+  screens_.Layer(2).Flush();
 }
 
 }  // namespace

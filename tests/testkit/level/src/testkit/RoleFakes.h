@@ -32,6 +32,7 @@
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/RunScreens.h"
 #include "Profile/LevelRunInfo.h"
+#include "Screens/ScreenManager.h"
 
 namespace testkit {
 
@@ -234,7 +235,7 @@ class RecordingRunRecords : public RecordsOver {
 // The game's screens, recorded instead of made: the revive offers, the result screens' tap flags,
 // the tutorial's closing pop-ups, the pause menus' result holders, the reward notices, the
 // tutorial's calls (as text) and the gift pop-ups. The makers make no screen (tests that want one
-// override them); a screen is open while openScreens lists its (id, layer).
+// override them); a pop-up is open while openScreens lists its (kind, layer).
 class RecordingScreens : public RunScreens {
  public:
   void OpenRevivePopUp(const ReviveOffer& offer) override { offers.push_back(offer); }
@@ -268,10 +269,24 @@ class RecordingScreens : public RunScreens {
   void StartGimmickChapter(const kiv::String& name) override {
     tutorial.push_back("chapter " + std::string(name.View()));
   }
-  bool IsScreenOpen(std::int32_t id, std::int32_t layer) const override {
-    return std::find(openScreens.begin(), openScreens.end(), std::make_pair(id, layer)) != openScreens.end();
+  bool IsPopUpOpen(std::int32_t kind, std::int32_t layer) const override {
+    return std::find(openScreens.begin(), openScreens.end(), std::make_pair(kind, layer)) != openScreens.end();
   }
-  void ShowGiftPopup(const std::shared_ptr<CCGift>& gift) override { gifts.push_back(gift); }
+  // A plain screen stands for the pop-up; it closes at once unless holdPopUps (then
+  // ClosePopUps closes every one so far).
+  std::shared_ptr<ScreenBase> MakeGiftPopUp(const std::shared_ptr<CCGift>& gift, bool isProgressReset) override {
+    gifts.push_back(gift);
+    resetPopUps += isProgressReset ? 1 : 0;
+    return std::make_shared<ScreenBase>();
+  }
+  kiv::ScopedConnection ConnectPopUpClosed(const std::shared_ptr<ScreenBase>&, std::function<void()> handler) override {
+    if (!holdPopUps) {
+      handler();
+      return {};
+    }
+    return closed_.Connect(std::move(handler));
+  }
+  void ClosePopUps() { closed_.Emit(); }
 
   std::vector<ReviveOffer> offers;
   std::vector<bool> resultTaps;
@@ -282,6 +297,11 @@ class RecordingScreens : public RunScreens {
   std::vector<std::string> tutorial;
   std::vector<std::pair<std::int32_t, std::int32_t>> openScreens;
   std::vector<std::shared_ptr<CCGift>> gifts;
+  int resetPopUps = 0;
+  bool holdPopUps = false;
+
+ private:
+  kiv::Signal<> closed_;
 };
 
 // The game's time, recorded: its speed is `scale`; a ramp is taken only when forced or while the

@@ -87,6 +87,62 @@ std::vector<std::string> MessageContent(const PopUpLayoutStyle& style, const std
           Row("image_row", {Label(style, "mov_image", "", 20).Bytes()}).Bytes(), Row("buttons", buttons).Bytes()};
 }
 
+// The gift pop-up ("gift"): the two titles, the reset page's body in "mc_reset", the gift page's
+// body and its entries ("ItemContainer" with the templates "gift_label" and "gift_icon") in
+// "mc_all", and the accept button.
+WickNode GiftLayout(const PopUpLayoutStyle& style) {
+  WickNode reset("VerticalContainer", "mc_reset");
+  reset.children = {Label(style, "gift_body_reset", "", 30).Bytes()};
+  WickNode icon("Movie", "gift_icon");
+  icon.properties.Numbers("MinSize", {30 * style.unit, 30 * style.unit}).Numbers("StretchFactor", {0});
+  WickNode items("HorizontalContainer", "ItemContainer");
+  items.properties.Numbers("MinSize", {0, 40 * style.unit}).Numbers("StretchFactor", {0});
+  items.children = {Label(style, "gift_label", "", 30).Bytes(), icon.Bytes()};
+  WickNode all("VerticalContainer", "mc_all");
+  all.children = {Label(style, "gift_body", "", 30).Bytes(), Row("items", {items.Bytes()}).Bytes()};
+  return PopUp(style, "gift",
+               {Label(style, "gift_title", "$STR_STANDARD_GIFT_TITLE", 40).Bytes(),
+                Label(style, "reset_title", "$STR_GIFT_POP_UP_RESET_TITLE", 40).Bytes(), reset.Bytes(), all.Bytes(),
+                Row("buttons", {Button(style, "btn_accept").Bytes()}).Bytes()});
+}
+
+// The game-update pop-ups ("nvs_optional" with its no button, "nvs_upgrade" without): the message's
+// widgets, the options row ("hs_before_options", "mc_options" with "btn_options") and the
+// need-connection notice ("sc_need_connection" with "txt_need_connection"); the springs
+// "hs_upgrade_left" and "hs_upgrade_right" frame the buttons.
+WickNode UpdateLayout(const PopUpLayoutStyle& style, const std::string& name, bool optional) {
+  std::vector<std::string> content = MessageContent(style, {});
+  content.pop_back();
+  WickNode buttons("HorizontalContainer", "buttons");
+  buttons.properties.Numbers("StretchFactor", {0});
+  buttons.children.push_back(Spring("HorizontalSpring", "hs_upgrade_left").Bytes());
+  buttons.children.push_back(Button(style, "btn_accept").Bytes());
+  if (optional) buttons.children.push_back(Button(style, "btn_close").Bytes());
+  buttons.children.push_back(Spring("HorizontalSpring", "hs_upgrade_right").Bytes());
+  content.push_back(buttons.Bytes());
+  WickNode options("StackContainer", "mc_options");
+  options.properties.Numbers("StretchFactor", {1});
+  options.children = {Button(style, "btn_options").Bytes()};
+  WickNode optionsRow("HorizontalContainer", "options_row");
+  optionsRow.properties.Numbers("StretchFactor", {0});
+  optionsRow.children = {Spring("HorizontalSpring", "hs_before_options").Bytes(), options.Bytes()};
+  content.push_back(optionsRow.Bytes());
+  WickNode notice("SequenceContainer", "sc_need_connection");
+  notice.properties.Numbers("StretchFactor", {1});
+  notice.children = {Label(style, "txt_need_connection", "", 24).Bytes()};
+  content.push_back(Row("notice_row", {notice.Bytes()}).Bytes());
+  return PopUp(style, name, content);
+}
+
+// One side of the cloud-save conflict: its six labels and its button.
+WickNode ConflictSide(const PopUpLayoutStyle& style, const std::string& name) {
+  WickNode side("VerticalContainer", name);
+  for (const char* label : {"lbl_from", "lbl_playtime", "lbl_stars", "lbl_rings", "lbl_team", "lbl_buddy"})
+    side.children.push_back(Label(style, label, "", 20).Bytes());
+  side.children.push_back(Row("answer", {Button(style, "btn_accept").Bytes()}).Bytes());
+  return side;
+}
+
 }  // namespace
 
 std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
@@ -135,8 +191,16 @@ std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
       PopUp(style, "recommended_character",
             {Label(style, "caption", "", 40).Bytes(), list.Bytes(),
              Row("buttons", {Button(style, "btn_change").Bytes(), Button(style, "btn_play").Bytes()}).Bytes()});
-  return {message.Bytes(),     confirmation.Bytes(), waiting.Bytes(),    queued.Bytes(),
-          achievement.Bytes(), missionInfo.Bytes(),  recommended.Bytes()};
+  return {message.Bytes(),
+          confirmation.Bytes(),
+          waiting.Bytes(),
+          queued.Bytes(),
+          achievement.Bytes(),
+          missionInfo.Bytes(),
+          recommended.Bytes(),
+          GiftLayout(style).Bytes(),
+          UpdateLayout(style, "nvs_optional", true).Bytes(),
+          UpdateLayout(style, "nvs_upgrade", false).Bytes()};
 }
 
 std::string PopUpsFile(const PopUpLayoutStyle& style) { return WickFile(PopUpNodes(style), "popups"); }
@@ -152,7 +216,72 @@ std::string CloudSaveFile(const PopUpLayoutStyle& style) {
   buttons.children = {optional.Bytes(), mandatory.Bytes()};
   const WickNode popUp =
       PopUp(style, "cc_popup", {Label(style, "caption", "", 40).Bytes(), body.Bytes(), buttons.Bytes()}, false);
-  return WickFile({popUp.Bytes()}, "cloud_save");
+  WickNode sides("HorizontalContainer", "main_body");
+  sides.children = {ConflictSide(style, "body_remote").Bytes(), ConflictSide(style, "body_local").Bytes()};
+  const WickNode conflict =
+      PopUp(style, "conflict_popup_big",
+            {Label(style, "caption", "$STR_CLOUD_SAVE_CONFLICT_TITLE", 40).Bytes(), sides.Bytes()});
+  return WickFile({popUp.Bytes(), conflict.Bytes()}, "cloud_save");
+}
+
+std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar) {
+  const auto box = [](const char* type, const std::string& name, std::vector<std::string> children) {
+    WickNode node(type, name);
+    node.properties.Numbers("StretchFactor", {0});
+    node.children = std::move(children);
+    return node;
+  };
+  const auto mark = [&style](const std::string& name, const std::string& sprite) {
+    WickNode node = Face(name, sprite, style.buttonColour);
+    node.properties.Numbers("MinSize", {6 * style.unit, 6 * style.unit}).Numbers("StretchFactor", {0});
+    return node.Bytes();
+  };
+  WickNode logo("Movie", "m_logo");
+  logo.properties.Numbers("MinSize", {40 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
+  WickNode glow = Face("m_glow", style.panelSprite, style.panelColour);
+  WickNode sparkles("Movie", "m_sparkles");
+  sparkles.properties.Numbers("MinSize", {10 * style.unit, 10 * style.unit}).Numbers("StretchFactor", {0});
+  std::vector<std::string> levels;
+  for (int level = 0; level < 3; ++level) {
+    levels.push_back(mark("m_level_normal_" + std::to_string(level), style.buttonPressedSprite));
+    levels.push_back(mark("m_level_achieved_" + std::to_string(level), style.buttonSprite));
+  }
+  WickNode left = Face("progress_left", style.buttonSprite, style.buttonColour);
+  left.properties.Numbers("StretchFactor", {1});
+  WickNode right = Face("progress_right", style.panelSprite, style.panelColour);
+  right.properties.Numbers("StretchFactor", {1});
+  WickNode bar("HorizontalContainer", "bar");
+  bar.properties.Numbers("MinSize", {0, 6 * style.unit}).Numbers("StretchFactor", {0});
+  bar.children = {left.Bytes(), right.Bytes()};
+  const WickNode progress =
+      box("VerticalContainer", "mc_progress", {Label(style, "txt_progress", "", 16).Bytes(), bar.Bytes()});
+  const WickNode claim = box("StackContainer", "mc_btn_claim", {Button(style, "btn_claim").Bytes()});
+  const WickNode ltr = box("HorizontalContainer", "hc_ltr",
+                           {mark("icon", style.buttonSprite), Label(style, "txt_reward_count", "", 16).Bytes()});
+  const WickNode rtl = box("HorizontalContainer", "hc_rtl",
+                           {Label(style, "txt_reward_count", "", 16).Bytes(), mark("icon", style.buttonSprite)});
+  const WickNode reward = box("StackContainer", "mc_reward_info", {ltr.Bytes(), rtl.Bytes()});
+  WickNode texts("VerticalContainer", "texts");
+  texts.children = {Label(style, "txt_achievement_title_normal", "", 18).Bytes(),
+                    Label(style, "txt_achievement_title_achieved", "", 18).Bytes(),
+                    Label(style, "txt_achievement_body", "", 14).Bytes(),
+                    reward.Bytes(),
+                    progress.Bytes(),
+                    claim.Bytes(),
+                    box("HorizontalContainer", "levels", levels).Bytes()};
+  WickNode line("HorizontalContainer", "line");
+  line.children = {box("StackContainer", "emblem", {logo.Bytes(), sparkles.Bytes()}).Bytes(), texts.Bytes()};
+  WickNode card("StackContainer", "gc_item");
+  card.children = {glow.Bytes(), Face("face", style.panelSprite, style.panelColour).Bytes(), line.Bytes()};
+  WickNode grid("GridContainer", "gc_achievements");
+  grid.properties.Numbers("ColumnCount", {4}).Numbers("Spacing", {2 * style.unit, 2 * style.unit});
+  grid.children = {card.Bytes()};
+  WickNode main("VerticalContainer", "main");
+  main.children = {Spring("VerticalSpring", "top_gap", 0.2).Bytes(), grid.Bytes()};
+  WickNode screen("StackContainer", "default");
+  screen.children = {main.Bytes()};
+  if (!topBar.empty()) screen.children.push_back(topBar);
+  return WickFile({screen.Bytes()}, "achievements");
 }
 
 std::string TutorialPopUpFile(const PopUpLayoutStyle& style) {

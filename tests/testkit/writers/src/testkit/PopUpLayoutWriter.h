@@ -2,8 +2,10 @@
 // Writes the pop-up layouts of the game's GUI files, for tests and the demo data:
 //   "popups":         generic_message, generic_confirmation, generic_waiting_dismiss,
 //                     pop_up_container, notification_achievement, mission_info and
-//                     recommended_character ("hc_list", "btn_change", "btn_play");
-//   "cloud_save":     cc_popup;
+//                     recommended_character ("hc_list", "btn_change", "btn_play"), gift,
+//                     nvs_optional and nvs_upgrade;
+//   "cloud_save":     cc_popup and conflict_popup_big ("main_body" with "body_remote" and
+//                     "body_local", each with the six labels and "btn_accept");
 //   "tutorial_popup": tutorial_ingame_hint and tutorial_ingame_booster_hint.
 // Every pop-up covers the screen with its "bg_blocker" sensor and centres a panel of panelWidth x
 // panelHeight layout units holding the widgets the pop-ups bind by name ("caption", "message",
@@ -37,5 +39,12 @@ std::string PopUpsFile(const PopUpLayoutStyle& style);
 std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style);
 std::string CloudSaveFile(const PopUpLayoutStyle& style);
 std::string TutorialPopUpFile(const PopUpLayoutStyle& style);
+// "achievements": the achievements screen "default": the grid "gc_achievements" in "main" with one
+// card "gc_item" (emblem "m_logo", "m_sparkles", "m_glow", the two titles, the body, the reward
+// rows "hc_ltr" and "hc_rtl" in "mc_reward_info", the progress panel "mc_progress" with
+// "txt_progress" and the bar's "progress_left" and "progress_right", the claim panel "mc_btn_claim"
+// with "btn_claim", the level marks "m_level_normal_<n>" and "m_level_achieved_<n>"), and the
+// top bar node given (none when empty).
+std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar);
 
 }  // namespace testkit

@@ -53,6 +53,14 @@ class InGameBrowser {
   }
   const std::string& LastContactQuery() const { return contactQuery_; }
   int ContactFormsShown() const { return contactForms_; }
+  // Opens the game's page of the platform store (kind 1: the update page). No page opens on a
+  // platform without web views; the request is counted so the caller's part can be checked.
+  void LaunchBrowserGameUpdate(int kind) {
+    lastGameUpdateKind_ = kind;
+    ++gameUpdatePages_;
+  }
+  int GameUpdatePagesShown() const { return gameUpdatePages_; }
+  int LastGameUpdateKind() const { return lastGameUpdateKind_; }
 
  private:
   Config config_;
@@ -63,4 +71,6 @@ class InGameBrowser {
   std::string baseUrl_;
   std::string contactQuery_;
   int contactForms_ = 0;
+  int gameUpdatePages_ = 0;
+  int lastGameUpdateKind_ = 0;
 };

@@ -54,6 +54,7 @@ class RunScreensService;
 class GameTimeService;
 class GameMenuServices;
 class MgrTutorial;
+class CCGiftSave;
 class InboxMessages;
 class InGameBrowser;
 class InventoryMgr;
@@ -321,6 +322,8 @@ class Game : public kiv::Application {
   // What the start creates (null before the start and after the shutdown).
   InputManager* GetInputManager() const { return inputManager_.get(); }
   ScreenManager* GetScreenManager() const { return screenManager_.get(); }
+  // The customer-care and CRM gift processing, made after the profile load (null before).
+  CCGiftSave* GetGiftSave() const { return giftSave_.get(); }
   GUIManager* GetGUIManager() const { return gui_.get(); }
   GameOptions* GetGameOptions() const { return gameOptions_.get(); }
   mirel::Project* GetProject() const { return project_.get(); }
@@ -469,6 +472,7 @@ class Game : public kiv::Application {
   std::unique_ptr<PrivacyNoticeHolder> privacyNotice_;
   std::unique_ptr<MgrStatistics> statistics_;
   std::unique_ptr<InboxMessages> inbox_;
+  std::unique_ptr<CCGiftSave> giftSave_;
   std::unique_ptr<VersionUpdateMgr> versionUpdate_;
   std::unique_ptr<EventFlags> eventFlags_;
   std::unique_ptr<OnlineJobMgr> onlineJobs_;

@@ -41,8 +41,7 @@ class CloudPopUpHandle final : public CloudSavePopUp {
 std::shared_ptr<GS_PopUp> MakeCloudPopUp(const CloudPopUpRequest& request) {
   switch (request.kind) {
     case CloudPopUpRequest::kConflict:
-      return std::make_shared<GS_PopUpCloudSaveConflict>(request.answer, request.firstLabel, request.secondLabel,
-                                                         request.local, request.cloud);
+      return std::make_shared<GS_PopUpCloudSaveConflict>(request.answer);
     case CloudPopUpRequest::kCustomerCare:
       return std::make_shared<GS_PopUpCustomerCareRestore>(request.answer, request.optional, request.cloud);
     case CloudPopUpRequest::kMessage:

@@ -3,10 +3,8 @@
 #include "Achievements/AchievementsDB.h"
 #include "Game/Game.h"
 #include "GameStates/PopUps/GS_PopUpRateGame.h"
-#include "Inbox/Gifts/CCGift.h"
 #include "Profile/StoreManager.h"
 #include "Rewards/RewardsManager.h"
-#include "core/Log.h"
 #include "crm/CrmManager.h"
 #include "tracking/TrackingManager.h"
 
@@ -46,10 +44,4 @@ PointcutsMgr::Environment MakePointcutsEnvironment(Game& game) {
     return crm->Trigger(name, fired, internet, arguments, serverSeconds);
   };
   return environment;
-}
-
-void HandleCrmGift(const Json::Value& action) {
-  KIV_LOG(kiv::kLogInfo72, "[Game] CRM gift action of type %d",
-          action.isObject() && action["crm_action_type"].isInt() ? action["crm_action_type"].asInt() : -1);
-  CCGift::DeliverCrmGift(action);
 }

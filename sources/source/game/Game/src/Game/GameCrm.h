@@ -1,6 +1,6 @@
 #pragma once
 // The Game's side of the online configuration and the CRM pointcuts: what the two managers read of
-// the game and do to it, and the pointcut manager's handler of CRM gift actions.
+// the game and do to it.
 #include <json/value.h>
 
 #include "Online/CRM/PointcutsMgr.h"
@@ -14,5 +14,3 @@ class Game;
 CrmConfigMgr::Environment MakeCrmConfigEnvironment(Game& game);
 // Internet and pause from the game; the CRM's readiness.
 PointcutsMgr::Environment MakePointcutsEnvironment(Game& game);
-// A CRM gift action: the gift it describes goes to the inbox.
-void HandleCrmGift(const Json::Value& action);

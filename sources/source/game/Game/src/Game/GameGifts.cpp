@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Game/Game.h"
-#include "GameComposition/ComposeGameServices.h"
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_MainMenu.h"
 #include "Inbox/Gifts/CCGiftSave.h"
@@ -17,5 +16,5 @@ void ProcessLobbyGifts(Game& game) {
   if (stack.empty()) return;
   const std::int32_t top = stack.back()->id;
   if (top != GS_LevelSelect::kStateId && top != GS_MainMenu::kStateId) return;
-  CCGiftSave::Process(game.Services().Screens(), game.Services().Time());
+  if (CCGiftSave* gifts = game.GetGiftSave()) gifts->Process();
 }

@@ -45,6 +45,7 @@
 #include "GameStates/GS_Menu.h"
 #include "GameStates/PopUps/GS_PopUpGameUpdate.h"
 #include "GameStates/StartupScreens.h"
+#include "Inbox/Gifts/CCGiftSave.h"
 #include "Inbox/InboxMessages.h"
 #include "Inbox/InboxMgr.h"
 #include "Input/InputManager.h"
@@ -276,7 +277,6 @@ void Game::InitManagers() {
   legalManager_ = std::make_unique<LegalManager>();
   Created("LegalManager");
   pointcuts_ = std::make_unique<PointcutsMgr>(MakePointcutsEnvironment(*this));
-  pointcuts_->SetGiftHandler(HandleCrmGift);
   // The CRM start-up registers the pointcut manager's callback with the CRM.
   onlineManager_->crmInitializer.crmListener = PointcutsMgr::CrmListener();
   Created("PointcutsMgr");
@@ -387,6 +387,9 @@ void Game::InitManagers() {
   ++profileManager_->GetLocalSettings()->numLaunches;
   profileUpdate_ = std::make_unique<ProfileUpdate>(*profileManager_);
   updateListeners_.Add(profileUpdate_.get());
+  giftSave_ = std::make_unique<CCGiftSave>(services_->Screens(), services_->Time());
+  giftSave_->Init();
+  Created("CCGiftSave");
 
   // The standard profile's summary reads the roster and the buddies through the Game.
   StandardProfile::Progress progress;
@@ -564,6 +567,7 @@ void Game::Shutdown() {
   if (storeManager_) storeManager_->Shutdown();
   storeManager_.reset();
   privacyNotice_.reset();
+  giftSave_.reset();
   profileManager_.reset();
   serverClock_.reset();
   DeleteInstance<TrailPool>();

@@ -30,6 +30,10 @@ bool GameMenuServices::CheckConnectionOrShowError(std::int32_t kind) const {
   return game_.CheckConnectionOrShowError(kind, false);
 }
 
+bool GameMenuServices::IsConnectionAvailable(std::int32_t kind) const {
+  return game_.IsConnectionAvailable(kind, true);
+}
+
 void GameMenuServices::ShowPrivacyNoticeIfNeeded() const { game_.ShowPrivacyNoticeIfNeeded(); }
 
 bool GameMenuServices::IsProcessingGifts() const {

@@ -21,6 +21,7 @@ class GameMenuServices final : public MenuServices, public StoreScreenState {
   bool IsCurrencyReady() const override;
   bool IsTutorialChapterRunning() const override;
   bool CheckConnectionOrShowError(std::int32_t kind) const override;
+  bool IsConnectionAvailable(std::int32_t kind) const override;
   void ShowPrivacyNoticeIfNeeded() const override;
   // While customer-care gifts wait to be applied.
   bool IsProcessingGifts() const override;

@@ -1,18 +1,20 @@
 #pragma once
 // RunScreens: the game's screens and pop-ups that the libraries under the game states open: the
 // revive offer, the result screen and the tutorial's closing pop-up of a run, the HUD's pause menu,
-// the reward notices, the tutorial's pop-ups and hints, and the gift pop-up with the screens that
+// the reward notices, the tutorial's pop-ups and hints, and the gift pop-up with the pop-ups that
 // hold gifts back. The game states serve it; the level holds it from its construction
 // (GameLevel::Screens), and the rewards manager and the gift processing are handed it. A game
 // composed without the screens hands out a NullRunScreens, which says so once in the log, makes no
 // screen and opens nothing.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/KivString.h"
+#include "core/Signal.h"
 
 class CCGift;
 class ScreenBase;
@@ -53,10 +55,16 @@ class RunScreens {
   virtual void HideTutorialPopUp() = 0;
   virtual void ShowTapHint() = 0;
   virtual void StartGimmickChapter(const kiv::String& name) = 0;
-  // Whether a screen with the id is open on the layer (the gifts wait while one is).
-  virtual bool IsScreenOpen(std::int32_t id, std::int32_t layer) const = 0;
-  // The gift pop-up of a gift; a null gift shows the pop-up of a profile reset.
-  virtual void ShowGiftPopup(const std::shared_ptr<CCGift>& gift) = 0;
+  // Whether the pop-up screen group lists a pop-up of the kind on the layer, shown or waiting (the
+  // gifts wait while a gift or mission pop-up is there).
+  virtual bool IsPopUpOpen(std::int32_t kind, std::int32_t layer) const = 0;
+  // A new gift pop-up, for the caller to open through the pop-up gate: the gift granted (may be
+  // null) and whether it announces a progress reset.
+  virtual std::shared_ptr<ScreenBase> MakeGiftPopUp(const std::shared_ptr<CCGift>& gift, bool isProgressReset) = 0;
+  // Connects a handler to a pop-up's closed signal; an empty connection for a screen that is no
+  // pop-up.
+  virtual kiv::ScopedConnection ConnectPopUpClosed(const std::shared_ptr<ScreenBase>& popUp,
+                                                   std::function<void()> handler) = 0;
 };
 
 // The screens left out: no screen is made or opened, none is ever open. The first call says so in
@@ -74,11 +82,15 @@ class NullRunScreens : public RunScreens {
   void HideTutorialPopUp() override { Absent(); }
   void ShowTapHint() override { Absent(); }
   void StartGimmickChapter(const kiv::String&) override { Absent(); }
-  bool IsScreenOpen(std::int32_t, std::int32_t) const override {
+  bool IsPopUpOpen(std::int32_t, std::int32_t) const override {
     Absent();
     return false;
   }
-  void ShowGiftPopup(const std::shared_ptr<CCGift>&) override { Absent(); }
+  std::shared_ptr<ScreenBase> MakeGiftPopUp(const std::shared_ptr<CCGift>&, bool) override { return Absent(); }
+  kiv::ScopedConnection ConnectPopUpClosed(const std::shared_ptr<ScreenBase>&, std::function<void()>) override {
+    Absent();
+    return {};
+  }
 
  private:
   // Logs the absence the first time; always no screen.

@@ -11,6 +11,7 @@
 #include "GameLevel/LevelFrameState.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/GS_Achievements.h"
 #include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_Menu.h"
 #include "GameStates/IncentivePopUps.h"
@@ -305,7 +306,7 @@ void GS_LevelSelect::BindButtons() {
   });
   ConnectClick(achievementsButton, [] {
     Sound("sfx_ui_select");
-    KIV_LOG(kiv::kLogInfo, "[GS_LevelSelect] the achievements screen is not there yet");
+    QueueAnimated(std::make_shared<GS_Achievements>());
   });
   ConnectClick(vantorelButton,
                [] { KIV_LOG(kiv::kLogInfo, "[GS_LevelSelect] the promotion portal is not available"); });

@@ -26,6 +26,7 @@ class AbsentMenuServices final : public MenuServices {
   bool IsCurrencyReady() const override { return Absent(true); }
   bool IsTutorialChapterRunning() const override { return Absent(false); }
   bool CheckConnectionOrShowError(std::int32_t) const override { return Absent(false); }
+  bool IsConnectionAvailable(std::int32_t) const override { return Absent(false); }
   void ShowPrivacyNoticeIfNeeded() const override { Absent(false); }
   bool IsProcessingGifts() const override { return Absent(false); }
   void StartLoad(const kiv::String&, std::int32_t) const override { Absent(false); }

@@ -31,6 +31,9 @@ class MenuServices {
   virtual bool IsTutorialChapterRunning() const = 0;
   // Whether a connection of the kind (1: the internet) is there; shows the connection error when not.
   virtual bool CheckConnectionOrShowError(std::int32_t kind) const = 0;
+  // Whether a connection of the kind (0 Wi-Fi, 1 the internet, 2 either) is there after a fresh
+  // reachability check; shows nothing.
+  virtual bool IsConnectionAvailable(std::int32_t kind) const = 0;
   // Queues the privacy notice when the player has not accepted it yet (once per run).
   virtual void ShowPrivacyNoticeIfNeeded() const = 0;
   // Customer-care gifts are being applied (the level select then offers no tutorial).

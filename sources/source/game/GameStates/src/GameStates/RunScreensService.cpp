@@ -8,7 +8,7 @@
 #include "GameStates/GS_ResultScreen.h"
 #include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
 #include "GameStates/PopUps/GS_PopUpGachaReward.h"
-#include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "GameStates/PopUps/GS_PopUpGift.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "GameStates/PopUps/GS_PopUpTutorialBasicFlow.h"
 #include "Screens/ScreenManager.h"
@@ -45,16 +45,20 @@ void RunScreensService::HideTutorialPopUp() {}
 void RunScreensService::ShowTapHint() {}
 void RunScreensService::StartGimmickChapter(const kiv::String&) {}
 
-bool RunScreensService::IsScreenOpen(std::int32_t id, std::int32_t layer) const {
-  const ScreenManager* screens = ScreenManager::Instance();
-  return screens && screens->FindScreen(id, layer) != nullptr;
+bool RunScreensService::IsPopUpOpen(std::int32_t kind, std::int32_t layer) const {
+  const ScreenGroup* group = ScreenGroup::Instance();
+  return group && group->FindScreen(kind, layer) != nullptr;
 }
 
-// Every gift shows the same message; a profile reset's (no gift) too.
-void RunScreensService::ShowGiftPopup(const std::shared_ptr<CCGift>&) {
-  PopUpGate* gate = PopUpGate::Instance();
-  if (!gate) return;
-  gate->AddPopUp(std::make_shared<GS_PopUpMessage>(
-                     PopUpMessageDesc(kiv::String(kGiftTitleKey), kiv::String(kGiftTextKey)), nullptr, kGiftPopUpKind),
-                 kGiftPopUpPriority, GS_PopUp::kPopUpLayer);
+std::shared_ptr<ScreenBase> RunScreensService::MakeGiftPopUp(const std::shared_ptr<CCGift>& gift,
+                                                             bool isProgressReset) {
+  return std::make_shared<GS_PopUpGift>(gift, isProgressReset);
+}
+
+kiv::ScopedConnection RunScreensService::ConnectPopUpClosed(const std::shared_ptr<ScreenBase>& popUp,
+                                                            std::function<void()> handler) {
+  // Every pop-up is a screen of the pop-up state id.
+  if (!popUp || popUp->id != GS_PopUp::kStateId || !handler) return {};
+  return static_cast<GS_PopUp&>(*popUp).closedSignal.Connect(
+      [call = std::move(handler)](const std::shared_ptr<GS_PopUp>&) { call(); });
 }

@@ -1,19 +1,13 @@
 #pragma once
 // RunScreensService: the game states' side of RunScreens. It makes the game's screens the libraries
 // under it open: the revive pop-up (through the pop-up gate), the result screen, the tutorial's
-// closing pop-up, the pause menu, the reward notices and the gift pop-up, and tells whether a
-// screen is open on the screen manager. The game makes one and hands it to its composition; the
+// closing pop-up, the pause menu, the reward notices and the gift pop-up, and tells whether the
+// pop-up screen group lists a pop-up of a kind. The game makes one and hands it to its composition; the
 // tutorial's pop-ups, hints and chapters have no screens yet and do nothing.
 #include "GameLevel/RunScreens.h"
 
 class RunScreensService : public RunScreens {
  public:
-  // The gift pop-up: a message pop-up with the gift's title and text keys, queued by this priority.
-  static constexpr std::int32_t kGiftPopUpPriority = 40;
-  static constexpr std::int32_t kGiftPopUpKind = 0;
-  static constexpr const char* kGiftTitleKey = "$STR_STANDARD_GIFT_TITLE";
-  static constexpr const char* kGiftTextKey = "$STR_GIFT_POP_UP_BODY";
-
   void OpenRevivePopUp(const ReviveOffer& offer) override;
   std::shared_ptr<ScreenBase> MakeResultScreen(bool tapped) override;
   std::shared_ptr<ScreenBase> MakeTutorialBasicFlowPopUp() override;
@@ -25,6 +19,8 @@ class RunScreensService : public RunScreens {
   void HideTutorialPopUp() override;
   void ShowTapHint() override;
   void StartGimmickChapter(const kiv::String& name) override;
-  bool IsScreenOpen(std::int32_t id, std::int32_t layer) const override;
-  void ShowGiftPopup(const std::shared_ptr<CCGift>& gift) override;
+  bool IsPopUpOpen(std::int32_t kind, std::int32_t layer) const override;
+  std::shared_ptr<ScreenBase> MakeGiftPopUp(const std::shared_ptr<CCGift>& gift, bool isProgressReset) override;
+  kiv::ScopedConnection ConnectPopUpClosed(const std::shared_ptr<ScreenBase>& popUp,
+                                           std::function<void()> handler) override;
 };

@@ -12,6 +12,7 @@
 #include "Buddies/BuddyEntity.h"
 #include "Characters/CharactersManager.h"
 #include "Inbox/Gifts/CCGift.h"
+#include "Inbox/Gifts/CCGiftSave.h"
 #include "Inbox/InboxMessages.h"
 #include "Inbox/InboxMgr.h"
 #include "Profile/AppTrackingManager.h"
@@ -108,7 +109,7 @@ class CCGiftApplyTest : public testkit::GameStage {
   std::shared_ptr<CCGift> PendingCrm(const char* action) {
     Json::Value value;
     EXPECT_EQ(vtwebtools::JsonReader::Parse(value, action), 0);
-    CCGift::DeliverCrmGift(value);  // the pointcut manager's hand-over
+    CCGiftSave::OnCrmGift(value);  // the pointcut manager's hand-over
     const std::shared_ptr<CCGift> gift = Settings().FirstPendingGift();
     EXPECT_NE(gift, nullptr);
     return gift;

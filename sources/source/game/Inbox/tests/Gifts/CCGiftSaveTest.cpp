@@ -37,13 +37,14 @@ class RecordingSaver : public ProfileCloudSaver {
   std::vector<std::string>& events_;
 };
 
-// The game's screens as the gifts see them: open while openScreens lists them; a gift pop-up is an
-// event.
+// The game's screens as the gifts see them: pop-ups are open while openScreens lists them; a gift
+// pop-up is an event (it closes at once unless holdPopUps).
 class GiftScreens : public testkit::RecordingScreens {
  public:
   explicit GiftScreens(std::vector<std::string>& events) : events_(events) {}
-  void ShowGiftPopup(const std::shared_ptr<CCGift>& gift) override {
-    events_.push_back(gift ? "popup " + std::string(gift->id.View()) : "popup reset");
+  std::shared_ptr<ScreenBase> MakeGiftPopUp(const std::shared_ptr<CCGift>& gift, bool isProgressReset) override {
+    events_.push_back(gift ? "popup " + std::string(gift->id.View()) : isProgressReset ? "popup reset" : "popup none");
+    return RecordingScreens::MakeGiftPopUp(gift, isProgressReset);
   }
 
  private:
@@ -69,7 +70,7 @@ class CCGiftSaveTest : public testkit::GameStage {
     store_.Init();
     config_.appliedOnce = true;
   }
-  void Process() { CCGiftSave::Process(screens_, game_); }
+  void Process() { gifts_.Process(); }
 
   void CompleteChapter() {
     profiles_.GetProfile()->SetTutorialChapterCompleted(kiv::String("saveteamprofilebuddyuse"), true);
@@ -102,6 +103,7 @@ class CCGiftSaveTest : public testkit::GameStage {
   CrmConfigMgr config_;
   GiftScreens screens_{events_};
   GiftGame game_{events_};
+  CCGiftSave gifts_{screens_, game_};
   std::vector<std::pair<std::int32_t, std::int32_t>>& open_ = screens_.openScreens;
   bool& resetGiftFlag_ = game_.resetGiftFlag;
 };
@@ -139,8 +141,10 @@ TEST_F(CCGiftSaveTest, GiftsWaitForTheConfigurationExceptASingleProfileReset) {
   profiles_.GetLocalSettings()->TakePendingGift();
   Queue("wipe", {{6, 0, kiv::String("Gift_Reset_Profile")}});
   Process();
-  EXPECT_EQ(events_,
-            (std::vector<std::string>{"save reset", "popup wipe", "mark CCGiftSave", "upload CCGiftSave forced"}));
+  // The reset's own pop-up comes after the reset (below); a gift left empty by it is saved and gone.
+  EXPECT_EQ(events_, (std::vector<std::string>{"save reset"}));
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_TRUE(Stored().empty());
 
   // After the reset, the next lobby frame shows the reset's pop-up once.
   events_.clear();
@@ -171,6 +175,49 @@ TEST_F(CCGiftSaveTest, EmptyGiftsLeaveWithoutAPopUpAndTheCloudSaveFollowsTheLast
   const std::size_t before = events_.size();
   Process();
   EXPECT_EQ(events_.size(), before);
+}
+
+TEST_F(CCGiftSaveTest, OneGiftPopUpAtATimeAndTheBlockingPopUpsAreAskedByKind) {
+  CompleteChapter();
+  screens_.holdPopUps = true;
+  Queue("a", {{1, 1, kiv::String("soft")}});
+  Queue("b", {{1, 2, kiv::String("soft")}});
+  Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"popup a"}));
+  EXPECT_NE(gifts_.shownPopUp, nullptr);
+  // The second gift waits while the first pop-up is up, frame after frame.
+  Process();
+  Process();
+  EXPECT_EQ(events_.size(), 1u);
+  EXPECT_EQ(Pending(), 1u);
+  screens_.ClosePopUps();
+  EXPECT_EQ(gifts_.shownPopUp, nullptr);
+  // A gift pop-up of someone else, then a mission pop-up, hold it back too.
+  for (std::int32_t kind : {CCGiftSave::kGiftPopUpKind, CCGiftSave::kMissionInfoPopUpKind}) {
+    open_ = {{kind, CCGiftSave::kPopUpLayer}};
+    Process();
+    EXPECT_EQ(events_.size(), 1u) << kind;
+  }
+  open_.clear();
+  Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"popup a", "popup b", "mark CCGiftSave", "upload CCGiftSave forced"}));
+  EXPECT_EQ(Rings(), 3);
+}
+
+TEST_F(CCGiftSaveTest, TheResetPopUpComesOnceAndBeforeTheRestOfTheGift) {
+  CompleteChapter();
+  Queue("wipe", {{6, 0, kiv::String("Gift_Reset_Profile")}, {1, 40, kiv::String("soft")}});
+  Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"save reset"}));
+  EXPECT_EQ(Pending(), 1u) << "the rest of the gift waits for the reset";
+  // The reset's pop-up, then the rest of the gift on the next call.
+  Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "popup reset"}));
+  EXPECT_EQ(screens_.resetPopUps, 1);
+  Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "popup reset", "popup wipe", "mark CCGiftSave",
+                                               "upload CCGiftSave forced"}));
+  EXPECT_EQ(Rings(), 40);
 }
 
 }  // namespace

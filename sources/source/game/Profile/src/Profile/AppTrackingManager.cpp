@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include "core/Log.h"
 #include "tracking/TrackingManager.h"
 
 namespace {
@@ -15,6 +16,17 @@ AppTrackingManager::~AppTrackingManager() {
 }
 
 AppTrackingManager* AppTrackingManager::Instance() { return g_instance; }
+
+void AppTrackingManager::AddEvent(AppTrackingEvent event) {
+  if (addedEvents_.size() >= kMaxAddedEvents) {
+    if (!dropLogged_)
+      KIV_LOG(kiv::kLogWarning, "[AppTrackingManager] %u events kept; later events are dropped",
+              static_cast<unsigned>(kMaxAddedEvents));
+    dropLogged_ = true;
+    return;
+  }
+  addedEvents_.push_back(std::move(event));
+}
 
 AppTrackingManager::ConnectServicesTracker::ConnectServicesTracker(AppTrackingManager& owner) : owner_(owner) {
   connections_ +=

@@ -4,11 +4,20 @@
 // they become come with the tracking. One instance, reachable process-wide while it exists.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/KivString.h"
 #include "core/Signal.h"
 
 class InventoryItem;
+
+// A tracking event as the game builds it: its type and its integer parameters by name.
+struct AppTrackingEvent {
+  std::int32_t type = 0;
+  std::vector<std::pair<std::string, std::int64_t>> ints;
+};
 
 class AppTrackingManager {
  public:
@@ -17,6 +26,12 @@ class AppTrackingManager {
   AppTrackingManager(const AppTrackingManager&) = delete;
   AppTrackingManager& operator=(const AppTrackingManager&) = delete;
   static AppTrackingManager* Instance();
+
+  // Hands an event to the tracking. Until the game's trackers send them, the events are kept in
+  // arrival order (at most kMaxAddedEvents; later ones are dropped with a log line).
+  static constexpr std::size_t kMaxAddedEvents = 1024;
+  void AddEvent(AppTrackingEvent event);
+  const std::vector<AppTrackingEvent>& AddedEvents() const { return addedEvents_; }
 
   kiv::Signal<const InventoryItem&> itemObtained;
   kiv::Signal<std::int32_t> boosterUsed;  // the booster type
@@ -60,4 +75,8 @@ class AppTrackingManager {
   // The player accepted a customer-care save; the player took the cloud save in a conflict.
   kiv::Signal<> customerCareSaveAccepted;
   kiv::Signal<> cloudSaveAccepted;
+
+ private:
+  std::vector<AppTrackingEvent> addedEvents_;
+  bool dropLogged_ = false;
 };

@@ -170,6 +170,21 @@ void PlayerProfile::SetTutorialChapterCompleted(const kiv::String& name, bool co
   NotifyListeners();
 }
 
+bool PlayerProfile::IsGiftApplied(const kiv::String& id) const {
+  return !id.IsEmpty() && std::find(appliedGiftIds.begin(), appliedGiftIds.end(), id) != appliedGiftIds.end();
+}
+
+void PlayerProfile::AddAppliedGift(const kiv::String& id) {
+  if (id.IsEmpty() || IsGiftApplied(id)) return;
+  appliedGiftIds.push_back(id);
+  if (appliedGiftIds.size() > kMaxAppliedGiftIds) {
+    KIV_LOG(kiv::kLogInfo, "[PlayerProfile] %u applied gift ids kept; the oldest is forgotten",
+            static_cast<unsigned>(kMaxAppliedGiftIds));
+    appliedGiftIds.erase(appliedGiftIds.begin());
+  }
+  NotifyListeners();
+}
+
 void PlayerProfile::ResetTournamentEvents() {
   tournamentEvents.clear();
   inactiveTournamentEvents.clear();
@@ -285,6 +300,9 @@ void PlayerProfile::Save(RecordDB& tree) {
   pr::Writer chapters;
   chapters.TextList(completedTutorialChapters);
   pr::Put(tree, "TutorialCompletedChapters", chapters.Record());
+  pr::Writer gifts;
+  gifts.TextList(appliedGiftIds);
+  pr::Put(tree, "AppliedGiftIds", gifts.Record());
   pr::Put(tree, "isCoppaPopUpAccepted", RecordDB::Record::Bool(privacyAccepted));
   pr::Put(tree, "AutoPost", RecordDB::Record::Bool(autoPost));
   pr::Put(tree, "TotalPlayTime", RecordDB::Record::Int64(totalPlayTime));
@@ -480,6 +498,12 @@ bool PlayerProfile::Load(RecordDB& tree) {
   completedTutorialChapters.clear();
   if (const pr::Bytes bytes = pr::Binary(tree, "TutorialCompletedChapters"); bytes.present) {
     pr::Reader(bytes, "TutorialCompletedChapters").TextList(completedTutorialChapters);
+  }
+  appliedGiftIds.clear();
+  if (const pr::Bytes bytes = pr::Binary(tree, "AppliedGiftIds"); bytes.present) {
+    pr::Reader(bytes, "AppliedGiftIds").TextList(appliedGiftIds);
+    if (appliedGiftIds.size() > kMaxAppliedGiftIds)
+      appliedGiftIds.erase(appliedGiftIds.begin(), appliedGiftIds.end() - kMaxAppliedGiftIds);
   }
   privacyAccepted = pr::IsTrue(tree, "isCoppaPopUpAccepted");
   const std::int64_t playTime = pr::Int64(tree, "TotalPlayTime", 0);

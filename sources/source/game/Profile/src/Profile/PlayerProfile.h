@@ -116,6 +116,16 @@ class PlayerProfile {
   // later entries keep their order. A change notifies the listeners.
   void SetTutorialChapterCompleted(const kiv::String& name, bool completed);
 
+  // The inbox gifts already granted, by identifier, oldest first ("AppliedGiftIds"; older readers
+  // skip the key). A gift's identifier is recorded in the same save as what it granted, before its
+  // inbox message is removed, so a gift met again after a kill between the two is removed without
+  // being granted twice. A reset keeps the list; beyond kMaxAppliedGiftIds the oldest go (a gift's
+  // message leaves the inbox right after its save, so only the newest ids matter).
+  static constexpr std::size_t kMaxAppliedGiftIds = 256;
+  std::vector<kiv::String> appliedGiftIds;
+  bool IsGiftApplied(const kiv::String& id) const;
+  void AddAppliedGift(const kiv::String& id);
+
   // The tournament event definitions the profile owns, shared with whoever shows them: the active
   // events ("tournamentEvents"), the ones that ended ("inactiveTournamentEvents") and the ones
   // whose award is due, each with the player's score ("rewardTournamentEvents"). Save writes the

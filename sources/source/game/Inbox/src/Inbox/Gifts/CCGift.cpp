@@ -17,6 +17,7 @@
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/LocalSettings.h"
+#include "Profile/PlayerProfile.h"
 #include "core/Saturate.h"
 #include "Profile/ProfileManager.h"
 #include "core/GameRandom.h"
@@ -245,10 +246,6 @@ std::shared_ptr<CCGift> CCGift::CreateFromCrm(const Json::Value& action) {
   return gift;
 }
 
-void CCGift::DeliverCrmGift(const Json::Value& action) {
-  if (InboxMgr* inbox = InboxMgr::Instance()) inbox->AddMessage(CreateFromCrm(action));
-}
-
 bool CCGift::ApplyAll(GameTime& game) {
   bool reset = false;
   for (auto it = entries.begin(); it != entries.end(); ++it) {
@@ -267,8 +264,16 @@ bool CCGift::ApplyAll(GameTime& game) {
   return reset;
 }
 
-void CCGift::Apply() {
-  TakeFirstPending();
+bool CCGift::Apply() {
+  ProfileManager* profiles = ProfileManager::Instance();
+  PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+  if (profile && profile->IsGiftApplied(id)) {
+    // Granted before a kill that came ahead of the message's removal: only the removal is left.
+    KIV_LOG(kiv::kLogInfo, "[CCGift] the gift '%s' was granted before; it leaves the inbox", id.CStr());
+    TakeFirstPending();
+    RemoveFromInbox(id);
+    return false;
+  }
   const kiv::String sourceName = SourceName(source);
   AppTrackingManager* tracking = AppTrackingManager::Instance();
   CurrencyManager* currencies = CurrencyManager::Instance();
@@ -339,8 +344,13 @@ void CCGift::Apply() {
     }
   }
 
-  RemoveFromInbox(id);
+  // What was granted and the gift's id land in one save, written before the message goes: a kill
+  // before the save grants the gift again at the next start, a kill after it only removes it.
+  if (profile) profile->AddAppliedGift(id);
   SaveProgress(false, kiv::String());
+  TakeFirstPending();
+  RemoveFromInbox(id);
+  return true;
 }
 
 bool CCGift::HasOnlyResets() const {

@@ -4,7 +4,7 @@
 // from customer care and redeem codes (a "secured" message whose body describes the gift as JSON)
 // and from CRM campaigns (a CRM gift action). Every gift is stored in the inbox and queued as
 // pending in the local settings; the lobby applies the first pending one (CCGiftSave::Process)
-// with ApplyAll and Apply.
+// with ApplyAll and Apply. CRM gift actions arrive through CCGiftSave::OnCrmGift.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,17 +66,16 @@ class CCGift : public GameMessage {
   // one entry from "item" (prefixes "Unlock_", "Character_", "Buddy_" and "Booster_" removed by
   // kind) and "quantity".
   static std::shared_ptr<CCGift> CreateFromCrm(const Json::Value& action);
-  // The hand-over of a CRM gift action (the pointcut manager's gift handler): the gift of the
-  // action goes to the inbox manager, which stores it and queues it as pending.
-  static void DeliverCrmGift(const Json::Value& action);
 
   // A profile reset first: removes the first entry of kind 6, requests the game's save reset with
   // the gift pop-up after it, tells the tracking and answers true; false without one. A gift left
   // without entries leaves the pending queue and the inbox, and the progress is saved.
   bool ApplyAll(GameTime& game);
-  // Takes the first pending gift off the queue, sets the currency of the kind-5 entries, then
-  // applies every other entry in order, removes the gift from the inbox and saves the progress.
-  void Apply();
+  // Grants the gift once: sets the currency of the kind-5 entries, then applies every other entry
+  // in order, records the gift's id in the profile and saves the progress; only then takes the
+  // first pending gift off the queue and removes the gift from the inbox. A gift whose id the
+  // profile holds already is taken off and removed without being granted (false).
+  bool Apply();
 
   // True when every entry is a reset (kinds 5 and 6), also without entries.
   bool HasOnlyResets() const;

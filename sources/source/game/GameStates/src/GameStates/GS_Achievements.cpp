@@ -1,0 +1,95 @@
+#include "GameStates/GS_Achievements.h"
+
+#include "GameStates/WidgetFind.h"
+#include "Profile/Achievement.h"
+#include "WickLoader/Widgets/GridContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
+#include "core/Log.h"
+
+GS_Achievements::GS_Achievements() : GS_TopBar(kStateId, kBarrierUpdate | kBarrierRender | kBarrierEvents) {
+  menuFlags = MF_NO_CAMERA | MF_NO_RENDER | MF_NO_BACK;
+}
+
+GS_Achievements::~GS_Achievements() { LeaveLists(); }
+
+void GS_Achievements::OnEnter(std::int32_t) {
+  if (ProfileManager* profiles = ProfileManager::Instance(); profiles && !joinedProfile_) {
+    profiles->AchievementListeners().Add(this);
+    joinedProfile_ = true;
+  }
+  const std::shared_ptr<WidgetContainer> scene = LoadScene(kiv::String(kScene));
+  const std::shared_ptr<WidgetContainer> main = FindAs<WidgetContainer>(scene.get(), "main");
+  const std::shared_ptr<GridContainer> grid = FindAs<GridContainer>(main.get(), "gc_achievements");
+  auto first = grid ? std::make_shared<AchieveSlot>(grid) : nullptr;
+  if (!first || !first->root) {
+    KIV_LOG(kiv::kLogWarning, "[GS_Achievements] the scene '%s' has no card 'gc_item' in 'gc_achievements'", kScene);
+  } else {
+    cards.clear();
+    const std::shared_ptr<Widget> templateCard = first->root->Clone();
+    first->Bind();
+    first->Setup(0);
+    cards[0] = first;
+    for (std::int32_t kind = 1; kind < kAchievementKindCount; ++kind) {
+      auto clone = std::static_pointer_cast<WidgetContainer>(templateCard->Clone());
+      auto card = std::make_shared<AchieveSlot>(grid, clone);
+      card->Bind();
+      grid->AddChild(clone);
+      card->Setup(kind);
+      cards[kind] = card;
+    }
+    for (auto& [kind, card] : cards) card->Add(this);
+  }
+  Setup setup;
+  setup.caption = kiv::String(kTitle);
+  SetupContent(scene, setup);
+}
+
+void GS_Achievements::LeaveLists() {
+  if (joinedProfile_) {
+    if (ProfileManager* profiles = ProfileManager::Instance()) profiles->AchievementListeners().Remove(this);
+    joinedProfile_ = false;
+  }
+  for (auto& [kind, card] : cards) card->Remove(this);
+}
+
+void GS_Achievements::OnExit() {
+  LeaveLists();
+  GS_TopBar::OnExit();
+}
+
+bool GS_Achievements::HandleEvent(EventRecord& event) {
+  if (event.type != kBackEvent) return false;
+  // Also while a pop-up is up.
+  Close(kiv::String());
+  event.handled = true;
+  return true;
+}
+
+void GS_Achievements::BindButtons() {
+  connections.DisconnectAll();
+  GS_TopBar::BindButtons();
+  for (auto& [kind, card] : cards) {
+    AchieveSlot* slot = card.get();
+    ConnectClick(card->claimButton, [slot] { slot->OnClaim(); });
+  }
+}
+
+void GS_Achievements::Close(const kiv::String& argument) {
+  connections.DisconnectAll();
+  GS_TopBar::Close(argument);
+}
+
+void GS_Achievements::OnCreditsButton() {
+  RefreshCards();
+  GS_TopBar::OnCreditsButton();
+}
+
+void GS_Achievements::OnLocaleChanged() {
+  RefreshCards();
+  for (auto& [kind, card] : cards) card->SetTitles();
+}
+
+void GS_Achievements::RefreshCards() {
+  ++refreshes;
+  for (auto& [kind, card] : cards) card->Refresh();
+}
