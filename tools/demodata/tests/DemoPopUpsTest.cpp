@@ -1,16 +1,26 @@
-// The demo data's pop-up layouts: the game's pop-ups find their widgets in them, the panels and
+// The demo data's pop-up and achievements layouts: the game's pop-ups and screens find their
+// widgets in them, the panels and
 // buttons take the demo world's sprites and the labels its text style, with nothing left to a
 // fallback look.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 
+#include <pugixml.hpp>
+
+#include "Achievements/AchievementsDB.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/GS_Achievements.h"
+#include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
+#include "GameStates/PopUps/GS_PopUpGameUpdate.h"
+#include "GameStates/PopUps/GS_PopUpGift.h"
+#include "Inbox/Gifts/CCGift.h"
 #include "GameStates/PopUps/GS_PopUpCustomerCareRestore.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -68,6 +78,83 @@ TEST(DemoPopUps, ThePopUpsBuildOnTheDemoWorldsSpritesAndTextStyle) {
   h.Frames(24);
   EXPECT_TRUE(h.Click("btn_optional/btn_accept"));
   EXPECT_EQ(*answer, 1);
+}
+
+TEST(DemoPopUps, TheGiftConflictUpdateAndAchievementsLayoutsFindTheirWidgetsOnTheDemoLook) {
+  const std::filesystem::path gui = std::filesystem::path(BREVANE_DEMO_DATA_DIR) / "gui";
+  testkit::ScreenHarness h;
+  const std::string sprites = Read(gui / "sprites.bwick");
+  ASSERT_TRUE(h.Gui().loader.LoadSprites(
+      std::make_shared<kiv::MemoryStream>(sprites.data(), static_cast<std::uint32_t>(sprites.size()))));
+  const std::string widgets = Read(gui / "widgets.bwick");
+  ASSERT_TRUE(h.Gui().loader.LoadWidgets(
+      std::make_shared<kiv::MemoryStream>(widgets.data(), static_cast<std::uint32_t>(widgets.size()))));
+  for (const char* file : {"popups", "cloud_save", "achievements"})
+    ASSERT_TRUE(h.LoadGuiFile(file, Read(gui / (std::string(file) + ".bwick")))) << file;
+  PopUpGate gate;
+  const auto panelHasSprite = [&h] {
+    const auto* face = kiv::Cast<LabelWidget>(h.Find("panel_face").get());
+    return face && face->GetBackground().bank != nullptr;
+  };
+
+  auto gift = std::make_shared<CCGift>();
+  gift->entries = {{CCGift::kSoftCurrency, 50, kiv::String("soft")}, {CCGift::kCharacter, 1, kiv::String("Brusk")}};
+  auto giftPopUp = std::make_shared<GS_PopUpGift>(gift, false);
+  gate.AddPopUp(giftPopUp, 5, GS_PopUp::kPopUpLayer);
+  h.Frames(24);
+  EXPECT_TRUE(panelHasSprite());
+  auto* ring = kiv::Cast<LabelWidget>(h.Find("container_0/gift_0").get());
+  ASSERT_NE(ring, nullptr);
+  EXPECT_NE(ring->GetIcon().bank, nullptr) << "the ring's icon comes from the demo world's bank";
+  auto* character = kiv::Cast<LabelWidget>(h.Find("container_1/gift_1").get());
+  ASSERT_NE(character, nullptr);
+  EXPECT_NE(character->GetIcon().bank, nullptr);
+  EXPECT_EQ(ring->GetTextStyle().GetFontName(), kiv::String("russo_one.ttf"));
+  EXPECT_TRUE(h.Click("btn_accept"));
+  h.Frames(24);
+
+  auto answer = std::make_shared<std::int32_t>(-1);
+  gate.AddPopUp(std::make_shared<GS_PopUpCloudSaveConflict>(answer), 38, GS_PopUp::kPopUpLayer);
+  h.Frames(24);
+  EXPECT_TRUE(panelHasSprite());
+  EXPECT_TRUE(h.Click("body_local/btn_accept"));
+  EXPECT_EQ(*answer, 1);
+  h.Frames(24);
+
+  auto update = std::make_shared<GS_PopUpGameUpdate>(false, kiv::String(), kiv::String(), false, false);
+  gate.AddPopUp(update, GS_PopUpGameUpdate::kPriority, GS_PopUp::kPopUpLayer);
+  h.Frames(24);
+  EXPECT_TRUE(panelHasSprite());
+  ASSERT_NE(update->Layout(), nullptr);
+  EXPECT_NE(update->Layout()->Parts().notice, nullptr);
+  EXPECT_NE(update->Layout()->Parts().noticeText, nullptr);
+  EXPECT_NE(update->NoButton(), nullptr);
+  EXPECT_TRUE(h.Click("btn_close"));
+  h.Frames(24);
+
+  // Every card of the achievements screen finds its emblems in the demo world's bank (the design
+  // database names them "Sprites/ui_achievements/ach_<family>").
+  std::string xml = "<root><Achievements>";
+  for (std::int32_t kind = 0; kind < kAchievementKindCount; ++kind) {
+    std::string icon = std::string("ach_") + AchievementDefName(kind);
+    for (char& c : icon) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (int level = 0; level < 3; ++level)
+      xml += std::string("<Achievement Name=\"") + AchievementDefName(kind) + "_" + std::to_string(level) +
+             "\" Counter=\"10\" Reward=\"100\" Icon=\"Sprites/ui_achievements/" + icon + "\" TrackingID=\"1\"/>";
+  }
+  xml += "</Achievements></root>";
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(xml.c_str()));
+  AchievementsDB database;
+  database.LoadXml(document.child("root"));
+  auto screen = std::make_shared<GS_Achievements>();
+  h.Screens().QueueScreen(screen, 0);
+  h.Frames(4);
+  ASSERT_EQ(screen->cards.size(), 11u);
+  for (const auto& [kind, card] : screen->cards) {
+    ASSERT_EQ(card->levelIcons.size(), 4u);
+    for (const SpriteDesc& icon : card->levelIcons) EXPECT_NE(icon.bank, nullptr) << kind;
+  }
 }
 
 }  // namespace
