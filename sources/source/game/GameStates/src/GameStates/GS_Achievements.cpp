@@ -2,6 +2,7 @@
 
 #include "GameStates/WidgetFind.h"
 #include "Profile/Achievement.h"
+#include "Profile/AchievementNotifier.h"
 #include "WickLoader/Widgets/GridContainer.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/Log.h"
@@ -55,6 +56,11 @@ void GS_Achievements::LeaveLists() {
 void GS_Achievements::OnExit() {
   LeaveLists();
   GS_TopBar::OnExit();
+}
+
+void GS_Achievements::Update(std::uint32_t ms) {
+  GS_TopBar::Update(ms);
+  if (AchievementNotifier* notifier = AchievementNotifier::Instance()) notifier->CheckNewlyCompleted();
 }
 
 bool GS_Achievements::HandleEvent(EventRecord& event) {

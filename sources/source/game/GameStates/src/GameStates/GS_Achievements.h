@@ -27,6 +27,8 @@ class GS_Achievements : public GS_TopBar, public AchievementListener, public Ach
   // Leaves the profile's and the cards' listener lists.
   void OnExit() override;
   bool HandleEvent(EventRecord& event) override;
+  // The bar, then the achievements completed meanwhile are announced.
+  void Update(std::uint32_t ms) override;
   // The bar's buttons, then each card's claim button.
   void BindButtons() override;
   void Close(const kiv::String& argument) override;
