@@ -15,6 +15,7 @@
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
+#include "Inbox/Gifts/CCGiftSave.h"
 #include "Inbox/InboxMessages.h"
 #include "LegalManager/LegalManager.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
