@@ -144,7 +144,7 @@ TEST_F(CCGiftSaveTest, GiftsWaitForTheConfigurationExceptASingleProfileReset) {
   // The reset's own pop-up comes after the reset (below); a gift left empty by it is saved and gone.
   EXPECT_EQ(events_, (std::vector<std::string>{"save reset"}));
   EXPECT_EQ(Pending(), 0u);
-  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"soft"})) << "the reset gift left the inbox";
 
   // After the reset, the next lobby frame shows the reset's pop-up once.
   events_.clear();
