@@ -212,11 +212,49 @@ TEST(FramePacing, ASlowFirstFrameDelaysOnlyItself) {
     now += starts.size() == 1 ? 900'000 : 2'000;
     pacer.FrameRan(now);
   }
-  // The second frame comes at the first refresh after the slow one; from there on the frames
-  // come at 60 Hz.
+  // The second frame comes as the slow one ends (no later than a refresh after it); from there on
+  // the frames come at 60 Hz.
   EXPECT_GE(starts[1] - starts[0], 900'000);
   EXPECT_LT(starts[1] - starts[0], 900'000 + interval);
   for (std::size_t i = 2; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], interval) << i;
+}
+
+TEST(FramePacing, AFramePastItsRefreshHasTheNextOneDueAtOnce) {
+  // Frames of 20 ms on a 60 Hz display: each ends past the next refresh, so the next starts as it
+  // ends (50 a second) instead of at the refresh after it (30 a second). A frame of 10 ms waits
+  // for its refresh.
+  const std::int64_t interval = app::FrameIntervalMicros(60);
+  std::int64_t now = 1'000'000;
+  app::FramePacer pacer(interval, now);
+  std::vector<std::int64_t> starts;
+  while (starts.size() < 5) {
+    if (!pacer.Due(now)) {
+      now = pacer.Deadline();
+      continue;
+    }
+    starts.push_back(now);
+    now += starts.size() < 4 ? 20'000 : 10'000;
+    pacer.FrameRan(now);
+  }
+  EXPECT_EQ(starts[1] - starts[0], 20'000);
+  EXPECT_EQ(starts[2] - starts[1], 20'000);
+  EXPECT_EQ(starts[3] - starts[2], 20'000);
+  EXPECT_EQ(starts[4] - starts[3], interval);
+}
+
+TEST(FramePacing, TheWindowsFrameLogKeepsTheLastFrames) {
+  app::WindowFrameLog log;
+  EXPECT_EQ(log.MeanApart(), 0.0);
+  EXPECT_EQ(log.MedianWork(), 0);
+  log.Add(1'000, 5'000);
+  EXPECT_EQ(log.MeanApart(), 0.0);
+  // 1 000 frames more, 20 ms apart, working 3, 4, 30 ms in turn: the ring holds the last 300,
+  // whose median work is 4 ms and of which a third worked longer than a 60 Hz refresh.
+  for (int i = 0; i < 1000; ++i) log.Add(1'000'000 + 20'000 * i, i % 3 == 0 ? 3'000 : i % 3 == 1 ? 4'000 : 30'000);
+  EXPECT_EQ(log.Count(), app::WindowFrameLog::kFrames);
+  EXPECT_DOUBLE_EQ(log.MeanApart(), 20'000.0);
+  EXPECT_EQ(log.MedianWork(), 4'000);
+  EXPECT_EQ(log.Longer(app::FrameIntervalMicros(60)), 100u);
 }
 
 class GlGameLaunch : public LaunchStage {
