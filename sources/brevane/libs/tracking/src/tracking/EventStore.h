@@ -228,8 +228,9 @@ class EventStore {
   std::mutex deviceFileLock;
   std::mutex qaMirrorLock;
 
-  // The remote configuration whose deactivated types Push refuses; none until one is attached.
-  DomraConfigManager* remoteConfig = nullptr;
+  // The remote configuration whose deactivated types Push refuses; none until one is attached (the
+  // launch attaches it while other threads may already push).
+  std::atomic<DomraConfigManager*> remoteConfig{nullptr};
 
   // The token records; the storing worker's alone.
   TokenRecord fatCache;

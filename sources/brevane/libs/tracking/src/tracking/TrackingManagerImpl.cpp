@@ -63,13 +63,23 @@ bool IsQaControlType(std::uint32_t type) { return type >= 2 && type <= 5; }
 
 }  // namespace
 
-TrackingManagerImpl::TrackingManagerImpl(EventStore& store) : store(store), freeSpaceMB(&Porting::GetFreeSpaceMB) {
+TrackingManagerImpl::TrackingManagerImpl(EventStore& store)
+    : dataDirectory(store.dataDir),
+      resourceDirectory(store.auxDir),
+      store(store),
+      freeSpaceMB(&Porting::GetFreeSpaceMB) {
+  TakeFirstLaunch();
+  RegisterPauseTypesOfTheManager();
+}
+
+void TrackingManagerImpl::TakeFirstLaunch() {
   // The store makes its queue files when it is built, so a first launch is told by the session
   // record, which only a resume writes.
-  {
-    std::lock_guard<std::mutex> hold(FileSystemLock());
-    firstLaunch.store(::access(store.sessionsPath.c_str(), F_OK) != 0);
-  }
+  std::lock_guard<std::mutex> hold(FileSystemLock());
+  firstLaunch.store(::access(store.sessionsPath.c_str(), F_OK) != 0);
+}
+
+void TrackingManagerImpl::RegisterPauseTypesOfTheManager() {
   for (const int type : kPauseTypesOfTheManager) IgnoreEventType(type);
 }
 
