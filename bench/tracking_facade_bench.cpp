@@ -22,6 +22,7 @@
 #include "tracking/EventStore.h"
 #include "tracking/Stream.h"
 #include "tracking/TrackingManager.h"
+#include "tracking/TrackingManagerImpl.h"
 #include "tracking/Value.h"
 
 namespace {

@@ -37,6 +37,7 @@
 #include "tracking/EventStore.h"
 #include "tracking/Stream.h"
 #include "tracking/TrackingManager.h"
+#include "tracking/TrackingManagerImpl.h"
 
 namespace online_game_test {
 

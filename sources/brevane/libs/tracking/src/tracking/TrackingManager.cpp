@@ -8,6 +8,7 @@
 #include "tracking/EventStore.h"
 #include "tracking/Log.h"
 #include "tracking/Messages.h"
+#include "tracking/TrackingManagerImpl.h"
 
 namespace vtotv3 {
 namespace {

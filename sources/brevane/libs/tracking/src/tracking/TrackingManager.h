@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "tracking/TrackingManagerImpl.h"
 #include "tracking/Value.h"
 
 class Nyra;
@@ -20,6 +19,7 @@ class PlatformLayer;
 namespace vtotv3 {
 
 class Event;
+struct EventValueList;
 
 class TrackingManager {
  public:
