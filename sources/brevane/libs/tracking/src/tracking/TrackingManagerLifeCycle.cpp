@@ -85,8 +85,10 @@ TrackingManagerImpl::TrackingManagerImpl(const std::string& documentsPath, const
 
 TrackingManagerImpl::~TrackingManagerImpl() {
   Shutdown();
+  // The server's sockets belong to the I/O service, which goes before it.
   if (qaServer) qaServer->Stop();
   store.qaServer.reset();
+  qaServer.reset();
   store.remoteConfig.store(nullptr);
   if (ownedStore_) store.manager = nullptr;
   if (soleManager.load() == this) {
