@@ -212,16 +212,17 @@ void TrackingManagerImpl::SetDelay(unsigned seconds) {
 }
 
 double TrackingManagerImpl::SessionElapsed() const {
-  if (!sessionClockRunning) return 0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - sessionClockStart).count();
+  if (!sessionClockRunning.load()) return 0;
+  const std::chrono::steady_clock::time_point start{std::chrono::steady_clock::duration(sessionClockStart.load())};
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void TrackingManagerImpl::StartSessionClock() {
-  sessionClockStart = std::chrono::steady_clock::now();
-  sessionClockRunning = true;
+  sessionClockStart.store(std::chrono::steady_clock::now().time_since_epoch().count());
+  sessionClockRunning.store(true);
 }
 
-void TrackingManagerImpl::StopSessionClock() { sessionClockRunning = false; }
+void TrackingManagerImpl::StopSessionClock() { sessionClockRunning.store(false); }
 
 std::shared_ptr<const TrackingService> TrackingManagerImpl::GetTrackingService() const {
   std::lock_guard<std::mutex> hold(serviceLock_);

@@ -165,8 +165,9 @@ class TrackingManagerImpl {
   // session clock's reading at the last update (under the store's game-time lock).
   std::atomic<double> gameTime{0};
   double lastElapsed = 0;
-  bool sessionClockRunning = false;
-  std::chrono::steady_clock::time_point sessionClockStart{};
+  // The session clock: set and stopped on the main thread, read by the storing worker's stamping.
+  std::atomic<bool> sessionClockRunning{false};
+  std::atomic<std::chrono::steady_clock::rep> sessionClockStart{0};
   std::atomic<std::uint32_t> lastUpdateTime{0};
   std::atomic<std::uint32_t> sessionTime{0};
   std::atomic<std::uint32_t> timeBetweenSessions{0};

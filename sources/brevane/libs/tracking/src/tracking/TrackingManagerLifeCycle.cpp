@@ -245,8 +245,12 @@ void TrackingManagerImpl::OnResume() {
   VTOTv3::Log(msg::kManagerAUTHasResumedProperly, 1);
   // The stored remote configuration is applied once, at the launch's resume.
   if (launchPending.load() && remoteConfig) remoteConfig->Load();
-  StartSessionClock();
-  lastElapsed = 0;
+  {
+    // The game time's update reads it on the storing worker.
+    std::lock_guard<std::mutex> hold(store.gameTimeLock);
+    StartSessionClock();
+    lastElapsed = 0;
+  }
   if (nyraManager) {
     if (!nyraManager->serviceUrlKnown) {
       nyraManager->RequestServiceUrl();

@@ -132,6 +132,7 @@ TEST_F(TrackingManagerTest, TheLaunchWritesTheStartupReportFirst) {
 // facade was accepted, the last holder's release joins the workers, and no facade is left.
 TEST_F(TrackingManagerTest, EightThreadsAddingThroughACreateReleaseCycleConcurrency) {
   VTOTv3::SetLogSwitch(false);
+  std::size_t acceptedInAll = 0;
   for (int cycle = 0; cycle < 2; ++cycle) {
     std::shared_ptr<TrackingManager> facade = TrackingManager::CreateSingleInstance({});
     ASSERT_NE(facade, nullptr);
@@ -160,8 +161,9 @@ TEST_F(TrackingManagerTest, EightThreadsAddingThroughACreateReleaseCycleConcurre
     EXPECT_EQ(TrackingManager::GetInstance(), nullptr);
     EXPECT_GT(accepted.load(), 0);
     EXPECT_EQ(other.load(), 0);
-    // What the storing worker wrote before the shutdown reads back whole.
-    EXPECT_LE(EventsIn(GvPath("Stream.bin")).size(), static_cast<std::size_t>(accepted.load()) * (cycle + 1));
+    // What the storing worker wrote before each shutdown reads back, none twice.
+    acceptedInAll += static_cast<std::size_t>(accepted.load());
+    EXPECT_LE(EventsIn(GvPath("Stream.bin")).size(), acceptedInAll);
   }
 }
 
