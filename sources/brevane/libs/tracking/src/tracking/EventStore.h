@@ -199,8 +199,9 @@ class EventStore {
   // The connectivity probe's tick for a send interval: 5 seconds before the send, at least tick 1.
   static std::uint32_t TimerPeriodFor(std::uint32_t sendInterval);
 
-  const std::string& dataDir;
-  const std::string& auxDir;
+  // Copies: a store built on temporary texts keeps its folders.
+  const std::string dataDir;
+  const std::string auxDir;
 
   std::string sessionsPath, timerPath, devicePath, trackingConfigPath;
   std::string qaMirrorPath, fatPath, tfatPath, linkedPath, tokenPath;
