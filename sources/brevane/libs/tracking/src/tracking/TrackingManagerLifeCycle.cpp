@@ -87,10 +87,13 @@ TrackingManagerImpl::~TrackingManagerImpl() {
   Shutdown();
   // The server's sockets belong to the I/O service, which goes before it.
   if (qaServer) qaServer->Stop();
-  store.qaServer.reset();
   qaServer.reset();
-  store.remoteConfig.store(nullptr);
-  if (ownedStore_) store.manager = nullptr;
+  // A store of the caller's may be gone already; the manager's own goes after these members.
+  if (ownedStore_) {
+    store.qaServer.reset();
+    store.remoteConfig.store(nullptr);
+    store.manager = nullptr;
+  }
   if (soleManager.load() == this) {
     VTOTv3::SetNowSwitch(false);
     VTOTv3::SetLogSwitch(false);
