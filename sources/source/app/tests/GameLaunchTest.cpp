@@ -31,6 +31,8 @@
 #include "testkit/OffscreenWindow.h"
 #include "testkit/TempDir.h"
 #include "testkit/PngReader.h"
+#include "tracking/Event.h"
+#include "tracking/Stream.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GlApi.h"
 #include "platform/PlatformNotifier.h"
@@ -298,6 +300,54 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   ASSERT_FALSE(frame.Empty()) << "no PNG written: " << frame.error;
   EXPECT_EQ(frame.width, 200);
   EXPECT_EQ(frame.height, 120);
+}
+
+// The tracking SDK's records under the documents folder: a second run on the same folders numbers
+// its session 2, keeps the install identity and reports no reinstall.
+TEST_F(GlGameLaunch, TwoHeadlessRunsOnOneFolderNumberTheirTrackingSessions) {
+  kiv::PlatformConfig::Instance().keychain = (dir_.Path() / "keychain").string();
+  const std::string data = (dir_.Path() / "documents" / "gv3").string() + "/";
+  const auto record = [&](const std::string& name) {
+    vtotv3::StreamReader reader(data + name);
+    reader.Open();
+    std::vector<std::uint8_t> bytes;
+    vtotv3::Event event;
+    if (reader.Read(bytes).Ok()) event.Deserialize(bytes);
+    return event.parsedOk ? event.GetIntParameter(name == "Sessions.bin" ? "ses_id" : "install_id") : 0u;
+  };
+  std::uint32_t installId = 0;
+  for (std::uint32_t run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    Calls calls;
+    app::GameRunOptions options;
+    options.frames = 2;
+    options.width = 64;
+    options.height = 48;
+    options.parameters = {{"level", "mvl.bmirel"}, {"nosound", ""}};
+    options.makeGame = [&](kiv::FrameTimer::Clock clock) {
+      return std::make_unique<RecordingGame>(std::move(clock), &calls);
+    };
+    EXPECT_EQ(app::RunGame(options, nullptr), 0);
+    EXPECT_EQ(record("Sessions.bin"), run);
+    if (run == 1) installId = record("InstallInfo.bin");
+    EXPECT_EQ(record("InstallInfo.bin"), installId);
+    // The run ended as a move to the background: no resume marker is left for the next to read as
+    // a crash.
+    EXPECT_FALSE(std::filesystem::exists(data + "Resume.bin"));
+  }
+  EXPECT_GE(installId, 1u);
+  EXPECT_LE(installId, 1000000u);
+  for (const char* queue : {"Priority.bin", "Stream.bin", "Batched.bin"}) {
+    vtotv3::StreamReader reader(data + queue);
+    reader.Open();
+    std::vector<std::uint8_t> bytes;
+    while (reader.Read(bytes).Ok()) {
+      vtotv3::Event event;
+      event.Deserialize(bytes);
+      EXPECT_NE(event.GetType(), 51933u) << "a reinstall reported in " << queue;
+      bytes.clear();
+    }
+  }
 }
 
 TEST_F(GlGameLaunch, ADownAndAnUpAtFrameOneReachTheInputManager) {
