@@ -475,11 +475,6 @@ bool GS_TeamProfile::HandleEvent(EventRecord& event) {
   return GS_TopBar::HandleEvent(event);
 }
 
-void GS_TeamProfile::OnActivate(std::int32_t uncovered) {
-  GS_Menu::OnActivate(uncovered);
-  ResetCounterLabel();
-}
-
 void GS_TeamProfile::Update(std::uint32_t ms) {
   GS_TopBar::Update(ms);
   if (panelState == kTransition && awaitedSequence && !awaitedSequence->IsCycled() &&
