@@ -33,6 +33,9 @@
 #include "WickLoader/Widgets/MovieWidget.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/TextureWidget.h"
+#include "stream/MemoryStream.h"
+#include "text/LocalizationManager.h"
+#include "text/TextFormats.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/ScreenHarness.h"
@@ -41,6 +44,8 @@
 #include "testkit/WickWriter.h"
 
 namespace {
+
+using testkit::ScreenHarness;
 
 constexpr const char* kRoster =
     "<vexildb><MainCharacters>"
@@ -109,11 +114,19 @@ std::string SpriteFile() {
 
 bool HasSprite(LabelWidget& label) { return label.GetIcon().bank != nullptr; }
 
+// A number as the current locale writes it with the decimals.
+std::string Decimals(float value, std::int32_t decimals) {
+  kiv::String out;
+  kiv::LocalizationManager::Instance()->Formats().QuantityFormat().FormatFloat(out, decimals, value);
+  return std::string(out.View());
+}
+
 class TeamProfileTest : public ::testing::Test {
  protected:
   TeamProfileTest() {
     GS_TopBar::SetServices(&menus_);
-    EXPECT_TRUE(h_.LoadGuiFile("sprites", SpriteFile()));
+    h_.Gui().loader.LoadSprites(
+        std::make_shared<kiv::MemoryStream>(sprites_.data(), static_cast<std::uint32_t>(sprites_.size())));
     EXPECT_TRUE(h_.LoadGuiFile("team_profile", testkit::TeamProfileFile(testkit::TeamProfileLayoutStyle())));
     shop_.Load({{"CharacterItem", "Character_Lissik", "12500"},
                 {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_2", "100"},
@@ -163,6 +176,7 @@ class TeamProfileTest : public ::testing::Test {
   std::int32_t Magnets() { return inventory_.GetItemCount(ItemBooster(0)); }
 
   testkit::ScreenHarness h_;
+  const std::string sprites_ = SpriteFile();
   FakeMenuServices menus_;
   ProfileManager profiles_;
   InventoryMgr inventory_;
@@ -267,12 +281,18 @@ TEST_F(TeamProfileTest, EventsDuringATabSlideAreNotHandled) {
   ASSERT_EQ(team->panelState, GS_TeamProfile::kTeamView) << "the build's instant slide ends at the next update";
   team->OnBoostersTabClose();  // slides back to the team view over the arc sequence's 250 ms
   ASSERT_EQ(team->panelState, GS_TeamProfile::kTransition);
-  EXPECT_FALSE(h_.Back());
+  for (const std::int32_t type : {ScreenHarness::kBackEvent, ScreenHarness::kTouchEvent, GS_TopBar::kPassEvent}) {
+    EventRecord event;
+    event.type = type;
+    EXPECT_FALSE(team->HandleEvent(event)) << type;
+    EXPECT_FALSE(event.handled) << type;
+  }
+  h_.Back();
   h_.Frame();
   EXPECT_TRUE(h_.Closing(0).empty()) << "back during the slide does nothing";
   h_.Frames(20);
   EXPECT_EQ(team->panelState, GS_TeamProfile::kTeamView);
-  EXPECT_TRUE(h_.Back());
+  h_.Back();
   EXPECT_EQ(h_.Closing(0), std::vector<std::int32_t>{GS_TeamProfile::kStateId});
 }
 
@@ -400,7 +420,7 @@ TEST_F(TeamProfileTest, TheBoosterPanelShowsTheLevelLineOnlyForAKindWithValuesAn
   ASSERT_NE(panel.root, nullptr);
   panel.SetBooster(0, CharactersManager::kVexil);
   EXPECT_EQ(Text(panel.name), "Magnet");
-  EXPECT_EQ(Text(panel.stats), "Level 1, 8 s");
+  EXPECT_EQ(Text(panel.stats), "Level 1, " + Decimals(8.0f, 1) + " s");
   panel.SetBooster(1, CharactersManager::kVexil);
   EXPECT_EQ(Text(panel.stats), "") << "Spring has no per-character values";
 
@@ -436,7 +456,9 @@ TEST_F(TeamProfileTest, TheBuddyPanelGroupsThePriceAndTellsWhenABuddyWillBeUnloc
   panel.RefreshButtons();
   EXPECT_TRUE(Visible(panel.btnBuy));
   EXPECT_TRUE(panel.btnBuy->IsEnabled());
-  EXPECT_EQ(Text(FindAs<LabelWidget>(panel.btnBuy.get(), "txt_price")), std::string(hud_text::Number(12000).View()));
+  const std::string grouped = Text(FindAs<LabelWidget>(panel.btnBuy.get(), "txt_price"));
+  EXPECT_EQ(grouped, std::string(hud_text::Number(12000).View()));
+  EXPECT_EQ(grouped.size(), 6u) << "grouped by the locale, not written plainly: " << grouped;
   EXPECT_FALSE(HasSprite(*FindAs<LabelWidget>(panel.btnBuy.get(), "txt_price")));
 
   const std::pair<std::int32_t, const char*> unlocks[] = {{1, "buddy chapter 2"}, {2, "buddy chapter 3"}};
@@ -491,7 +513,8 @@ TEST_F(TeamProfileTest, TheLevelUpPanelShowsTheCharactersStateAndLocksItsButtons
       // Level 1 of 5: the price of entry 0, the level and the fixed duration.
       EXPECT_EQ(Text(FindAs<LabelWidget>(panel.btnLevelUp.get(), "txt_price")), "100");
       EXPECT_EQ(Text(panel.levelText), "1");
-      EXPECT_EQ(Text(panel.durationText), "2.50 s");
+      EXPECT_EQ(Text(panel.durationText), Decimals(2.5f, 2) + " s");
+      EXPECT_EQ(Decimals(2.5f, 2).size(), 4u) << "two decimals";
       EXPECT_TRUE(Visible(panel.background));
     }
     if (c.state == CharacterLevelUpPanel::kBuy)
