@@ -68,8 +68,9 @@ TEST(DemoTeamProfile, TheScreenBuildsFromTheDemoLayoutOnTheDemoWorldsSpritesAndT
 
   // The sprites the screen asks for by name: the price ring (its module written as the data has it),
   // the ghost buddy card and the boosters' button icons.
-  for (const char* path : {"Spites/ui_main_color_02/mov_img_ring", "Sprites/ui_main_color_02/mov_buddy_3_ghoust",
-                           "Sprites/ui_boosters/magnet", "Sprites/ui_boosters/spring", "Sprites/ui_boosters/invincible"})
+  for (const char* path :
+       {"Spites/ui_main_color_02/mov_img_ring", "Sprites/ui_main_color_02/mov_buddy_3_ghoust",
+        "Sprites/ui_boosters/magnet", "Sprites/ui_boosters/spring", "Sprites/ui_boosters/invincible"})
     EXPECT_TRUE(HasSprite(path)) << path;
 
   auto team = std::make_shared<GS_TeamProfile>(false);
@@ -93,7 +94,8 @@ TEST(DemoTeamProfile, TheScreenBuildsFromTheDemoLayoutOnTheDemoWorldsSpritesAndT
   ASSERT_NE(face, nullptr);
   EXPECT_NE(face->GetBackground().bank, nullptr);
   ASSERT_NE(team->captionLabel, nullptr);
-  EXPECT_STREQ(team->captionLabel->GetText().CStr(), "Team");
+  EXPECT_STREQ(team->captionLabel->GetText().CStr(), "$STR_TEAM_SCREEN_TITLE");
+  EXPECT_STREQ(h.Texts().Table().Lookup(std::string_view("STR_TEAM_SCREEN_TITLE")).CStr(), "Team");
   const auto* title = kiv::Cast<LabelWidget>(team->boostersTitle.get());
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->GetTextStyle().GetFontName(), kiv::String("russo_one.ttf"));

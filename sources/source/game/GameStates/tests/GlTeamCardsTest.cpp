@@ -39,26 +39,12 @@ std::uint32_t Channel(std::uint32_t rgba, int shift) { return (rgba >> shift) & 
 TEST_F(GlTeamCards, OwnedAvailableAndHiddenCardsShowTheSpriteTheTintAndTheSilhouette) {
   ASSERT_GT(TeamCardMaterials::Get().silhouetteMaterial.PassCount(), 0u)
       << "the \"_default2d_customColor\" technique did not load";
-  // Red at half alpha (0xAARRGGBB), over the black background.
+  // Red at half alpha (0xAABBGGRR), over the black background.
   PreRenderIcon icon;
   icon.name = kiv::String("Vexil");
-  icon.texture = kiv::video::TextureLoader::Instance().GetTexture(kiv::String("#color #80FF0000 8"));
+  icon.texture = kiv::video::TextureLoader::Instance().GetTexture(kiv::String("#color #800000FF 8"));
   ASSERT_NE(icon.texture, nullptr);
   icon.uMax = icon.vMax = 1.0f;
-
-  auto screen = std::make_shared<WidgetContainer>();
-  screen->SetSize(Gui().screenSize);
-  const float width = static_cast<float>(kWidth) / 3.0f;
-  for (std::int32_t state = 0; state < 3; ++state) {
-    const auto image = PreRenderManager::CreateIcon(icon, icon.name, TeamCardMaterials::Get().ForState(state), 0);
-    image->SetPosition({width * static_cast<float>(state), 0.0f});
-    image->SetSize({width, static_cast<float>(kHeight)});
-    screen->AddChild(image);
-  }
-  Layers().SetLayerContent(0, screen);
-  Layers().ShowLayer(0, true, false);
-  Gui().Update(0);
-  DrawFrame();
 
   // The colour mixed with the custom colour by the mix factor, then blended by the sprite's alpha
   // (128 / 255) over black.
@@ -76,12 +62,23 @@ TEST_F(GlTeamCards, OwnedAvailableAndHiddenCardsShowTheSpriteTheTintAndTheSilhou
                {"available", TeamCardMaterials::kLockedTintColour, TeamCardMaterials::kLockedTintMix},
                {"hidden", TeamCardMaterials::kSilhouetteColour, TeamCardMaterials::kSilhouetteMix}};
   for (int i = 0; i < 3; ++i) {
-    const std::uint32_t pixel =
-        At(static_cast<int>(width * (static_cast<float>(i) + 0.5f)), static_cast<int>(kHeight) / 2);
+    // The card's image alone over the whole screen.
+    const auto image = PreRenderManager::CreateIcon(icon, icon.name, TeamCardMaterials::Get().ForState(i), 0);
+    auto screen = std::make_shared<WidgetContainer>();
+    screen->SetSize(Gui().screenSize);
+    image->SetSize(Gui().screenSize);
+    screen->AddChild(image);
+    Layers().SetLayerContent(0, screen);
+    Layers().ShowLayer(0, true, false);
+    Gui().Update(0);
+    DrawFrame();
+    const std::uint32_t pixel = At(static_cast<int>(kWidth) / 2, static_cast<int>(kHeight) / 2);
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(static_cast<float>(Channel(pixel, 8 * c)), expected(cases[i].colour, cases[i].mix, c), 3.0f)
           << cases[i].what << " channel " << c << std::hex << " pixel " << pixel;
-    if (i > 0) EXPECT_EQ(Channel(pixel, 24), 0xFFu) << cases[i].what << ": the target's alpha is kept";
+    if (i > 0) {
+      EXPECT_EQ(Channel(pixel, 24), 0xFFu) << cases[i].what << ": the target's alpha is kept";
+    }
   }
 }
 

@@ -112,6 +112,19 @@ std::string SpriteFile() {
   return testkit::WickFile({bank.Bytes()}, "sprites");
 }
 
+// The menus' top bar with its back button and caption.
+std::string TopBar() {
+  testkit::WickNode back("ButtonContainer", "btn_back");
+  back.properties.Numbers("MinSize", {20, 10});
+  testkit::WickNode caption("Label", "val_caption");
+  caption.properties.Numbers("MinSize", {20, 10});
+  testkit::WickNode content("HorizontalContainer", "content");
+  content.children = {back.Bytes(), caption.Bytes()};
+  testkit::WickNode bar("VerticalContainer", "top_bar");
+  bar.children = {content.Bytes()};
+  return bar.Bytes();
+}
+
 bool HasSprite(LabelWidget& label) { return label.GetIcon().bank != nullptr; }
 
 // A number as the current locale writes it with the decimals.
@@ -127,7 +140,8 @@ class TeamProfileTest : public ::testing::Test {
     GS_TopBar::SetServices(&menus_);
     h_.Gui().loader.LoadSprites(
         std::make_shared<kiv::MemoryStream>(sprites_.data(), static_cast<std::uint32_t>(sprites_.size())));
-    EXPECT_TRUE(h_.LoadGuiFile("team_profile", testkit::TeamProfileFile(testkit::TeamProfileLayoutStyle())));
+    EXPECT_TRUE(
+        h_.LoadGuiFile("team_profile", testkit::TeamProfileFile(testkit::TeamProfileLayoutStyle(), {TopBar()})));
     shop_.Load({{"CharacterItem", "Character_Lissik", "12500"},
                 {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_2", "100"},
                 {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_3", "200"},
@@ -505,7 +519,9 @@ TEST_F(TeamProfileTest, TheLevelUpPanelShowsTheCharactersStateAndLocksItsButtons
            {std::static_pointer_cast<Widget>(panel.unlockText), std::static_pointer_cast<Widget>(panel.buyBox),
             std::static_pointer_cast<Widget>(panel.levelUpBox), std::static_pointer_cast<Widget>(panel.maxLevel)})
         EXPECT_EQ(Visible(part), part == c.shown) << c.character << " state " << c.state;
-      if (!c.text.empty()) EXPECT_EQ(Text(panel.unlockText), c.text);
+      if (!c.text.empty()) {
+        EXPECT_EQ(Text(panel.unlockText), c.text);
+      }
       EXPECT_EQ(panel.btnBuy->IsEnabled(), completed) << "state " << c.state;
       EXPECT_EQ(panel.btnLevelUp->IsEnabled(), completed) << "state " << c.state;
     }
@@ -517,9 +533,10 @@ TEST_F(TeamProfileTest, TheLevelUpPanelShowsTheCharactersStateAndLocksItsButtons
       EXPECT_EQ(Decimals(2.5f, 2).size(), 4u) << "two decimals";
       EXPECT_TRUE(Visible(panel.background));
     }
-    if (c.state == CharacterLevelUpPanel::kBuy)
+    if (c.state == CharacterLevelUpPanel::kBuy) {
       EXPECT_EQ(Text(FindAs<LabelWidget>(panel.btnBuy.get(), "txt_price")),
                 std::string(hud_text::Number(12500).View()));
+    }
   }
   const std::pair<std::int32_t, std::int32_t> numbers[] = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {4, 2},
                                                            {5, 3}, {6, 1}, {7, 2}, {8, 3}, {10, 1}};

@@ -149,7 +149,7 @@ class Builder {
                Mark("mc_bg_selected", s_.selectedSprite, 60, 60), Mark("mc_frame_selected", s_.selectedSprite, 60, 60),
                slotButton, count.Bytes(), Button("btn_remove", 16, 16, {{"txt_lbl", "x"}}),
                Mark("mc_replace", s_.addSprite, 16, 16)});
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof(name), "slot_%d", index);
     return Sized("StackContainer", name, 60, 76, {content.Bytes()}).Bytes();
   }
@@ -160,7 +160,7 @@ class Builder {
         "btn_slot", 60, 60, {},
         {Mark("mc_bg_active", s_.selectedSprite, 60, 60), Mark("mc_icon_add", s_.addSprite, 24, 24), item.Bytes(),
          Mark("mc_icon_locked", s_.lockedSprite, 24, 24), Mark("mc_replace", s_.addSprite, 16, 16)});
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof(name), "slot_%d", index);
     return Sized("StackContainer", name, 60, 76, {slotButton, Button("btn_remove", 16, 16, {{"txt_lbl", "x"}})})
         .Bytes();
@@ -224,7 +224,7 @@ class Builder {
   std::string InfoPopup(bool boosters) const {
     WickNode arrows = Sized("HorizontalContainer", "mc_arrows", 120, 8);
     for (int i = 0; i < 3; ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof(name), "arrow_%d", i);
       arrows.children.push_back(Face(name, s_.selectedSprite, 8, 8));
     }

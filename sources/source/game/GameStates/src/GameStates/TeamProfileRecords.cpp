@@ -38,9 +38,6 @@ void Enable(const std::shared_ptr<Widget>& widget, bool enabled) {
 
 bool Shown(const std::shared_ptr<Widget>& widget) { return IsWidgetShown(widget.get()); }
 
-// Exists and is not shown.
-bool PresentButHidden(const std::shared_ptr<Widget>& widget) { return widget && !Shown(widget); }
-
 SpriteDesc Sprite(std::string_view path) {
   GUIManager* gui = GUIManager::Instance();
   if (!gui || path.empty()) return SpriteDesc();
@@ -617,7 +614,7 @@ void BuddyInfoPanel::SetArrow(std::int32_t column) {
 
 void BuddyInfoPanel::RefreshButtons() {
   if (!root) return;
-  for (const std::shared_ptr<Widget> widget :
+  for (const std::shared_ptr<Widget>& widget :
        {std::static_pointer_cast<Widget>(btnEquip), std::static_pointer_cast<Widget>(btnBuy),
         std::static_pointer_cast<Widget>(unlockDescription)}) {
     Show(widget, false);
