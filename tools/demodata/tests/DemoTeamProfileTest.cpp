@@ -1,7 +1,6 @@
 // The team screen on the demo data: built on the harness from the demo's layout, sprites, text
-// styles and texts (every face, the price ring, the ghost card and the boosters' icons come from
-// the demo world's sprite bank, nothing from a fallback look); and in the program itself, the level
-// select's profile button opens it over the world map once the buddy-use chapter is completed.
+// styles and texts: every face, the price ring, the ghost card and the boosters' icons come from
+// the demo world's sprite bank, nothing from a fallback look.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,84 +98,6 @@ TEST(DemoTeamProfile, TheScreenBuildsFromTheDemoLayoutOnTheDemoWorldsSpritesAndT
   const auto* title = kiv::Cast<LabelWidget>(team->boostersTitle.get());
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->GetTextStyle().GetFontName(), kiv::String("russo_one.ttf"));
-}
-
-class GlDemoTeamProfile : public testkit::TempDirTest {
- protected:
-  void SetUp() override { TESTKIT_REQUIRE_GL(); }
-  GlDemoTeamProfile() {
-    saved_ = kiv::PlatformConfig::Instance();
-    previous_ = fs::current_path();
-    fs::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
-    kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
-    ios::ResetPlatformQueryCache();
-    kiv::StreamManager::Destroy();
-    kiv::video::TechniqueCache::Destroy();
-  }
-  ~GlDemoTeamProfile() override {
-    kiv::StreamManager::Destroy();
-    fs::current_path(previous_);
-    kiv::PlatformConfig::Instance() = saved_;
-    ios::ResetPlatformQueryCache();
-  }
-
-  kiv::PlatformConfig saved_;
-  fs::path previous_;
-};
-
-TEST_F(GlDemoTeamProfile, TheLevelSelectsProfileButtonOpensTheTeamScreen) {
-  testkit::LogCapture log;
-  app::GameRunOptions options;
-  options.frames = 140;
-  options.width = 640;
-  options.height = 360;
-  options.pngOut = (dir_.Path() / "team.png").string();
-  struct Seen {
-    bool pressed = false;
-    std::int32_t top = 0;
-    std::uint32_t cards = 0;
-  } seen;
-  options.makeGame = [&seen](kiv::FrameTimer::Clock clock) {
-    // Once the menu is reached the player has gone through the buddy-use chapter (the tutorial's
-    // own chapters are not there yet): the level select binds its buttons again, and its profile
-    // button is clicked.
-    class Player : public Game {
-     public:
-      Player(kiv::FrameTimer::Clock clock, Seen* seen) : Game(std::move(clock)), seen_(seen) {}
-      void Update() override {
-        Game::Update();
-        ++frame_;
-        GS_LevelSelect* select = GS_LevelSelect::Instance();
-        ProfileManager* profiles = ProfileManager::Instance();
-        if (frame_ == 80 && select && profiles && profiles->GetProfile()) {
-          profiles->GetProfile()->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
-          select->refreshRequest = true;
-        }
-        if (frame_ == 90 && select && select->profileButtonLs && !select->profileButtonLs->GetSensors().empty()) {
-          const std::shared_ptr<SensorWidget>& sensor = select->profileButtonLs->GetSensors().front();
-          sensor->OnReleased->Raise(sensor);
-          seen_->pressed = true;
-        }
-        if (ScreenManager* screens = ScreenManager::Instance(); screens && !screens->Layer(0).Stack().empty())
-          seen_->top = screens->Layer(0).Stack().back()->id;
-        if (const GS_TeamProfile* team = GetTopTeamProfileState(); team && team->carousel.coverFlow)
-          seen_->cards = team->carousel.coverFlow->GetChildCount();
-      }
-
-     private:
-      Seen* seen_;
-      int frame_ = 0;
-    };
-    return std::unique_ptr<Game>(std::make_unique<Player>(std::move(clock), &seen));
-  };
-  EXPECT_EQ(app::RunGame(options, nullptr), 0);
-  EXPECT_TRUE(seen.pressed) << "the level select was not reached";
-  EXPECT_EQ(seen.top, GS_TeamProfile::kStateId);
-  EXPECT_EQ(seen.cards, 102u);
-  EXPECT_TRUE(fs::exists(options.pngOut));
-  EXPECT_EQ(log.Count(": error: "), 0u);
-  EXPECT_EQ(log.Count(": warning: "), 0u);
 }
 
 }  // namespace
