@@ -140,9 +140,9 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   EXPECT_EQ(log.Count("[Game] managers ready"), 1u);
   // The GUI folder inside the packed archive holds images and a font too: only "hud", the in-run
   // HUD's "ingame_controls", the language template's "options", the pop-ups' three files and the
-  // menus' "lobby" and "level_select" are preloaded.
-  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 8u);
-  for (const char* menu : {"lobby", "level_select"})
+  // menus' "lobby", "level_select" and "team_profile" are preloaded.
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 9u);
+  for (const char* menu : {"lobby", "level_select", "team_profile"})
     EXPECT_EQ(log.Count(std::string("[Game] GUI file preloaded: ") + menu), 1u) << menu;
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);

@@ -13,6 +13,7 @@
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_Menu.h"
+#include "GameStates/GS_TeamProfile.h"
 #include "GameStates/IncentivePopUps.h"
 #include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
 #include "GameStates/PopUps/GS_PopUpGachaReward.h"
@@ -292,7 +293,7 @@ void GS_LevelSelect::BindButtons() {
   if (profileButtonLs != profileButton)
     ConnectClick(profileButtonLs, [] {
       Sound("sfx_ui_select");
-      KIV_LOG(kiv::kLogInfo, "[GS_LevelSelect] the team profile is not there yet");
+      QueueAnimated(std::make_shared<GS_TeamProfile>(false));
     });
   if (creditsButtonLs != creditsButton) ConnectClick(creditsButtonLs, [this] { OnCreditsButton(); });
   ConnectClick(leftButton, [this] { PreviousLocation(); });
