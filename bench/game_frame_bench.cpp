@@ -44,6 +44,10 @@ class Stage {
     std::filesystem::create_directories(documents_);
     kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
     kiv::PlatformConfig::Instance().documents = documents_.string();
+    // The user defaults and caches stay in the bench's own folder, out of the shared demo data.
+    kiv::PlatformConfig::Instance().preferences = (documents_ / "preferences").string();
+    kiv::PlatformConfig::Instance().caches = (documents_ / "caches").string();
+    kiv::PlatformConfig::Instance().keychain = (documents_ / "keychain").string();
     std::filesystem::current_path(BREVANE_DEMO_DATA_DIR);
     ios::ResetPlatformQueryCache();
     kiv::System::Init();

@@ -16,6 +16,7 @@
 #include "testkit/TextsWriter.h"
 #include "testkit/SoundPackWriter.h"
 #include "testkit/StateSetWriter.h"
+#include "testkit/TeamProfileLayoutWriter.h"
 #include "testkit/WavBuilder.h"
 #include "testkit/WickWriter.h"
 #include "testkit/ControlsSceneWriter.h"
@@ -228,8 +229,10 @@ std::vector<std::string> HudBanks() {
                      {"mov_icon_mm_Umbrax", 64, 0, 32, 32},
                      {"mov_icon_mm_Cressa", 64, 0, 32, 32},
                      {"mov_icon_mm_Torvek", 64, 0, 32, 32},
-                     // The gift pop-up's icons: the ring, and the star for every character.
+                     // The gift pop-up's and the team screen's ring, the ghost buddy card and the gift
+                     // pop-up's star for every character.
                      {"mov_img_ring", 0, 0, 32, 32},
+                     {"mov_buddy_3_ghoust", 64, 32, 32, 32},
                      {"mov_icon_profile_Vexil", 64, 0, 32, 32},
                      {"mov_icon_profile_Brusk", 64, 0, 32, 32},
                      {"mov_icon_profile_Gorran", 64, 0, 32, 32},
@@ -240,6 +243,12 @@ std::vector<std::string> HudBanks() {
                      {"mov_icon_profile_Cressa", 64, 0, 32, 32},
                      {"mov_icon_profile_Torvek", 64, 0, 32, 32}}),
           AchievementBank(),
+          // The boosters' button icons the consumables table names.
+          AtlasBank("ui_boosters", kHudTexture,
+                    {{"magnet", 0, 0, 32, 32},
+                     {"spring", 96, 32, 32, 32},
+                     {"invincible", 64, 0, 32, 32},
+                     {"timefreeze", 32, 0, 32, 32}}),
           // The logo of the loading screen (the star of the same atlas) and the loading line's pieces.
           AtlasBank("ui_game_logo", kLoadingTexture,
                     {{"mov_game_logo_en", 32, 0, 32, 32}, {"mov_game_logo_ar", 32, 0, 32, 32}}),
@@ -550,6 +559,57 @@ void AddMenuTexts(testkit::TextsWriter& texts) {
       .Add("STR_MENU_CLOSE", "Close");
 }
 
+// The team screen ("team_profile/default") in the pop-ups' look, with the menus' top bar; its cards
+// and slots on the HUD's panel, its marks from the HUD's icons.
+std::string TeamProfileFile() {
+  testkit::TeamProfileLayoutStyle style;
+  style.textStyle = "widgets/hud_small_style";
+  style.panelSprite = "Sprites/hud/panel";
+  style.buttonSprite = "Sprites/button/m";
+  style.buttonPressedSprite = "Sprites/button_pressed/m";
+  style.cardSprite = "Sprites/hud/panel";
+  style.lockedSprite = "Sprites/hud/pause";
+  style.addSprite = "Sprites/ui_main_color_02/mov_hud_icon_empty_booster";
+  style.selectedSprite = "Sprites/hud/star";
+  style.activeSprite = "Sprites/hud/flag";
+  style.passiveSprite = "Sprites/hud/ring";
+  // The screen is about 160 x 90 layout units.
+  style.unit = 0.14;
+  return testkit::TeamProfileFile(style, {MenuTopBar().Bytes()});
+}
+
+// The team screen's texts: its titles and buttons, the booster and level lines, the unlock and
+// duration formats, the characters' names and abilities, the boosters' names and descriptions.
+void AddTeamTexts(testkit::TextsWriter& texts) {
+  texts.Add("STR_TEAM_SCREEN_TITLE", "Team")
+      .Add("STR_TEAM_BOOSTERS", "Boosters")
+      .Add("STR_TEAM_BUDDIES", "Buddies")
+      .Add("STR_TEAM_BOOSTERS_OPEN", "Boosters")
+      .Add("STR_TEAM_BUDDIES_OPEN", "Buddies")
+      .Add("STR_TEAM_EQUIP", "Equip")
+      .Add("STR_TEAM_EQUIPPED", "Equipped")
+      .Add("STR_MISSION_INFO", "Mission")
+      .Add("STR_BOOSTERS_LEVEL", "Level ")
+      .Add("STR_BOOSTERS_COMMA", ", ")
+      .Add("STR_BOOSTERS_SEC", " s")
+      .Add("STR_BUDDY_WILL_BE_UNLOCKED", "Unlocked in chapter %d")
+      .Add("STR_CHARACTER_WILL_BE_UNLOCKED", "Unlocked in chapter %d")
+      .Add("STR_FORMAT_TIME_COUNTER", "%s s")
+      .Add("STR_BOOSTER_MAGNET", "Magnet")
+      .Add("STR_BOOSTER_MAGNET_DESC", "Pulls the rings near you.")
+      .Add("STR_BOOSTER_SPRING", "Spring")
+      .Add("STR_BOOSTER_INVINCIBLE", "Invincible")
+      .Add("STR_BOOSTER_TIMEFREEZE", "Time freeze")
+      .Add("STR_BUDDY_PIBBLE", "Pibble")
+      .Add("STR_BUDDY_PIBBLE_ABILITY", "Widens the magnet's reach.");
+  static const char* const kNames[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
+                                       "Grumbar", "Umbrax", "Cressa", "Torvek"};
+  for (const char* name : kNames) {
+    texts.Add(std::string("STR_CHAR_") + name, name)
+        .Add(std::string("STR_CHAR_") + name + "_ABILITY", std::string(name) + " runs with the team's booster.");
+  }
+}
+
 // The pop-ups' look: the HUD's panel behind them, the button faces, and the splash's white text.
 testkit::PopUpLayoutStyle PopUpStyle() {
   testkit::PopUpLayoutStyle style;
@@ -720,6 +780,7 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
       .Add("STR_GOAL_KILL_BOSS", "Boss");
   AddMenuTexts(texts);
   AddPopUpTexts(texts);
+  AddTeamTexts(texts);
   const std::string table = texts.Bytes();
   return WriteFile(folder / "en.texts", table);
 }
@@ -812,6 +873,7 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud")) &&
          WriteFile(folder / "lobby.bwick", LobbyFile()) &&
          WriteFile(folder / "level_select.bwick", LevelSelectFile()) &&
+         WriteFile(folder / "team_profile.bwick", TeamProfileFile()) &&
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
          WriteFile(folder / "achievements.bwick", testkit::AchievementsFile(PopUpStyle(), MenuTopBar().Bytes())) &&
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&

@@ -12,8 +12,18 @@ brevane=$(realpath "$1")
 demo=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The runs' preferences (the user defaults) and caches lie in a home of their own: not the user's,
+# and not shared with other tests running at the same time.
+export HOME="$work/home"
+mkdir -p "$HOME"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A run that failed: its status and the end of its log, so that a failure far away can be read.
+run_failed() {  # label status log
+  echo "FAIL: $1: exit status $2; the log ends:" >&2
+  tail -n 40 "$3" >&2 || true
+  exit 1
+}
 count() { grep -cF -- "$1" "$2" || true; }
 # A log without a line of level warning or worse, and without a record parameter the data lacks.
 clean_log() {  # label log
@@ -26,7 +36,7 @@ check_run() {  # label data-folder expected-PHD-lines
   local log=$work/$1.log
   # Started in $work with a relative PNG name: the frame is written there, not in the data folder.
   (cd "$work" && "$brevane" --headless --data "$2" --documents "$1-docs" --frames 3 --size 320x200 --png "$1.png") \
-    >"$log" 2>&1 || fail "$1: exit status $?"
+    >"$log" 2>&1 || run_failed "$1" $? "$log"
   [ -f "$work/$1.png" ] || fail "$1: the PNG is not where the program was started"
   [ ! -e "$2/$1.png" ] || fail "$1: the PNG landed in the data folder"
   [ "$(count "[Host] frame written to '$work/$1.png'" "$log")" = 1 ] || fail "$1: the PNG's full path is not logged once"
@@ -69,7 +79,7 @@ check_run plain "$work/plain" 0
 # run, and the last frame is not one colour.
 printf '40 resign\n60 active\n' >"$work/focus.events"
 "$brevane" --headless --data "$demo" --documents "$work/focus-docs" --frames 120 --size 320x180 --events "$work/focus.events" \
-  --png "$work/focus.png" >"$work/focus.log" 2>&1 || fail "focus: exit status $?"
+  --png "$work/focus.png" >"$work/focus.log" 2>&1 || run_failed "focus" $? "$work/focus.log"
 [ "$(count "[GS_SplashLoader] shows 'loading/splash'" "$work/focus.log")" -ge 1 ] || fail "focus: the splash state was not reached"
 [ "$(count "[Host] 100 frames run" "$work/focus.log")" = 1 ] || fail "focus: not 100 frames"
 clean_log focus "$work/focus.log"
@@ -108,7 +118,7 @@ PY
 # The start leads to the menu: within the default 60 frames the level select opens over the lobby,
 # on the world map, with the privacy notice over it; the frame is not one colour.
 "$brevane" --headless --data "$demo" --documents "$work/menu-docs" --size 640x360 --png "$work/menu.png" \
-  >"$work/menu.log" 2>&1 || fail "menu: exit status $?"
+  >"$work/menu.log" 2>&1 || run_failed "menu" $? "$work/menu.log"
 [ "$(count "[GS_Loading] the scene 'menu.bmirel' is loaded" "$work/menu.log")" = 1 ] || fail "menu: the menu scene was not loaded"
 [ "$(count "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "$work/menu.log")" = 1 ] ||
   fail "menu: the level select did not open over the lobby"
@@ -119,7 +129,7 @@ clean_log menu "$work/menu.log"
 # mission's pop-up opens) and the pop-up's play button, which loads the demo level.
 printf '62 touch began 1 320 231\n64 touch ended 1 320 231\n100 touch began 1 365 325\n102 touch ended 1 365 325\n130 touch began 1 163 205\n132 touch ended 1 163 205\n170 touch began 1 256 325\n172 touch ended 1 256 325\n' >"$work/road.events"
 "$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 320 --size 640x360 --events "$work/road.events" \
-  >"$work/road.log" 2>&1 || fail "road: exit status $?"
+  >"$work/road.log" 2>&1 || run_failed "road" $? "$work/road.log"
 [ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/road.log")" = 1 ] ||
   fail "road: the tutorial offer was not skipped"
 [ "$(count "[GS_PopUpMissionInfo] play mission 1: 'demo.bmirel'" "$work/road.log")" = 1 ] || fail "road: mission 1 was not played"
@@ -130,7 +140,7 @@ clean_log road "$work/road.log"
 # covers half of the frame (not the splash's black and white, nor one flat colour).
 printf '120 touch began 1 160 100\n122 touch ended 1 160 100\n' >"$work/play.events"
 "$brevane" --headless --data "$demo" --documents "$work/play-docs" --level demo.bmirel --frames 180 --size 320x200 --events "$work/play.events" \
-  --png "$work/play.png" >"$work/play.log" 2>&1 || fail "play: exit status $?"
+  --png "$work/play.png" >"$work/play.log" 2>&1 || run_failed "play" $? "$work/play.log"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/play.log")" = 1 ] || fail "play: the demo level was not loaded"
 [ "$(count ": error: " "$work/play.log")" = 0 ] || fail "play: an error was logged"
 clean_log play "$work/play.log"
@@ -172,13 +182,13 @@ PY
 # reach the gap; the run goes on past the death there: the log tells the death and the revive offer.
 printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 160 90\n512 touch ended 7 160 90\n910 touch began 7 160 90\n912 touch ended 7 160 90\n' >"$work/course.events"
 "$brevane" --headless --data "$demo" --documents "$work/course-docs" --level demo.bmirel --frames 1500 --size 320x180 --events "$work/course.events" \
-  --png "$work/course.png" >"$work/course.log" 2>&1 || fail "course: exit status $?"
+  --png "$work/course.png" >"$work/course.log" 2>&1 || run_failed "course" $? "$work/course.log"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/course.log")" = 1 ] || fail "course: the demo level was not loaded"
 [ "$(count ": error: " "$work/course.log")" = 0 ] || fail "course: an error was logged"
 [ "$(count "Pool size is lower than needed" "$work/course.log")" = 0 ] || fail "course: a pool was found empty"
 [ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/course.log")" = 1 ] || fail "course: the gap was not reached"
 "$brevane" --headless --data "$demo" --documents "$work/past-docs" --level demo.bmirel --frames 1600 --size 320x180 --events "$work/course.events" \
-  --png "$work/past.png" >"$work/past.log" 2>&1 || fail "past the death: exit status $?"
+  --png "$work/past.png" >"$work/past.log" 2>&1 || run_failed "past the death" $? "$work/past.log"
 [ "$(count ": error: " "$work/past.log")" = 0 ] || fail "past the death: an error was logged"
 [ "$(count "[AbilitiesMgr] hit" "$work/past.log")" = 0 ] || fail "past the death: the jumps did not clear the enemies"
 [ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/past.log")" = 1 ] || fail "past the death: no death at the gap"

@@ -97,6 +97,11 @@ class GlDemoFrame : public testkit::TempDirTest {
     fs::create_directories(dir_.Path() / "documents");
     kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
+    // The game runs in the shared demo folder: its preferences (the user defaults) and caches stay
+    // in this test's own folder, out of the data and of other tests running at the same time.
+    kiv::PlatformConfig::Instance().preferences = (dir_.Path() / "preferences").string();
+    kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
+    kiv::PlatformConfig::Instance().keychain = (dir_.Path() / "keychain").string();
     ios::ResetPlatformQueryCache();
     kiv::StreamManager::Destroy();
     kiv::video::TechniqueCache::Destroy();

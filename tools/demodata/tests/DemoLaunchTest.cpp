@@ -46,6 +46,11 @@ class GlDemoLaunch : public testkit::TempDirTest {
     fs::create_directories(dir_.Path() / "documents");
     kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
+    // The game runs in the shared demo folder: its preferences (the user defaults) and caches stay
+    // in this test's own folder, out of the data and of other tests running at the same time.
+    kiv::PlatformConfig::Instance().preferences = (dir_.Path() / "preferences").string();
+    kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
+    kiv::PlatformConfig::Instance().keychain = (dir_.Path() / "keychain").string();
     ios::ResetPlatformQueryCache();
     kiv::StreamManager::Destroy();
     // A launch starts on a fresh process: no techniques of an earlier test in this one.
@@ -140,9 +145,9 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   EXPECT_EQ(log.Count("[Game] managers ready"), 1u);
   // The GUI folder inside the packed archive holds images and a font too: only "hud", the in-run
   // HUD's "ingame_controls", the language template's "options", the pop-ups' three files and the
-  // menus' "lobby", "level_select" and "achievements" are preloaded.
-  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 9u);
-  for (const char* menu : {"lobby", "level_select", "achievements"})
+  // menus' "lobby", "level_select", "team_profile" and "achievements" are preloaded.
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 10u);
+  for (const char* menu : {"lobby", "level_select", "team_profile", "achievements"})
     EXPECT_EQ(log.Count(std::string("[Game] GUI file preloaded: ") + menu), 1u) << menu;
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);

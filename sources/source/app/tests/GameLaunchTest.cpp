@@ -31,6 +31,8 @@
 #include "testkit/OffscreenWindow.h"
 #include "testkit/TempDir.h"
 #include "testkit/PngReader.h"
+#include "tracking/Event.h"
+#include "tracking/Stream.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GlApi.h"
 #include "platform/PlatformNotifier.h"
@@ -212,11 +214,49 @@ TEST(FramePacing, ASlowFirstFrameDelaysOnlyItself) {
     now += starts.size() == 1 ? 900'000 : 2'000;
     pacer.FrameRan(now);
   }
-  // The second frame comes at the first refresh after the slow one; from there on the frames
-  // come at 60 Hz.
+  // The second frame comes as the slow one ends (no later than a refresh after it); from there on
+  // the frames come at 60 Hz.
   EXPECT_GE(starts[1] - starts[0], 900'000);
   EXPECT_LT(starts[1] - starts[0], 900'000 + interval);
   for (std::size_t i = 2; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], interval) << i;
+}
+
+TEST(FramePacing, AFramePastItsRefreshHasTheNextOneDueAtOnce) {
+  // Frames of 20 ms on a 60 Hz display: each ends past the next refresh, so the next starts as it
+  // ends (50 a second) instead of at the refresh after it (30 a second). A frame of 10 ms waits
+  // for its refresh.
+  const std::int64_t interval = app::FrameIntervalMicros(60);
+  std::int64_t now = 1'000'000;
+  app::FramePacer pacer(interval, now);
+  std::vector<std::int64_t> starts;
+  while (starts.size() < 5) {
+    if (!pacer.Due(now)) {
+      now = pacer.Deadline();
+      continue;
+    }
+    starts.push_back(now);
+    now += starts.size() < 4 ? 20'000 : 10'000;
+    pacer.FrameRan(now);
+  }
+  EXPECT_EQ(starts[1] - starts[0], 20'000);
+  EXPECT_EQ(starts[2] - starts[1], 20'000);
+  EXPECT_EQ(starts[3] - starts[2], 20'000);
+  EXPECT_EQ(starts[4] - starts[3], interval);
+}
+
+TEST(FramePacing, TheWindowsFrameLogKeepsTheLastFrames) {
+  app::WindowFrameLog log;
+  EXPECT_EQ(log.MeanApart(), 0.0);
+  EXPECT_EQ(log.MedianWork(), 0);
+  log.Add(1'000, 5'000);
+  EXPECT_EQ(log.MeanApart(), 0.0);
+  // 1 000 frames more, 20 ms apart, working 3, 4, 30 ms in turn: the ring holds the last 300,
+  // whose median work is 4 ms and of which a third worked longer than a 60 Hz refresh.
+  for (int i = 0; i < 1000; ++i) log.Add(1'000'000 + 20'000 * i, i % 3 == 0 ? 3'000 : i % 3 == 1 ? 4'000 : 30'000);
+  EXPECT_EQ(log.Count(), app::WindowFrameLog::kFrames);
+  EXPECT_DOUBLE_EQ(log.MeanApart(), 20'000.0);
+  EXPECT_EQ(log.MedianWork(), 4'000);
+  EXPECT_EQ(log.Longer(app::FrameIntervalMicros(60)), 100u);
 }
 
 class GlGameLaunch : public LaunchStage {
@@ -260,6 +300,54 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   ASSERT_FALSE(frame.Empty()) << "no PNG written: " << frame.error;
   EXPECT_EQ(frame.width, 200);
   EXPECT_EQ(frame.height, 120);
+}
+
+// The tracking SDK's records under the documents folder: a second run on the same folders numbers
+// its session 2, keeps the install identity and reports no reinstall.
+TEST_F(GlGameLaunch, TwoHeadlessRunsOnOneFolderNumberTheirTrackingSessions) {
+  kiv::PlatformConfig::Instance().keychain = (dir_.Path() / "keychain").string();
+  const std::string data = (dir_.Path() / "documents" / "gv3").string() + "/";
+  const auto record = [&](const std::string& name) {
+    vtotv3::StreamReader reader(data + name);
+    reader.Open();
+    std::vector<std::uint8_t> bytes;
+    vtotv3::Event event;
+    if (reader.Read(bytes).Ok()) event.Deserialize(bytes);
+    return event.parsedOk ? event.GetIntParameter(name == "Sessions.bin" ? "ses_id" : "install_id") : 0u;
+  };
+  std::uint32_t installId = 0;
+  for (std::uint32_t run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    Calls calls;
+    app::GameRunOptions options;
+    options.frames = 2;
+    options.width = 64;
+    options.height = 48;
+    options.parameters = {{"level", "mvl.bmirel"}, {"nosound", ""}};
+    options.makeGame = [&](kiv::FrameTimer::Clock clock) {
+      return std::make_unique<RecordingGame>(std::move(clock), &calls);
+    };
+    EXPECT_EQ(app::RunGame(options, nullptr), 0);
+    EXPECT_EQ(record("Sessions.bin"), run);
+    if (run == 1) installId = record("InstallInfo.bin");
+    EXPECT_EQ(record("InstallInfo.bin"), installId);
+    // The run ended as a move to the background: no resume marker is left for the next to read as
+    // a crash.
+    EXPECT_FALSE(std::filesystem::exists(data + "Resume.bin"));
+  }
+  EXPECT_GE(installId, 1u);
+  EXPECT_LE(installId, 1000000u);
+  for (const char* queue : {"Priority.bin", "Stream.bin", "Batched.bin"}) {
+    vtotv3::StreamReader reader(data + queue);
+    reader.Open();
+    std::vector<std::uint8_t> bytes;
+    while (reader.Read(bytes).Ok()) {
+      vtotv3::Event event;
+      event.Deserialize(bytes);
+      EXPECT_NE(event.GetType(), 51933u) << "a reinstall reported in " << queue;
+      bytes.clear();
+    }
+  }
 }
 
 TEST_F(GlGameLaunch, ADownAndAnUpAtFrameOneReachTheInputManager) {

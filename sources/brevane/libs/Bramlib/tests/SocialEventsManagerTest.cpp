@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Bramlib/SocialEventsManager.h"
+#include "testkit/ScopedDocuments.h"
 #include "tracking/TrackingManager.h"
 
 class Nyra;
@@ -15,6 +16,7 @@ TEST(SocialEventsManagerTest, OneAtATimeAndInitialisedOnlyWithItsServices) {
   std::shared_ptr<SocialEventsManager> manager = SocialEventsManager::Create();
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(SocialEventsManager::Create(), nullptr);
+  testkit::ScopedDocuments documents;
   std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::CreateSingleInstance({});
   auto client = std::shared_ptr<Nyra>(reinterpret_cast<Nyra*>(0x10), [](Nyra*) {});
   auto platform = std::shared_ptr<PlatformLayer>(reinterpret_cast<PlatformLayer*>(0x20), [](PlatformLayer*) {});

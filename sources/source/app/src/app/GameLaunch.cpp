@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Game/Game.h"
 #include "Game/PixelCamera.h"
@@ -124,8 +126,34 @@ std::int64_t FrameIntervalMicros(int refreshRate) {
 }
 
 void FramePacer::FrameRan(std::int64_t now) {
-  const std::int64_t late = now - deadline_;
-  deadline_ += interval_ * (late < 0 ? 1 : late / interval_ + 1);
+  deadline_ += interval_;
+  if (now > deadline_) deadline_ = now;
+}
+
+void WindowFrameLog::Add(std::int64_t start, std::int64_t work) {
+  starts_[next_] = start;
+  works_[next_] = work;
+  next_ = (next_ + 1) % kFrames;
+  if (count_ < kFrames) ++count_;
+}
+
+double WindowFrameLog::MeanApart() const {
+  if (count_ < 2) return 0.0;
+  const std::size_t oldest = count_ < kFrames ? 0 : next_;
+  const std::size_t newest = (next_ + kFrames - 1) % kFrames;
+  return static_cast<double>(starts_[newest] - starts_[oldest]) / static_cast<double>(count_ - 1);
+}
+
+std::int64_t WindowFrameLog::MedianWork() const {
+  if (count_ == 0) return 0;
+  std::vector<std::int64_t> works(works_, works_ + count_);
+  std::nth_element(works.begin(), works.begin() + static_cast<std::ptrdiff_t>(count_ / 2), works.end());
+  return works[count_ / 2];
+}
+
+std::size_t WindowFrameLog::Longer(std::int64_t interval) const {
+  return static_cast<std::size_t>(
+      std::count_if(works_, works_ + count_, [interval](std::int64_t w) { return w > interval; }));
 }
 
 void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegate, ios::EAGLView& view) {
@@ -262,17 +290,31 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
       const int refresh = window->RefreshRate();
       KIV_LOG(kiv::kLogInfo72, "[Host] frames follow the display's refresh (%d Hz%s)", refresh > 0 ? refresh : 60,
               refresh > 0 ? "" : ", none reported");
-      FramePacer pacer(FrameIntervalMicros(refresh), kiv::FrameTimer::WallClockMicros());
+      const std::int64_t interval = FrameIntervalMicros(refresh);
+      FramePacer pacer(interval, kiv::FrameTimer::WallClockMicros());
+      WindowFrameLog frameLog;
       while (window->PumpEvents() && !delegate.Terminated() && (options.frames == 0 || ran < options.frames)) {
         const std::int64_t now = kiv::FrameTimer::WallClockMicros();
         if (!pacer.Due(now)) {
           host::DesktopWindow::Wait(static_cast<std::uint32_t>((pacer.Deadline() - now + 999) / 1000));
           continue;
         }
-        if (delegate.DrawView()) ++ran;
-        pacer.FrameRan(kiv::FrameTimer::WallClockMicros());
+        const bool drawn = delegate.DrawView();
+        const std::int64_t end = kiv::FrameTimer::WallClockMicros();
+        if (drawn) {
+          ++ran;
+          frameLog.Add(now, end - now);
+        }
+        pacer.FrameRan(end);
       }
       window->SetLifecycleHandler(nullptr);
+      if (frameLog.Count() >= 2) {
+        KIV_LOG(kiv::kLogInfo72,
+                "[Host] the window's last %zu frames: %.2f ms apart, %.2f ms of work each (median), %zu longer than "
+                "the refresh",
+                frameLog.Count(), frameLog.MeanApart() / 1000.0, static_cast<double>(frameLog.MedianWork()) / 1000.0,
+                frameLog.Longer(interval));
+      }
     }
     KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", ran);
     if (!options.pngOut.empty() && !WriteDisplayPng(*driver, *display, options.pngOut)) status = 1;

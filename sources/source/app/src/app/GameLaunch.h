@@ -74,9 +74,12 @@ class AppDelegate : public host::LifecycleHandler {
 // no rate (0 or less).
 std::int64_t FrameIntervalMicros(int refreshRate);
 
-// The display link's pace: a frame is due at each refresh of the display. After a frame the next
-// one is due at the first refresh after it ended, so a slow frame delays only itself: the frames
-// after it come at the display's rate again (the pace never derives from the frames' own times).
+// The display link's pace: a frame is due at each refresh of the display. A frame that ends past
+// the next refresh has the next one due at once rather than at the refresh after it: the window's
+// presentation waits for no refresh signal, so waiting for the next one would only leave the
+// frame's time unused (a frame of 17 ms would run at 30 a second). A slow frame delays only
+// itself: the frames after it come at the display's rate again, counted from its end (the pace
+// never derives from the frames' own times).
 class FramePacer {
  public:
   // interval: FrameIntervalMicros of the display; start: the first refresh (microseconds).
@@ -89,6 +92,28 @@ class FramePacer {
  private:
   std::int64_t interval_;
   std::int64_t deadline_;
+};
+
+// The window's last frames, for the log line that says how the display's pace is kept: when each
+// frame started and how long it worked (the game's frame with its presentation), over a ring of the
+// last kFrames frames.
+class WindowFrameLog {
+ public:
+  static constexpr std::size_t kFrames = 300;
+  void Add(std::int64_t start, std::int64_t work);
+  // Frames in the ring (at most kFrames).
+  std::size_t Count() const { return count_; }
+  // The mean time between the starts of the frames in the ring (microseconds); 0 below two frames.
+  double MeanApart() const;
+  // The median work of the frames in the ring (microseconds); 0 without frames.
+  std::int64_t MedianWork() const;
+  // The frames in the ring that worked longer than interval.
+  std::size_t Longer(std::int64_t interval) const;
+
+ private:
+  std::int64_t starts_[kFrames] = {};
+  std::int64_t works_[kFrames] = {};
+  std::size_t next_ = 0, count_ = 0;
 };
 
 // Hands an events-file event to the delegate (life-cycle, memory) or the view (touches).

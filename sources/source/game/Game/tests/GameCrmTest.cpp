@@ -112,6 +112,16 @@ TEST_F(GameCrmTest, TheLaunchWaitsForTheTrackingFacadeAndTheCrm) {
   }
   EXPECT_EQ(launches, 1u);
 
+  // The game's pause and its return reach the tracking manager.
+  {
+    const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance();
+    EXPECT_TRUE(tracking->IsResumed());
+    game_.Pause();
+    EXPECT_FALSE(tracking->IsResumed());
+    game_.OnBecomeActive();
+    EXPECT_TRUE(tracking->IsResumed());
+  }
+
   // Without the tracking facade a resume waits.
   GameServices::Destroy();
   ASSERT_FALSE(vtotv3::TrackingManager::GetInstance());

@@ -34,7 +34,10 @@
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/SecretsCheck.h"
 #include "testkit/TempDir.h"
+#include "tracking/EventStore.h"
+#include "tracking/Stream.h"
 #include "tracking/TrackingManager.h"
+#include "tracking/TrackingManagerImpl.h"
 
 namespace online_game_test {
 
@@ -98,6 +101,12 @@ class OnlineStartTest : public ::testing::Test {
     ASSERT_TRUE(platform_);
     nyra_ = Nyra::CreateInstance("game", platform_);
     ASSERT_TRUE(nyra_);
+    // The tracking SDK keeps its files under the test's documents folder and knows the event the
+    // connect tracker adds.
+    trackingFacade_ = vtotv3::TrackingManager::CreateSingleInstance({});
+    ASSERT_TRUE(trackingFacade_);
+    trackingFacade_->Initialize(61523, "1.0.10", kTrackingDescriptor, "game", platform_);
+    trackingFacade_->OnResume();
     EventDispatcher::SetMain(&dispatcher_);
     dispatcher_.AddListener(flags_.get(), flags_, 0);
     tracking_.internet = [this] { return internet_; };
@@ -105,6 +114,7 @@ class OnlineStartTest : public ::testing::Test {
   }
   void TearDown() override {
     online_.reset();
+    trackingFacade_.reset();
     EventDispatcher::SetMain(nullptr);
     if (nyra_) nyra_->StopThread();
     nyra_.reset();
@@ -170,6 +180,31 @@ class OnlineStartTest : public ::testing::Test {
     clock_.Advance(timer.start + afterStartMs - clock_.Now());
   }
 
+  // The events of the type in the tracking SDK's queue files, once the storing worker has written
+  // at least one (bounded wait; the buffer flushes stand in for the SDK's network tick).
+  std::size_t StoredTrackingEvents(std::uint32_t type) {
+    std::size_t count = 0;
+    for (int attempt = 0; attempt < 400 && count == 0; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (vtotv3::TrackingManagerImpl* manager = vtotv3::TrackingManagerImpl::GetInstance({})) {
+        manager->store.RequestBufferFlush();
+      }
+      count = 0;
+      for (const char* name : {"Priority.bin", "Stream.bin", "Batched.bin"}) {
+        vtotv3::StreamReader reader((dir_.Path() / "documents" / "gv3" / name).string());
+        reader.Open();
+        std::vector<std::uint8_t> bytes;
+        while (reader.Read(bytes).Ok()) {
+          vtotv3::Event event;
+          event.Deserialize(bytes);
+          count += event.GetType() == type ? 1 : 0;
+          bytes.clear();
+        }
+      }
+    }
+    return count;
+  }
+
   std::string Me() {
     std::string name;
     EXPECT_EQ(nyra_->GetCredentialInfo(20, NyraContext::kCredentialUsername, name), 0);
@@ -194,7 +229,9 @@ class OnlineStartTest : public ::testing::Test {
   OnlineJobMgr jobs_;
   VersionUpdateMgr versions_;
   AppTrackingManager tracking_;
-  std::shared_ptr<vtotv3::TrackingManager> trackingFacade_ = vtotv3::TrackingManager::CreateSingleInstance({});
+  static constexpr char kTrackingDescriptor[] =
+      R"({"version":3,"events":{"106282":{"params":[{"k":"interaction_result"}]}}})";
+  std::shared_ptr<vtotv3::TrackingManager> trackingFacade_;
   ProfileManager profiles_;
   OnlinePlayerDataStore players_;
   std::shared_ptr<PlatformLayer> platform_;

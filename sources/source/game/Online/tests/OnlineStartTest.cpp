@@ -106,9 +106,7 @@ TEST_F(OnlineStartTest, TheStartUpGoesOnlineAndPublishesTheStandardProfileAtOnce
   EXPECT_EQ(configListener_.heard[0].second["inventory"]["Booster_Magnet"].asInt(), 3);
   EXPECT_TRUE(online.standardProfile.Contains(&configListener_));
   // One connect-to-services event followed the start-up attempt.
-  std::size_t connects = 0;
-  for (const auto& event : trackingFacade_->SentEvents()) connects += event.id == 106282 ? 1 : 0;
-  EXPECT_EQ(connects, 1u);
+  EXPECT_EQ(StoredTrackingEvents(AppTrackingManager::ConnectServicesTracker::kEventId), 1u);
 
   // The next publication waits 300 000 ms from the end of the last one, or a request.
   const std::size_t merges = configListener_.heard.size();

@@ -429,6 +429,35 @@ TEST_F(PreRenderManagerTest, GuiReferencesReachTheCurrentManager) {
   EXPECT_EQ(GUILoader::LoadPreRenderReference(node)->GetTexture(), nullptr);
 }
 
+TEST_F(PreRenderManagerTest, CreateIconMakesANamedImageOfTheIconInACopyOfTheMaterial) {
+  Build();
+  auto texture = std::make_shared<SizedTexture>(64, 64);
+  for (auto& page : manager_.libraries[0]->pages) {
+    for (auto& icon : page->icons) icon.texture = texture;
+  }
+  kiv::video::Material material;
+  material.color = 0xFF00FF00u;
+  const PreRenderIcon hat = manager_.Find(String("hat"), String());
+  const std::shared_ptr<TextureWidget> image = PreRenderManager::CreateIcon(hat, String("Brusk"), material, 1);
+  ASSERT_NE(image, nullptr);
+  EXPECT_STREQ(image->GetName().CStr(), "Brusk");
+  EXPECT_EQ(image->GetTexture(), texture);
+  EXPECT_EQ(image->keepAspectRatio, 1);
+  EXPECT_EQ(image->material.color, 0xFF00FF00u);
+  material.color = 0xFFFF0000u;
+  EXPECT_EQ(image->material.color, 0xFF00FF00u) << "the image keeps its own copy";
+  // The icon's cell, one texel inside, v flipped.
+  EXPECT_FLOAT_EQ(image->texCoords[0][0], hat.uMin + 1.0f / 64.0f);
+  EXPECT_FLOAT_EQ(image->texCoords[0][1], 1.0f - hat.vMin - 1.0f / 64.0f);
+
+  // A name without an icon: the empty icon, an image that draws nothing.
+  const std::shared_ptr<TextureWidget> empty =
+      PreRenderManager::CreateIcon(manager_.Find(String("Nobody"), String()), String("Nobody"), material, 0);
+  EXPECT_STREQ(empty->GetName().CStr(), "Nobody");
+  EXPECT_EQ(empty->GetTexture(), nullptr);
+  EXPECT_EQ(empty->keepAspectRatio, 0);
+}
+
 TEST_F(PreRenderManagerTest, AMissingOrBrokenAliasFileLeavesNoAliases) {
   manager_.LoadAliases();
   EXPECT_TRUE(manager_.aliases.empty());

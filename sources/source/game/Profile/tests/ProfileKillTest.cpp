@@ -122,6 +122,9 @@ TEST_F(ProfileKillTest, AKillAtRandomInstantsOfASavingLoopNeverLosesAGeneration)
       ProfileManager profiles;
       profiles.Load(nullptr);
       std::int32_t n = profiles.GetProfile()->storyRunsFinishedCount;
+      // Ready once one save has landed, so a loaded machine cannot kill every child before it
+      // saves; the kill then falls somewhere in the following saves.
+      SaveGeneration(profiles, ++n);
       const char byte = 1;
       if (write(ready[1], &byte, 1) != 1) _exit(2);
       for (;;) SaveGeneration(profiles, ++n);

@@ -193,10 +193,6 @@ std::vector<std::int32_t> ScreenHarness::Closing(std::int32_t layer) const {
   return ids;
 }
 
-std::vector<vtotv3::TrackingManager::Event> ScreenHarness::TrackedEvents() const {
-  return trackingSdk_ ? trackingSdk_->SentEvents() : std::vector<vtotv3::TrackingManager::Event>{};
-}
-
 std::vector<ScreenHarness::Pointcut> ScreenHarness::TakePointcuts() { return std::exchange(pointcuts_, {}); }
 
 void ScreenHarness::SetServerTime(std::int64_t seconds) {

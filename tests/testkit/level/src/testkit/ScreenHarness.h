@@ -117,10 +117,9 @@ class ScreenHarness {
   std::filesystem::path Documents() const { return folders_.Documents(); }
   GameFolders& Folders() { return folders_; }
 
-  // Tracking: the game's tracking front, whose signals tests connect to, and the events sent
-  // through the SDK's facade (none when another facade was alive before the harness).
+  // Tracking: the game's tracking front, whose signals tests connect to (the SDK's facade lives
+  // beside it, keeping its files under the stage's documents folder).
   AppTrackingManager& Tracking() { return *tracking_; }
-  std::vector<vtotv3::TrackingManager::Event> TrackedEvents() const;
 
   // CRM: every pointcut the screens fire, in order, with its arguments and the server seconds it
   // carried (0 while the server clock is not synchronised); Take empties the list.

@@ -1,6 +1,7 @@
 #include "OfflineItemsV2/object/BillingMethod.h"
 
 #include "OfflineItemsV2/OfflineItemsLog.h"
+#include "OfflineItemsV2/object/JsonMembers.h"
 #include "text/Json.h"
 
 namespace {
@@ -29,17 +30,11 @@ std::int32_t BillingMethod::Parse(const rapidjson::Value& value) {
     return -6;
   }
   std::int32_t result = 0;
-  const auto nameMember = value.FindMember("name");
-  if (nameMember != value.MemberEnd() && nameMember->value.IsString()) {
-    name.assign(nameMember->value.GetString(), nameMember->value.GetStringLength());
-  } else {
+  if (!ReadJsonText(value, "name", name)) {
     OI_LOG(kMajor, "[BillingMethod]: Parsing failed -> Missing required info : billing name");
     result = -6;
   }
-  const auto typeMember = value.FindMember("type");
-  if (typeMember != value.MemberEnd() && typeMember->value.IsString()) {
-    type.assign(typeMember->value.GetString(), typeMember->value.GetStringLength());
-  } else {
+  if (!ReadJsonText(value, "type", type)) {
     OI_LOG(kMajor, "[BillingMethod]: Parsing failed -> Missing required info : billing type");
     result = -6;
   }

@@ -22,6 +22,3 @@ struct ItemPrice {
   std::int32_t Parse(const rapidjson::Value& value);
   PriceInfo ToInfo() const { return PriceInfo{amount < 0 ? 0 : amount, currency}; }
 };
-
-// The type name of a JSON value in the parser's order ("null" ... "number"), for messages.
-const char* JsonTypeName(const rapidjson::Value& value);

@@ -1,6 +1,7 @@
 #include "OfflineItemsV2/object/Promotion.h"
 
 #include "OfflineItemsV2/OfflineItemsLog.h"
+#include "OfflineItemsV2/object/JsonMembers.h"
 #include "text/Json.h"
 
 std::int32_t Promotion::Parse(const rapidjson::Value& value) {
@@ -9,17 +10,11 @@ std::int32_t Promotion::Parse(const rapidjson::Value& value) {
     return -6;
   }
   std::int32_t result = 0;
-  const auto end = value.FindMember("end_date");
-  if (end != value.MemberEnd() && end->value.IsString()) {
-    endDate.assign(end->value.GetString(), end->value.GetStringLength());
-  } else {
+  if (!ReadJsonText(value, "end_date", endDate)) {
     OI_LOG(kInfo, "[Promotion]: Missing optional info : end_date");
     result = -6;
   }
-  const auto text = value.FindMember("description");
-  if (text != value.MemberEnd() && text->value.IsString()) {
-    description.assign(text->value.GetString(), text->value.GetStringLength());
-  } else {
+  if (!ReadJsonText(value, "description", description)) {
     OI_LOG(kInfo, "[Promotion]: Missing optional info : description");
     result = -6;
   }

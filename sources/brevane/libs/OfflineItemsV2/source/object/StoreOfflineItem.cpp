@@ -1,28 +1,14 @@
 #include "OfflineItemsV2/object/StoreOfflineItem.h"
 
 #include "OfflineItemsV2/OfflineItemsLog.h"
+#include "OfflineItemsV2/object/JsonMembers.h"
 #include "text/Json.h"
 
 namespace {
 
-bool ReadText(const rapidjson::Value& object, const char* key, std::string& out) {
-  const auto member = object.FindMember(key);
-  if (member == object.MemberEnd() || !member->value.IsString()) return false;
-  out.assign(member->value.GetString(), member->value.GetStringLength());
-  return true;
-}
-
-// Only integers that fit int32: fractions and larger numbers are not.
-bool ReadInt(const rapidjson::Value& object, const char* key, std::int32_t& out) {
-  const auto member = object.FindMember(key);
-  if (member == object.MemberEnd() || !member->value.IsInt()) return false;
-  out = member->value.GetInt();
-  return true;
-}
-
 void ReadReplacedQuantity(const rapidjson::Value& object, std::int32_t& out) {
   out = 0;
-  if (!ReadInt(object, "replaced_quantity", out)) {
+  if (!ReadJsonInt(object, "replaced_quantity", out)) {
     out = 0;
     OI_LOG(kInfo, "[OfflineItem]: Missing optional info : replaced quantity");
   }
@@ -38,9 +24,9 @@ std::int32_t StoreOfflineItem::Parse(const rapidjson::Value& value) {
   const auto bundleMember = value.FindMember("bundle");
   if (bundleMember == value.MemberEnd() || !bundleMember->value.IsArray()) {
     OI_LOG(kDebug, "[OfflineItem]: Missing optional info: bundle");
-    if (!ReadText(value, "item", name))
+    if (!ReadJsonText(value, "item", name))
       OI_LOG(kMajor, "[OfflineItem]: Parsing failed -> Missing required info : item name");
-    if (!ReadInt(value, "quantity", quantity)) {
+    if (!ReadJsonInt(value, "quantity", quantity)) {
       OI_LOG(kMajor, "[OfflineItem]: Parsing failed -> Missing required info : qunatity");
       return -6;
     }
@@ -50,10 +36,10 @@ std::int32_t StoreOfflineItem::Parse(const rapidjson::Value& value) {
       if (!element.IsObject()) continue;
       BundleEntry entry;
       bool good = true;
-      if (!ReadText(element, "item", entry.item)) {
+      if (!ReadJsonText(element, "item", entry.item)) {
         OI_LOG(kMajor, "[OfflineItem]: Parsing failed -> Missing required info : item name");
         good = false;
-      } else if (!ReadInt(element, "quantity", entry.quantity)) {
+      } else if (!ReadJsonInt(element, "quantity", entry.quantity)) {
         OI_LOG(kMajor, "[OfflineItem]: Parsing failed -> Missing required info : qunatity");
         good = false;
       }
@@ -64,7 +50,7 @@ std::int32_t StoreOfflineItem::Parse(const rapidjson::Value& value) {
       ReadReplacedQuantity(element, entry.replacedQuantity);
       bundle.push_back(std::move(entry));
     }
-    if (!ReadText(value, "group", group))
+    if (!ReadJsonText(value, "group", group))
       OI_LOG(kMajor, "[OfflineItem]: Parsing failed -> Missing required info for bundle : group");
   }
   quantityPromotion = quantity > 0 && replacedQuantity > 0 && replacedQuantity < quantity;

@@ -370,7 +370,9 @@ TEST_F(MovranFrameTest, AddressesOfOtherSchemesAreRefusedAndNothingIsRead) {
   const std::string urls[] = {"file://" + file.string(),
                               "ftp://127.0.0.1:" + std::to_string(backend_.server.Port()) + "/x", "ldap://127.0.0.1/x",
                               "no scheme at all"};
-  const std::size_t before = backend_.server.Requests().size();
+  // Start-up traffic (locator, authorisation, configuration) may still arrive: only the social
+  // routes count.
+  const std::size_t before = SocialRequests().size();
   for (const std::string& url : urls) {
     NyraRequest request;
     request.State().params["URL"] = url;
@@ -382,7 +384,7 @@ TEST_F(MovranFrameTest, AddressesOfOtherSchemesAreRefusedAndNothingIsRead) {
     EXPECT_EQ(data, nullptr) << url;
     EXPECT_EQ(Social().SendUrlRequest(url, &data, &size, true, {}, nullptr), NyraResult::kBadParameter) << url;
   }
-  EXPECT_EQ(backend_.server.Requests().size(), before);
+  EXPECT_EQ(SocialRequests().size(), before);
 }
 
 // ---- The builder ----

@@ -8,6 +8,7 @@
 
 #include "core/PlatformConfig.h"
 #include "popupslib/PopUpsLib.h"
+#include "testkit/ScopedDocuments.h"
 #include "testkit/TempDir.h"
 #include "tracking/TrackingManager.h"
 
@@ -25,6 +26,7 @@ std::shared_ptr<PlatformLayer> FakePlatform() {
 }
 
 TEST(PopUpsLibTest, MadeOnlyWithItsServicesAliveAndOnlyOnce) {
+  testkit::ScopedDocuments documents;
   std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::CreateSingleInstance({});
   std::shared_ptr<Nyra> client = FakeClient();
   std::shared_ptr<PlatformLayer> platform = FakePlatform();
@@ -47,6 +49,7 @@ TEST(PopUpsLibTest, TheWorkFolderIsMadeUnderTheCaches) {
   kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
   const std::string saved = config.caches;
   config.caches = (dir.Path() / "caches").string();
+  testkit::ScopedDocuments documents;
   std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::CreateSingleInstance({});
   std::shared_ptr<Nyra> client = FakeClient();
   std::shared_ptr<PlatformLayer> platform = FakePlatform();

@@ -199,8 +199,9 @@ class EventStore {
   // The connectivity probe's tick for a send interval: 5 seconds before the send, at least tick 1.
   static std::uint32_t TimerPeriodFor(std::uint32_t sendInterval);
 
-  const std::string& dataDir;
-  const std::string& auxDir;
+  // Copies: a store built on temporary texts keeps its folders.
+  const std::string dataDir;
+  const std::string auxDir;
 
   std::string sessionsPath, timerPath, devicePath, trackingConfigPath;
   std::string qaMirrorPath, fatPath, tfatPath, linkedPath, tokenPath;
@@ -228,8 +229,9 @@ class EventStore {
   std::mutex deviceFileLock;
   std::mutex qaMirrorLock;
 
-  // The remote configuration whose deactivated types Push refuses; none until one is attached.
-  DomraConfigManager* remoteConfig = nullptr;
+  // The remote configuration whose deactivated types Push refuses; none until one is attached (the
+  // launch attaches it while other threads may already push).
+  std::atomic<DomraConfigManager*> remoteConfig{nullptr};
 
   // The token records; the storing worker's alone.
   TokenRecord fatCache;

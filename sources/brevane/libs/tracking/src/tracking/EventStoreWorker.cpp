@@ -199,9 +199,15 @@ void EventStore::OnSendTrigger() {
   const bool urlKnown = manager != nullptr && manager->nyraManager != nullptr && manager->nyraManager->serviceUrlKnown;
   const bool notRecovering = !recoveryRunning.load();
   const bool active = manager != nullptr && manager->active.load();
-  if (connected && notOverwhelmed && urlKnown && notRecovering && recoveryWasStarted && active) {
-    VTOTv3::Log(msg::kManagerTimerHasFiredForNetwork, 0);
-    std::unique_lock<std::mutex> batch(batchLock, std::try_to_lock);
+  // While the service is overwhelmed a trigger is blocked without trying the sending cycle's lock,
+  // and every tenth one lifts the block: were overwhelmed one of the conditions that let a trigger
+  // reach its count, the block would never end and nothing would be sent again.
+  if (connected && urlKnown && notRecovering && recoveryWasStarted && active) {
+    std::unique_lock<std::mutex> batch(batchLock, std::defer_lock);
+    if (notOverwhelmed) {
+      VTOTv3::Log(msg::kManagerTimerHasFiredForNetwork, 0);
+      batch.try_lock();
+    }
     if (batch.owns_lock()) {
       VTOTv3::Log(msg::kManagerTimerProperlyAcquiredLOCKOnNetwork, 0);
       if (!sendingEnabled.load()) {

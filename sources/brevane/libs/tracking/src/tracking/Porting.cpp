@@ -68,7 +68,9 @@ std::string GetMacAddress() {
   return address.empty() ? kNoHardwareAddress : address;
 }
 
-std::string GetDocumentsPath() { return ios::GetDocumentsDirectory(); }
+// Read from the configuration on each call, as the QA files' paths are: the manager is built anew
+// after a release, possibly on another documents folder.
+std::string GetDocumentsPath() { return kiv::FolderText(kiv::PlatformConfig::Instance().documents); }
 
 std::string GetResourcePath() { return kiv::PlatformConfig::Instance().applicationRoot; }
 

@@ -63,13 +63,23 @@ bool IsQaControlType(std::uint32_t type) { return type >= 2 && type <= 5; }
 
 }  // namespace
 
-TrackingManagerImpl::TrackingManagerImpl(EventStore& store) : store(store), freeSpaceMB(&Porting::GetFreeSpaceMB) {
+TrackingManagerImpl::TrackingManagerImpl(EventStore& store)
+    : dataDirectory(store.dataDir),
+      resourceDirectory(store.auxDir),
+      store(store),
+      freeSpaceMB(&Porting::GetFreeSpaceMB) {
+  TakeFirstLaunch();
+  RegisterPauseTypesOfTheManager();
+}
+
+void TrackingManagerImpl::TakeFirstLaunch() {
   // The store makes its queue files when it is built, so a first launch is told by the session
   // record, which only a resume writes.
-  {
-    std::lock_guard<std::mutex> hold(FileSystemLock());
-    firstLaunch.store(::access(store.sessionsPath.c_str(), F_OK) != 0);
-  }
+  std::lock_guard<std::mutex> hold(FileSystemLock());
+  firstLaunch.store(::access(store.sessionsPath.c_str(), F_OK) != 0);
+}
+
+void TrackingManagerImpl::RegisterPauseTypesOfTheManager() {
   for (const int type : kPauseTypesOfTheManager) IgnoreEventType(type);
 }
 
@@ -202,16 +212,17 @@ void TrackingManagerImpl::SetDelay(unsigned seconds) {
 }
 
 double TrackingManagerImpl::SessionElapsed() const {
-  if (!sessionClockRunning) return 0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - sessionClockStart).count();
+  if (!sessionClockRunning.load()) return 0;
+  const std::chrono::steady_clock::time_point start{std::chrono::steady_clock::duration(sessionClockStart.load())};
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void TrackingManagerImpl::StartSessionClock() {
-  sessionClockStart = std::chrono::steady_clock::now();
-  sessionClockRunning = true;
+  sessionClockStart.store(std::chrono::steady_clock::now().time_since_epoch().count());
+  sessionClockRunning.store(true);
 }
 
-void TrackingManagerImpl::StopSessionClock() { sessionClockRunning = false; }
+void TrackingManagerImpl::StopSessionClock() { sessionClockRunning.store(false); }
 
 std::shared_ptr<const TrackingService> TrackingManagerImpl::GetTrackingService() const {
   std::lock_guard<std::mutex> hold(serviceLock_);

@@ -1,10 +1,13 @@
 #pragma once
-// vtotv3::TrackingManagerImpl: the tracking SDK's manager. For now its least form: the session and
-// game-time state that the store's records keep across runs (tracking/EventStore.h's
-// NextSessionId, UpdateGameTime, DetectDevice), the values the store stamps on every event it
-// stores (StampStoreParameters), the tracking service's address that the online-client link
-// publishes, and its add operation, which hands an event to the store. The manager proper (its
-// workers, resume and pause) drives these later.
+// vtotv3::TrackingManagerImpl: the tracking SDK's manager, one per process (GetInstance). It keeps
+// its files in the data folder "gv3" under the documents folder, reads the QA switch file, owns the
+// event store, the link to the online client, the connectivity probe, the QA listening server (with
+// the TCP switch) and the I/O service with its workers, and runs the application's life cycle that
+// every event depends on: the launch (Initialize), OnResume, OnPause and the shutdown. It holds the
+// session and game-time state that the store's records keep across runs, the values the store
+// stamps on every event, and the gate every event passes (AddEvent).
+//
+// A manager can also be built on a store its caller owns: the tests drive its parts that way.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -30,8 +33,10 @@ class PlatformLayer;
 namespace vtotv3 {
 
 class DNSClient;
+class DomraConfigManager;
 class EventStore;
 class NyraManager;
+class TCPServer;
 
 // Where packages go: the tracking service's host (with its port when the locator names one) and
 // whether to speak TLS. Published whole: a reader holds an immutable copy.
@@ -52,10 +57,23 @@ class TrackingManagerImpl {
   static constexpr int kAccepted = 1;
   static constexpr int kRefused = 2;
 
+  // The SDK's revision, stamped on built-in events and named by the protocol.
+  static constexpr char kRevisionText[] = "$Revision: 56487 $";
+
   // Registers the types that other libraries may add while the game is paused.
   explicit TrackingManagerImpl(EventStore& store);
-  // Shuts down (the workers joined) when that has not happened yet.
+  // The manager of the process: the data folder "gv3" under the documents folder (0700; the
+  // documents folder itself when it cannot be made), the QA switch file of the documents folder,
+  // the store on the data folder, the online-client link, the QA listening server with the TCP
+  // switch, then the workers for that many cores with the storing worker on one.
+  TrackingManagerImpl(const std::string& documentsPath, const std::string& resourcePath, std::weak_ptr<Nyra> client,
+                      unsigned cores);
+  // Shuts down (the workers joined) when that has not happened yet; the process's manager also
+  // clears the QA switches, the types accepted in pause and its instance.
   ~TrackingManagerImpl();
+  // The process's manager, built on first use from the platform configuration's documents and
+  // application folders and the machine's core count; the same one until it is destroyed.
+  static TrackingManagerImpl* GetInstance(std::weak_ptr<Nyra> client);
   TrackingManagerImpl(const TrackingManagerImpl&) = delete;
   TrackingManagerImpl& operator=(const TrackingManagerImpl&) = delete;
 
@@ -103,6 +121,8 @@ class TrackingManagerImpl {
   // Calls out of order are logged and ignored.
   void Initialize(std::uint32_t vgi, const std::string& version, const std::string& descriptorText,
                   const std::string& clientId, const std::shared_ptr<PlatformLayer>& layer);
+  // The lines the launch writes to the SDK log first: the SDK's build, the device and the folders.
+  void WriteStartupReport() const;
   void OnResume();
   void OnPause();
   // The I/O service's workers (3, one more above three cores, one more with the QA TCP switch) at
@@ -128,6 +148,16 @@ class TrackingManagerImpl {
   void StartSessionClock();
   void StopSessionClock();
 
+  // The data folder (ending with "/") and the application's data folder; those of the store's owner
+  // for a manager built on a store.
+  const std::string dataDirectory;
+  const std::string resourceDirectory;
+
+ private:
+  // The store of the process's manager; none for a manager built on a store.
+  std::unique_ptr<EventStore> ownedStore_;
+
+ public:
   EventStore& store;
 
   std::atomic<std::uint32_t> sessionNumber{0};
@@ -135,8 +165,9 @@ class TrackingManagerImpl {
   // session clock's reading at the last update (under the store's game-time lock).
   std::atomic<double> gameTime{0};
   double lastElapsed = 0;
-  bool sessionClockRunning = false;
-  std::chrono::steady_clock::time_point sessionClockStart{};
+  // The session clock: set and stopped on the main thread, read by the storing worker's stamping.
+  std::atomic<bool> sessionClockRunning{false};
+  std::atomic<std::chrono::steady_clock::rep> sessionClockStart{0};
   std::atomic<std::uint32_t> lastUpdateTime{0};
   std::atomic<std::uint32_t> sessionTime{0};
   std::atomic<std::uint32_t> timeBetweenSessions{0};
@@ -163,6 +194,10 @@ class TrackingManagerImpl {
   std::shared_ptr<NyraManager> nyraManager;
   // The connectivity probe; none until the manager makes it (then counted as not connected).
   std::shared_ptr<DNSClient> dnsClient;
+  // The remote configuration, made by the launch; none before.
+  std::shared_ptr<DomraConfigManager> remoteConfig;
+  // The QA listening server, only with the TCP switch.
+  std::shared_ptr<TCPServer> qaServer;
   // Set at the end of a resume, cleared at a pause.
   std::atomic<bool> active{false};
   // Set while the tracking service asks for less; every tenth blocked send trigger clears it.
@@ -185,6 +220,9 @@ class TrackingManagerImpl {
 
  private:
   std::string ResumeMarkerPath() const;
+  // Construction steps both forms share.
+  void TakeFirstLaunch();
+  static void RegisterPauseTypesOfTheManager();
 
   std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> workGuard_;
   std::vector<std::thread> workers_;

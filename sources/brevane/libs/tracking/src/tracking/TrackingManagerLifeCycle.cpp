@@ -4,19 +4,25 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "platform/PlatformLayer.h"
 #include "tracking/BuiltInEvents.h"
 #include "tracking/Descriptor.h"
 #include "tracking/DNSClient.h"
+#include "tracking/DomraConfigManager.h"
 #include "tracking/EventStore.h"
 #include "tracking/FileIO.h"
 #include "tracking/Log.h"
 #include "tracking/Messages.h"
 #include "tracking/NyraManager.h"
+#include "tracking/Porting.h"
+#include "tracking/QaServer.h"
 #include "tracking/QaSwitches.h"
 #include "tracking/TrackingJson.h"
 #include "tracking/TrackingManagerImpl.h"
@@ -25,6 +31,7 @@ namespace vtotv3 {
 namespace {
 
 constexpr char kResumeMarkerName[] = "Resume.bin";
+constexpr char kDataFolderName[] = "gv3/";
 constexpr std::uint64_t kLeastFreeSpaceMB = 4;
 constexpr int kDescriptorError = 131754;
 constexpr int kDeviceRestartedLaunchType = 106370;
@@ -35,9 +42,110 @@ bool SwitchOn(const JsonValue& vtot, const char* name) {
   return value != nullptr && value->IsInt() && value->GetInt() == 1;
 }
 
+// The process's manager and the lock that builds it.
+std::atomic<TrackingManagerImpl*> soleManager{nullptr};
+std::mutex& SoleManagerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// "gv3" under the documents folder when it exists or can be made (private: it holds the install
+// identity and the access tokens), else the documents folder.
+std::string DataDirectoryUnder(const std::string& documents) {
+  const std::string folder = documents + kDataFolderName;
+  return FileIO::MakeDataFolder(folder) ? folder : documents;
+}
+
+std::string WithSlash(const std::string& folder) {
+  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
 }  // namespace
 
-TrackingManagerImpl::~TrackingManagerImpl() { Shutdown(); }
+TrackingManagerImpl::TrackingManagerImpl(const std::string& documentsPath, const std::string& resourcePath,
+                                         std::weak_ptr<Nyra> client, unsigned cores)
+    : dataDirectory(DataDirectoryUnder(WithSlash(documentsPath))),
+      resourceDirectory(WithSlash(resourcePath)),
+      ownedStore_(std::make_unique<EventStore>(dataDirectory, resourceDirectory)),
+      store(*ownedStore_),
+      onlineClient(std::move(client)),
+      freeSpaceMB(&Porting::GetFreeSpaceMB) {
+  ReadQaSwitches(WithSlash(documentsPath) + VTOTv3::kQaSwitchFileName);
+  TakeFirstLaunch();
+  RegisterPauseTypesOfTheManager();
+  store.manager = this;
+  nyraManager = std::make_shared<NyraManager>();
+  nyraManager->Init(this);
+  qaServer = TCPServer::StartIfSwitchedOn(io);
+  store.qaServer = qaServer;
+  SpawnWorkers(cores);
+  unsigned revision = 0;
+  if (std::sscanf(kRevisionText, "%*s %u", &revision) == 1) SetSdkRevision(revision);
+}
+
+TrackingManagerImpl::~TrackingManagerImpl() {
+  Shutdown();
+  // The server's sockets belong to the I/O service, which goes before it.
+  if (qaServer) qaServer->Stop();
+  qaServer.reset();
+  // A store of the caller's may be gone already; the manager's own goes after these members.
+  if (ownedStore_) {
+    store.qaServer.reset();
+    store.remoteConfig.store(nullptr);
+    store.manager = nullptr;
+  }
+  if (soleManager.load() == this) {
+    VTOTv3::SetNowSwitch(false);
+    VTOTv3::SetLogSwitch(false);
+    VTOTv3::SetTcpSwitch(false);
+    ClearIgnoredEventTypes();
+    soleManager.store(nullptr);
+  }
+}
+
+TrackingManagerImpl* TrackingManagerImpl::GetInstance(std::weak_ptr<Nyra> client) {
+  if (TrackingManagerImpl* manager = soleManager.load()) return manager;
+  std::lock_guard<std::mutex> hold(SoleManagerLock());
+  if (TrackingManagerImpl* manager = soleManager.load()) return manager;
+  auto* manager = new TrackingManagerImpl(Porting::GetDocumentsPath(), Porting::GetResourcePath(), std::move(client),
+                                          std::thread::hardware_concurrency());
+  soleManager.store(manager);
+  return manager;
+}
+
+void TrackingManagerImpl::WriteStartupReport() const {
+  const std::shared_ptr<PlatformLayer> layer = platform.lock();
+  const bool adTracking = layer && layer->deviceInfo && DeviceInfo::IsAdvertisingTrackingEnabled();
+  const std::string revision = std::to_string(SdkRevision());
+  const std::pair<const char*, std::string> lines[] = {
+      {msg::kManagerSeparator, ""},
+      {msg::kManagerUsingTimerOfType, "Asynchronous"},
+      {msg::kManagerUsingSerializer, "Rapid JSON"},
+      {msg::kManagerUsingThreadsFrom, "std"},
+      {msg::kManagerUsingNetworkReactor, "KQUEUE"},
+      {msg::kManagerUsingDevice, layer && layer->deviceInfo ? layer->deviceInfo->GetModel() : kNotAvailable},
+      {msg::kManagerUsingPlatform, "ios"},
+      {msg::kManagerUsingFirmware, Porting::GetOsVersion()},
+      {msg::kManagerUsingRevision, revision},
+      {msg::kManagerUsingCountOfNetworkWorkers, "16"},
+      {msg::kManagerUsingDependency, "Using NYRA"},
+      {msg::kManagerUsingDependency, "Using VTWT2"},
+      {msg::kManagerUsingDeviceMac, Porting::GetMacAddress()},
+      {msg::kManagerUsingHDDeviceIdentifierForVendor, "00000000-0000-0000-0000-000000000000"},
+      {msg::kManagerUsingDeviceIdentifierForVendorIDFV, Porting::GetIdentifierForVendor()},
+      {msg::kManagerUsingDeviceIdentifierForAdvertisingIDFA,
+       adTracking ? Porting::GetAdvertisingIdentifier() : std::string(kNotAvailable)},
+      {msg::kManagerUsingInMBFreeSpace, std::to_string(freeSpaceMB ? freeSpaceMB() : 0)},
+      {msg::kManagerUsingDataDirectory, layer && layer->fileSystem ? dataDirectory : std::string("NOT AVAILABLE")},
+      {msg::kManagerUsingDownloadCode, kNotAvailable},
+      {msg::kManagerUsingXPLCode, kNotAvailable},
+      {msg::kManagerUsingInjectedXPLCode, kNotAvailable},
+      {msg::kManagerUsingTRSEncryption, "0"},
+      {msg::kManagerUsingTRSVersion, "TRSv2"},
+      {msg::kManagerUsingProtocol, "Binary/" + revision},
+  };
+  for (const auto& [text, value] : lines) VTOTv3::Log(text + value, 1);
+}
 
 std::string TrackingManagerImpl::ResumeMarkerPath() const { return store.dataDir + kResumeMarkerName; }
 
@@ -84,6 +192,7 @@ void TrackingManagerImpl::SpawnWorkers(unsigned cores) {
 
 void TrackingManagerImpl::Shutdown() {
   if (workers_.empty()) return;
+  if (qaServer) qaServer->Stop();
   if (dnsClient) dnsClient->Stop();
   {
     std::lock_guard<std::mutex> hold(store.incomingLock);
@@ -111,6 +220,7 @@ void TrackingManagerImpl::Initialize(std::uint32_t gameIdentifier, const std::st
   gameVersion = version;
   clientId = client;
   platform = layer;
+  WriteStartupReport();
   LoadInstallInfo();
   if (!Descriptor::Load(store, descriptorText)) {
     store.Push(MakeErrorEvent(kDescriptorError, msg::kManagerEventsDescriptorCouldNotBeAquired, kNotAvailable), true,
@@ -122,6 +232,8 @@ void TrackingManagerImpl::Initialize(std::uint32_t gameIdentifier, const std::st
   VTOTv3::Log("[Manager]: Using game vgi: " + std::to_string(vgi), 1);
   VTOTv3::Log("[Manager]: Using game version: " + gameVersion, 1);
   VTOTv3::Log("[Manager]: Using client_id: " + clientId, 1);
+  remoteConfig = std::make_shared<DomraConfigManager>(store, this);
+  store.remoteConfig.store(remoteConfig.get());
 }
 
 void TrackingManagerImpl::OnResume() {
@@ -134,8 +246,14 @@ void TrackingManagerImpl::OnResume() {
     return;
   }
   VTOTv3::Log(msg::kManagerAUTHasResumedProperly, 1);
-  StartSessionClock();
-  lastElapsed = 0;
+  // The stored remote configuration is applied once, at the launch's resume.
+  if (launchPending.load() && remoteConfig) remoteConfig->Load();
+  {
+    // The game time's update reads it on the storing worker.
+    std::lock_guard<std::mutex> hold(store.gameTimeLock);
+    StartSessionClock();
+    lastElapsed = 0;
+  }
   if (nyraManager) {
     if (!nyraManager->serviceUrlKnown) {
       nyraManager->RequestServiceUrl();

@@ -107,11 +107,17 @@ TEST_F(TrackingFileIOTest, AStateFileWhoseWriterIsKilledHoldsTheOldOrTheNewRecor
     if (child == 0) {
       close(ready[0]);
       FileIO::RemoveStaleTemporaries(folder);
+      // Each generation's record is padded so a replacement takes several writes. Ready once one
+      // has landed, so a loaded machine cannot kill every child before it writes.
+      int n = before + 1;
+      const auto replace = [&path](int generation) {
+        return FileIO::ReplaceStateRecord(path, Bytes(std::to_string(generation) + std::string(20000, ' '))).Ok();
+      };
+      if (!replace(n)) _exit(3);
       const char byte = 1;
       if (write(ready[1], &byte, 1) != 1) _exit(2);
-      // Each generation's record is padded so a replacement takes several writes.
-      for (int n = before + 1;; ++n) {
-        if (!FileIO::ReplaceStateRecord(path, Bytes(std::to_string(n) + std::string(20000, ' '))).Ok()) _exit(3);
+      for (++n;; ++n) {
+        if (!replace(n)) _exit(3);
       }
     }
     close(ready[1]);

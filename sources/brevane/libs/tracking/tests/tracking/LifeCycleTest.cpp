@@ -11,6 +11,7 @@
 
 #include "TrackingPlatformSupport.h"
 #include "tracking/BuiltInEvents.h"
+#include "tracking/QaServer.h"
 #include "tracking/QaSwitches.h"
 #include "tracking/TrackingManagerImpl.h"
 
@@ -125,6 +126,29 @@ TEST_F(LifeCycleTest, QaSwitchesNeedTheInteger1AndTcpAddsAWorker) {
   EXPECT_EQ(vtotv3::TrackingManagerImpl::WorkerCount(2, false), 3u);
   EXPECT_EQ(vtotv3::TrackingManagerImpl::WorkerCount(4, false), 4u);
   EXPECT_EQ(vtotv3::TrackingManagerImpl::WorkerCount(4, true), 5u);
+}
+
+TEST_F(LifeCycleTest, TheProcessManagerReadsTheDocumentsRootAndKeepsItsFilesInAPrivateFolder) {
+  kiv::PlatformConfig::Instance().qaPort = 0;
+  dir_.Write("docs/QADEBUG.txt", R"({"VTOT":{"TCP":1}})");
+  {
+    vtotv3::TrackingManagerImpl manager(dir_.Str() + "/docs", dir_.Str() + "/app", {}, 4);
+    EXPECT_EQ(manager.dataDirectory, dir_.Str() + "/docs/gv3/");
+    EXPECT_EQ(std::filesystem::status(manager.dataDirectory).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::exists(manager.dataDirectory + "Priority.bin"));
+    EXPECT_EQ(manager.WorkerThreads(), 5u);
+    ASSERT_TRUE(manager.qaServer);
+    EXPECT_TRUE(manager.qaServer->IsListening());
+    EXPECT_TRUE(manager.qaServer->LocalEndpoint().address().is_loopback());
+  }
+  // "gv3" taken by a file: the documents folder itself holds the files.
+  VTOTv3::SetTcpSwitch(false);
+  dir_.Write("other/gv3", "a file");
+  vtotv3::TrackingManagerImpl manager(dir_.Str() + "/other", "", {}, 2);
+  EXPECT_EQ(manager.dataDirectory, dir_.Str() + "/other/");
+  EXPECT_EQ(manager.WorkerThreads(), 3u);
+  EXPECT_FALSE(manager.qaServer);
 }
 
 TEST_F(LifeCycleTest, FourMegabytesFreeClosesTheIntake) {

@@ -182,6 +182,22 @@ TEST_F(StoringWorkerTest, SendTriggerConditions) {
   EXPECT_TRUE(store_->batchReady);
   EXPECT_NE(LogText().find("[Manager]: Sending of events is blocked!"), std::string::npos);
 
+  // The service overwhelmed: triggers are blocked and counted, the tenth lifts the block, and the
+  // next one hands the queues over again.
+  store_->sendingEnabled = true;
+  manager_->networkOverwhelmed = true;
+  manager_->sendTriggerCount = 0;
+  for (int i = 0; i < 9; ++i) Drain({Control(0)});
+  EXPECT_TRUE(manager_->networkOverwhelmed);
+  EXPECT_NE(LogText().find("[Manager]: Timer has fired but is blocked at: 9"), std::string::npos);
+  EXPECT_FALSE(Exists("Stream.bin.Async"));
+  Drain({Control(0)});
+  EXPECT_FALSE(manager_->networkOverwhelmed);
+  Drain({Control(0)});
+  EXPECT_TRUE(Exists("Stream.bin.Async"));
+  std::filesystem::remove(PathOf("Stream.bin.Async"));
+  Drain({trackingtest::MakeEvent(trackingtest::kPlainType)});
+
   // Without a probe nothing counts as connected.
   store_->sendingEnabled = true;
   manager_->dnsClient.reset();

@@ -34,7 +34,7 @@ PointcutsMgr::Environment MakePointcutsEnvironment(Game& game) {
   environment.crmStarted = [] { return CrmManager::IsInitialized(); };
   environment.trackingReady = [] {
     const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance();
-    return tracking && tracking->IsInitialized();
+    return tracking && tracking->IsResumed();
   };
   environment.trigger = [](const std::string& name, bool internet, const Json::Value& arguments,
                            std::int64_t serverSeconds) -> std::int32_t {

@@ -337,7 +337,8 @@ void Game::InitManagers() {
   profileManager_->GetProfile()->AddSavedPart(inventory_.get());
   Created("InventoryMgr");
   // The tracking signals come before the roster and the booster manager, which fire them.
-  appTracking_ = std::make_unique<AppTrackingManager>();
+  appTracking_ = std::make_unique<AppTrackingManager>(
+      AppTrackingManager::Identity{std::stoi(kNumericGameCode), GetGameVersion(), BuildClientId()});
   characters_ = std::make_unique<CharactersManager>();
   characters_->LoadCharacters(*design);
   Created("CharactersManager");
@@ -561,6 +562,9 @@ void Game::Shutdown() {
   boosters_.reset();
   consumables_.reset();
   characters_.reset();
+  // Leaving is a move to the background for the tracking session: a later start reads it as ended
+  // by a pause, not by a crash.
+  if (appTracking_ && !paused) appTracking_->OnPause();
   appTracking_.reset();
   shopItems_.reset();
   inventory_.reset();

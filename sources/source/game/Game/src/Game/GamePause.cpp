@@ -14,6 +14,7 @@
 #include "Game/Game.h"
 #include "Online/OnlineManager.h"
 #include "Online/TimerManager.h"
+#include "Profile/AppTrackingManager.h"
 #include "Online/SettingsStore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/MarketingLinks.h"
@@ -75,6 +76,7 @@ void Game::Pause() {
   }
   if (gameOptions_) gameOptions_->SetMeasurementPaused(true);
   pauseListeners_.ForEach([](GamePauseListener* l) { l->OnPause(); });
+  if (appTracking_) appTracking_->OnPause();
   musicWasPlaying = musicChannel_ && !musicChannel_->GetCurrentTrack().IsEmpty();
   pell::PellEngine* audio = pell::GetPellEngine();
   if (soundMgr_ && !audio->IsOutputSuspended()) audio->SuspendOutput();
@@ -118,6 +120,7 @@ void Game::OnBecomeActive() {
     gameOptions_->SetMeasurementPaused(false);
   }
   if (const ScreenPtr top = TopOfLayer0()) top->OnActivate(0);
+  if (appTracking_) appTracking_->OnResume();
   if (ios::GetFreeDiskSpace() <= kLowSpace && popUpGate_) {
     const ScreenPtr popUp =
         screenManager_ ? screenManager_->FindScreen(GS_PopUp::kStateId, GS_PopUp::kPopUpLayer) : nullptr;

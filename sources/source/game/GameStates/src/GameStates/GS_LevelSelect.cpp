@@ -14,6 +14,7 @@
 #include "GameStates/GS_Achievements.h"
 #include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_Menu.h"
+#include "GameStates/GS_TeamProfile.h"
 #include "GameStates/IncentivePopUps.h"
 #include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
 #include "GameStates/PopUps/GS_PopUpGachaReward.h"
@@ -293,7 +294,7 @@ void GS_LevelSelect::BindButtons() {
   if (profileButtonLs != profileButton)
     ConnectClick(profileButtonLs, [] {
       Sound("sfx_ui_select");
-      KIV_LOG(kiv::kLogInfo, "[GS_LevelSelect] the team profile is not there yet");
+      QueueAnimated(std::make_shared<GS_TeamProfile>(false));
     });
   if (creditsButtonLs != creditsButton) ConnectClick(creditsButtonLs, [this] { OnCreditsButton(); });
   ConnectClick(leftButton, [this] { PreviousLocation(); });

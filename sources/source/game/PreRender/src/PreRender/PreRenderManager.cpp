@@ -4,6 +4,7 @@
 
 #include "Entities/PreRenderConfig.h"
 #include "WickLoader/GUILoader.h"
+#include "WickLoader/Widgets/TextureWidget.h"
 #include "utils/XmlDocument.h"
 
 using kiv::String;
@@ -64,6 +65,16 @@ void PreRenderManager::OnImageRequest(const String& name, bool useAlias, Texture
   if (!image) return;
   const PreRenderIcon icon = useAlias ? Get(name, String()) : Find(name, String());
   PreRenderIcon::ApplyToImage(icon, image);
+}
+
+std::shared_ptr<TextureWidget> PreRenderManager::CreateIcon(const PreRenderIcon& icon, const String& name,
+                                                            const kiv::video::Material& material, std::uint8_t flag) {
+  auto image = std::make_shared<TextureWidget>();
+  image->material = material;
+  image->keepAspectRatio = flag;
+  image->SetName(name);
+  PreRenderIcon::ApplyToImage(icon, image.get());
+  return image;
 }
 
 const PreRenderLib* PreRenderManager::FindLibrary(const String& name) const {

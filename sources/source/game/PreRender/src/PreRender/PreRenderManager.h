@@ -3,6 +3,7 @@
 // looked up by icon name or by alias (the "pre_render" alias file) and put on GUI images. It is a
 // per-level manager (flags 0) that the first level makes and that outlives levels: the level makes
 // it only while none exists and deletes it only while the game resets its per-level classes.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,6 +18,9 @@ class PreRenderConfig;
 class PreRenderRenderer;
 class RenderList;
 class TextureWidget;
+namespace kiv::video {
+class Material;
+}
 
 class PreRenderManager : public LevelManagerBase {
   DECLARE_TYPE_IDENTITY(PreRenderManager, "PreRenderManager", LevelManagerBase)
@@ -44,6 +48,10 @@ class PreRenderManager : public LevelManagerBase {
   PreRenderIcon Get(const kiv::String& alias, const kiv::String& libraryName) const;
   // Puts the icon of a name (or alias) on an image; nothing without an image.
   void OnImageRequest(const kiv::String& name, bool useAlias, TextureWidget* image) const;
+  // A new image named name that shows the icon (its page texture and cell; nothing for the empty
+  // icon), drawn with a copy of the material; flag 1 keeps the icon's aspect ratio.
+  static std::shared_ptr<TextureWidget> CreateIcon(const PreRenderIcon& icon, const kiv::String& name,
+                                                   const kiv::video::Material& material, std::uint8_t flag);
 
   // The library of that name, or null.
   const PreRenderLib* FindLibrary(const kiv::String& name) const;

@@ -3,13 +3,37 @@
 #include <json/value.h>
 
 #include "core/Log.h"
+#include "platform/PlatformLayer.h"
 #include "tracking/TrackingManager.h"
+#include "tracking/Value.h"
 
 namespace {
 AppTrackingManager* g_instance = nullptr;
+// Until the game's events descriptor is built in, the SDK knows no event types.
+constexpr char kNoEventsDescriptor[] = "{}";
 }  // namespace
 
 AppTrackingManager::AppTrackingManager() { g_instance = this; }
+
+AppTrackingManager::AppTrackingManager(const Identity& identity) : AppTrackingManager() {
+  const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance();
+  if (!tracking) return;
+  tracking->Initialize(identity.vgi, identity.version, kNoEventsDescriptor, identity.clientId,
+                       PlatformLayer::GetInstance().lock());
+  tracking->OnResume();
+}
+
+void AppTrackingManager::OnPause() {
+  if (const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance()) {
+    tracking->OnPause();
+  }
+}
+
+void AppTrackingManager::OnResume() {
+  if (const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance()) {
+    tracking->OnResume();
+  }
+}
 
 AppTrackingManager::~AppTrackingManager() {
   if (g_instance == this) g_instance = nullptr;
@@ -45,7 +69,5 @@ void AppTrackingManager::ConnectServicesTracker::OnProfileInitialized(bool /*suc
   if (!owner_.internet || !owner_.internet()) return;
   const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance();
   if (!tracking) return;
-  Json::Value parameters(Json::objectValue);
-  parameters["interaction_result"] = kInteractionResult;
-  tracking->SendEvent(kEventId, parameters);
+  tracking->AddEventWithParameters(kEventId, vtotv3::Value(kInteractionResult));
 }

@@ -1,7 +1,9 @@
 #pragma once
-// AppTrackingManager: the game's tracking front. For now the least of it: the two signals the roster
-// and the booster manager fire (an item obtained from a reward, a booster unit used); the events
-// they become come with the tracking. One instance, reachable process-wide while it exists.
+// AppTrackingManager: the game's tracking front. For now the least of it: it starts the tracking
+// SDK's manager (the launch and the first resume, then a resume and a pause with the game's), and
+// it holds the signals the roster and the booster manager fire (an item obtained from a reward, a
+// booster unit used), whose events come with the game's trackers. One instance, reachable
+// process-wide while it exists.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,7 +23,17 @@ struct AppTrackingEvent {
 
 class AppTrackingManager {
  public:
+  // The game as the tracking SDK names it.
+  struct Identity {
+    std::int32_t vgi = 0;
+    std::string version;
+    std::string clientId;
+  };
+  // Without an identity the SDK is left alone (its owner starts it). With one, the live tracking
+  // facade is launched with the identity, an events descriptor of no events and the platform layer,
+  // and resumed.
   AppTrackingManager();
+  explicit AppTrackingManager(const Identity& identity);
   ~AppTrackingManager();
   AppTrackingManager(const AppTrackingManager&) = delete;
   AppTrackingManager& operator=(const AppTrackingManager&) = delete;
@@ -32,6 +44,10 @@ class AppTrackingManager {
   static constexpr std::size_t kMaxAddedEvents = 1024;
   void AddEvent(AppTrackingEvent event);
   const std::vector<AppTrackingEvent>& AddedEvents() const { return addedEvents_; }
+
+  // The game's pause and its return to the foreground, passed on to the tracking facade.
+  void OnPause();
+  void OnResume();
 
   kiv::Signal<const InventoryItem&> itemObtained;
   kiv::Signal<std::int32_t> boosterUsed;  // the booster type
@@ -47,7 +63,7 @@ class AppTrackingManager {
   std::function<bool()> internet;
   // The handler of tracking event 106282 ("Connect to Hbr services"), connected to the two signals
   // above: a start-up attempt arms it, the next profile initialisation report disarms it and, with
-  // internet, sends the event with "interaction_result" 121025. Neither slot reads the outcome, so
+  // internet, adds the event with "interaction_result" 121025. Neither slot reads the outcome, so
   // at most one event follows each attempt.
   class ConnectServicesTracker {
    public:

@@ -239,8 +239,9 @@ void StoreManager::Update(bool active) {
       if (!screensMissingLogged_)
         KIV_LOG(kiv::kLogWarning, "[StoreManager] no screen state: restored purchases are kept until one is set");
       screensMissingLogged_ = true;
-    } else if (screens_->IsMenuIdle()) {
-      // Nothing shows restored purchases yet: the names are dropped once the menu is idle.
+    } else if (!restoredItemNames.empty() && screens_->IsMenuIdle()) {
+      // Nothing shows restored purchases yet: the names are dropped once the menu is idle (the
+      // screens are asked only while names wait).
       restoredItemNames.clear();
     }
   }

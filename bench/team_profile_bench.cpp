@@ -1,0 +1,100 @@
+// The team screen's build from the layout the demo data writes, against the GUI loader alone.
+//   TeamProfile/Build       the screen queued on the stack and entered: its scene made from the
+//                           file, the 102 carousel cards cloned and set up, the slots, grids,
+//                           panels and texts bound and filled for a full roster and booster table,
+//                           then taken off the stack
+//   TeamProfile/LoaderOnly  the anchor: the same GUI file loaded once and its scene made from it
+//                           through GUILoader (FindWidget, as the screen's LoadScene does), nothing
+//                           bound
+// Over the fake video driver. The closing figure is the ratio of the two.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Characters/CharactersManager.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "GameStates/GS_TeamProfile.h"
+#include "PreRender/PreRenderManager.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/PlayerProfile.h"
+#include "Profile/ProfileManager.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/CoverFlowContainer.h"
+#include "mirel/Path.h"
+#include "stream/MemoryStream.h"
+#include "testkit/RoleFakes.h"
+#include "testkit/ScreenHarness.h"
+#include "testkit/TeamProfileLayoutWriter.h"
+
+namespace {
+
+constexpr const char* kDatabase =
+    "<vexildb><MainCharacters>"
+    "<Character Name='Vexil' Team='Hero' Type='Speed'/><Character Name='Brusk' Team='Brennacks' Type='Power'/>"
+    "<Character Name='Gorran' Team='Dark' Type='Fly'/><Character Name='Lissik' Team='Hero' Type='Fly'/>"
+    "<Character Name='Pennit' Team='Brennacks' Type='Speed'/><Character Name='Grumbar' Team='Dark' Type='Power'/>"
+    "<Character Name='Umbrax' Team='Dark' Type='Speed'/><Character Name='Cressa' Team='Brennacks' Type='Fly'/>"
+    "<Character Name='Torvek' Team='Dark' Type='Power'/></MainCharacters><Boosters>"
+    "<Booster Name='Magnet' Activation='Manual' IconButton='Sprites/b/magnet'><Level Multiplier='8'/></Booster>"
+    "<Booster Name='Spring' Activation='Auto' IconButton='Sprites/b/spring'/>"
+    "<Booster Name='Invincible' Activation='Manual' IconButton='Sprites/b/invincible'/>"
+    "<Booster Name='TimeFreeze' Activation='Auto' IconButton='Sprites/b/timefreeze'/>"
+    "</Boosters></vexildb>";
+
+std::string Layout() { return testkit::TeamProfileFile(testkit::TeamProfileLayoutStyle()); }
+
+void TeamProfileBuild(benchmark::State& state) {
+  testkit::ScreenHarness h;
+  ProfileManager profiles;
+  profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+  InventoryMgr inventory;
+  CharactersManager roster;
+  ConsumablesDB table;
+  testkit::RecordingHud hud;
+  testkit::RecordingBuddies buddies;
+  BoosterMgr boosters(hud, buddies);
+  PreRenderManager icons;
+  pugi::xml_document database;
+  database.load_string(kDatabase);
+  roster.LoadCharacters(database);
+  table.Parse(database);
+  if (!h.LoadGuiFile("team_profile", Layout())) {
+    state.SkipWithError("the layout does not load");
+    return;
+  }
+  std::size_t cards = 0;
+  for (auto _ : state) {
+    auto team = std::make_shared<GS_TeamProfile>(false);
+    h.Screens().QueueScreen(team, 0);
+    h.StepScreens(16);
+    cards += team->carousel.coverFlow ? team->carousel.coverFlow->GetChildCount() : 0;
+    h.Screens().Layer(0).PopTop();
+  }
+  if (cards != 102 * static_cast<std::size_t>(state.iterations())) state.SkipWithError("the carousel is not built");
+  benchmark::DoNotOptimize(cards);
+}
+BENCHMARK(TeamProfileBuild)->Name("TeamProfile/Build")->Unit(benchmark::kMillisecond);
+
+void TeamProfileLoaderOnly(benchmark::State& state) {
+  testkit::ScreenHarness h;
+  const std::string file = Layout();
+  mirel::Path folder, scene;
+  folder.Parse("team_profile", 12);
+  scene.Parse("team_profile/default", 20);
+  std::size_t made = 0;
+  for (auto _ : state) {
+    GUILoader& loader = h.Gui().loader;
+    loader.LoadFile(folder, std::make_shared<kiv::MemoryStream>(file.data(), static_cast<std::uint32_t>(file.size())));
+    made += loader.FindWidget(scene) != nullptr ? 1 : 0;
+  }
+  if (made != static_cast<std::size_t>(state.iterations())) state.SkipWithError("the scene is not made");
+  benchmark::DoNotOptimize(made);
+}
+BENCHMARK(TeamProfileLoaderOnly)->Name("TeamProfile/LoaderOnly")->Unit(benchmark::kMillisecond);
+
+}  // namespace

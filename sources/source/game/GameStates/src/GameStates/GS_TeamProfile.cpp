@@ -1,0 +1,807 @@
+#include "GameStates/GS_TeamProfile.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/BoosterParams.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Buddies/BuddiesManager.h"
+#include "Buddies/BuddyEntity.h"
+#include "Buddies/BuddySlot.h"
+#include "Characters/CharactersManager.h"
+#include "GUI/HUD/HudText.h"
+#include "GUI/HUD/HudWidgets.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelDefinition.h"
+#include "GameModes/CameraMgr.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "GameStates/PopUps/GS_PopUp.h"
+#include "GameStates/WidgetFind.h"
+#include "Online/CRM/PointcutsMgr.h"
+#include "PreRender/PreRenderManager.h"
+#include "Profile/AchievementNotifier.h"
+#include "Profile/InventoryItems.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/MissionManager.h"
+#include "Screens/ScreenManager.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/CoverFlowContainer.h"
+#include "WickLoader/Widgets/GridContainer.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
+#include "WickLoader/Widgets/ScrollContainer.h"
+#include "WickLoader/Widgets/SequenceContainer.h"
+#include "WickLoader/Widgets/TextAreaWidget.h"
+#include "WickLoader/Widgets/TextureWidget.h"
+#include "core/Log.h"
+#include "mirel/Path.h"
+#include "text/LocalizationManager.h"
+#include "text/SafeFormat.h"
+#include "text/TextFormats.h"
+
+namespace {
+
+GS_TeamProfile* g_teamProfile = nullptr;
+
+void Sound(const char* name) { GS_PopUp::PlaySound(kiv::String(name)); }
+
+void ShowWidget(const std::shared_ptr<Widget>& widget, bool shown) {
+  if (widget) widget->SetVisible(shown);
+}
+
+void Enable(const std::shared_ptr<Widget>& widget, bool enabled) {
+  if (widget) widget->SetEnabled(enabled);
+}
+
+template <class T>
+std::shared_ptr<T> AsKind(const std::shared_ptr<Widget>& widget) {
+  return kiv::IsKindOf<T>(widget.get()) ? std::static_pointer_cast<T>(widget) : nullptr;
+}
+
+// The device variant of a container (any kind of container).
+std::shared_ptr<WidgetContainer> DeviceContainer(const char* name, const WidgetContainer* parent) {
+  return FindChildForDevice(name, parent);
+}
+
+SpriteDesc Sprite(std::string_view path) {
+  GUIManager* gui = GUIManager::Instance();
+  if (!gui || path.empty()) return SpriteDesc();
+  mirel::Path parsed;
+  parsed.Parse(path.data(), static_cast<std::uint32_t>(path.size()));
+  return gui->loader.GetSprite(parsed);
+}
+
+CharactersManager* Roster() { return CharactersManager::Instance(); }
+
+bool Owned(std::int32_t character) {
+  const CharactersManager* roster = Roster();
+  return roster && roster->IsCharacterOwned(character);
+}
+
+std::int32_t StateOf(std::int32_t character) {
+  const CharactersManager* roster = Roster();
+  const CharacterInfo* info = roster ? roster->GetCharacterInfo(character) : nullptr;
+  return info ? static_cast<std::int32_t>(info->state) : static_cast<std::int32_t>(CharactersManager::kHidden);
+}
+
+BoosterInventory* EquippedList() {
+  BoosterMgr* boosters = BoosterMgr::Instance();
+  return boosters ? &boosters->GetEquippedBoosters() : nullptr;
+}
+
+bool BuddyUseCompleted() { return GS_LevelSelect::IsChapterCompleted(GS_LevelSelect::kBuddyUseChapter); }
+
+bool ChapterRunning() { return GS_TopBar::Services().IsTutorialChapterRunning(); }
+
+kiv::String OneDecimal(float value) {
+  kiv::String out;
+  if (const kiv::LocalizationManager* texts = kiv::LocalizationManager::Instance())
+    texts->Formats().QuantityFormat().FormatFloat(out, 1, value);
+  return out;
+}
+
+bool AsksForText(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '%' && (text[i + 1] == 's' || text[i + 1] == 'S')) return true;
+  return false;
+}
+
+}  // namespace
+
+GS_TeamProfile* GetTopTeamProfileState() {
+  ScreenManager* screens = ScreenManager::Instance();
+  if (!screens || !g_teamProfile) return nullptr;
+  const auto& stack = screens->Layer(0).Stack();
+  if (stack.empty() || stack.back()->id != GS_TeamProfile::kStateId) return nullptr;
+  return static_cast<const ScreenBase*>(g_teamProfile) == stack.back().get() ? g_teamProfile : nullptr;
+}
+
+// ---- CharacterDescPanel
+
+void CharacterDescPanel::SetCharacter(std::int32_t character) {
+  if (!root) return;
+  const CharactersManager* roster = Roster();
+  const CharacterInfo* info = roster ? roster->GetCharacterInfo(character) : nullptr;
+  if (!info) return;
+  if (name) name->SetText(hud_text::Lookup(info->nameKey.CStr()));
+  static const char* const kTypes[] = {"mc_speed", "mc_fly", "mc_power"};
+  for (std::int32_t t = 0; t < 3; ++t) ShowWidget(FindAs<Widget>(type.get(), kTypes[t]), false);
+  if (info->type >= 0 && info->type < 3) ShowWidget(FindAs<Widget>(type.get(), kTypes[info->type]), true);
+  static const char* const kTeams[] = {"mc_hero", "mc_brennacks", "mc_dark"};
+  for (std::int32_t t = 0; t < 3; ++t) ShowWidget(FindAs<Widget>(team.get(), kTeams[t]), false);
+  if (info->team >= 0 && info->team < 3) ShowWidget(FindAs<Widget>(team.get(), kTeams[info->team]), true);
+  kiv::String text = hud_text::Lookup(info->descriptionKey.CStr());
+  if (AsksForText(text.View())) {
+    // The team's booster: Hero the invincibility magnet, Brennacks the ring conversion, Dark the
+    // enemy conversion; its per-character value (0 when the table has none).
+    static const std::int32_t kTeamBooster[] = {6, 4, 5};
+    if (info->team >= 0 && info->team < 3) {
+      const std::int32_t kind = kTeamBooster[info->team];
+      const ConsumablesDB* table = ConsumablesDB::Instance();
+      const BoosterInfo* row = table ? table->GetBoosterInfo(kind) : nullptr;
+      float value = 0.0f;
+      if (row) {
+        const auto found = row->valueByCharacter.find(character);
+        if (found != row->valueByCharacter.end()) value = found->second;
+      }
+      if (info->team == 1) {
+        const BoosterMgr* boosters = BoosterMgr::Instance();
+        const auto* rings =
+            boosters ? kiv::Cast<BoosterConvertCollectiblesParams>(boosters->FindPrototype(kind)) : nullptr;
+        text = kiv::SafeFormat(text.View(), OneDecimal(rings ? rings->percentOfEffect : 0.0f), OneDecimal(value));
+      } else {
+        text = kiv::SafeFormat(text.View(), OneDecimal(value));
+      }
+    }
+  }
+  if (ability) ability->SetText(text);
+}
+
+// ---- construction
+
+GS_TeamProfile::GS_TeamProfile(bool play) : GS_TopBar(kStateId, kBarrierUpdate | kBarrierRender | kBarrierEvents) {
+  sceneName = kScene;
+  missionPlay = play;
+  buddyInfo.buddy = BuddyInfoPanel::kNoBuddy;
+  menuFlags = MF_NO_CAMERA | MF_NO_RENDER | MF_NO_BACK;
+  TeamCardMaterials::Get().Init();
+  g_teamProfile = this;
+}
+
+GS_TeamProfile::~GS_TeamProfile() {
+  carousel.connections.DisconnectAll();
+  if (g_teamProfile == this) g_teamProfile = nullptr;
+}
+
+// ---- the builder
+
+void GS_TeamProfile::OnEnter(std::int32_t) {
+  // Read before the carousel's first refresh, which selects the lone first card's character.
+  const std::int32_t current = Roster() ? Roster()->GetCurrentCharacterId() : 0;
+  scene = LoadScene(kiv::String(kScene));
+  if (scene) {
+    if (const GUIManager* gui = GUIManager::Instance()) scene->SetSize(gui->screenSize);
+    scene->Update(0);
+  }
+  const WidgetContainer* s = scene.get();
+  main = FindAs<WidgetContainer>(s, "main");
+  btnMissionInfo = ApplyDeviceLayout("btn_mission_info", FindAs<WidgetContainer>(s, "mc_info_btn").get());
+  ShowWidget(btnMissionInfo, missionPlay);
+  Enable(btnMissionInfo, missionPlay);
+
+  teamContainer = FindAs<WidgetContainer>(main.get(), "mc_team");
+  if (teamContainer) {
+    const WidgetContainer* t = teamContainer.get();
+    arc = FindAs<WidgetContainer>(t, "arc_team");
+    seqLeftIn = FindAs<SequenceContainer>(t, "seq_left_in");
+    seqLeftOut = FindAs<SequenceContainer>(t, "seq_left_out");
+    seqRightIn = FindAs<SequenceContainer>(t, "seq_right_in");
+    seqRightOut = FindAs<SequenceContainer>(t, "seq_right_out");
+    seqLeftToRight = FindAs<SequenceContainer>(t, "seq_left_to_right");
+    seqRightToLeft = FindAs<SequenceContainer>(t, "seq_right_to_left");
+  }
+  const WidgetContainer* a = arc.get();
+
+  charDesc.root = FindAs<WidgetContainer>(a, "mc_char_desc");
+  if (charDesc.root) {
+    charDesc.name = FindAs<LabelWidget>(charDesc.root.get(), "txt_char_name");
+    charDesc.type = FindAs<WidgetContainer>(charDesc.root.get(), "mc_char_type");
+    charDesc.team = FindAs<WidgetContainer>(charDesc.root.get(), "mc_team_type");
+    const auto abilityBox = FindAs<WidgetContainer>(charDesc.root->GetParentPointer(), "mc_char_ability_desc");
+    charDesc.ability = FindAs<TextAreaWidget>(abilityBox.get(), "txt_ability_desc");
+  }
+  levelUpPanel.Bind(FindAs<Widget>(a, "mc_char_data"));
+
+  carousel.select = FindAs<WidgetContainer>(a, "mc_char_select");
+  if (carousel.select) {
+    const WidgetContainer* c = carousel.select.get();
+    carousel.coverFlow = FindAs<CoverFlowContainer>(c, "cf_current_char");
+    if (carousel.coverFlow)
+      carousel.connections.Add(
+          carousel.coverFlow->OnScroll,
+          carousel.coverFlow->OnScroll->Connect([this](std::shared_ptr<CoverFlowContainer>) { OnCarouselChanged(); }));
+    btnPrevChar = FindAs<ButtonContainer>(DeviceContainer("mc_prev_char", c).get(), "btn_prev_char");
+    btnNextChar = FindAs<ButtonContainer>(DeviceContainer("mc_next_char", c).get(), "btn_next_char");
+    RefreshSlots();
+  }
+
+  // The carousel's cards: card 0 from the scene and its clones.
+  if (carousel.coverFlow) {
+    const std::shared_ptr<Widget> first = carousel.coverFlow->FindChild(kiv::String("char_0"));
+    if (first) {
+      SetupCharacterCard(first, 0);
+      for (std::int32_t j = 1; j < kCardCount; ++j) {
+        const std::shared_ptr<Widget> card = first->Clone();
+        card->SetName(kiv::SafeFormat("char_%d", j));
+        carousel.coverFlow->AddChild(card);
+        SetupCharacterCard(card, j % CharactersManager::kCharacterCount);
+        card->SetVisible(true);
+      }
+    }
+    carousel.coverFlow->SetCenteredItem(kCentreCard + current, 0);
+  }
+
+  RefreshSlots();
+  charDesc.SetCharacter(carousel.selectedCharacter);
+  levelUpPanel.SetCharacter(carousel.selectedCharacter);
+
+  BuildBoosterSlots();
+  hint = FindAs<Widget>(a, "mc_hint_3");
+  ShowWidget(hint, false);
+  BuildBuddySlots();
+
+  BindTabPanels(true);
+  BuildBoosterGrid();
+  boosterInfo.Bind(DeviceContainer("mc_booster_info_popup", s));
+  ShowWidget(boosterInfo.root, false);
+  btnBoosters = FindAs<ButtonContainer>(boostersButton.inner.get(), "btn_boosters");
+  btnBoostersClose = FindAs<ButtonContainer>(boostersTab.inner.get(), "btn_close");
+
+  BindTabPanels(false);
+  BuildBuddyGrid();
+  buddyInfo.Bind(DeviceContainer("mc_buddy_info_popup", s));
+  ShowWidget(buddyInfo.root, false);
+  btnBuddies = FindAs<ButtonContainer>(buddiesButton.inner.get(), "btn_buddies");
+  btnBuddiesClose = FindAs<ButtonContainer>(buddiesTab.inner.get(), "btn_close");
+
+  btnPlay = ApplyDeviceLayout("btn_play", s);
+  ShowWidget(btnPlay, missionPlay);
+  Enable(btnPlay, missionPlay && Roster() && Owned(Roster()->GetCurrentCharacterId()));
+  btnCharInfo = FindAs<ButtonContainer>(s, "btn_char_info");
+
+  Setup setup;
+  setup.caption = kiv::String("$STR_TEAM_SCREEN_TITLE");
+  SetupContent(scene, setup);
+
+  // The team's buddies from the roster's slots.
+  BuddiesManager* buddies = BuddiesManager::Instance();
+  for (std::size_t m = 0; m < buddySlots.size(); ++m) {
+    TeamBuddySlot& slot = buddySlots[m];
+    if (!slot.IsOpen()) continue;
+    // The roster has two team slots; a scene with more leaves the others empty.
+    BuddySlot* held = buddies && m < 2 ? &buddies->Slot(static_cast<std::int32_t>(m)) : nullptr;
+    if (held && held->IsAssigned())
+      slot.SetBuddy(held->GetName());
+    else
+      slot.Clear();
+  }
+
+  ApplyCharacterBoosterSlots(Roster() ? Roster()->GetCurrentCharacterId() : 0);
+  ShowTeamView(true, true);
+
+  blockers = FindAs<WidgetContainer>(s, "blockers");
+  UpdateTutorialLock();
+  tutorialUnlocked = BuddyUseCompleted();
+  Enable(backButton, tutorialUnlocked);
+
+  const InventoryMgr* inventory = InventoryMgr::Instance();
+  if (!tutorialUnlocked && inventory && inventory->GetItemCount(ItemBooster(kMagnet)) >= 1 && !boosterSlots.empty() &&
+      boosterSlots.front().type == TeamBoosterSlot::kEmpty) {
+    AddBoosterToSlots(kMagnet, -1);
+    SaveBoosterSlots();
+    RefreshBoosterViews();
+  }
+}
+
+void GS_TeamProfile::BuildBoosterSlots() {
+  boosterSlots.clear();
+  const auto slots = FindAs<WidgetContainer>(arc.get(), "mc_slots_boosters");
+  if (!slots) return;
+  for (std::uint32_t i = 0; i < slots->GetChildCount(); ++i) {
+    const std::shared_ptr<Widget> child = slots->GetChildAt(i);
+    if (!kiv::IsKindOf<WidgetContainer>(child.get())) continue;
+    TeamBoosterSlot slot;
+    slot.Bind(static_cast<std::int32_t>(boosterSlots.size()), child);
+    slot.Clear();
+    slot.SetSelected(false);
+    slot.SetReplaceMark(false);
+    boosterSlots.push_back(std::move(slot));
+  }
+}
+
+void GS_TeamProfile::BuildBuddySlots() {
+  buddySlots.clear();
+  const auto slots = FindAs<WidgetContainer>(arc.get(), "mc_slots_buddies");
+  if (!slots) return;
+  for (std::uint32_t i = 0; i < slots->GetChildCount(); ++i) {
+    const std::shared_ptr<Widget> child = slots->GetChildAt(i);
+    if (!kiv::IsKindOf<WidgetContainer>(child.get())) continue;
+    TeamBuddySlot slot;
+    slot.Bind(static_cast<std::int32_t>(buddySlots.size()), child);
+    slot.Clear();
+    slot.SetSelected(false);
+    ShowWidget(slot.replaceMark, false);
+    buddySlots.push_back(std::move(slot));
+  }
+}
+
+void GS_TeamProfile::BindTabPanels(bool boosters) {
+  const WidgetContainer* m = main.get();
+  SlidePanel& bg = boosters ? boostersBg : buddiesBg;
+  bg.Bind(DeviceContainer(boosters ? "mc_boosters_btn_bg" : "mc_buddies_btn_bg", m), "mc_bg", "seq_in", "seq_out");
+  if (boosters) {
+    boostersTitle = FindAs<LabelWidget>(bg.root.get(), "txt_lbl_boosters");
+    boostersDeco = FindAs<Widget>(bg.root.get(), "mc_deco");
+  } else {
+    buddiesTitle = FindAs<LabelWidget>(bg.root.get(), "txt_lbl_buddies");
+    buddiesDeco = FindAs<Widget>(bg.root.get(), "mc_deco");
+  }
+  if (bg.seqIn)
+    // The connection lives as long as the sequence (the screen's scene).
+    bg.seqIn->OnFinished->Connect([this, boosters](std::shared_ptr<SequenceContainer>) {
+      if (boosters)
+        OnBoosterBgShown();
+      else
+        OnBuddyBgShown();
+    });
+  (boosters ? boostersButton : buddiesButton)
+      .Bind(DeviceContainer(boosters ? "mc_boosters_btn" : "mc_buddies_btn", m), "mc_btn", "seq_in", "seq_out");
+  (boosters ? boostersTab : buddiesTab)
+      .Bind(DeviceContainer(boosters ? "mc_boosters_tab" : "mc_buddies_tab", m), "mc_tab", "seq_in", "seq_out");
+}
+
+bool GS_TeamProfile::IsTimeFreezeHidden() {
+  const MissionManager* missions = MissionManager::Instance();
+  const LevelDefinition* mission = missions ? missions->GetMissionDefinition(missions->GetCurrentMission()) : nullptr;
+  if (!mission) return true;
+  const std::uint32_t goals = std::min<std::uint32_t>(mission->starGoalCount, 3);
+  for (std::uint32_t i = 0; i < goals; ++i)
+    if (mission->starGoals[i].timeS != 0) return false;
+  return true;
+}
+
+void GS_TeamProfile::BuildBoosterGrid() {
+  const bool timeFreezeHidden = IsTimeFreezeHidden();
+  boosterScroll = FindAs<ScrollContainer>(boostersTab.inner.get(), "sc1");
+  boosterGrid = FindAs<GridContainer>(boosterScroll.get(), "gc_booster_items");
+  boosterCards.clear();
+  if (!boosterGrid || boosterGrid->GetChildCount() == 0) return;
+  const std::shared_ptr<Widget> cardTemplate = boosterGrid->GetChildAt(0);
+  const ConsumablesDB* table = ConsumablesDB::Instance();
+  const auto newCard = [&](std::int32_t n) {
+    if (n == 0) return cardTemplate;
+    const std::shared_ptr<Widget> card = cardTemplate->Clone();
+    card->SetName(kiv::SafeFormat("item_%d", n));
+    boosterGrid->AddChild(card);
+    return card;
+  };
+  std::int32_t n = 0;
+  for (std::int32_t kind = 0; kind <= kTimeFreeze; ++kind) {
+    const BoosterInfo* info = table ? table->GetBoosterInfo(kind) : nullptr;
+    if (!info || info->skill || (kind == kTimeFreeze && timeFreezeHidden)) continue;
+    BoosterItemCard card;
+    card.Bind(n, newCard(n));
+    if (card.root) {
+      card.type = kind;
+      if (!info->iconButton.IsEmpty()) {
+        if (card.icon) {
+          card.icon->SetMovie(Sprite(info->iconButton.View()));
+          card.icon->SetVisible(true);
+        }
+        ShowWidget(card.selected, false);
+        ShowWidget(card.recommended, false);
+        ShowWidget(card.locked, false);
+        card.root->SetEnabled(true);
+      } else {
+        card.SetEmpty();
+      }
+      ShowWidget(FindAs<Widget>(card.label.get(), "m_active"), info->manualActivation);
+      ShowWidget(FindAs<Widget>(card.label.get(), "m_passive"), !info->manualActivation);
+      card.Refresh();
+    }
+    boosterCards.push_back(std::move(card));
+    ++n;
+  }
+  for (std::int32_t spare = 0; spare < kSpareCards; ++spare, ++n) {
+    BoosterItemCard card;
+    card.Bind(n, newCard(n));
+    card.SetEmpty();
+    ShowWidget(card.root, false);
+    boosterCards.push_back(std::move(card));
+  }
+}
+
+void GS_TeamProfile::BuildBuddyGrid() {
+  buddyScroll = FindAs<ScrollContainer>(buddiesTab.inner.get(), "sc1");
+  buddyGrid = FindAs<GridContainer>(buddyScroll.get(), "gc_buddy_items");
+  buddyCards.clear();
+  if (!buddyGrid || buddyGrid->GetChildCount() == 0) return;
+  const std::shared_ptr<Widget> cardTemplate = buddyGrid->GetChildAt(0);
+  const auto newCard = [&](std::int32_t n) {
+    if (n == 0) return cardTemplate;
+    const std::shared_ptr<Widget> card = cardTemplate->Clone();
+    card->SetName(kiv::SafeFormat("item_%d", n));
+    buddyGrid->AddChild(card);
+    return card;
+  };
+  std::int32_t n = 0;
+  if (const BuddiesManager* buddies = BuddiesManager::Instance()) {
+    for (const BuddyEntity* buddy : buddies->Registered()) {
+      BuddyItemCard card;
+      card.Bind(n, newCard(n));
+      card.SetBuddy(buddy->Entity::GetName());
+      buddyCards.push_back(std::move(card));
+      ++n;
+    }
+  }
+  for (std::int32_t spare = 0; spare < kSpareCards; ++spare, ++n) {
+    BuddyItemCard card;
+    card.Bind(n, newCard(n));
+    card.SetPlaceholder();
+    ShowWidget(card.root, false);
+    buddyCards.push_back(std::move(card));
+  }
+}
+
+void GS_TeamProfile::SetupCharacterCard(const std::shared_ptr<Widget>& card, std::int32_t character) {
+  const auto holder = FindAs<WidgetContainer>(kiv::Cast<WidgetContainer>(card.get()), "mc_char");
+  if (!holder) return;
+  const kiv::String name = CharactersManager::GetCharacterName(character);
+  const PreRenderManager* icons = PreRenderManager::Instance();
+  const PreRenderIcon icon = icons ? icons->Find(name, kiv::String()) : PreRenderIcon();
+  const std::int32_t state = StateOf(character);
+  holder->RemoveAllChildren();
+  holder->AddChild(PreRenderManager::CreateIcon(
+      icon, name, TeamCardMaterials::Get().ForState(state == 0 || state == 1 ? state : 2), 1));
+  holder->SetVisible(true);
+}
+
+// ---- the screen's operations
+
+bool GS_TeamProfile::HandleEvent(EventRecord& event) {
+  if (panelState == kTransition) return false;
+  return GS_TopBar::HandleEvent(event);
+}
+
+void GS_TeamProfile::Update(std::uint32_t ms) {
+  GS_TopBar::Update(ms);
+  if (panelState == kTransition && awaitedSequence && !awaitedSequence->IsCycled() &&
+      awaitedSequence->GetElapsed() >= awaitedSequence->GetDuration()) {
+    panelState = nextPanelState;
+    awaitedSequence.reset();
+  }
+  if (AchievementNotifier* notifier = AchievementNotifier::Instance()) notifier->CheckNewlyCompleted();
+}
+
+void GS_TeamProfile::Show() {
+  GS_Menu::Show();
+  if (GameLevel* level = GameLevel::Current())
+    if (auto* cameras = kiv::Cast<CameraMgr>(level->GetCameraObserver())) cameras->SetCameraAtPriority(8, true, 0);
+  if (PointcutsMgr* pointcuts = PointcutsMgr::Instance()) {
+    pointcuts->EnterSection(kiv::String("team_profile"));
+    pointcuts->EnterSection(kiv::String("video_promo"));
+  }
+}
+
+void GS_TeamProfile::BindButtons() {
+  GS_TopBar::BindButtons();
+  ConnectClick(btnMissionInfo, [this] { OnMissionInfo(); });
+  ConnectClick(btnPlay, [this] { OnPlay(); });
+  ConnectClick(btnBoosters, [this] { OnBoostersTab(); });
+  ConnectClick(btnBoostersClose, [this] { OnBoostersTabClose(); });
+  ConnectClick(btnBuddies, [this] { OnBuddiesTab(); });
+  ConnectClick(btnBuddiesClose, [this] { OnBuddiesTabClose(); });
+  ConnectClick(btnPrevChar, [this] { OnPrevCharacter(); });
+  ConnectClick(btnNextChar, [this] { OnNextCharacter(); });
+  // Each slot's and card's handler knows its index.
+  for (TeamBoosterSlot& slot : boosterSlots) {
+    const std::int32_t i = slot.index;
+    ConnectClick(slot.btnSlot, [this, i] { OnBoosterSlot(i); });
+    ConnectClick(slot.btnRemove, [this, i] { OnBoosterSlotRemove(i); });
+    if (slot.type == TeamBoosterSlot::kEmpty && slot.container && slot.IsOpen()) Enable(slot.btnSlot, tutorialUnlocked);
+  }
+  for (TeamBuddySlot& slot : buddySlots) {
+    const std::int32_t i = slot.index;
+    ConnectClick(slot.btnSlot, [this, i] { OnBuddySlot(i); });
+    ConnectClick(slot.btnRemove, [this, i] { OnBuddySlotRemove(i); });
+    if (slot.buddyName.IsEmpty()) Enable(slot.btnSlot, tutorialUnlocked);
+  }
+  for (const BoosterItemCard& card : boosterCards) {
+    const std::int32_t i = card.index;
+    ConnectClick(card.root, [this, i] { OnBoosterCard(i); });
+  }
+  ConnectClick(boosterInfo.btnBuy, [this] { OnBoosterBuy(); });
+  ConnectClick(boosterInfo.btnEquip, [this] { OnBoosterEquip(); });
+  ConnectClick(boosterInfo.btnEquipped, [this] { OnBoosterEquipped(); });
+  for (const BuddyItemCard& card : buddyCards) {
+    const std::int32_t i = card.index;
+    ConnectClick(card.root, [this, i] { OnBuddyCard(i); });
+  }
+  ConnectClick(buddyInfo.btnBuy, [this] { OnBuddyBuy(); });
+  ConnectClick(buddyInfo.btnEquip, [this] { OnBuddyEquip(); });
+  ConnectClick(boosterInfo.btnClose, [this] { OnBoosterInfoClose(); });
+  ConnectClick(buddyInfo.btnClose, [this] { OnBuddyInfoClose(); });
+  ConnectClick(levelUpPanel.btnLevelUp, [this] { OnLevelUp(); });
+  ConnectClick(levelUpPanel.btnBuy, [this] { OnBuyCharacter(); });
+  ConnectClick(btnCharInfo, [this] { OnCharacterInfo(); });
+}
+
+void GS_TeamProfile::AttachToSequence(const std::shared_ptr<Widget>& widget,
+                                      const std::shared_ptr<SequenceContainer>& sequence, bool atEnd) {
+  if (!widget) return;
+  const std::shared_ptr<Widget> keep = widget;
+  if (const std::shared_ptr<WidgetContainer> parent = keep->GetParent()) parent->RemoveChild(keep);
+  if (!sequence) return;
+  sequence->AddChild(keep);
+  if (atEnd) {
+    sequence->SetElapsed(sequence->GetDuration());
+    sequence->SetPaused(true);
+  } else {
+    sequence->Play();
+  }
+  sequence->Sample();
+}
+
+void GS_TeamProfile::ShowTeamView(bool fromBoosters, bool instant) {
+  const std::shared_ptr<SequenceContainer>& arcSequence = fromBoosters ? seqRightIn : seqLeftIn;
+  SlidePanel& tab = fromBoosters ? boostersTab : buddiesTab;
+  SlidePanel& button = fromBoosters ? boostersButton : buddiesButton;
+  SlidePanel& bg = fromBoosters ? boostersBg : buddiesBg;
+  SlidePanel& otherButton = fromBoosters ? buddiesButton : boostersButton;
+  SlidePanel& otherBg = fromBoosters ? buddiesBg : boostersBg;
+  SlidePanel& otherTab = fromBoosters ? buddiesTab : boostersTab;
+  AttachToSequence(arc, arcSequence, instant);
+  AttachToSequence(tab.inner, tab.seqOut, instant);
+  AttachToSequence(button.inner, button.seqIn, true);
+  AttachToSequence(bg.inner, bg.seqIn, true);
+  AttachToSequence(otherButton.inner, otherButton.seqIn, instant);
+  AttachToSequence(otherBg.inner, otherBg.seqIn, instant);
+  AttachToSequence(otherTab.inner, otherTab.seqOut, true);
+  awaitedSequence = arcSequence;
+  Enable(btnBoosters, true);
+  Enable(btnBuddies, true);
+  panelState = kTransition;
+  nextPanelState = kTeamView;
+}
+
+void GS_TeamProfile::OnBoosterBgShown() {
+  if (nextPanelState != kTeamView) return;
+  ShowWidget(boostersTitle, true);
+  ShowWidget(boostersDeco, true);
+}
+
+void GS_TeamProfile::OnBuddyBgShown() {
+  if (nextPanelState != kTeamView) return;
+  ShowWidget(buddiesTitle, true);
+  ShowWidget(buddiesDeco, true);
+}
+
+void GS_TeamProfile::EnableEmptySlots() {
+  for (TeamBoosterSlot& slot : boosterSlots)
+    if (slot.type == TeamBoosterSlot::kEmpty && slot.container && slot.IsOpen()) Enable(slot.btnSlot, true);
+  for (TeamBuddySlot& slot : buddySlots)
+    if (slot.buddyName.IsEmpty()) Enable(slot.btnSlot, true);
+}
+
+void GS_TeamProfile::UpdateTutorialLock() {
+  const bool completed = BuddyUseCompleted();
+  const bool running = ChapterRunning();
+  if (blockers && (completed || running)) blockers->RemoveAllChildren();
+  levelUpPanel.UpdateButtonLock();
+  const bool was = tutorialUnlocked;
+  tutorialUnlocked = completed || running;
+  Enable(backButton, tutorialUnlocked);
+  if (tutorialUnlocked && !was) EnableEmptySlots();
+}
+
+// ---- character selection and booster slots
+
+std::int32_t GS_TeamProfile::SlotCapacity(std::int32_t level) {
+  switch (level) {
+    case 1:
+    case 2:
+      return 1;
+    case 3:
+    case 4:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+void GS_TeamProfile::RefreshSlots() {
+  const std::int32_t centred = carousel.select && carousel.coverFlow ? carousel.coverFlow->GetCenteredItem() : -1;
+  carousel.centredCard = centred;
+  if (centred < 0) {
+    carousel.selectedCharacter = CharacterCarousel::kNoCharacter;
+    return;
+  }
+  const std::int32_t character = centred % CharactersManager::kCharacterCount;
+  if (character == carousel.selectedCharacter) return;
+  SaveBoosterSlots();
+  carousel.selectedCharacter = character;
+  const bool owned = Owned(character);
+  Enable(btnPlay, owned && missionPlay);
+  if (owned)
+    if (CharactersManager* roster = Roster()) roster->SelectCharacter(character);
+  levelUpPanel.SetCharacter(character);
+  charDesc.SetCharacter(character);
+  boosterInfo.SetBooster(boosterInfo.type, character);
+  ApplyCharacterBoosterSlots(character);
+  for (BoosterItemCard& card : boosterCards)
+    if (card.type != BoosterItemCard::kEmpty) card.Refresh();
+  const TeamBoosterSlot* holding = nullptr;
+  for (const TeamBoosterSlot& slot : boosterSlots)
+    if (slot.type == boosterInfo.type && slot.count > 0) holding = &slot;
+  boosterInfo.RefreshButtons(holding);
+  if (selectedBoosterSlot != -1) {
+    const auto index = static_cast<std::size_t>(selectedBoosterSlot);
+    if (index >= boosterSlots.size() || !boosterSlots[index].container || !boosterSlots[index].IsOpen()) {
+      if (index < boosterSlots.size()) boosterSlots[index].SetSelected(false);
+      selectedBoosterSlot = -1;
+    }
+  }
+  if (IsWidgetShown(buddyInfo.root.get())) buddyInfo.RefreshButtons();
+}
+
+void GS_TeamProfile::ApplyCharacterBoosterSlots(std::int32_t character) {
+  const CharactersManager* roster = Roster();
+  const CharacterInfo* info = roster ? roster->GetCharacterInfo(character) : nullptr;
+  const auto open = static_cast<std::size_t>(info ? roster->GetOwnedCharactersOfTeam(info->team).size() : 0);
+  const std::int32_t capacity = SlotCapacity(roster ? roster->GetCharacterLevel(character) : 1);
+  BoosterInventory* list = EquippedList();
+  if (list && IsTimeFreezeHidden())
+    for (BoosterInventoryEntry& entry : list->entries)
+      if (entry.type == kTimeFreeze) entry.count = 0;
+  const bool owned = Owned(character);
+  for (std::size_t i = 0; i < boosterSlots.size(); ++i) {
+    TeamBoosterSlot& slot = boosterSlots[i];
+    if (!owned) {
+      slot.SetLocked(true);
+      continue;
+    }
+    if (i < open) {
+      slot.SetLocked(false);
+      slot.capacity = capacity;
+      BoosterInventoryEntry entry;
+      if (list && i < list->entries.size()) entry = list->entries[i];
+      const std::int32_t n = std::min(capacity, entry.count);
+      if (n == 0 || entry.type == TeamBoosterSlot::kEmpty) {
+        slot.Clear();
+      } else {
+        slot.SetBooster(entry.type);
+        slot.SetCount(n);
+      }
+      continue;
+    }
+    if (slot.type != TeamBoosterSlot::kEmpty && list) list->Set(static_cast<std::uint32_t>(i), 8, 0);
+    slot.Clear();
+    slot.SetLocked(true);
+  }
+}
+
+void GS_TeamProfile::AddBoosterToSlots(std::int32_t kind, std::int32_t slotIndex) {
+  if (boosterSlots.empty()) return;
+  for (TeamBoosterSlot& slot : boosterSlots) {
+    if (slot.type != kind) continue;
+    slot.SetCount(slot.count + 1);
+    Sound("ui_boosterEquipped");
+    return;
+  }
+  TeamBoosterSlot* target = nullptr;
+  if (slotIndex == -1) {
+    for (TeamBoosterSlot& slot : boosterSlots)
+      if (slot.container && slot.IsOpen() && slot.type == TeamBoosterSlot::kEmpty) {
+        target = &slot;
+        break;
+      }
+  } else if (slotIndex >= 0 && static_cast<std::size_t>(slotIndex) < boosterSlots.size()) {
+    target = &boosterSlots[static_cast<std::size_t>(slotIndex)];
+  }
+  if (!target) return;
+  target->SetBooster(boosterInfo.type);
+  target->SetCount(1);
+  Enable(target->btnSlot, true);
+  Sound("ui_boosterEquipped");
+}
+
+void GS_TeamProfile::SaveBoosterSlots() {
+  BoosterInventory* list = EquippedList();
+  if (!list) return;
+  for (const TeamBoosterSlot& slot : boosterSlots) {
+    const bool empty = slot.type == TeamBoosterSlot::kEmpty;
+    list->Set(static_cast<std::uint32_t>(slot.index), empty ? 8 : slot.type, empty ? 0 : slot.count);
+  }
+}
+
+void GS_TeamProfile::RefreshBoosterViews() {
+  for (TeamBoosterSlot& slot : boosterSlots) slot.RefreshCount();
+  if (IsWidgetShown(boosterInfo.root.get())) {
+    boosterInfo.SetBooster(boosterInfo.type, carousel.selectedCharacter);
+    const TeamBoosterSlot* holding = nullptr;
+    for (const TeamBoosterSlot& slot : boosterSlots)
+      if (slot.type == boosterInfo.type) {
+        holding = &slot;
+        break;
+      }
+    boosterInfo.RefreshButtons(holding);
+  }
+  if (IsWidgetShown(buddyInfo.root.get())) {
+    buddyInfo.SetBuddy(buddyInfo.buddyName);
+    buddyInfo.RefreshButtons();
+  }
+}
+
+void GS_TeamProfile::OnCarouselChanged() {
+  if (!carousel.coverFlow || carousel.coverFlow->GetCenteredItem() == carousel.centredCard) return;
+  RefreshSlots();
+  Sound("ui_switchCharacter");
+}
+
+// ---- handlers
+
+void GS_TeamProfile::NotYet(const char* action) {
+  Sound("sfx_ui_select");
+  KIV_LOG(kiv::kLogInfo, "[GS_TeamProfile] %s is not there yet", action);
+}
+
+void GS_TeamProfile::OnMissionInfo() { NotYet("the mission information"); }
+void GS_TeamProfile::OnPlay() { NotYet("the mission start from the team screen"); }
+void GS_TeamProfile::OnBoostersTab() { NotYet("the boosters tab"); }
+void GS_TeamProfile::OnBuddiesTab() { NotYet("the buddies tab"); }
+
+void GS_TeamProfile::OnBoostersTabClose() {
+  if (panelState == kTransition) return;
+  ShowTeamView(true, false);
+}
+
+void GS_TeamProfile::OnBuddiesTabClose() {
+  if (panelState == kTransition) return;
+  ShowTeamView(false, false);
+}
+
+void GS_TeamProfile::OnPrevCharacter() {
+  if (panelState == kTransition || !carousel.coverFlow) return;
+  std::int32_t i = carousel.coverFlow->GetCenteredItem();
+  if (i == 0) i = static_cast<std::int32_t>(carousel.coverFlow->GetChildCount());
+  const std::int32_t target = i - 1;
+  if (btnPlay && !Owned(target % CharactersManager::kCharacterCount)) btnPlay->SetEnabled(false);
+  carousel.coverFlow->SetCenteredItem(target, 400);
+}
+
+void GS_TeamProfile::OnNextCharacter() {
+  if (panelState == kTransition || !carousel.coverFlow) return;
+  const std::int32_t i = carousel.coverFlow->GetCenteredItem();
+  const std::int32_t target = i + 1 == static_cast<std::int32_t>(carousel.coverFlow->GetChildCount()) ? 0 : i + 1;
+  if (btnPlay && !Owned(target % CharactersManager::kCharacterCount)) btnPlay->SetEnabled(false);
+  carousel.coverFlow->SetCenteredItem(target, 400);
+}
+
+void GS_TeamProfile::OnBoosterSlot(std::int32_t) { NotYet("choosing a booster slot"); }
+void GS_TeamProfile::OnBoosterSlotRemove(std::int32_t) { NotYet("emptying a booster slot"); }
+void GS_TeamProfile::OnBuddySlot(std::int32_t) { NotYet("choosing a buddy slot"); }
+void GS_TeamProfile::OnBuddySlotRemove(std::int32_t) { NotYet("emptying a buddy slot"); }
+void GS_TeamProfile::OnBoosterCard(std::int32_t) { NotYet("the booster information"); }
+void GS_TeamProfile::OnBoosterBuy() { NotYet("buying a booster"); }
+void GS_TeamProfile::OnBoosterEquip() { NotYet("equipping a booster"); }
+void GS_TeamProfile::OnBoosterEquipped() { NotYet("the equipped booster"); }
+void GS_TeamProfile::OnBuddyCard(std::int32_t) { NotYet("the buddy information"); }
+void GS_TeamProfile::OnBuddyBuy() { NotYet("buying a buddy"); }
+void GS_TeamProfile::OnBuddyEquip() { NotYet("equipping a buddy"); }
+void GS_TeamProfile::OnBoosterInfoClose() { NotYet("closing the booster information"); }
+void GS_TeamProfile::OnBuddyInfoClose() { NotYet("closing the buddy information"); }
+void GS_TeamProfile::OnLevelUp() { NotYet("the character level-up"); }
+void GS_TeamProfile::OnBuyCharacter() { NotYet("buying a character"); }
+void GS_TeamProfile::OnCharacterInfo() { NotYet("the character information"); }

@@ -1,0 +1,546 @@
+// The team screen on the harness's real stack and GUI, built from the layout the demo data writes:
+// the carousel's cards, the boosters grid and the TimeFreeze rule, the first visit's Magnet and the
+// back button before the buddy-use chapter, events during a slide; the records' looks (card
+// materials, slot looks, the ghost buddy card, bringing a card to the front); the slot count
+// texts, the booster card's list correction and price, the panels' texts and buttons; the
+// level-up panel's states and its button lock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Buddies/BuddiesManager.h"
+#include "Characters/CharactersManager.h"
+#include "GUI/HUD/HudText.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "GameStates/GS_TeamProfile.h"
+#include "GameStates/TeamProfileRecords.h"
+#include "GameStates/WidgetFind.h"
+#include "PreRender/PreRenderManager.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/MissionManager.h"
+#include "Profile/PlayerProfile.h"
+#include "Profile/ProfileManager.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/CoverFlowContainer.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
+#include "WickLoader/Widgets/SequenceContainer.h"
+#include "WickLoader/Widgets/TextureWidget.h"
+#include "stream/MemoryStream.h"
+#include "text/LocalizationManager.h"
+#include "text/TextFormats.h"
+#include "testkit/LevelDataWriter.h"
+#include "testkit/RoleFakes.h"
+#include "testkit/ScreenHarness.h"
+#include "testkit/ShopFixture.h"
+#include "testkit/TeamProfileLayoutWriter.h"
+#include "testkit/WickWriter.h"
+
+namespace {
+
+using testkit::ScreenHarness;
+
+constexpr const char* kRoster =
+    "<vexildb><MainCharacters>"
+    "<Character Name='Vexil' Team='Hero' Type='Speed' NameLocalization='STR_CHAR_Vexil' AbilityDesc='STR_A'/>"
+    "<Character Name='Brusk' Team='Brennacks' Type='Power'/>"
+    "<Character Name='Gorran' Team='Dark' Type='Fly'/>"
+    "<Character Name='Lissik' Team='Hero' Type='Fly'/>"
+    "<Character Name='Pennit' Team='Brennacks' Type='Speed'/>"
+    "<Character Name='Grumbar' Team='Dark' Type='Power'/>"
+    "<Character Name='Umbrax' Team='Dark' Type='Speed'/>"
+    "<Character Name='Cressa' Team='Brennacks' Type='Fly'/>"
+    "<Character Name='Torvek' Team='Dark' Type='Power'/>"
+    "</MainCharacters></vexildb>";
+
+// Magnet, Spring and Invincible with icons; TimeFreeze with an icon; Spring without level values;
+// a skill type that the grid leaves out.
+constexpr const char* kBoosters =
+    "<vexildb><Boosters>"
+    "<Booster Name='Magnet' Activation='Manual' IconButton='Sprites/b/magnet' NameLocalization='STR_B_MAGNET' "
+    "DescriptionLocalization='STR_B_MAGNET_DESC'><Level Multiplier='8'/><Level Multiplier='10'/></Booster>"
+    "<Booster Name='Spring' Activation='Auto' IconButton='Sprites/b/spring' NameLocalization='STR_B_SPRING'/>"
+    "<Booster Name='Invincible' Activation='Manual' IconButton='Sprites/b/invincible'><Level Multiplier='5'/>"
+    "</Booster>"
+    "<Booster Name='TimeFreeze' Activation='Auto' IconButton='Sprites/b/timefreeze'><Level Multiplier='5'/>"
+    "</Booster>"
+    "<Booster Name='ConvertEnemies' Activation='Manual' Skill='true'/>"
+    "</Boosters></vexildb>";
+
+pugi::xml_document Document(const char* text) {
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(text));
+  return document;
+}
+
+class FakeMenuServices : public MenuServices {
+ public:
+  bool IsOnlineFeatureReady() const override { return false; }
+  bool IsCurrencyReady() const override { return true; }
+  bool IsTutorialChapterRunning() const override { return chapterRunning; }
+  bool CheckConnectionOrShowError(std::int32_t) const override { return false; }
+  void ShowPrivacyNoticeIfNeeded() const override {}
+  bool IsProcessingGifts() const override { return false; }
+  void StartLoad(const kiv::String&, std::int32_t) const override {}
+  bool chapterRunning = false;
+};
+
+std::string Text(const std::shared_ptr<LabelWidget>& label) {
+  return label ? std::string(label->GetText().View()) : "(none)";
+}
+
+bool Visible(const std::shared_ptr<Widget>& widget) { return widget && widget->IsVisible(); }
+
+// The bank the prices' ring and the ghost buddy card come from.
+std::string SpriteFile() {
+  testkit::WickNode module("Module", "square");
+  module.properties.Numbers("Size", {16, 16});
+  testkit::WickNode bank("SpriteBank", "ui_main_color_02");
+  bank.children = {module.Bytes()};
+  for (const char* name : {"mov_img_ring", "mov_buddy_3_ghoust"}) {
+    testkit::WickMovie movie(name);
+    movie.layers.push_back(testkit::WickLayer::Showing("square"));
+    bank.children.push_back(movie.Bytes());
+  }
+  return testkit::WickFile({bank.Bytes()}, "sprites");
+}
+
+// The menus' top bar with its back button and caption.
+std::string TopBar() {
+  testkit::WickNode back("ButtonContainer", "btn_back");
+  back.properties.Numbers("MinSize", {20, 10});
+  testkit::WickNode caption("Label", "val_caption");
+  caption.properties.Numbers("MinSize", {20, 10});
+  testkit::WickNode content("HorizontalContainer", "content");
+  content.children = {back.Bytes(), caption.Bytes()};
+  testkit::WickNode bar("VerticalContainer", "top_bar");
+  bar.children = {content.Bytes()};
+  return bar.Bytes();
+}
+
+bool HasSprite(LabelWidget& label) { return label.GetIcon().bank != nullptr; }
+
+// A number as the current locale writes it with the decimals.
+std::string Decimals(float value, std::int32_t decimals) {
+  kiv::String out;
+  kiv::LocalizationManager::Instance()->Formats().QuantityFormat().FormatFloat(out, decimals, value);
+  return std::string(out.View());
+}
+
+class TeamProfileTest : public ::testing::Test {
+ protected:
+  TeamProfileTest() {
+    GS_TopBar::SetServices(&menus_);
+    h_.Gui().loader.LoadSprites(
+        std::make_shared<kiv::MemoryStream>(sprites_.data(), static_cast<std::uint32_t>(sprites_.size())));
+    EXPECT_TRUE(
+        h_.LoadGuiFile("team_profile", testkit::TeamProfileFile(testkit::TeamProfileLayoutStyle(), {TopBar()})));
+    shop_.Load({{"CharacterItem", "Character_Lissik", "12500"},
+                {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_2", "100"},
+                {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_3", "200"},
+                {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_4", "300"},
+                {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_5", "400"},
+                {"BoosterItem", "Booster_Magnet", "1500"},
+                {"BoosterItem", "Booster_Spring", "250"},
+                {"BuddyItem", "Buddy_Kib_pibble", "12000"}});
+    roster_.LoadCharacters(Document(kRoster));
+    table_.Parse(Document(kBoosters));
+    boosters_.RefreshPrices();
+    h_.AddTexts({{"STR_FORMAT_X_OUT_OF_Y", "%d/%d"},
+                 {"STR_CHARACTER_WILL_BE_UNLOCKED", "chapter %d"},
+                 {"STR_BUDDY_WILL_BE_UNLOCKED", "buddy chapter %d"},
+                 {"STR_FORMAT_TIME_COUNTER", "%s s"},
+                 {"STR_BOOSTERS_LEVEL", "Level "},
+                 {"STR_BOOSTERS_COMMA", ", "},
+                 {"STR_BOOSTERS_SEC", " s"},
+                 {"STR_B_MAGNET", "Magnet"},
+                 {"STR_B_SPRING", "Spring"}});
+    Mission(false);
+  }
+  ~TeamProfileTest() override { GS_TopBar::SetServices(nullptr); }
+
+  // The current mission 1, with a timed star goal or without.
+  void Mission(bool timed) {
+    testkit::LevelDataWriter data;
+    data.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"name", "mvl"}});
+    data.Level({{"index", "1"}, {"name", "demo"}, {"location", "mvl"}, {"type", "Finite"}},
+               {{{"type", "Collect"}, {"n", "10"}, {"time", timed ? "60" : "0"}}, {{"type", "Collect"}, {"n", "20"}}});
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(data.Text().c_str()));
+    missions_.LoadLevelData(document);
+    missions_.ResetProgress();
+    missions_.SetCurrentMission(1);
+  }
+  void CompleteBuddyUse() {
+    profiles_.GetProfile()->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+  }
+  std::shared_ptr<GS_TeamProfile> Open(bool missionPlay = false) {
+    auto team = std::make_shared<GS_TeamProfile>(missionPlay);
+    h_.Screens().QueueScreen(team, 0);
+    h_.Frame();
+    return team;
+  }
+  std::int32_t Magnets() { return inventory_.GetItemCount(ItemBooster(0)); }
+
+  testkit::ScreenHarness h_;
+  const std::string sprites_ = SpriteFile();
+  FakeMenuServices menus_;
+  ProfileManager profiles_;
+  InventoryMgr inventory_;
+  testkit::ShopFixture shop_;
+  CharactersManager roster_;
+  ConsumablesDB table_;
+  testkit::RecordingHud hud_;
+  testkit::RecordingBuddies buddies_;
+  BoosterMgr boosters_{hud_, buddies_};
+  MissionManager missions_;
+  PreRenderManager icons_;
+};
+
+// ---- the build
+
+TEST_F(TeamProfileTest, TheCarouselHoldsOneHundredAndTwoCardsCentredOnTheCurrentCharacter) {
+  CompleteBuddyUse();
+  roster_.UnlockCharacter(CharactersManager::kLissik, false);
+  ASSERT_TRUE(roster_.SelectCharacter(CharactersManager::kLissik));
+  const auto team = Open();
+  ASSERT_NE(team->carousel.coverFlow, nullptr);
+  const CoverFlowContainer& flow = *team->carousel.coverFlow;
+  ASSERT_EQ(flow.GetChildCount(), 102u);
+  for (std::uint32_t j = 0; j < flow.GetChildCount(); ++j) {
+    const auto* card = kiv::Cast<WidgetContainer>(flow.GetChildAt(j).get());
+    ASSERT_NE(card, nullptr);
+    EXPECT_STREQ(card->GetName().CStr(), ("char_" + std::to_string(j)).c_str());
+    const auto* holder = kiv::Cast<WidgetContainer>(card->FindChild(kiv::String("mc_char")).get());
+    ASSERT_NE(holder, nullptr) << j;
+    ASSERT_EQ(holder->GetChildCount(), 1u) << j;
+    // The card's image is the character's pre-rendered icon, named after it.
+    EXPECT_EQ(holder->GetChildAt(0)->GetName(), CharactersManager::GetCharacterName(static_cast<std::int32_t>(j % 9)))
+        << j;
+  }
+  EXPECT_EQ(flow.GetCenteredItem(), 45 + CharactersManager::kLissik);
+  EXPECT_EQ(team->carousel.selectedCharacter, CharactersManager::kLissik);
+  EXPECT_EQ(roster_.GetCurrentCharacterId(), CharactersManager::kLissik) << "the build keeps the current character";
+}
+
+TEST_F(TeamProfileTest, TheBoostersGridOffersTimeFreezeOnlyForAMissionWithATimedGoal) {
+  CompleteBuddyUse();
+  const struct {
+    bool timed;
+    std::vector<std::int32_t> kinds;
+  } cases[] = {{false, {0, 1, 2}}, {true, {0, 1, 2, 3}}};
+  for (const auto& c : cases) {
+    Mission(c.timed);
+    const auto team = Open();
+    ASSERT_EQ(team->boosterCards.size(), c.kinds.size() + 6) << c.timed;
+    for (std::size_t i = 0; i < team->boosterCards.size(); ++i) {
+      const BoosterItemCard& card = team->boosterCards[i];
+      EXPECT_EQ(card.index, static_cast<std::int32_t>(i));
+      if (i < c.kinds.size()) {
+        EXPECT_EQ(card.type, c.kinds[i]) << c.timed << " card " << i;
+        EXPECT_TRUE(card.root->IsEnabled());
+        EXPECT_EQ(Visible(FindAs<Widget>(card.label.get(), "m_active")), c.kinds[i] == 0 || c.kinds[i] == 2);
+      } else {
+        EXPECT_EQ(card.type, BoosterItemCard::kEmpty) << "the spare cards are empty and hidden";
+        EXPECT_FALSE(card.root->IsVisible());
+        EXPECT_FALSE(card.root->IsEnabled());
+      }
+    }
+    team->RequestClose();
+    h_.Frames(2);
+  }
+}
+
+TEST_F(TeamProfileTest, AFirstVisitBeforeTheBuddyUseChapterEquipsOneOwnedMagnetAndKeepsBackDisabled) {
+  inventory_.AddItem(ItemBooster(0, 2));
+  const auto team = Open();
+  ASSERT_FALSE(team->boosterSlots.empty());
+  EXPECT_EQ(team->boosterSlots[0].type, 0);
+  EXPECT_EQ(team->boosterSlots[0].count, 1) << "one Magnet, not both";
+  EXPECT_EQ(boosters_.GetEquippedBoosters().entries[0], (BoosterInventoryEntry{0, 1}));
+  EXPECT_FALSE(team->tutorialUnlocked);
+  ASSERT_NE(team->backButton, nullptr);
+  EXPECT_FALSE(team->backButton->IsEnabled());
+  ASSERT_NE(team->blockers, nullptr);
+  EXPECT_GT(team->blockers->GetChildCount(), 0u) << "the input blockers stay";
+
+  // A chapter starting unlocks back and lifts the blockers.
+  menus_.chapterRunning = true;
+  team->UpdateTutorialLock();
+  EXPECT_TRUE(team->backButton->IsEnabled());
+  EXPECT_EQ(team->blockers->GetChildCount(), 0u);
+}
+
+TEST_F(TeamProfileTest, AfterTheBuddyUseChapterNoMagnetIsAddedAndBackIsEnabled) {
+  inventory_.AddItem(ItemBooster(0, 2));
+  CompleteBuddyUse();
+  const auto team = Open();
+  EXPECT_EQ(team->boosterSlots[0].type, TeamBoosterSlot::kEmpty);
+  EXPECT_EQ(boosters_.GetEquippedBoosters().entries[0].type, BoosterInventory::kEmptyType);
+  EXPECT_TRUE(team->tutorialUnlocked);
+  EXPECT_TRUE(team->backButton->IsEnabled());
+}
+
+TEST_F(TeamProfileTest, EventsDuringATabSlideAreNotHandled) {
+  CompleteBuddyUse();
+  const auto team = Open();
+  h_.Frame();
+  ASSERT_EQ(team->panelState, GS_TeamProfile::kTeamView) << "the build's instant slide ends at the next update";
+  team->OnBoostersTabClose();  // slides back to the team view over the arc sequence's 250 ms
+  ASSERT_EQ(team->panelState, GS_TeamProfile::kTransition);
+  for (const std::int32_t type : {ScreenHarness::kBackEvent, ScreenHarness::kTouchEvent, GS_TopBar::kPassEvent}) {
+    EventRecord event;
+    event.type = type;
+    EXPECT_FALSE(team->HandleEvent(event)) << type;
+    EXPECT_FALSE(event.handled) << type;
+  }
+  h_.Back();
+  h_.Frame();
+  EXPECT_TRUE(h_.Closing(0).empty()) << "back during the slide does nothing";
+  h_.Frames(20);
+  EXPECT_EQ(team->panelState, GS_TeamProfile::kTeamView);
+  h_.Back();
+  EXPECT_EQ(h_.Closing(0), std::vector<std::int32_t>{GS_TeamProfile::kStateId});
+}
+
+// ---- the records
+
+TEST_F(TeamProfileTest, CardsUseTheDefaultMaterialWhenOwnedTheTintWhenForSaleAndTheSilhouetteOtherwise) {
+  TeamCardMaterials& materials = TeamCardMaterials::Get();
+  EXPECT_EQ(&materials.ForState(0), &h_.Gui().default2dMaterial);
+  EXPECT_EQ(&materials.ForState(1), &materials.lockedTintMaterial);
+  for (std::int32_t state : {2, 3, 4}) EXPECT_EQ(&materials.ForState(state), &materials.silhouetteMaterial) << state;
+}
+
+TEST_F(TeamProfileTest, SlotsClearAndSelectTheirLooks) {
+  CompleteBuddyUse();
+  const auto team = Open();
+  ASSERT_EQ(team->boosterSlots.size(), 3u);
+  TeamBoosterSlot& slot = team->boosterSlots[0];
+  slot.capacity = 3;
+  slot.SetBooster(1);
+  slot.SetCount(2);
+  slot.SetLocked(true);
+  slot.Clear();
+  EXPECT_EQ(slot.type, TeamBoosterSlot::kEmpty);
+  EXPECT_EQ(slot.count, 0);
+  EXPECT_FALSE(Visible(slot.iconLocked)) << "cleared slots are unlocked";
+  for (const auto& hidden : {slot.iconItem, slot.bgFilled, slot.frameFilled}) EXPECT_FALSE(Visible(hidden));
+
+  const struct {
+    bool on;
+    bool selected, add;
+  } looks[] = {{true, true, false}, {false, false, true}};
+  for (const auto& look : looks) {
+    slot.SetSelected(look.on);
+    EXPECT_EQ(Visible(slot.bgSelected), look.selected);
+    EXPECT_EQ(Visible(slot.frameSelected), look.selected);
+    EXPECT_EQ(Visible(slot.iconAdd), look.add) << "an empty open slot offers the add icon when not selected";
+  }
+
+  ASSERT_EQ(team->buddySlots.size(), 2u);
+  TeamBuddySlot& buddy = team->buddySlots[0];
+  buddy.SetSelected(true);
+  EXPECT_TRUE(Visible(buddy.bgActive));
+  EXPECT_FALSE(Visible(buddy.iconAdd));
+  EXPECT_FALSE(Visible(buddy.btnRemove)) << "no buddy to remove";
+  buddy.SetSelected(false);
+  EXPECT_TRUE(Visible(buddy.iconAdd));
+  EXPECT_FALSE(Visible(buddy.bgActive));
+}
+
+TEST_F(TeamProfileTest, AnUnknownBuddyGivesADisabledGhostCardAndBringingACardForwardOnlyReordersDrawing) {
+  CompleteBuddyUse();
+  const auto team = Open();
+  ASSERT_EQ(team->buddyCards.size(), 6u) << "no buddy registered: the six placeholders";
+  BuddyItemCard& card = team->buddyCards[0];
+  card.SetBuddy(kiv::String("Kib_nobody"));
+  EXPECT_FALSE(card.root->IsEnabled());
+  EXPECT_TRUE(Visible(card.bgLocked));
+  EXPECT_FALSE(Visible(card.bgEquipped));
+  ASSERT_EQ(card.icon->GetChildCount(), 1u);
+  const auto* ghost = kiv::Cast<MovieWidget>(card.icon->GetChildAt(0).get());
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_STREQ(ghost->GetName().CStr(), "m_icon_item");
+
+  const std::shared_ptr<WidgetContainer> grid = card.root->GetParent();
+  ASSERT_NE(grid, nullptr);
+  const std::uint32_t children = grid->GetChildCount();
+  BuddyItemCard& second = team->buddyCards[1];
+  second.root->SetVisible(false);
+  second.BringToFront();
+  EXPECT_EQ(grid->GetChildCount(), children);
+  EXPECT_EQ(grid->GetChildAt(children - 1), second.root) << "drawn last";
+  EXPECT_TRUE(second.root->IsVisible());
+  EXPECT_EQ(second.index, 1);
+  EXPECT_EQ(team->buddyCards[1].root, second.root) << "the card list keeps its order";
+}
+
+// ---- views and prices
+
+TEST_F(TeamProfileTest, ASlotCountReadsCountOutOfCapacityReversedInArabic) {
+  CompleteBuddyUse();
+  const auto team = Open();
+  TeamBoosterSlot& slot = team->boosterSlots[0];
+  slot.capacity = 3;
+  slot.SetBooster(0);
+  slot.SetCount(2);
+  EXPECT_EQ(Text(slot.txtNormal), "2/3");
+  EXPECT_EQ(Text(slot.txtSelected), "2/3");
+  h_.Texts().SetLocale(kiv::Locale::Parse("ar"), false, true);
+  h_.AddTexts({{"STR_FORMAT_X_OUT_OF_Y", "%d/%d"}});
+  slot.RefreshCount();
+  EXPECT_EQ(Text(slot.txtNormal), "3/2");
+}
+
+TEST_F(TeamProfileTest, ABoosterCardCorrectsTheEquippedListAndShowsThePriceWhenNoneIsLeft) {
+  CompleteBuddyUse();
+  const auto team = Open();
+  BoosterItemCard& card = team->boosterCards[0];
+  ASSERT_EQ(card.type, 0);
+  BoosterInventory& list = boosters_.GetEquippedBoosters();
+
+  inventory_.AddItem(ItemBooster(0, 2));
+  list.Set(1, 0, 3);
+  card.Refresh();
+  EXPECT_EQ(list.GetCount(0), 2) << "the list holds no more than the player owns";
+  EXPECT_EQ(card.available, 0);
+  EXPECT_EQ(Text(card.labelText), "1500") << "the price, plain";
+  EXPECT_TRUE(HasSprite(*card.labelText)) << "with the ring";
+
+  list.Set(1, 0, 1);
+  card.Refresh();
+  EXPECT_EQ(card.available, 1);
+  EXPECT_EQ(Text(card.labelText), "1");
+  EXPECT_FALSE(HasSprite(*card.labelText));
+
+  inventory_.RemoveItem(ItemBooster(0), 2);
+  card.Refresh();
+  EXPECT_EQ(list.GetCount(0), 0);
+  for (const BoosterInventoryEntry& entry : list.entries) EXPECT_NE(entry.type, 0) << "the kind left the list";
+}
+
+TEST_F(TeamProfileTest, TheBoosterPanelShowsTheLevelLineOnlyForAKindWithValuesAndNoButtonsForACharacterNotOwned) {
+  CompleteBuddyUse();
+  const auto team = Open();
+  BoosterInfoPanel& panel = team->boosterInfo;
+  ASSERT_NE(panel.root, nullptr);
+  panel.SetBooster(0, CharactersManager::kVexil);
+  EXPECT_EQ(Text(panel.name), "Magnet");
+  EXPECT_EQ(Text(panel.stats), "Level 1, " + Decimals(8.0f, 1) + " s");
+  panel.SetBooster(1, CharactersManager::kVexil);
+  EXPECT_EQ(Text(panel.stats), "") << "Spring has no per-character values";
+
+  // No booster owned: the buy button with the plain price and the ring.
+  panel.RefreshButtons(nullptr);
+  EXPECT_TRUE(Visible(panel.btnBuy));
+  EXPECT_FALSE(Visible(panel.btnEquip));
+  const auto price = FindAs<LabelWidget>(panel.btnBuy.get(), "txt_price");
+  EXPECT_EQ(Text(price), "250");
+  EXPECT_TRUE(HasSprite(*price));
+
+  // A character that is not owned: no buy or equip button.
+  team->carousel.selectedCharacter = CharactersManager::kBrusk;
+  panel.RefreshButtons(nullptr);
+  EXPECT_FALSE(Visible(panel.btnBuy));
+  EXPECT_FALSE(Visible(panel.btnEquip));
+  EXPECT_FALSE(Visible(panel.btnEquipped));
+  BuddyInfoPanel& buddies = team->buddyInfo;
+  buddies.buddy = 2;
+  buddies.RefreshButtons();
+  EXPECT_FALSE(Visible(buddies.btnBuy));
+  EXPECT_FALSE(Visible(buddies.btnEquip));
+  EXPECT_FALSE(Visible(buddies.unlockDescription));
+}
+
+TEST_F(TeamProfileTest, TheBuddyPanelGroupsThePriceAndTellsWhenABuddyWillBeUnlocked) {
+  BuddiesManager buddiesManager;
+  buddiesManager.Init(Document("<vexildb/>"));
+  CompleteBuddyUse();
+  const auto team = Open();
+  BuddyInfoPanel& panel = team->buddyInfo;
+  panel.buddy = 3;  // locked, for sale
+  panel.RefreshButtons();
+  EXPECT_TRUE(Visible(panel.btnBuy));
+  EXPECT_TRUE(panel.btnBuy->IsEnabled());
+  const std::string grouped = Text(FindAs<LabelWidget>(panel.btnBuy.get(), "txt_price"));
+  EXPECT_EQ(grouped, std::string(hud_text::Number(12000).View()));
+  EXPECT_EQ(grouped.size(), 6u) << "grouped by the locale, not written plainly: " << grouped;
+  EXPECT_FALSE(HasSprite(*FindAs<LabelWidget>(panel.btnBuy.get(), "txt_price")));
+
+  const std::pair<std::int32_t, const char*> unlocks[] = {{1, "buddy chapter 2"}, {2, "buddy chapter 3"}};
+  for (const auto& [buddy, text] : unlocks) {
+    panel.buddy = buddy;  // not for sale yet
+    panel.RefreshButtons();
+    EXPECT_FALSE(Visible(panel.btnBuy));
+    EXPECT_TRUE(Visible(panel.unlockDescription));
+    EXPECT_EQ(Text(panel.unlockDescription), text);
+  }
+  const std::pair<std::int32_t, std::int32_t> numbers[] = {{1, 2}, {2, 3}, {0, 1}, {5, 1}, {7, 1}, {10, 1}};
+  for (const auto& [buddy, n] : numbers) EXPECT_EQ(BuddyUnlockNumber(buddy), n) << buddy;
+}
+
+// ---- the level-up panel
+
+TEST_F(TeamProfileTest, TheLevelUpPanelShowsTheCharactersStateAndLocksItsButtonsBeforeTheBuddyUseChapter) {
+  const auto team = Open();
+  CharacterLevelUpPanel& panel = team->levelUpPanel;
+  ASSERT_NE(panel.root, nullptr);
+  const struct {
+    std::int32_t character;
+    std::int32_t levelUps;  // before the row
+    std::int32_t state;
+    std::shared_ptr<Widget> shown;
+    std::string text;
+  } cases[] = {
+      // Neither owned nor for sale: the unlock number of the id.
+      {CharactersManager::kPennit, 0, CharacterLevelUpPanel::kLocked, panel.unlockText, "chapter 2"},
+      {CharactersManager::kGrumbar, 0, CharacterLevelUpPanel::kLocked, panel.unlockText, "chapter 3"},
+      {CharactersManager::kNoCharacter, 0, CharacterLevelUpPanel::kLocked, panel.unlockText, "chapter 1"},
+      {CharactersManager::kLissik, 0, CharacterLevelUpPanel::kBuy, panel.buyBox, ""},
+      {CharactersManager::kVexil, 0, CharacterLevelUpPanel::kLevelUp, panel.levelUpBox, ""},
+      {CharactersManager::kVexil, 4, CharacterLevelUpPanel::kMaxLevel, panel.maxLevel, ""},
+  };
+  PlayerProfile& profile = *profiles_.GetProfile();
+  for (const auto& c : cases) {
+    for (std::int32_t i = 0; i < c.levelUps; ++i) roster_.LevelUp(c.character);
+    for (const bool completed : {false, true}) {
+      profile.SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), completed);
+      panel.SetCharacter(c.character);
+      EXPECT_EQ(panel.state, c.state) << c.character;
+      for (const std::shared_ptr<Widget>& part :
+           {std::static_pointer_cast<Widget>(panel.unlockText), std::static_pointer_cast<Widget>(panel.buyBox),
+            std::static_pointer_cast<Widget>(panel.levelUpBox), std::static_pointer_cast<Widget>(panel.maxLevel)})
+        EXPECT_EQ(Visible(part), part == c.shown) << c.character << " state " << c.state;
+      if (!c.text.empty()) {
+        EXPECT_EQ(Text(panel.unlockText), c.text);
+      }
+      EXPECT_EQ(panel.btnBuy->IsEnabled(), completed) << "state " << c.state;
+      EXPECT_EQ(panel.btnLevelUp->IsEnabled(), completed) << "state " << c.state;
+    }
+    if (c.state == CharacterLevelUpPanel::kLevelUp) {
+      // Level 1 of 5: the price of entry 0, the level and the fixed duration.
+      EXPECT_EQ(Text(FindAs<LabelWidget>(panel.btnLevelUp.get(), "txt_price")), "100");
+      EXPECT_EQ(Text(panel.levelText), "1");
+      EXPECT_EQ(Text(panel.durationText), Decimals(2.5f, 2) + " s");
+      EXPECT_EQ(Decimals(2.5f, 2).size(), 4u) << "two decimals";
+      EXPECT_TRUE(Visible(panel.background));
+    }
+    if (c.state == CharacterLevelUpPanel::kBuy) {
+      EXPECT_EQ(Text(FindAs<LabelWidget>(panel.btnBuy.get(), "txt_price")),
+                std::string(hud_text::Number(12500).View()));
+    }
+  }
+  const std::pair<std::int32_t, std::int32_t> numbers[] = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {4, 2},
+                                                           {5, 3}, {6, 1}, {7, 2}, {8, 3}, {10, 1}};
+  for (const auto& [character, n] : numbers) EXPECT_EQ(CharacterUnlockNumber(character), n) << character;
+}
+
+}  // namespace

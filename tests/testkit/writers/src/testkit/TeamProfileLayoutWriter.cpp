@@ -1,0 +1,275 @@
+#include "testkit/TeamProfileLayoutWriter.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "testkit/WickWriter.h"
+
+namespace testkit {
+
+namespace {
+
+class Builder {
+ public:
+  explicit Builder(const TeamProfileLayoutStyle& style) : s_(style) {}
+
+  // A node of a fixed minimum size (layout units before the style's unit), not stretched.
+  WickNode Sized(const char* type, const std::string& name, double w, double h,
+                 std::vector<std::string> children = {}) const {
+    WickNode node(type, name);
+    node.properties.Numbers("MinSize", {w * s_.unit, h * s_.unit}).Numbers("StretchFactor", {0});
+    node.children = std::move(children);
+    return node;
+  }
+  WickNode Stretched(const char* type, const std::string& name, std::vector<std::string> children = {}) const {
+    WickNode node(type, name);
+    node.properties.Numbers("StretchFactor", {1});
+    node.children = std::move(children);
+    return node;
+  }
+  std::string Label(const std::string& name, const std::string& text, double w, double h) const {
+    WickNode label = Sized("Label", name, w, h);
+    if (!s_.textStyle.empty()) label.properties.Path("TextStyle", s_.textStyle);
+    label.properties.Text("TestString", text);
+    return label.Bytes();
+  }
+  std::string TextArea(const std::string& name, const std::string& text, double w, double h) const {
+    WickNode area = Sized("TextArea", name, w, h);
+    if (!s_.textStyle.empty()) area.properties.Path("TextStyle", s_.textStyle);
+    area.properties.Text("TestString", text);
+    return area.Bytes();
+  }
+  // A label that only shows a sprite behind it (a face, a mark).
+  std::string Face(const std::string& name, const std::string& sprite, double w, double h) const {
+    WickNode face = Sized("Label", name, w, h);
+    if (!sprite.empty()) face.properties.Path("Background", sprite);
+    return face.Bytes();
+  }
+  std::string Movie(const std::string& name, const std::string& sprite, double w, double h) const {
+    WickNode movie = Sized("Movie", name, w, h);
+    if (!sprite.empty()) movie.properties.Path("Movie", sprite);
+    return movie.Bytes();
+  }
+  // A container holding a mark.
+  std::string Mark(const std::string& name, const std::string& sprite, double w, double h) const {
+    return Sized("StackContainer", name, w, h, {Face("face", sprite, w, h)}).Bytes();
+  }
+  // A button with its "Default" and "Pressed" faces; each face holds the extra labels given.
+  std::string Button(const std::string& name, double w, double h,
+                     const std::vector<std::pair<std::string, std::string>>& labels,
+                     std::vector<std::string> extra = {}) const {
+    const auto face = [&](const char* state, const std::string& sprite) {
+      std::vector<std::string> children = {Face("face", sprite, w, h)};
+      for (const auto& [labelName, text] : labels) children.push_back(Label(labelName, text, w, h));
+      return Sized("StackContainer", state, w, h, std::move(children)).Bytes();
+    };
+    std::vector<std::string> children = {face("Default", s_.buttonSprite), face("Pressed", s_.buttonPressedSprite)};
+    for (std::string& child : extra) children.push_back(std::move(child));
+    WickNode button = Sized("ButtonContainer", name, w, h, std::move(children));
+    button.properties.Numbers("MaxSize", {w * s_.unit, h * s_.unit});
+    return button.Bytes();
+  }
+  // A slide sequence: paused, of the style's duration, fading its content in or out.
+  std::string Sequence(const std::string& name, bool fadeIn, bool fades) const {
+    WickNode sequence("SequenceContainer", name);
+    sequence.properties.Numbers("StretchFactor", {1})
+        .Numbers("SequenceDuration", {s_.slideSeconds})
+        .Numbers("SequenceIsPaused", {1});
+    if (fades) {
+      sequence.properties.Numbers("InitialColor", {1, 1, 1, fadeIn ? 0.0 : 1.0})
+          .Numbers("FinalColor", {1, 1, 1, fadeIn ? 1.0 : 0.0});
+    }
+    return sequence.Bytes();
+  }
+  // A slide panel: the inner widget beside its two sequences (the screen moves the inner widget
+  // into the sequence that plays).
+  std::string Panel(const std::string& name, std::string inner, bool fades) const {
+    WickNode panel = Stretched("StackContainer", name, {std::move(inner)});
+    panel.children.push_back(Sequence("seq_in", true, fades));
+    panel.children.push_back(Sequence("seq_out", false, fades));
+    return panel.Bytes();
+  }
+
+  std::string Side(bool boosters) const {
+    const std::string kind = boosters ? "boosters" : "buddies";
+    const std::string title = boosters ? "$STR_TEAM_BOOSTERS" : "$STR_TEAM_BUDDIES";
+    WickNode bg = Sized("StackContainer", "mc_bg", 170, 30,
+                        {Face("face", s_.panelSprite, 170, 30), Label("txt_lbl_" + kind, title, 150, 20),
+                         Mark("mc_deco", s_.selectedSprite, 20, 6)});
+    WickNode button = Sized("StackContainer", "mc_btn", 170, 40,
+                            {Button("btn_" + kind, 160, 36,
+                                    {{"txt_lbl", boosters ? "$STR_TEAM_BOOSTERS_OPEN" : "$STR_TEAM_BUDDIES_OPEN"}})});
+    WickNode grid = Stretched("GridContainer", boosters ? "gc_booster_items" : "gc_buddy_items",
+                              {boosters ? BoosterCard() : BuddyCard()});
+    grid.properties.Numbers("ColumnCount", {2});
+    WickNode scroll = Stretched("ScrollContainer", "sc1", {grid.Bytes()});
+    WickNode tab = Stretched("VerticalContainer", "mc_tab",
+                             {Button("btn_close", 60, 24, {{"txt_lbl", "$STR_MENU_CLOSE"}}), scroll.Bytes()});
+    WickNode side =
+        Sized("VerticalContainer", "mc_" + kind + "_side", 180, 100,
+              {Panel("mc_" + kind + "_btn_bg", bg.Bytes(), false), Panel("mc_" + kind + "_btn", button.Bytes(), false),
+               Panel("mc_" + kind + "_tab", tab.Bytes(), true)});
+    return side.Bytes();
+  }
+
+  std::string BoosterCard() const {
+    WickNode label = Sized("StackContainer", "mc_label", 70, 16,
+                           {Movie("m_active", s_.activeSprite, 12, 12), Movie("m_passive", s_.passiveSprite, 12, 12),
+                            Label("txt_lbl", "0", 60, 16)});
+    std::vector<std::string> children = {Face("face", s_.cardSprite, 72, 72),
+                                         Mark("mc_selected", s_.selectedSprite, 72, 72),
+                                         Mark("mc_monitor", "", 72, 72),
+                                         Movie("m_icon_item", "", 48, 48),
+                                         Mark("mc_locked", s_.lockedSprite, 24, 24),
+                                         Mark("mc_recommended", s_.selectedSprite, 16, 16),
+                                         label.Bytes()};
+    return Sized("ButtonContainer", "item_0", 72, 72, std::move(children)).Bytes();
+  }
+
+  std::string BuddyCard() const {
+    std::vector<std::string> children = {Face("face", s_.cardSprite, 72, 72),
+                                         Mark("mc_bg_equipped", s_.selectedSprite, 72, 72),
+                                         Mark("mc_bg_selected", s_.selectedSprite, 72, 72),
+                                         Mark("mc_bg_locked", s_.lockedSprite, 72, 72),
+                                         Sized("StackContainer", "mc_icon", 56, 56).Bytes(),
+                                         Mark("mc_recommended", s_.selectedSprite, 16, 16)};
+    return Sized("ButtonContainer", "item_0", 72, 72, std::move(children)).Bytes();
+  }
+
+  std::string BoosterSlot(int index) const {
+    WickNode item = Sized("StackContainer", "mc_icon_item", 40, 40, {Movie("item", "", 40, 40)});
+    const std::string slotButton = Button(
+        "btn_slot", 56, 56, {},
+        {Mark("mc_icon_add", s_.addSprite, 24, 24), item.Bytes(), Mark("mc_icon_locked", s_.lockedSprite, 24, 24)});
+    WickNode count = Sized("StackContainer", "mc_count", 40, 14,
+                           {Label("txt_normal", "", 40, 14), Label("txt_selected", "", 40, 14)});
+    WickNode content =
+        Sized("StackContainer", "mc_content", 60, 76,
+              {Mark("mc_bg_filled", s_.cardSprite, 60, 60), Mark("mc_frame_filled", s_.panelSprite, 60, 60),
+               Mark("mc_bg_selected", s_.selectedSprite, 60, 60), Mark("mc_frame_selected", s_.selectedSprite, 60, 60),
+               slotButton, count.Bytes(), Button("btn_remove", 16, 16, {{"txt_lbl", "x"}}),
+               Mark("mc_replace", s_.addSprite, 16, 16)});
+    char name[32];
+    std::snprintf(name, sizeof(name), "slot_%d", index);
+    return Sized("StackContainer", name, 60, 76, {content.Bytes()}).Bytes();
+  }
+
+  std::string BuddySlot(int index) const {
+    WickNode item = Sized("StackContainer", "mc_icon_item", 44, 44);
+    const std::string slotButton = Button(
+        "btn_slot", 60, 60, {},
+        {Mark("mc_bg_active", s_.selectedSprite, 60, 60), Mark("mc_icon_add", s_.addSprite, 24, 24), item.Bytes(),
+         Mark("mc_icon_locked", s_.lockedSprite, 24, 24), Mark("mc_replace", s_.addSprite, 16, 16)});
+    char name[32];
+    std::snprintf(name, sizeof(name), "slot_%d", index);
+    return Sized("StackContainer", name, 60, 76, {slotButton, Button("btn_remove", 16, 16, {{"txt_lbl", "x"}})})
+        .Bytes();
+  }
+
+  std::string Arc() const {
+    WickNode card =
+        Sized("StackContainer", "char_0", 120, 160,
+              {Face("face", s_.cardSprite, 120, 160), Sized("StackContainer", "mc_char", 110, 150).Bytes()});
+    WickNode flow = Stretched("CoverFlowContainer", "cf_current_char", {card.Bytes()});
+    flow.properties.Numbers("SpacingFactor", {2})
+        .Numbers("ItemMainScale", {0.3})
+        .Numbers("ItemHeightAspectRatio", {1.3})
+        .Numbers("ColumnCount", {1})
+        .Numbers("FadeBeginFactor", {20})
+        .Numbers("FadeEndFactor", {100})
+        .Numbers("FadeFloorFactor", {20});
+    WickNode select = Sized(
+        "HorizontalContainer", "mc_char_select", 300, 200,
+        {Sized("StackContainer", "mc_prev_char", 30, 40, {Button("btn_prev_char", 30, 40, {{"txt_lbl", "<"}})}).Bytes(),
+         flow.Bytes(),
+         Sized("StackContainer", "mc_next_char", 30, 40, {Button("btn_next_char", 30, 40, {{"txt_lbl", ">"}})})
+             .Bytes()});
+    select.properties.Numbers("StretchFactor", {1});
+    WickNode type = Sized("HorizontalContainer", "mc_char_type", 60, 14,
+                          {Mark("mc_speed", s_.activeSprite, 14, 14), Mark("mc_fly", s_.passiveSprite, 14, 14),
+                           Mark("mc_power", s_.lockedSprite, 14, 14)});
+    WickNode team = Sized("HorizontalContainer", "mc_team_type", 60, 14,
+                          {Mark("mc_hero", s_.activeSprite, 14, 14), Mark("mc_dark", s_.lockedSprite, 14, 14),
+                           Mark("mc_brennacks", s_.passiveSprite, 14, 14)});
+    WickNode desc = Sized("VerticalContainer", "mc_char_desc", 140, 60,
+                          {Label("txt_char_name", "", 140, 20), type.Bytes(), team.Bytes()});
+    WickNode ability =
+        Sized("StackContainer", "mc_char_ability_desc", 160, 60, {TextArea("txt_ability_desc", "", 160, 60)});
+    WickNode levelUp = Sized("VerticalContainer", "tc_level_up", 120, 60,
+                             {Label("txt_lvl", "", 120, 14), Button("btn_level_up", 110, 26, {{"txt_price", ""}}),
+                              Label("txt_duration", "", 120, 14)});
+    WickNode buy =
+        Sized("HorizontalContainer", "hc_buy_btn", 120, 30, {Button("btn_buy", 110, 26, {{"txt_price", ""}})});
+    WickNode data = Sized("StackContainer", "mc_char_data", 130, 60,
+                          {Mark("mc_bg", s_.panelSprite, 130, 60), buy.Bytes(), levelUp.Bytes(),
+                           Label("lbl_unlocked", "", 130, 20), Mark("max_level", s_.selectedSprite, 40, 14)});
+    WickNode info = Sized("HorizontalContainer", "mc_info_row", 300, 64, {desc.Bytes(), ability.Bytes(), data.Bytes()});
+    WickNode boosterSlots = Sized("HorizontalContainer", "mc_slots_boosters", 180, 76);
+    for (int i = 0; i < 3; ++i) boosterSlots.children.push_back(BoosterSlot(i));
+    WickNode buddySlots = Sized("HorizontalContainer", "mc_slots_buddies", 120, 76);
+    for (int i = 0; i < 2; ++i) buddySlots.children.push_back(BuddySlot(i));
+    WickNode slots = Sized("HorizontalContainer", "mc_slots_row", 300, 76,
+                           {Stretched("HorizontalSpring", "left").Bytes(), boosterSlots.Bytes(), buddySlots.Bytes(),
+                            Stretched("HorizontalSpring", "right").Bytes()});
+    WickNode arc =
+        Stretched("VerticalContainer", "arc_team",
+                  {select.Bytes(), info.Bytes(), slots.Bytes(), Mark("mc_hint_3", s_.selectedSprite, 10, 4)});
+    WickNode team2 = Stretched("StackContainer", "mc_team", {arc.Bytes()});
+    for (const char* name :
+         {"seq_left_out", "seq_left_in", "seq_right_out", "seq_right_in", "seq_left_to_right", "seq_right_to_left"})
+      team2.children.push_back(Sequence(name, true, false));
+    return team2.Bytes();
+  }
+
+  std::string InfoPopup(bool boosters) const {
+    WickNode arrows = Sized("HorizontalContainer", "mc_arrows", 120, 8);
+    for (int i = 0; i < 3; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "arrow_%d", i);
+      arrows.children.push_back(Face(name, s_.selectedSprite, 8, 8));
+    }
+    std::vector<std::string> children = {Face("face", s_.panelSprite, 200, 120), arrows.Bytes(),
+                                         Label("txt_item_name", "", 180, 16)};
+    if (boosters) children.push_back(Label("txt_item_stats", "", 180, 14));
+    children.push_back(TextArea("txt_item_desc", "", 180, 40));
+    children.push_back(Button("btn_close", 30, 16, {{"txt_lbl", "x"}}));
+    children.push_back(Button("btn_buy", 70, 20, {{"txt_price", ""}}));
+    children.push_back(Button("btn_equip", 70, 20, {{"txt_lbl", "$STR_TEAM_EQUIP"}}));
+    if (boosters)
+      children.push_back(Button("btn_equipped", 70, 20, {{"txt_lbl", "$STR_TEAM_EQUIPPED"}}));
+    else
+      children.push_back(Label("lbl_unlock_description", "", 180, 14));
+    children.push_back(Sized("StackContainer", "mc_equip_blocker", 70, 20).Bytes());
+    WickNode content = Sized("VerticalContainer", "mc_content", 200, 120, std::move(children));
+    return Sized("StackContainer", boosters ? "mc_booster_info_popup" : "mc_buddy_info_popup", 200, 120,
+                 {content.Bytes()})
+        .Bytes();
+  }
+
+ private:
+  const TeamProfileLayoutStyle& s_;
+};
+
+}  // namespace
+
+std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vector<std::string>& extraChildren) {
+  const Builder b(style);
+  WickNode main = b.Stretched("HorizontalContainer", "main", {b.Side(true), b.Arc(), b.Side(false)});
+  WickNode bottom =
+      b.Sized("HorizontalContainer", "mc_bottom_row", 300, 30,
+              {b.Sized("StackContainer", "mc_info_btn", 80, 28,
+                       {b.Button("btn_mission_info", 80, 28, {{"txt_lbl", "$STR_MISSION_INFO"}})})
+                   .Bytes(),
+               b.Button("btn_char_info", 40, 28, {{"txt_lbl", "?"}}), b.Stretched("HorizontalSpring", "middle").Bytes(),
+               b.Button("btn_play", 90, 28, {{"txt_lbl", "$STR_PLAY"}})});
+  WickNode column = b.Stretched("VerticalContainer", "layout",
+                                {b.Sized("VerticalSpring", "top_gap", 1, 40).Bytes(), main.Bytes(), bottom.Bytes()});
+  // Input blockers until the buddy-use tutorial: one sensor over the screen.
+  WickNode blockers = b.Stretched("StackContainer", "blockers", {b.Stretched("Sensor", "blocker_0").Bytes()});
+  WickNode scene("StackContainer", "default");
+  scene.children = {column.Bytes(), b.InfoPopup(true), b.InfoPopup(false), blockers.Bytes()};
+  for (const std::string& child : extraChildren) scene.children.push_back(child);
+  return WickFile({scene.Bytes()}, "team_profile");
+}
+
+}  // namespace testkit

@@ -1,0 +1,43 @@
+#pragma once
+// Writes the team screen's layout "team_profile/default" for tests and the demo data: every widget
+// the screen binds by name. Under the scene's root "default":
+//   "main" with the boosters side ("mc_boosters_btn_bg" with "mc_bg", "txt_lbl_boosters" and
+//   "mc_deco"; "mc_boosters_btn" with "mc_btn" and "btn_boosters"; "mc_boosters_tab" with "mc_tab",
+//   "btn_close", the scroll "sc1" and the grid "gc_booster_items" holding one card template), the
+//   team "mc_team" (its six arc sequences and the arc "arc_team": the carousel "mc_char_select" with
+//   "mc_prev_char", "mc_next_char" and the cover flow "cf_current_char" holding "char_0" with its
+//   "mc_char"; the description "mc_char_desc" and "mc_char_ability_desc"; the level-up panel
+//   "mc_char_data"; three booster slots in "mc_slots_boosters", two buddy slots in
+//   "mc_slots_buddies"; the hint "mc_hint_3") and the mirrored buddies side;
+//   the information panels "mc_booster_info_popup" and "mc_buddy_info_popup", "mc_info_btn" with
+//   "btn_mission_info", "btn_play", "btn_char_info", the "blockers" and any further nodes given
+//   (a top bar). Every panel has its "seq_in" and "seq_out"; tabs fade in and out.
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct TeamProfileLayoutStyle {
+  // Text style path of every label ("widgets/..."); empty: the GUI's default style.
+  std::string textStyle;
+  // Sprite paths: panels, buttons (default and pressed faces), the card face, the slots' frame.
+  std::string panelSprite;
+  std::string buttonSprite;
+  std::string buttonPressedSprite;
+  std::string cardSprite;
+  // Sprite paths of the marks: locked, add, selected, the booster activation marks.
+  std::string lockedSprite;
+  std::string addSprite;
+  std::string selectedSprite;
+  std::string activeSprite;
+  std::string passiveSprite;
+  // The layout unit of the fixed sizes: 1 for a screen of about 1000 units across.
+  double unit = 1;
+  // The duration of every slide, in seconds.
+  double slideSeconds = 0.25;
+};
+
+// The nodes of the file: the scene "default" and the further nodes given as its last children.
+std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vector<std::string>& extraChildren = {});
+
+}  // namespace testkit
