@@ -86,6 +86,7 @@ class FakeMenuServices : public MenuServices {
   bool IsCurrencyReady() const override { return true; }
   bool IsTutorialChapterRunning() const override { return chapterRunning; }
   bool CheckConnectionOrShowError(std::int32_t) const override { return false; }
+  bool IsConnectionAvailable(std::int32_t) const override { return false; }
   void ShowPrivacyNoticeIfNeeded() const override {}
   bool IsProcessingGifts() const override { return false; }
   void StartLoad(const kiv::String&, std::int32_t) const override {}
