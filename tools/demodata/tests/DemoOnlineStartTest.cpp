@@ -318,18 +318,21 @@ TEST_F(DemoOnlineStart, AGiftTheSystemSenderPostedIsPendingOnceTheStandardProfil
 
     LocalSettings* settings = ProfileManager::Instance()->GetLocalSettings();
     ASSERT_NE(settings, nullptr);
-    // The clock stands still while the back end answers, so the fetch period cannot run out.
+    // A request that failed on a busy machine is tried again after a wait on the game's clock, so
+    // the clock runs 100 ms a frame: the profile's publication and the inbox's first fetch come
+    // long before the inbox's fetch period (10 minutes) could run out.
     ASSERT_TRUE(Frames(
-        game, [&] { return storage.Profile(credential).isMember("inventory"); }, 0));
+        game, [&] { return storage.Profile(credential).isMember("inventory"); }, 100'000));
     ASSERT_TRUE(Frames(
-        game, [&] { return settings->PendingGiftCount() > 0; }, 0))
+        game, [&] { return settings->PendingGiftCount() > 0; }, 100'000))
         << "the inbox never fetched";
     ASSERT_NE(InboxMgr::Instance(), nullptr);
     EXPECT_TRUE(InboxMgr::Instance()->initialised);
     EXPECT_TRUE(messaging.Box("secured", credential).empty());
     // More frames change nothing: the gift is pending once, and the next fetch waits its period.
+    // One fetch, or more when a failed request was tried again: either way the gift is pending once.
     const std::size_t retrievals = backend.Hits("/messages/secured/me");
-    EXPECT_EQ(retrievals, 1u);
+    EXPECT_GE(retrievals, 1u);
     for (int i = 0; i < 30; ++i) {
       now_ += 16'000;
       game.Update();
