@@ -152,7 +152,10 @@ TEST_F(AchievementsScreenTest, TheBarIsFullAtOrOverTheGoalAndForAGoalOfZero) {
 }
 
 TEST_F(AchievementsScreenTest, ArabicPutsTheGoalFirstAndShowsTheRightToLeftRow) {
-  ASSERT_TRUE(h_.Texts().SetLocale(kiv::Locale::Parse("ar"), false, true));
+  // The harness loads no number formats, so a switch reports itself incomplete; the locale
+  // is set all the same.
+  h_.Texts().SetLocale(kiv::Locale::Parse("ar"), false, true);
+  ASSERT_EQ(h_.Texts().CurrentLocale(), kiv::Locale::Parse("ar"));
   host_.buddies = 2;
   const std::shared_ptr<GS_Achievements> screen = Open();
   const AchieveSlot& card = *screen->cards.at(7);

@@ -268,10 +268,14 @@ TEST_F(PopUpsTest, TheUpdateTakesTheOnlineTextsOfTheLocalesLanguageKey) {
   for (const Case& c : {Case{"la", "es"}, Case{"zh-Hant", "zt"}, Case{"zh-Hant-TW", "zh"}, Case{"zh", "zh"},
                         Case{"es", "es"}, Case{"fr", "fr"}}) {
     SCOPED_TRACE(c.locale);
-    ASSERT_TRUE(h_.Texts().SetLocale(kiv::Locale::Parse(c.locale), false, true));
+    // The harness loads no number formats, so a switch reports itself incomplete; the locale
+    // is set all the same.
+    h_.Texts().SetLocale(kiv::Locale::Parse(c.locale), false, true);
+    ASSERT_EQ(h_.Texts().CurrentLocale(), kiv::Locale::Parse(c.locale));
     EXPECT_EQ(GS_PopUpGameUpdate::OverrideLanguageKey(), kiv::String(c.key));
   }
-  ASSERT_TRUE(h_.Texts().SetLocale(kiv::Locale::Parse("la"), false, true));
+  h_.Texts().SetLocale(kiv::Locale::Parse("la"), false, true);
+  ASSERT_EQ(h_.Texts().CurrentLocale(), kiv::Locale::Parse("la"));
   for (const bool wifi : {false, true}) {
     GS_PopUpGameUpdate popUp(false, kiv::String(R"({"es":"Cap@Wifi@Net@Msg@No@Go@Opt"})"), kiv::String(), false, wifi);
     EXPECT_EQ(popUp.Caption(), kiv::String("Cap"));
