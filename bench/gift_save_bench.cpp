@@ -1,6 +1,6 @@
-// 1 000 queued customer-care gifts of 10 rings each, granted by the lobby's gift processing
-// (CCGiftSave::Process once per gift, every gift pop-up answered at once), against granting the
-// same entries by direct calls.
+// Queued customer-care gifts of 10 rings each (1 000, and 10 for the test command's smoke run),
+// granted by the lobby's gift processing (CCGiftSave::Process once per gift, every gift pop-up
+// answered at once), against granting the same entries by direct calls.
 //   BM_GiftSaveProcess   each gift checked, granted (CCGift::Apply: its rings earned, its id
 //                        recorded), the profile and the local settings written, then its message
 //                        taken out of the inbox and the inbox written; the cloud save after the
@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kGifts = 1000;
 constexpr std::int32_t kRings = 10;
 
 class Folder {
@@ -62,12 +61,12 @@ class Folder {
 // The profile, the inbox with the gifts stored and pending, the configuration applied and the
 // tutorial done, as the lobby finds them.
 struct Lobby {
-  Lobby() {
+  explicit Lobby(int gifts) {
     profiles.Load(nullptr);
     profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String(CCGiftSave::kTutorialChapter), true);
     config.appliedOnce = true;
     store.Init();
-    for (int i = 0; i < kGifts; ++i) {
+    for (int i = 0; i < gifts; ++i) {
       auto gift = std::make_shared<CCGift>();
       gift->id = kiv::String::Format("cc_gift_%d", i);
       gift->source = CCGift::kCustomerCare;
@@ -89,30 +88,32 @@ struct Lobby {
 };
 
 void BM_GiftSaveProcess(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     Folder folder;
-    auto lobby = std::make_unique<Lobby>();
+    auto lobby = std::make_unique<Lobby>(count);
     CCGiftSave gifts(lobby->screens, lobby->time);
     state.ResumeTiming();
     while (lobby->profiles.GetLocalSettings()->PendingGiftCount() > 0) gifts.Process();
     state.PauseTiming();
-    if (lobby->Rings() != std::int64_t{kGifts} * kRings) state.SkipWithError("the gifts were not granted once each");
+    if (lobby->Rings() != std::int64_t{count} * kRings) state.SkipWithError("the gifts were not granted once each");
     lobby.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kGifts);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_GiftSaveProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GiftSaveProcess)->Arg(1000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DirectEarn(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     CurrencyManager currencies;
-    for (int i = 0; i < kGifts; ++i) currencies.Earn(CurrencyManager::kSoftCurrency, kRings, 0);
+    for (int i = 0; i < count; ++i) currencies.Earn(CurrencyManager::kSoftCurrency, kRings, 0);
     benchmark::DoNotOptimize(currencies.GetAmount(CurrencyManager::kSoftCurrency));
   }
-  state.SetItemsProcessed(state.iterations() * kGifts);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_DirectEarn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectEarn)->Arg(1000)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
