@@ -1,4 +1,5 @@
-// The team screen's build from the layout the demo data writes, against the GUI loader alone.
+// The team screen's build from the demo data's layout ("team_profile.bwick" on the demo world's
+// sprite banks and text styles), against the GUI loader alone.
 //   TeamProfile/Build       the screen queued on the stack and entered: its scene made from the
 //                           file, the 102 carousel cards cloned and set up, the slots, grids,
 //                           panels and texts bound and filled for a full roster and booster table,
@@ -9,6 +10,9 @@
 // Over the fake video driver. The closing figure is the ratio of the two.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -29,7 +33,6 @@
 #include "stream/MemoryStream.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/ScreenHarness.h"
-#include "testkit/TeamProfileLayoutWriter.h"
 
 namespace {
 
@@ -46,7 +49,27 @@ constexpr const char* kDatabase =
     "<Booster Name='TimeFreeze' Activation='Auto' IconButton='Sprites/b/timefreeze'/>"
     "</Boosters></vexildb>";
 
-std::string Layout() { return testkit::TeamProfileFile(testkit::TeamProfileLayoutStyle()); }
+const std::filesystem::path kDemo = BREVANE_DEMO_DATA_DIR;
+
+std::string Read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::shared_ptr<kiv::MemoryStream> Stream(const std::string& bytes) {
+  return std::make_shared<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// The demo world's sprite banks and text styles, which the team screen's file names; false when the
+// demo data is missing or does not load.
+bool LoadDemoLook(GUILoader& loader) {
+  const std::string sprites = Read(kDemo / "gui" / "sprites.bwick");
+  const std::string widgets = Read(kDemo / "gui" / "widgets.bwick");
+  return !sprites.empty() && !widgets.empty() && loader.LoadSprites(Stream(sprites)) &&
+         loader.LoadWidgets(Stream(widgets));
+}
+
+std::string Layout() { return Read(kDemo / "gui" / "team_profile.bwick"); }
 
 void TeamProfileBuild(benchmark::State& state) {
   testkit::ScreenHarness h;
@@ -63,7 +86,7 @@ void TeamProfileBuild(benchmark::State& state) {
   database.load_string(kDatabase);
   roster.LoadCharacters(database);
   table.Parse(database);
-  if (!h.LoadGuiFile("team_profile", Layout())) {
+  if (!LoadDemoLook(h.Gui().loader) || !h.LoadGuiFile("team_profile", Layout())) {
     state.SkipWithError("the layout does not load");
     return;
   }
@@ -83,13 +106,17 @@ BENCHMARK(TeamProfileBuild)->Name("TeamProfile/Build")->Unit(benchmark::kMillise
 void TeamProfileLoaderOnly(benchmark::State& state) {
   testkit::ScreenHarness h;
   const std::string file = Layout();
+  if (!LoadDemoLook(h.Gui().loader) || file.empty()) {
+    state.SkipWithError("the demo data is missing");
+    return;
+  }
   mirel::Path folder, scene;
   folder.Parse("team_profile", 12);
   scene.Parse("team_profile/default", 20);
   std::size_t made = 0;
   for (auto _ : state) {
     GUILoader& loader = h.Gui().loader;
-    loader.LoadFile(folder, std::make_shared<kiv::MemoryStream>(file.data(), static_cast<std::uint32_t>(file.size())));
+    loader.LoadFile(folder, Stream(file));
     made += loader.FindWidget(scene) != nullptr ? 1 : 0;
   }
   if (made != static_cast<std::size_t>(state.iterations())) state.SkipWithError("the scene is not made");

@@ -493,11 +493,18 @@ std::string LevelSelectFile() {
   avatar.properties.Numbers("MinSize", {7, 7}).Numbers("StretchFactor", {0});
   testkit::WickNode avatarPressed("Movie", "profile_avatar_pressed");
   avatarPressed.properties.Numbers("MinSize", {0, 0}).Numbers("StretchFactor", {0});
-  testkit::WickNode profile("Button", "btn_profile");
-  profile.properties.Numbers("MinSize", {9, 9})
-      .Numbers("StretchFactor", {0})
-      .Path("DefaultBackground", "Sprites/hud/panel");
-  profile.children = {avatar.Bytes(), avatarPressed.Bytes()};
+  // A button container, as the level select binds it: the panel under the avatar in both faces, the
+  // avatar in the default one and its pressed twin in the pressed one.
+  const auto profileFace = [](const char* state, std::string movie) {
+    testkit::WickNode back("Label", "face");
+    back.properties.Path("Background", "Sprites/hud/panel");
+    testkit::WickNode visual("StackContainer", state);
+    visual.children = {back.Bytes(), std::move(movie)};
+    return visual.Bytes();
+  };
+  testkit::WickNode profile("ButtonContainer", "btn_profile");
+  profile.properties.Numbers("MinSize", {9, 9}).Numbers("StretchFactor", {0});
+  profile.children = {profileFace("default", avatar.Bytes()), profileFace("pressed", avatarPressed.Bytes())};
   const auto counterBox = [](const char* box, const char* label) {
     testkit::WickNode holder("StackContainer", box);
     holder.properties.Numbers("StretchFactor", {0});
@@ -1200,8 +1207,9 @@ bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
 // sound-effects groups, and the base sounds: a short sound and a looping music track, and the demo
 // level's sounds (a ring collected, the character's jump, hit, damage, fall
 // out and death, an enemy in view and
-// defeated, a ride through a dash ring), the HUD's button click and the pop-ups' sounds (the
-// buttons' selects and the slide of a pop-up coming in).
+// defeated, a ride through a dash ring), the HUD's button click, the pop-ups' sounds (the
+// buttons' selects and the slide of a pop-up coming in) and the menus' back and the team screen's
+// character switch and booster equip.
 bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   testkit::SoundPackSpec setup;
   setup.name = "setup";
@@ -1225,7 +1233,10 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                  {kDashRingSound, {"dash_ring.wav"}, {}, "k_sfx"},
                  {"ui_select", {"ui_select.wav"}, {}, "k_sfx"},
                  {"sfx_ui_select", {"ui_select.wav"}, {}, "k_sfx"},
-                 {"ui_menuSlideIn", {"ui_slide_in.wav"}, {}, "k_sfx"}};
+                 {"ui_menuSlideIn", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"sfx_ui_back", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_switchCharacter", {"ui_select.wav"}, {}, "k_sfx"},
+                 {"ui_boosterEquipped", {"ui_select.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},
                 {"ring.wav", testkit::ToneWav(0.25, {1760.0, 2637.0}, 12000)},

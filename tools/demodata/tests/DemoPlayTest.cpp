@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Anim/StateSetLibrary.h"
@@ -21,14 +25,24 @@
 #include "GameLevel/GameLevel.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameStates/GS_GamePlay.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "GameStates/GS_TeamProfile.h"
+#include "GameStates/PopUps/GS_PopUpMissionInfo.h"
+#include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "KivSystem/System.h"
 #include "Screens/ScreenManager.h"
 #include "Profile/MgrStatistics.h"
+#include "Profile/PlayerProfile.h"
+#include "Profile/ProfileManager.h"
 #include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/CoverFlowContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "host/EglDisplay.h"
 #include "video/Driver/Driver.h"
+#include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
+#include "app/FrameTools.h"
 #include "app/GameLaunch.h"
 #include "core/PlatformConfig.h"
 #include "host/EventsFile.h"
@@ -70,6 +84,19 @@ struct Seen {
   std::vector<bool> counterGlyphs;
   // The HUD's metres label.
   std::string metres;
+  // The id of the top screen of the screens' layer 0 (-1: none), and the kind of the top pop-up on
+  // the pop-ups' layer (0: none).
+  std::int32_t topScreen = -1;
+  std::int32_t popUp = 0;
+};
+
+// How a run starts and what each frame records beyond the run's own: the demo level named on the
+// command line at 320 x 180, or the menu (no level) at the size given; the probe runs after each
+// frame's update.
+struct RunStart {
+  const char* level = "demo.bmirel";
+  std::uint32_t width = 320, height = 180;
+  std::function<void(Seen&)> probe;
 };
 
 // What the HUD shows of the distance run this frame.
@@ -114,6 +141,40 @@ void ReadCounter(Seen& s) {
   }
 }
 
+// The display's main framebuffer as this frame drew it: RGBA, rows from the top.
+struct FrameImage {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  // The pixel at (x, y) from the top left as 0xRRGGBB.
+  std::uint32_t Rgb(int x, int y) const {
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4];
+    return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+  }
+};
+
+FrameImage ReadFrame() {
+  FrameImage image;
+  auto* display = kiv::Cast<host::EglDisplay>(kiv::System::GetSubsystem(0));
+  if (!display) return image;
+  const kiv::SizeU32 screen = display->GetSize();
+  image.width = screen.width;
+  image.height = screen.height;
+  image.rgba.resize(static_cast<std::size_t>(screen.width) * screen.height * 4);
+  if (auto* cache = kiv::video::GLES20Interface::Current()) cache->SetFramebuffer(display->GetMainFramebuffer());
+  // The whole frame comes top row first, as the program's PNG of it.
+  kiv::video::Driver::Instance()->ReadPixels(kiv::SizeU32{0, 0}, screen, image.rgba.data());
+  return image;
+}
+
+// Where a widget's centre is on the screen, in view points (the headless view's points are its
+// pixels); (-1, -1) for none.
+std::pair<int, int> CentreOf(const Widget* widget) {
+  const GUIManager* manager = GUIManager::Instance();
+  if (!widget || !manager) return {-1, -1};
+  const Vec2 centre = (widget->GetGlobalPosition() + widget->GetSize() * 0.5f) * manager->pixelScale;
+  return {static_cast<int>(std::lround(centre.x)), static_cast<int>(std::lround(centre.y))};
+}
+
 class GlDemoPlay : public testkit::TempDirTest {
  protected:
   void SetUp() override { TESTKIT_REQUIRE_GL(); }
@@ -139,21 +200,24 @@ class GlDemoPlay : public testkit::TempDirTest {
     ios::ResetPlatformQueryCache();
   }
   // Runs the program for frames headless with the events, recording each frame.
-  std::vector<Seen> Run(int frames, const std::string& events, bool readCounter = false) {
+  std::vector<Seen> Run(int frames, const std::string& events, bool readCounter = false,
+                        const RunStart& start = RunStart()) {
     app::GameRunOptions options;
     options.frames = frames;
     // The demo level named as on the command line: the start-up screens lead into its run.
-    options.parameters = {{"level", "demo.bmirel"}};
-    options.width = 320;
-    options.height = 180;
+    if (start.level) options.parameters = {{"level", start.level}};
+    options.width = start.width;
+    options.height = start.height;
     options.events = host::EventsFile::Parse(events);
     EXPECT_TRUE(options.events.ok);
     std::vector<Seen> seen;
-    options.makeGame = [&seen, readCounter](kiv::FrameTimer::Clock clock) {
+    const std::function<void(Seen&)>* probe = &start.probe;
+    options.makeGame = [&seen, readCounter, probe](kiv::FrameTimer::Clock clock) {
       class Recorder : public Game {
        public:
-        Recorder(kiv::FrameTimer::Clock clock, std::vector<Seen>* seen, bool readCounter)
-            : Game(std::move(clock)), seen_(seen), readCounter_(readCounter) {}
+        Recorder(kiv::FrameTimer::Clock clock, std::vector<Seen>* seen, bool readCounter,
+                 const std::function<void(Seen&)>* probe)
+            : Game(std::move(clock)), seen_(seen), readCounter_(readCounter), probe_(probe) {}
         void Update() override {
           Game::Update();
           Seen s;
@@ -182,16 +246,24 @@ class GlDemoPlay : public testkit::TempDirTest {
           }
           if (readCounter_ && s.gameplay) ReadCounter(s);
           if (s.gameplay) ReadDistance(s);
+          if (ScreenManager* screens = ScreenManager::Instance()) {
+            const auto& stack = screens->Layer(0).Stack();
+            if (!stack.empty()) s.topScreen = stack.back()->id;
+            const auto& popUps = screens->Layer(GS_Menu::kPopUpLayer).Stack();
+            if (!popUps.empty()) s.popUp = popUps.back()->groupKind;
+          }
+          if (*probe_) (*probe_)(s);
           seen_->push_back(s);
         }
 
        private:
         std::vector<Seen>* seen_;
         bool readCounter_ = false;
+        const std::function<void(Seen&)>* probe_;
         bool inPanelFlight_ = false;
         int launches_ = 0;
       };
-      return std::unique_ptr<Game>(std::make_unique<Recorder>(std::move(clock), &seen, readCounter));
+      return std::unique_ptr<Game>(std::make_unique<Recorder>(std::move(clock), &seen, readCounter, probe));
     };
     EXPECT_EQ(app::RunGame(options, nullptr), 0);
     return seen;
@@ -356,6 +428,151 @@ TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
   EXPECT_FALSE(seen[339].paused);
   EXPECT_GT(seen[339].x, seen[299].x);
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+}
+
+// The road into the team screen on the menu the start leads to, at 640 x 360 (as the demo run check
+// taps it). The player has completed the basic-controls chapter, so no tutorial offer covers the
+// level select; the privacy notice is accepted by a tap on its accept button. With the buddy-use
+// chapter completed too, a tap on the level select's profile button brings the team screen on top:
+// its frame shows the carousel of cards where the map was, and its back button leads back to the
+// level select. Without that chapter the level select binds none of its buttons: the same tap
+// leaves it on top.
+TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCompleted) {
+  // The taps, at the centres of the buttons as the demo's layout puts them (the probe checks them).
+  constexpr int kAcceptFrame = 62, kCloseFrame = 95, kProfileFrame = 125, kTeamFrame = 185, kBackFrame = 195,
+                kFrames = 265;
+  constexpr std::pair<int, int> kAccept{320, 230}, kClose{368, 324}, kProfile{18, 342}, kBack{28, 18};
+  const auto tap = [](int frame, std::pair<int, int> at) {
+    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+  };
+
+  struct Road {
+    std::vector<Seen> seen;
+    // The buttons' centres while their screens were on top.
+    std::pair<int, int> accept{-1, -1}, close{-1, -1}, profile{-1, -1}, back{-1, -1};
+    // The profile button's centre once the level select is back on top.
+    std::pair<int, int> profileAfter{-1, -1};
+    // The frames before the tap on the profile button and with the team screen on top.
+    FrameImage levelSelect, team;
+    std::pair<int, int> card{-1, -1};
+    // The chapters the level select read when it bound its buttons.
+    bool buddyUseAtTap = false;
+  };
+  const auto run = [&](bool buddyUse, int frames, const std::string& events) {
+    Road road;
+    RunStart start;
+    start.level = nullptr;
+    start.width = 640;
+    start.height = 360;
+    bool prepared = false;
+    start.probe = [&road, &prepared, buddyUse](Seen& s) {
+      ProfileManager* profiles = ProfileManager::Instance();
+      PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+      if (profile && !prepared) {
+        // The player's progress, through the profile's own record of the chapters.
+        prepared = true;
+        profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
+        if (buddyUse) profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+      }
+      if (const ScreenGroup* group = ScreenGroup::Instance()) {
+        const ScreenPtr notice = group->FindScreen(GS_PopUpPrivacy::kPopUpKind, GS_Menu::kPopUpLayer);
+        // The pop-up of the notice's kind is the notice.
+        if (const auto* popUp = static_cast<const GS_PopUpPrivacy*>(notice.get()); popUp && popUp->Scene())
+          road.accept = CentreOf(popUp->Scene()->FindDescendant(kiv::String("btn_accept")).get());
+        const ScreenPtr mission = group->FindScreen(GS_PopUpMissionInfo::kKind, GS_Menu::kPopUpLayer);
+        if (const auto* popUp = static_cast<const GS_PopUpMissionInfo*>(mission.get()))
+          road.close = CentreOf(popUp->NoButton().get());
+      }
+      ScreenManager* screens = ScreenManager::Instance();
+      const ScreenPtr top = screens && !screens->Layer(0).Stack().empty() ? screens->Layer(0).Stack().back() : nullptr;
+      if (const GS_LevelSelect* select = GS_LevelSelect::Instance();
+          select && s.topScreen == GS_LevelSelect::kStateId) {
+        if (s.frame < kProfileFrame) road.profile = CentreOf(select->profileButtonLs.get());
+        if (s.frame > kBackFrame) road.profileAfter = CentreOf(select->profileButtonLs.get());
+        if (s.frame == kProfileFrame - 1) {
+          road.levelSelect = ReadFrame();
+          road.buddyUseAtTap = GS_LevelSelect::IsChapterCompleted(GS_LevelSelect::kBuddyUseChapter);
+        }
+      }
+      if (s.topScreen == GS_TeamProfile::kStateId) {
+        const auto* team = static_cast<const GS_TeamProfile*>(top.get());
+        road.back = CentreOf(team->backButton.get());
+        if (s.frame == kTeamFrame) {
+          road.team = ReadFrame();
+          const CharacterCarousel& carousel = team->carousel;
+          if (carousel.coverFlow && carousel.centredCard >= 0)
+            road.card =
+                CentreOf(carousel.coverFlow->GetChildAt(static_cast<std::uint32_t>(carousel.centredCard)).get());
+          // For a look at the screen: BREVANE_TEAM_SCREEN_PNG names a PNG file for this frame.
+          auto* driver = kiv::Cast<kiv::video::GLES20Driver>(kiv::video::Driver::Instance());
+          auto* display = kiv::Cast<host::EglDisplay>(kiv::System::GetSubsystem(0));
+          if (const char* png = std::getenv("BREVANE_TEAM_SCREEN_PNG"); png && driver && display)
+            app::WriteDisplayPng(*driver, *display, png);
+        }
+      }
+    };
+    road.seen = Run(frames, events, false, start);
+    return road;
+  };
+
+  testkit::LogCapture log;
+  // Before the buddy-use chapter the taps leave the level select on top. (The runs share the
+  // documents folder: this one goes first, on a fresh profile.)
+  // The mission's pop-up the level select opens before that chapter is closed first.
+  const Road fresh =
+      run(false, kTeamFrame + 1, tap(kAcceptFrame, kAccept) + tap(kCloseFrame, kClose) + tap(kProfileFrame, kProfile));
+  ASSERT_EQ(fresh.seen.size(), static_cast<std::size_t>(kTeamFrame + 1));
+  EXPECT_FALSE(fresh.buddyUseAtTap);
+  EXPECT_EQ(fresh.accept, kAccept);
+  EXPECT_EQ(fresh.close, kClose);
+  EXPECT_EQ(fresh.profile, kProfile);
+  EXPECT_EQ(fresh.seen[kProfileFrame - 1].popUp, 0) << "nothing covers the level select";
+  for (std::size_t f = kProfileFrame - 1; f < fresh.seen.size(); ++f)
+    EXPECT_EQ(fresh.seen[f].topScreen, GS_LevelSelect::kStateId) << f;
+
+  const Road road =
+      run(true, kFrames, tap(kAcceptFrame, kAccept) + tap(kProfileFrame, kProfile) + tap(kBackFrame, kBack));
+  ASSERT_EQ(road.seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  // The taps land on the buttons' centres.
+  EXPECT_EQ(road.accept, kAccept);
+  EXPECT_EQ(road.profile, kProfile);
+  EXPECT_EQ(road.back, kBack);
+  EXPECT_TRUE(road.buddyUseAtTap);
+  // The level select on top of the main layer with no pop-up over it before the tap; the team screen
+  // on top after it; the level select again after the back button.
+  const Seen& before = road.seen[kProfileFrame - 1];
+  EXPECT_EQ(before.topScreen, GS_LevelSelect::kStateId);
+  EXPECT_EQ(before.popUp, 0) << "the privacy notice was answered";
+  EXPECT_EQ(road.seen[kTeamFrame].topScreen, GS_TeamProfile::kStateId);
+  EXPECT_EQ(road.seen[kBackFrame - 1].topScreen, GS_TeamProfile::kStateId);
+  EXPECT_EQ(road.seen.back().topScreen, GS_LevelSelect::kStateId);
+  // The team screen's layout fits the screen: it left the menus' layer the size it was.
+  EXPECT_EQ(road.profileAfter, kProfile);
+  for (int f = 0; f < kProfileFrame; ++f)
+    EXPECT_NE(road.seen[static_cast<std::size_t>(f)].topScreen, GS_TeamProfile::kStateId) << f;
+  // The team screen's frame is its own: the map under the level select is gone from most of the
+  // screen, and the screen draws more than one colour.
+  ASSERT_EQ(road.levelSelect.rgba.size(), road.team.rgba.size());
+  ASSERT_FALSE(road.team.rgba.empty());
+  std::size_t changed = 0;
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < static_cast<int>(road.team.height); ++y) {
+    for (int x = 0; x < static_cast<int>(road.team.width); ++x) {
+      changed += road.team.Rgb(x, y) != road.levelSelect.Rgb(x, y) ? 1 : 0;
+      colours.insert(road.team.Rgb(x, y));
+    }
+  }
+  EXPECT_GT(changed * 2, static_cast<std::size_t>(road.team.width) * road.team.height);
+  EXPECT_GT(colours.size(), 10u);
+  // The centred card lies on the screen, drawn over what the level select showed there.
+  const auto [cardX, cardY] = road.card;
+  ASSERT_GE(cardX, 0);
+  ASSERT_GE(cardY, 0);
+  ASSERT_LT(cardX, static_cast<int>(road.team.width));
+  ASSERT_LT(cardY, static_cast<int>(road.team.height));
+  EXPECT_NE(road.team.Rgb(cardX, cardY), road.levelSelect.Rgb(cardX, cardY)) << cardX << ", " << cardY;
 }
 
 }  // namespace

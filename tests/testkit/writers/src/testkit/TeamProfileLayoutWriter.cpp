@@ -29,6 +29,8 @@ class Builder {
   }
   std::string Label(const std::string& name, const std::string& text, double w, double h) const {
     WickNode label = Sized("Label", name, w, h);
+    // The text scales down into the label's place rather than widening the screen past its layer.
+    label.properties.Enum("TextPolicy", 3, "Scale");
     if (!s_.textStyle.empty()) label.properties.Path("TextStyle", s_.textStyle);
     label.properties.Text("TestString", text);
     return label.Bytes();
@@ -102,7 +104,9 @@ class Builder {
     WickNode grid = Stretched("GridContainer", boosters ? "gc_booster_items" : "gc_buddy_items",
                               {boosters ? BoosterCard() : BuddyCard()});
     grid.properties.Numbers("ColumnCount", {2});
+    // The grid grows downwards: the tab scrolls it vertically, so the tab's height does not follow it.
     WickNode scroll = Stretched("ScrollContainer", "sc1", {grid.Bytes()});
+    scroll.properties.Enum("Direction", 1, "Vertical");
     WickNode tab = Stretched("VerticalContainer", "mc_tab",
                              {Button("btn_close", 60, 24, {{"txt_lbl", "$STR_MENU_CLOSE"}}), scroll.Bytes()});
     WickNode side =
@@ -193,8 +197,10 @@ class Builder {
                            Mark("mc_brennacks", s_.passiveSprite, 14, 14)});
     WickNode desc = Sized("VerticalContainer", "mc_char_desc", 140, 60,
                           {Label("txt_char_name", "", 140, 20), type.Bytes(), team.Bytes()});
+    // The ability's text takes the row's free width, so that it wraps into few lines.
     WickNode ability =
         Sized("StackContainer", "mc_char_ability_desc", 160, 60, {TextArea("txt_ability_desc", "", 160, 60)});
+    ability.properties.Numbers("StretchFactor", {1});
     WickNode levelUp = Sized("VerticalContainer", "tc_level_up", 120, 60,
                              {Label("txt_lvl", "", 120, 14), Button("btn_level_up", 110, 26, {{"txt_price", ""}}),
                               Label("txt_duration", "", 120, 14)});
