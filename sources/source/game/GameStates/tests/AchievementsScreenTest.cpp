@@ -153,9 +153,11 @@ TEST_F(AchievementsScreenTest, TheBarIsFullAtOrOverTheGoalAndForAGoalOfZero) {
 
 TEST_F(AchievementsScreenTest, ArabicPutsTheGoalFirstAndShowsTheRightToLeftRow) {
   // The harness loads no number formats, so a switch reports itself incomplete; the locale
-  // is set all the same.
+  // is set all the same. A switch empties the text table: the texts are loaded again.
   h_.Texts().SetLocale(kiv::Locale::Parse("ar"), false, true);
   ASSERT_EQ(h_.Texts().CurrentLocale(), kiv::Locale::Parse("ar"));
+  h_.Texts().Table().LoadFile(
+      std::make_shared<kiv::MemoryStream>(table_.data(), static_cast<std::uint32_t>(table_.size())));
   host_.buddies = 2;
   const std::shared_ptr<GS_Achievements> screen = Open();
   const AchieveSlot& card = *screen->cards.at(7);
