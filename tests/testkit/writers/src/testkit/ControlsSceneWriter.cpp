@@ -80,7 +80,7 @@ class Builder {
     };
     auto segment = [&](int n) {
       return Node("HorizontalContainer", "hc_progress_bar_" + std::to_string(n),
-                  {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Sequence("m1")})});
+                  {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Node("Movie", "m1")})});
     };
     return Box(name, {icons("mc_mission_icon"), icons("mc_mission_icon_disabled"),
                       Box("mc_icon_bg", {Box("m_bg_active"), Box("m_bg_failed"), Box("m_bg_disabled")}),
@@ -161,7 +161,7 @@ class Builder {
          Box("sc_zero_rings_frame",
              {pulse("mc_rings"), pulse("mc_top"), pulse("mc_bottom"), pulse("mc_left"), pulse("mc_right")}),
          Node("HorizontalContainer", "mc_skill_progress_bar",
-              {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Sequence("m1")})}),
+              {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Node("Movie", "m1")})}),
          Box("booster_notification", {Label("booster_notification_text")}),
          o_.leaveOut.count("mc_boosters") ? std::string() : boosterBox.Bytes(), Spring("VerticalSpring")});
     // The counters' column, and over it the booster timer's frame across the whole screen.

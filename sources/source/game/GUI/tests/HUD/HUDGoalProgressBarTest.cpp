@@ -20,6 +20,7 @@
 #include "HudTree.h"
 #include "Profile/MgrStatistics.h"
 #include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/StackContainer.h"
 #include "testkit/GuiFixture.h"
@@ -52,7 +53,7 @@ std::shared_ptr<StackContainer> Star(int n) {
 std::shared_ptr<StackContainer> Segment(int n) {
   return Make<StackContainer>(("hc_progress_bar_" + std::to_string(n)).c_str(),
                               {Make<StackContainer>("g_current"), Make<StackContainer>("hs_spring"),
-                               Make<SequenceContainer>("sc_hide", {Make<SequenceContainer>("m1")})});
+                               Make<SequenceContainer>("sc_hide", {Make<MovieWidget>("m1")})});
 }
 
 // A bar with `stars` stars and `segments` segments.
@@ -85,7 +86,7 @@ class HUDGoalProgressBarTest : public testkit::GuiFixture {
   }
   static std::vector<std::uint32_t> Values(const HUDGoalProgressBar& bar) {
     std::vector<std::uint32_t> values;
-    for (const TimedProgressBar& segment : bar.segments) values.push_back(segment.value);
+    for (const TimedProgressBar& segment : bar.segments) values.push_back(segment.elapsed);
     return values;
   }
   static bool Shown(const WidgetContainer& root, const char* path0, const char* name) {

@@ -245,7 +245,7 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode, RunScreens& screens, GameT
   skillBar.Bind(FindChildForDevice("mc_skill_progress_bar", h));
   skillBar.total = 100;
   skillBar.Update();
-  skillBar.value = 0;
+  skillBar.elapsed = 0;
   skillBar.Update();
   ringsBank.Bind(hud);
   ringsBank.durationMs = 1000;
@@ -459,7 +459,7 @@ void GameModeGUIBase::Update(std::uint32_t ms) {
   const std::uint32_t skill = Stat(5);
   if (skill != lastSkill) {
     lastSkill = skill;
-    skillBar.value = skill;
+    skillBar.elapsed = skill;
     skillBar.Update();
   }
 

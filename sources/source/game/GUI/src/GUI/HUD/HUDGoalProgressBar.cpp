@@ -13,6 +13,7 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Profile/MgrStatistics.h"
 #include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "text/SafeFormat.h"
@@ -49,42 +50,100 @@ bool BossHealth(std::uint32_t& full, std::uint32_t& left) {
   return level && level->Mode().BossHealth(full, left);
 }
 
-void RestartShown(SequenceContainer* sequence) {
-  if (!sequence) return;
-  sequence->SetVisible(true);
-  sequence->Play();
-}
-
 }  // namespace
 
 // ---- TimedProgressBar
+
+TimedProgressBar::TimedProgressBar(const TimedProgressBar& other) { Refresh(other); }
+
+TimedProgressBar::TimedProgressBar(TimedProgressBar&& other) noexcept { Refresh(other); }
+
+TimedProgressBar::~TimedProgressBar() { DisconnectMovie(); }
+
+TimedProgressBar& TimedProgressBar::operator=(const TimedProgressBar& other) {
+  if (this != &other) Refresh(other);
+  return *this;
+}
+
+TimedProgressBar& TimedProgressBar::operator=(TimedProgressBar&& other) noexcept {
+  if (this != &other) Refresh(other);
+  return *this;
+}
 
 void TimedProgressBar::Bind(const std::shared_ptr<WidgetContainer>& panel) {
   root = panel;
   current = hud::Find<Widget>(root.get(), "g_current");
   spring = hud::Find<Widget>(root.get(), "hs_spring");
-  hide = hud::Find<SequenceContainer>(root.get(), "sc_hide");
-  if (hide) RestartShown(hide.get());
-  completion = hud::Find<SequenceContainer>(hide.get(), "m1");
-  if (completion) {
-    completion->Stop();
-    completion->SetVisible(false);
+  hideSequence = hud::Find<SequenceContainer>(root.get(), "sc_hide");
+  DisconnectMovie();
+  completionMovie = nullptr;
+  if (hideSequence) {
+    hideSequence->SetVisible(true);
+    // Stop rewinds to the start of the direction of travel: the end of a reversed sequence.
+    hideSequence->Stop();
+    completionMovie = hud::Find<MovieWidget>(hideSequence.get(), "m1");
   }
+  if (completionMovie) {
+    SpriteDesc& movie = completionMovie->GetMovie();
+    movie.time = 0;
+    movie.paused = 1;
+    movie.loop = 0;
+    completionMovie->SetVisible(false);
+    // The last bar bound to the panel is the one that hides it.
+    completionMovie->OnFinished->DisconnectAll();
+    movieEnd_ = completionMovie->OnFinished;
+    movieEndHandle_ =
+        completionMovie->OnFinished->Connect([this](const std::shared_ptr<Widget>&) { OnCompletionMovieEnded(); });
+  }
+  backgroundMovie = hud::Find<MovieWidget>(root.get(), "m_bg");
+  if (backgroundMovie) backgroundMovie->SetVisible(false);
+  Update();
 }
 
 void TimedProgressBar::Update() {
-  float x = 0.0f;
-  if (value == 0) {
-    x = 0.0f;
-  } else if (total != 0 && value < total) {
-    x = static_cast<float>(value) / static_cast<float>(total) * 100.0f;
-  } else {
-    x = 100.0f;
-    if (completion && completion->IsPaused()) RestartShown(completion.get());
+  if (current && spring) {
+    float p = 0.0f;
+    if (elapsed == 0) {
+      p = 0.0f;
+    } else if (total != 0 && elapsed < total) {
+      p = static_cast<float>(elapsed) / static_cast<float>(total) * 100.0f;
+    } else {
+      p = 100.0f;
+      if (completionMovie && completionMovie->GetMovie().paused) {
+        completionMovie->GetMovie().time = 0;
+        completionMovie->GetMovie().paused = 0;
+        completionMovie->SetVisible(true);
+        if (backgroundMovie) backgroundMovie->SetVisible(true);
+      }
+    }
+    current->SetStretchFactor(p);
+    spring->SetStretchFactor(100.0f - p);
   }
-  if (current) current->SetStretchFactor(x);
-  if (spring) spring->SetStretchFactor(100.0f - x);
-  if (root) root->RequestLayout();
+  if (root) root->Update(0);
+}
+
+void TimedProgressBar::Refresh(const TimedProgressBar& other) {
+  // other may be this bar's own source of counts only until Bind: read them first.
+  const std::shared_ptr<WidgetContainer> panel = other.root;
+  const std::uint32_t otherElapsed = other.elapsed;
+  const std::uint32_t otherTotal = other.total;
+  Bind(panel);
+  elapsed = otherElapsed;
+  total = otherTotal;
+  Update();
+}
+
+void TimedProgressBar::DisconnectMovie() {
+  if (const std::shared_ptr<WidgetEventBase> event = movieEnd_.lock()) event->Disconnect(movieEndHandle_);
+  movieEnd_.reset();
+  movieEndHandle_ = 0;
+}
+
+void TimedProgressBar::OnCompletionMovieEnded() {
+  // Runs once: the movie's end listeners go with it.
+  DisconnectMovie();
+  if (completionMovie) completionMovie->OnFinished->DisconnectAll();
+  if (hideSequence) hideSequence->SetPaused(false);
 }
 
 // ---- MissionHudItem
@@ -188,7 +247,7 @@ void HUDGoalProgressBar::SetGoals(const std::vector<StarGoal>& list) {
       const std::int32_t before = i == 0 ? 0 : goals[i - 1].n;
       const std::int32_t total = goals[i].n - before;
       segments[i].total = total > 0 ? static_cast<std::uint32_t>(total) : 0u;
-      segments[i].value = 0;
+      segments[i].elapsed = 0;
       segments[i].Update();
     }
   }
@@ -278,10 +337,10 @@ void HUDGoalProgressBar::UpdateSegments() {
   std::uint32_t rest = progress;
   for (TimedProgressBar& segment : segments) {
     if (rest >= segment.total) {
-      segment.value = segment.total;
+      segment.elapsed = segment.total;
       rest -= segment.total;
     } else {
-      segment.value = rest;
+      segment.elapsed = rest;
       rest = 0;
     }
     segment.Update();

@@ -13,22 +13,51 @@
 
 class GameTime;
 class LabelWidget;
+class MovieWidget;
+class WidgetEventBase;
 class SequenceContainer;
 class Widget;
 class WidgetContainer;
 
-// A progress panel with a value and a total: "g_current" takes the share and "hs_spring" the rest;
-// a full panel plays its completion sequence "m1" once.
+// A progress panel driven by two counts: "g_current" takes the share elapsed / total and
+// "hs_spring" the rest, through their stretch factors. The first update that finds the panel full
+// plays the completion movie "m1" (inside the hide sequence "sc_hide") with the background movie
+// "m_bg"; when the movie ends the hide sequence runs. Binding again re-arms the effect.
+//
+// The bar listens to its movie's end, so a copy (or a move) binds the panel anew through Refresh
+// and the listener is disconnected when the bar goes.
 class TimedProgressBar {
  public:
+  TimedProgressBar() = default;
+  TimedProgressBar(const TimedProgressBar& other);
+  TimedProgressBar(TimedProgressBar&& other) noexcept;
+  TimedProgressBar& operator=(const TimedProgressBar& other);
+  TimedProgressBar& operator=(TimedProgressBar&& other) noexcept;
+  // Disconnects the bar from its movie's end.
+  ~TimedProgressBar();
+
+  // Binds to a panel (null unbinds), arms the completion effect and updates.
   void Bind(const std::shared_ptr<WidgetContainer>& panel);
+  // Fills the panel from elapsed and total; the first full update fires the completion effect.
   void Update();
+  // Becomes a copy of other: binds other's panel, takes its counts, updates.
+  void Refresh(const TimedProgressBar& other);
+  void OnCompletionMovieEnded();
 
   std::shared_ptr<WidgetContainer> root;
   std::shared_ptr<Widget> current, spring;
-  std::shared_ptr<SequenceContainer> hide, completion;
-  std::uint32_t value = 0;
+  std::shared_ptr<SequenceContainer> hideSequence;
+  std::shared_ptr<MovieWidget> completionMovie;
+  std::shared_ptr<MovieWidget> backgroundMovie;
+  std::uint32_t elapsed = 0;
   std::uint32_t total = 0;
+
+ private:
+  void DisconnectMovie();
+
+  // The bar's one connection to its movie's end: it goes with the bar.
+  std::weak_ptr<WidgetEventBase> movieEnd_;
+  std::uint32_t movieEndHandle_ = 0;
 };
 
 class MissionHudItem {
