@@ -6,6 +6,7 @@
 // level-up panel's states and its button lock.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
+#include "GameModes/PopUpGate.h"
+#include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GUI/HUD/HudText.h"
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_TeamProfile.h"
@@ -37,6 +40,7 @@
 #include "text/LocalizationManager.h"
 #include "text/TextFormats.h"
 #include "testkit/LevelDataWriter.h"
+#include "testkit/LogCapture.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/ScreenHarness.h"
 #include "testkit/ShopFixture.h"
@@ -89,8 +93,11 @@ class FakeMenuServices : public MenuServices {
   bool IsConnectionAvailable(std::int32_t) const override { return false; }
   void ShowPrivacyNoticeIfNeeded() const override {}
   bool IsProcessingGifts() const override { return false; }
-  void StartLoad(const kiv::String&, std::int32_t) const override {}
+  void StartLoad(const kiv::String& scene, std::int32_t next) const override {
+    loads.push_back(std::string(scene.View()) + " " + std::to_string(next));
+  }
   bool chapterRunning = false;
+  mutable std::vector<std::string> loads;
 };
 
 std::string Text(const std::shared_ptr<LabelWidget>& label) {
@@ -542,6 +549,144 @@ TEST_F(TeamProfileTest, TheLevelUpPanelShowsTheCharactersStateAndLocksItsButtons
   const std::pair<std::int32_t, std::int32_t> numbers[] = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {4, 2},
                                                            {5, 3}, {6, 1}, {7, 2}, {8, 3}, {10, 1}};
   for (const auto& [character, n] : numbers) EXPECT_EQ(CharacterUnlockNumber(character), n) << character;
+}
+
+// ---- the mission launch
+
+class TeamLaunchTest : public TeamProfileTest {
+ protected:
+  // Mission 1 at location index `location` with the given star goals ("hero_team" names the runner)
+  // and hint; the stars already earned.
+  void LaunchMission(const std::vector<testkit::LevelDataWriter::Attributes>& goals, const char* hint,
+                     std::uint64_t stars, const char* location = "mvl") {
+    testkit::LevelDataWriter data;
+    data.Location({{"id", location}, {"starsToUnlock", "0"}, {"name", location}});
+    data.Level({{"index", "1"}, {"name", "demo"}, {"location", location}, {"type", "Finite"}, {"mission_hint", hint}},
+               goals);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(data.Text().c_str()));
+    missions_.LoadLevelData(document);
+    missions_.ResetProgress();
+    missions_.SetCurrentMission(1);
+    missions_.SetMissionStars(1, stars);
+  }
+  std::shared_ptr<GS_PopUpRecommendedCharacter> Recommendation() {
+    for (const auto& p : h_.PopUps())
+      if (p.screen->groupKind == GS_PopUpRecommendedCharacter::kKind)
+        return std::static_pointer_cast<GS_PopUpRecommendedCharacter>(p.screen);
+    return nullptr;
+  }
+
+  PopUpGate gate_;
+};
+
+TEST_F(TeamLaunchTest, PlayStartsAtOnceOrAsksWhenTheCentredCharacterIsNotRecommended) {
+  struct Case {
+    const char* what;
+    std::vector<testkit::LevelDataWriter::Attributes> goals;
+    const char* hint;
+    std::uint64_t stars;
+    std::vector<std::int32_t> recommended;
+  } const cases[] = {
+      {"all stars earned", {{{"type", "Collect"}, {"n", "5"}, {"hero_team", "Dark"}}}, "", 7, {}},
+      {"a Dark goal", {{{"type", "Collect"}, {"n", "5"}, {"hero_team", "Dark"}}}, "", 0, {6, 7, 8}},
+      {"no requirement, no favoured type", {{{"type", "Collect"}, {"n", "5"}}}, "", 0, {0, 6, 3, 1, 7, 4, 2, 8, 5}},
+      {"no requirement, Fly favoured", {{{"type", "Collect"}, {"n", "5"}}}, "Fly", 0, {1, 7, 4}},
+      {"Umbrax, then the Power type",
+       {{{"type", "Collect"}, {"n", "5"}, {"hero_team", "Umbrax"}},
+        {{"type", "Collect"}, {"n", "9"}, {"hero_team", "Power"}}},
+       "",
+       0,
+       {6, 2, 8, 5}},
+  };
+  CompleteBuddyUse();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LaunchMission(c.goals, c.hint, c.stars);
+    EXPECT_EQ(GS_TeamProfile::RecommendedCharacters(), c.recommended);
+  }
+
+  // The current character is Vexil (0, a Hero): the Dark goal asks first.
+  LaunchMission({{{"type", "Collect"}, {"n", "5"}, {"hero_team", "Dark"}}}, "", 0);
+  const auto team = Open(true);
+  ASSERT_EQ(team->carousel.selectedCharacter, 0);
+  team->OnPlay();
+  h_.Frame();
+  auto ask = Recommendation();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->recommended, (std::vector<std::int32_t>{6, 7, 8}));
+  EXPECT_EQ(*team->recommendationAnswer, 0);
+  EXPECT_TRUE(menus_.loads.empty());
+  ask->OnChange();
+  h_.Frame();
+  EXPECT_TRUE(menus_.loads.empty()) << "change character: the screen stays";
+  h_.TakePopUps();
+  team->OnPlay();
+  h_.Frame();
+  ask = Recommendation();
+  ASSERT_NE(ask, nullptr);
+  ask->OnPlay();
+  EXPECT_EQ(menus_.loads, std::vector<std::string>{"mvl.bmirel 9"}) << "play anyway";
+
+  // With every star earned the mission starts at once.
+  menus_.loads.clear();
+  h_.TakePopUps();
+  missions_.SetMissionStars(1, 7);
+  team->OnPlay();
+  h_.Frame();
+  EXPECT_EQ(Recommendation(), nullptr);
+  EXPECT_EQ(menus_.loads, std::vector<std::string>{"mvl.bmirel 9"});
+}
+
+TEST_F(TeamLaunchTest, AMissionWithoutAKnownLocationIsNotStarted) {
+  CompleteBuddyUse();
+  LaunchMission({{{"type", "Collect"}, {"n", "5"}}}, "", 7);
+  const auto team = Open(true);
+  EXPECT_EQ(std::string(GS_TeamProfile::MissionScene().View()), "mvl.bmirel");
+  // The level data only knows locations 0 to 3: a mission missing from it has none.
+  missions_.SetCurrentMission(4);
+  EXPECT_TRUE(GS_TeamProfile::MissionScene().IsEmpty());
+  testkit::LogCapture log;
+  team->StartMission();
+  EXPECT_TRUE(menus_.loads.empty());
+  EXPECT_TRUE(log.Contains("mission 4 has no location to load"));
+  EXPECT_EQ(h_.Screens().Layer(0).Stack().back(), team) << "the team screen stays";
+}
+
+TEST_F(TeamLaunchTest, TheRunBoostersKeepTheFirstSlotOfAKindAndTwoActivationIndexes) {
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> kinds;  // per slot; 8 empty
+    // kind -> (button slot, slot position)
+    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> run;
+  } const cases[] = {
+      {"a second Magnet adds nothing", {0, 2, 0}, {{0, {0, 0}}, {2, {1, 1}}}},
+      {"a third manual kind has no button", {2, 0, 5}, {{0, {1, 1}}, {2, {0, 0}}, {5, {-1, 2}}}},
+      {"an automatic kind has none either", {1, 8, 0}, {{0, {0, 2}}, {1, {-1, 0}}}},
+  };
+  CompleteBuddyUse();
+  const auto team = Open(true);
+  ASSERT_EQ(team->boosterSlots.size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t p = 0; p < 3; ++p) {
+      TeamBoosterSlot& slot = team->boosterSlots[p];
+      slot.iconLocked->SetVisible(false);  // open
+      slot.SetBooster(c.kinds[p]);
+      slot.SetCount(c.kinds[p] == 8 ? 0 : static_cast<std::int32_t>(p) + 1);
+    }
+    team->PrepareRunBoosters();
+    const auto& run = boosters_.Equipped();
+    ASSERT_EQ(run.size(), c.run.size());
+    for (const auto& [kind, where] : c.run) {
+      ASSERT_EQ(run.count(kind), 1u) << kind;
+      const BoosterMgr::EquippedBooster& entry = run.at(kind);
+      EXPECT_EQ(entry.buttonSlot, where.first) << kind;
+      EXPECT_EQ(entry.profileIndex, where.second) << kind;
+      EXPECT_EQ(entry.count, where.second + 1) << kind;
+      EXPECT_EQ(entry.freeUnits, std::vector<bool>(static_cast<std::size_t>(entry.count), false)) << kind;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "GameStates/GS_TeamProfile.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "Boosters/BoosterMgr.h"
@@ -16,6 +17,10 @@
 #include "GameLevel/LevelDefinition.h"
 #include "GameModes/CameraMgr.h"
 #include "GameStates/GS_LevelSelect.h"
+#include "GameStates/GS_Loading.h"
+#include "GameStates/LoadingSteps.h"
+#include "GameStates/PopUps/GS_PopUpTutorialStart.h"
+#include "GameModes/PopUpGate.h"
 #include "GameStates/PopUps/GS_PopUp.h"
 #include "GameStates/WidgetFind.h"
 #include "Online/CRM/PointcutsMgr.h"
@@ -758,7 +763,129 @@ void GS_TeamProfile::NotYet(const char* action) {
 }
 
 void GS_TeamProfile::OnMissionInfo() { NotYet("the mission information"); }
-void GS_TeamProfile::OnPlay() { NotYet("the mission start from the team screen"); }
+void GS_TeamProfile::OnPlay() {
+  Sound("ui_playMission");
+  const std::int32_t character = carousel.selectedCharacter;
+  std::vector<std::int32_t> recommended = RecommendedCharacters();
+  if (recommended.empty() || std::find(recommended.begin(), recommended.end(), character) != recommended.end()) {
+    StartMission();
+    return;
+  }
+  *recommendationAnswer = 0;
+  auto popUp = std::make_shared<GS_PopUpRecommendedCharacter>(std::move(recommended), recommendationAnswer);
+  recommendationConnection.DisconnectAll();
+  recommendationConnection +=
+      popUp->closedSignal.Connect([this](const std::shared_ptr<GS_PopUp>&) { OnRecommendedCharacterClosed(); });
+  if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(popUp, 0, kPopUpLayer);
+}
+
+void GS_TeamProfile::OnRecommendedCharacterClosed() {
+  if (*recommendationAnswer == GS_PopUpRecommendedCharacter::kPlay) StartMission();
+}
+
+void GS_TeamProfile::AddCharactersOfType(std::int32_t type, std::vector<std::int32_t>& list) {
+  static constexpr std::int32_t kByType[3][3] = {{0, 6, 3}, {1, 7, 4}, {2, 8, 5}};
+  if (type < 0 || type > 2) return;
+  for (const std::int32_t id : kByType[type])
+    if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+}
+
+std::vector<std::int32_t> GS_TeamProfile::RecommendedCharacters() {
+  std::vector<std::int32_t> list;
+  const MissionManager* missions = MissionManager::Instance();
+  const LevelDefinition* mission = missions ? missions->GetMissionDefinition(missions->GetCurrentMission()) : nullptr;
+  if (!mission) return list;
+  const MissionState* state = missions->GetMissionState(mission->index);
+  const std::uint64_t earned = state ? state->stars : 0;
+  const auto add = [&list](std::int32_t id) {
+    if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+  };
+  bool unrestricted = false;
+  const std::uint32_t goals = std::min<std::uint32_t>(mission->starGoalCount, 3);
+  for (std::uint32_t i = 0; i < goals; ++i) {
+    const StarGoal& goal = mission->starGoals[i];
+    // The level data keeps star ids within 0 to 2.
+    if (goal.starId < 0 || goal.starId > 2 || (earned & (1u << goal.starId)) != 0) continue;
+    if (goal.characterId == CharacterCarousel::kNoCharacter) {
+      if (goal.team == 4 && goal.characterType == 4) unrestricted = true;
+    } else if (goal.characterId >= 0 && goal.characterId <= 8) {
+      add(goal.characterId);
+    }
+    if (goal.team >= 0 && goal.team <= 2)
+      for (std::int32_t k = 0; k < 3; ++k) add(goal.team * 3 + k);
+    AddCharactersOfType(goal.characterType, list);
+  }
+  if (unrestricted) {
+    if (mission->missionHint >= 0 && mission->missionHint <= 2) {
+      AddCharactersOfType(mission->missionHint, list);
+    } else {
+      for (std::int32_t type = 0; type < 3; ++type) AddCharactersOfType(type, list);
+    }
+  }
+  return list;
+}
+
+kiv::String GS_TeamProfile::MissionScene() {
+  const MissionManager* missions = MissionManager::Instance();
+  const LevelDefinition* mission = missions ? missions->GetMissionDefinition(missions->GetCurrentMission()) : nullptr;
+  const std::int32_t location = mission && mission->location ? mission->location->id : -1;
+  if (location < 0 || location > 3) return kiv::String();
+  return kiv::SafeFormat("%s.bmirel", LoadingJob::kZoneCodes[location + 1]);
+}
+
+void GS_TeamProfile::StartMission() {
+  const kiv::String scene = MissionScene();
+  if (scene.IsEmpty()) {
+    // ".bmirel" would leave the loading screen waiting for ever.
+    const MissionManager* missions = MissionManager::Instance();
+    KIV_LOG(kiv::kLogError, "[GS_TeamProfile] mission %d has no location to load; it is not started",
+            missions ? missions->GetCurrentMission() : 0);
+    return;
+  }
+  SaveBuddySlots();
+  SaveBoosterSlots();
+  PrepareRunBoosters();
+  KIV_LOG(kiv::kLogInfo, "[GS_TeamProfile] start the mission: '%s'", scene.CStr());
+  Services().StartLoad(scene, GS_Loading::kLevel);
+}
+
+void GS_TeamProfile::SaveBuddySlots() {
+  BuddiesManager* buddies = BuddiesManager::Instance();
+  if (!buddies) return;
+  // The roster holds two buddy slots, as many as the screen.
+  constexpr std::size_t kRosterSlots = 2;
+  for (std::size_t j = 0; j < buddySlots.size() && j < kRosterSlots; ++j) {
+    const TeamBuddySlot& slot = buddySlots[j];
+    const auto index = static_cast<std::int32_t>(j);
+    if (slot.container && slot.IsOpen() && !slot.buddyName.IsEmpty()) {
+      buddies->PlaceBuddyInSlot(index, slot.buddyName);
+    } else {
+      buddies->Slot(index).Clear();
+    }
+  }
+}
+
+void GS_TeamProfile::PrepareRunBoosters() {
+  std::map<std::int32_t, BoosterMgr::EquippedBooster> run;
+  std::int32_t activations = 0;
+  const ConsumablesDB* table = ConsumablesDB::Instance();
+  for (std::size_t p = 0; p < boosterSlots.size(); ++p) {
+    const TeamBoosterSlot& slot = boosterSlots[p];
+    if (!slot.container || !slot.IsOpen() || slot.type == TeamBoosterSlot::kEmpty) continue;
+    BoosterMgr::EquippedBooster entry;
+    entry.count = slot.count;
+    entry.freeUnits.assign(static_cast<std::size_t>(std::max(slot.count, 0)), false);
+    entry.profileIndex = static_cast<std::int32_t>(p);
+    const BoosterInfo* info = table ? table->GetBoosterInfo(slot.type) : nullptr;
+    if (activations < BoosterMgr::kButtonSlots && info && info->manualActivation) entry.buttonSlot = activations++;
+    // A second slot of a kind already listed adds nothing: the first slot's entry stays.
+    run.emplace(slot.type, std::move(entry));
+  }
+  if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->Equipped() = std::move(run);
+  SaveBoosterSlots();
+  for (BoosterItemCard& card : boosterCards)
+    if (card.type != BoosterItemCard::kEmpty) card.Refresh();
+}
 void GS_TeamProfile::OnBoostersTab() { NotYet("the boosters tab"); }
 void GS_TeamProfile::OnBuddiesTab() { NotYet("the buddies tab"); }
 

@@ -113,7 +113,27 @@ class GS_TeamProfile : public GS_TopBar {
   // The screen's button handlers. Until the actions are built they sound and say so in the log;
   // the carousel arrows turn it and the tab closers slide back to the team view.
   void OnMissionInfo();
+  // Starts the current mission, unless the centred character is not one its unearned star goals
+  // ask for: the recommendation pop-up then asks first.
   void OnPlay();
+  // The recommendation pop-up closed: "play anyway" (2) starts the mission.
+  void OnRecommendedCharacterClosed();
+  // Saves the buddy and booster slots, gives the run its boosters and loads the mission's location
+  // scene in place of every screen of layer 0. A mission without a known location is not started.
+  void StartMission();
+  // The screen's buddy slots into the roster's: an open slot with a buddy places it, any other
+  // empties the roster's slot.
+  void SaveBuddySlots();
+  // The run's boosters from the open, filled slots in slot order (one entry per kind, the first
+  // slot's; the first two manually activated kinds get the activation indexes 0 and 1), saved.
+  void PrepareRunBoosters();
+  // The characters the current mission's unearned star goals ask for, in the order they are
+  // named; empty when any character suits.
+  static std::vector<std::int32_t> RecommendedCharacters();
+  // Appends the three characters of a type (0 Speed, 1 Fly, 2 Power) that the list lacks.
+  static void AddCharactersOfType(std::int32_t type, std::vector<std::int32_t>& list);
+  // "<zone code>.bmirel" of the current mission's location; empty when it has none.
+  static kiv::String MissionScene();
   void OnBoostersTab();
   void OnBoostersTabClose();
   void OnBuddiesTab();
@@ -181,7 +201,9 @@ class GS_TeamProfile : public GS_TopBar {
   std::shared_ptr<ButtonContainer> btnCharInfo;
   bool missionPlay = false;
   bool tutorialUnlocked = true;
-  std::int32_t recommendationAnswer = -1;
+  // The recommendation pop-up's answer slot and the connection to its closing.
+  std::shared_ptr<std::int32_t> recommendationAnswer = std::make_shared<std::int32_t>(-1);
+  kiv::ScopedConnectionList recommendationConnection;
 
  private:
   // A handler of the actions still to come: the select sound and a log line naming it.
