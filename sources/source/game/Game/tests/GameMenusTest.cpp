@@ -3,7 +3,10 @@
 // the top screen's main button, and the store's question whether the menu is idle.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Game/Game.h"
@@ -11,11 +14,14 @@
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_Loading.h"
 #include "GameStates/GS_MainMenu.h"
+#include "GameStates/GS_TeamProfile.h"
 #include "GameStates/PopUps/GS_PopUpTutorialBasicFlow.h"
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GameStates/StartupScreens.h"
+#include "Profile/MissionManager.h"
 #include "Screens/ScreenManager.h"
 #include "testkit/GameStage.h"
+#include "testkit/LevelDataWriter.h"
 #include "testkit/ScreenHarness.h"
 
 namespace {
@@ -46,6 +52,37 @@ TEST_F(GameMenusTest, TheBasicFlowsEndLeavesOnlyTheMenusLoadingScreenOnTheBaseLa
   EXPECT_EQ(ids.back(), GS_Loading::kStateId);
   for (const ScreenPtr& screen : layer.Stack())
     EXPECT_TRUE(screen->id == GS_Loading::kStateId || (screen->lifeFlags & ScreenBase::kCloseRequested)) << screen->id;
+  game.Shutdown();
+}
+
+TEST_F(GameMenusTest, TheTeamScreensMissionStartLeavesOnlyTheLevelsLoadingScreenOnTheBaseLayer) {
+  Game game;
+  game.Start();
+  for (int frame = 0; frame < 3; ++frame) game.Update();
+  MissionManager* missions = MissionManager::Instance();
+  ASSERT_NE(missions, nullptr);
+  testkit::LevelDataWriter data;
+  data.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"name", "mvl"}});
+  data.Level({{"index", "1"}, {"name", "demo"}, {"location", "mvl"}, {"type", "Finite"}},
+             {{{"type", "Collect"}, {"n", "5"}}});
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(data.Text().c_str()));
+  missions->LoadLevelData(document);
+  missions->SetCurrentMission(1);
+  ScreenLayer& layer = game.GetScreenManager()->Layer(0);
+  auto team = std::make_shared<GS_TeamProfile>(true);
+  layer.Queue(team);
+  game.Update();
+  ASSERT_EQ(layer.Stack().back(), team);
+
+  team->StartMission();
+  game.Update();
+  const auto* loading = static_cast<const GS_Loading*>(layer.Stack().back().get());
+  ASSERT_EQ(loading->id, GS_Loading::kStateId);
+  EXPECT_EQ(std::string(loading->scene.View()), "mvl.bmirel");
+  EXPECT_EQ(loading->nextScreen, GS_Loading::kLevel);
+  for (const ScreenPtr& screen : layer.Stack())
+    EXPECT_TRUE(screen.get() == loading || (screen->lifeFlags & ScreenBase::kCloseRequested)) << screen->id;
   game.Shutdown();
 }
 
