@@ -1,13 +1,21 @@
 // The tutorial manager as the screens' hooks: a skip with progress saving records the chapter in
 // the player's profile once; a skip without it and a start record nothing; the hooks fall back to the
-// absent ones when the manager goes.
+// absent ones when the manager goes. A goal row showing a timed goal raises the manager's flag.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "GUI/Missions/MissionGoalRow.h"
+#include "GameLevel/LevelDefinition.h"
 #include "GameStates/TutorialHooks.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/ScrollContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
+#include "testkit/FakeVideo.h"
+#include "testkit/GuiFixture.h"
 #include "testkit/LogCapture.h"
 #include "tutorial/MgrTutorial.h"
 
@@ -30,6 +38,39 @@ TEST(MgrTutorial, ASkipWithSavingRecordsTheChapterOnceAndAStartRecordsNothing) {
   TutorialHooks::Get().SkipChapter(kiv::String("Other"), 1);
   EXPECT_EQ(profile.completedTutorialChapters.size(), 1u) << "the absent hooks record nothing";
   EXPECT_EQ(log.Count("no tutorial manager: cannot skip the chapter 'Other'"), 1u);
+}
+
+TEST(MgrTutorial, AGoalRowShowingADistanceIn60SecondsRaisesTheTimedGoalFlag) {
+  testkit::FakeVideo video;
+  testkit::GuiObjects gui;
+  MgrTutorial tutorial;
+  EXPECT_FALSE(tutorial.timedGoal);
+  auto objective = std::make_shared<ScrollContainer>();
+  objective->SetName(kiv::String("mc_objective"));
+  for (const char* name : {"Goal", "value", "meter", "goal for", "goal time", "goal seconds", "goal using"}) {
+    auto label = std::make_shared<LabelWidget>();
+    label->SetName(kiv::String(name));
+    objective->AddChild(label);
+  }
+  auto item = std::make_shared<StackContainer>();
+  item->SetName(kiv::String("ref_item"));
+  item->AddChild(objective);
+  auto row = std::make_shared<StackContainer>();
+  row->AddChild(item);
+  MissionGoalRow goals;
+  goals.Bind(row, 1);
+  StarGoal collect;
+  collect.type = 0;
+  collect.n = 50;
+  goals.SetGoal(collect);
+  EXPECT_FALSE(tutorial.timedGoal) << "no time limit";
+  StarGoal distance;
+  distance.type = 3;
+  distance.n = 500;
+  distance.timeS = 60;
+  distance.noTime = false;
+  goals.SetGoal(distance);
+  EXPECT_TRUE(tutorial.timedGoal);
 }
 
 }  // namespace

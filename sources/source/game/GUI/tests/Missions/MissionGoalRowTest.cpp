@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../HUD/HudTree.h"
+#include "GUI/Missions/MissionGoalHooks.h"
 #include "GUI/Missions/MissionGoalRow.h"
 #include "GameLevel/LevelDefinition.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -219,6 +220,23 @@ TEST_F(MissionGoalRowTest, ASecondGoalReplacesTheLineAndTheIconMoviesAreGoneForG
   row.Bind(container, 1);
   EXPECT_NE(row.forLabel, nullptr);
   EXPECT_EQ(row.icons[MissionGoalRow::kRingIcon].colour, kIconTag + MissionGoalRow::kRingIcon);
+}
+
+// The rows tell the tutorial's hooks of every goal with a time limit they show, and of no other.
+TEST_F(MissionGoalRowTest, AGoalWithATimeLimitTellsTheHooks) {
+  struct Recording : MissionGoalHooks {
+    void OnTimedGoalShown() override { ++shown; }
+    int shown = 0;
+  } hooks;
+  MissionGoalHooks::Install(&hooks);
+  MissionGoalRow row;
+  row.Bind(GoalItem(), 1);
+  row.SetGoal(Goal(0, 1500));
+  row.SetGoal(Goal(1, 0, 0, 6));
+  EXPECT_EQ(hooks.shown, 0);
+  row.SetGoal(Goal(3, 500, 60));
+  EXPECT_EQ(hooks.shown, 1);
+  MissionGoalHooks::Install(nullptr);
 }
 
 }  // namespace

@@ -11,12 +11,14 @@ MgrTutorial* g_tutorial = nullptr;
 MgrTutorial::MgrTutorial() {
   g_tutorial = this;
   TutorialHooks::Install(this);
+  MissionGoalHooks::Install(this);
 }
 
 MgrTutorial::~MgrTutorial() {
   if (g_tutorial != this) return;
   g_tutorial = nullptr;
   TutorialHooks::Install(nullptr);
+  MissionGoalHooks::Install(nullptr);
 }
 
 MgrTutorial* MgrTutorial::Instance() { return g_tutorial; }

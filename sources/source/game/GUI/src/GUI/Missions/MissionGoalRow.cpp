@@ -2,6 +2,7 @@
 
 #include "GUI/HUD/HudText.h"
 #include "GUI/HUD/HudWidgets.h"
+#include "GUI/Missions/MissionGoalHooks.h"
 #include "GameLevel/LevelDefinition.h"
 #include "WickLoader/GUIManager.h"
 #include "WickLoader/TextStyle.h"
@@ -150,6 +151,7 @@ void MissionGoalRow::SetGoal(const StarGoal& goal) {
       secondsLabel->SetIcon(icons[kTimerIcon]);
       FitLabel(*secondsLabel);
     }
+    MissionGoalHooks::Get().OnTimedGoalShown();
   }
   if (goal.characterId != kAnyCharacter || goal.characterType != kAnyType) {
     Append(line, usingLabel);
