@@ -689,4 +689,71 @@ TEST_F(TeamLaunchTest, TheRunBoostersKeepTheFirstSlotOfAKindAndTwoActivationInde
   }
 }
 
+// ---- the booster slot rules
+
+TEST_F(TeamLaunchTest, TheOwnedTeamMembersOpenTheSlotsAndTheLevelGivesTheirCapacity) {
+  CompleteBuddyUse();
+  const auto team = Open(true);
+  BoosterInventory& list = boosters_.GetEquippedBoosters();
+  list.Set(0, 0, 3);
+  const auto open = [&] {
+    std::vector<bool> opened;
+    for (const TeamBoosterSlot& slot : team->boosterSlots) opened.push_back(slot.IsOpen());
+    return opened;
+  };
+  team->ApplyCharacterBoosterSlots(CharactersManager::kVexil);
+  EXPECT_EQ(open(), (std::vector<bool>{true, false, false})) << "Vexil alone in his team";
+  EXPECT_EQ(team->boosterSlots[0].capacity, 1);
+  EXPECT_EQ(team->boosterSlots[0].count, 1);
+
+  roster_.UnlockCharacter(CharactersManager::kLissik, false);  // a second Hero
+  roster_.LevelUp(CharactersManager::kVexil);
+  roster_.LevelUp(CharactersManager::kVexil);
+  ASSERT_EQ(roster_.GetCharacterLevel(CharactersManager::kVexil), 3);
+  ASSERT_EQ(list.entries[0], (BoosterInventoryEntry{0, 3}));
+  team->ApplyCharacterBoosterSlots(CharactersManager::kVexil);
+  EXPECT_EQ(open(), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(team->boosterSlots[1].capacity, 2);
+  EXPECT_EQ(team->boosterSlots[0].count, 2) << "shown within the capacity";
+  EXPECT_EQ(list.entries[0].count, 3) << "the list keeps its count";
+  team->PrepareRunBoosters();
+  ASSERT_EQ(boosters_.Equipped().count(0), 1u);
+  EXPECT_EQ(boosters_.Equipped().at(0).count, 2) << "the run takes what the slot shows";
+  list.Set(0, 0, 3);
+
+  // A character not owned locks every slot and keeps what they hold.
+  team->ApplyCharacterBoosterSlots(CharactersManager::kTorvek);
+  EXPECT_EQ(open(), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(team->boosterSlots[0].type, 0);
+  EXPECT_EQ(team->boosterSlots[0].count, 2);
+}
+
+TEST_F(TeamLaunchTest, AddingRaisesTheSlotOfTheKindElseFillsTheFirstOpenSlotAndSavingKeepsTheEntriesPastTheSlots) {
+  CompleteBuddyUse();
+  roster_.UnlockCharacter(CharactersManager::kLissik, false);
+  const auto team = Open(true);
+  team->ApplyCharacterBoosterSlots(CharactersManager::kVexil);
+  ASSERT_TRUE(team->boosterSlots[1].IsOpen());
+  team->boosterInfo.type = 0;
+  team->AddBoosterToSlots(0, -1);
+  team->AddBoosterToSlots(0, -1);
+  EXPECT_EQ(team->boosterSlots[0].type, 0);
+  EXPECT_EQ(team->boosterSlots[0].count, 2) << "beyond the capacity of 1";
+  team->boosterInfo.type = 2;
+  team->AddBoosterToSlots(2, -1);
+  EXPECT_EQ(team->boosterSlots[1].type, 2) << "the first open empty slot";
+  EXPECT_EQ(boosters_.Equipped().size(), 2u) << "the run follows each addition";
+  team->boosterInfo.type = 1;
+  team->AddBoosterToSlots(1, -1);
+  EXPECT_EQ(team->boosterSlots[2].type, TeamBoosterSlot::kEmpty) << "slot 2 is locked: nowhere to go";
+
+  BoosterInventory& list = boosters_.GetEquippedBoosters();
+  list.Set(3, 1, 7);
+  team->SaveBoosterSlots();
+  EXPECT_EQ(list.entries[0], (BoosterInventoryEntry{0, 2}));
+  EXPECT_EQ(list.entries[1], (BoosterInventoryEntry{2, 1}));
+  EXPECT_EQ(list.entries[2], (BoosterInventoryEntry{8, 0}));
+  EXPECT_EQ(list.entries[3], (BoosterInventoryEntry{1, 7})) << "past the last slot";
+}
+
 }  // namespace

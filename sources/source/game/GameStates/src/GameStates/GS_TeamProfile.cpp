@@ -702,6 +702,7 @@ void GS_TeamProfile::AddBoosterToSlots(std::int32_t kind, std::int32_t slotIndex
   for (TeamBoosterSlot& slot : boosterSlots) {
     if (slot.type != kind) continue;
     slot.SetCount(slot.count + 1);
+    PrepareRunBoosters();
     Sound("ui_boosterEquipped");
     return;
   }
@@ -719,6 +720,7 @@ void GS_TeamProfile::AddBoosterToSlots(std::int32_t kind, std::int32_t slotIndex
   target->SetBooster(boosterInfo.type);
   target->SetCount(1);
   Enable(target->btnSlot, true);
+  PrepareRunBoosters();
   Sound("ui_boosterEquipped");
 }
 
