@@ -756,4 +756,28 @@ TEST_F(TeamLaunchTest, AddingRaisesTheSlotOfTheKindElseFillsTheFirstOpenSlotAndS
   EXPECT_EQ(list.entries[3], (BoosterInventoryEntry{1, 7})) << "past the last slot";
 }
 
+TEST_F(TeamLaunchTest, TurningTheCarouselSelectsTheCentredCardsCharacterAndAMissionWithoutTimeEmptiesTimeFreeze) {
+  CompleteBuddyUse();
+  BoosterInventory& list = boosters_.GetEquippedBoosters();
+  list.Set(2, GS_TeamProfile::kTimeFreeze, 2);
+  const auto team = Open(true);
+  EXPECT_EQ(list.entries[2], (BoosterInventoryEntry{GS_TeamProfile::kTimeFreeze, 0})) << "no timed goal";
+  ASSERT_NE(team->carousel.coverFlow, nullptr);
+  std::vector<std::int32_t> selected;
+  for (std::int32_t card = 44; card <= 53; ++card) {
+    team->carousel.coverFlow->SetCenteredItem(card, 0);
+    team->RefreshSlots();
+    selected.push_back(team->carousel.selectedCharacter);
+  }
+  EXPECT_EQ(selected, (std::vector<std::int32_t>{8, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_FALSE(team->btnPlay->IsEnabled()) << "Torvek is not owned";
+  team->carousel.coverFlow->SetCenteredItem(GS_TeamProfile::kCentreCard, 0);
+  team->RefreshSlots();
+  EXPECT_EQ(team->carousel.selectedCharacter, CharactersManager::kVexil);
+  EXPECT_TRUE(team->btnPlay->IsEnabled());
+  team->carousel.select = nullptr;  // no carousel: nothing centred
+  team->RefreshSlots();
+  EXPECT_EQ(team->carousel.selectedCharacter, CharacterCarousel::kNoCharacter);
+}
+
 }  // namespace
