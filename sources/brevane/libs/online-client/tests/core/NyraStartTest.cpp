@@ -54,6 +54,14 @@ class NyraStartTest : public online_test::ClientTest {
     ClientTest::TearDown();
   }
   bool HasWorkerThread() { return WorkerThread() != nullptr; }
+  // Starts and initialises the client; its locator, or null (with the failure reported).
+  std::shared_ptr<Dressin> StartedLocator() {
+    EXPECT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+    std::string result;
+    EXPECT_EQ(nyra_->Initialize(result), 0);
+    return std::static_pointer_cast<Dressin>(
+        nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
+  }
   const vtwebtools::Thread* WorkerThread() { return nyra_->GetWorkerThread(); }
   std::size_t ServiceClientCount() {
     std::size_t count = 0;
@@ -271,11 +279,7 @@ TEST_F(NyraStartTest, AfterAStopNoServiceClientIsMadeUntilTheNextStart) {
 // the worker loop is gone nothing drives that question, and the stop, which takes the creation
 // locks, must not wait for the job that holds one.
 TEST_F(NyraStartTest, AStopReturnsWhileAJobMakingAClientWaitsOnTheLocator) {
-  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
-  std::string result;
-  ASSERT_EQ(nyra_->Initialize(result), 0);
-  const auto locator =
-      std::static_pointer_cast<Dressin>(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
+  const std::shared_ptr<Dressin> locator = StartedLocator();
   ASSERT_TRUE(locator);
   std::atomic<bool> inside{false};
   std::atomic<std::int32_t> located{0};
@@ -343,11 +347,7 @@ TEST_F(NyraStartTest, TheClientsTaskRowsFetchTheirConfigurationAnswer) {
 
 TEST_F(NyraStartTest, StartingARunningClientSucceedsWhateverTheRefreshAnswers) {
   Nyra::SetClock(&hand_);
-  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
-  std::string result;
-  ASSERT_EQ(nyra_->Initialize(result), 0);
-  const auto locator =
-      std::static_pointer_cast<Dressin>(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
+  const std::shared_ptr<Dressin> locator = StartedLocator();
   ASSERT_TRUE(locator);
   const std::string moved = server_.BaseUrl() + "/moved";
   enum Answer { kNewAddresses, kServerError, kNoAnswer };
@@ -479,11 +479,7 @@ bool ReturnsWhileAsked(LockAskingClient& asker, Call call) {
 }
 
 TEST_F(NyraStartTest, StopAndRestartReturnWhileTheWorkerLoopAsksForTheClientLock) {
-  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
-  std::string result;
-  ASSERT_EQ(nyra_->Initialize(result), 0);
-  const auto locator =
-      std::static_pointer_cast<Dressin>(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
+  const std::shared_ptr<Dressin> locator = StartedLocator();
   ASSERT_TRUE(locator);
   auto asker = std::make_shared<LockAskingClient>(*nyra_);
   nyra_->GetServices().SetServiceClient(1, asker);
