@@ -401,6 +401,7 @@ inline constexpr char kDnsDNSFailedToConnectOnEndpoint[] = "[DNSClient]: DNS fai
 
 // [GeoLocation]
 inline constexpr char kGeoLocationFailedForPackageUUID[] = "[GeoLocation]: Failed for package UUID: ";
+inline constexpr char kGeoLocationWithStatus[] = " with status: ";
 
 // [FS]
 inline constexpr char kFsFileFailedToRename[] = "[FS]: Failed to rename!";
