@@ -109,6 +109,8 @@ class EventList {
   // Replaces a root member: a string is copied, any other value is moved in (left null).
   void SetMember(const std::string& key, JsonValue& value);
   bool HasMember(const std::string& key) const;
+  // Removes a root member; the last member moves into its place.
+  void RemoveMember(const std::string& key);
 
   // The "events" value; a null value when it is missing.
   const JsonValue& GetEvents() const;
@@ -136,6 +138,10 @@ class EventList {
 
   // The compact JSON text of the root replaces the vector's contents (no final NUL).
   void Serialize(std::vector<std::uint8_t>& buffer) const;
+
+  // Appends the package's tagged binary form (BinaryWriter): the root map in member order, "events"
+  // as the array of event maps, each event's "data" as its parameter map.
+  void SerializeBinary(std::vector<std::uint8_t>& buffer) const;
 
   // Checks the package; never changes it.
   ValidationReport Validate() const;

@@ -138,7 +138,9 @@ TEST_F(AutomaticParametersTest, TheGlobalDeviceIdIsKeptOnlyWhenItIsOneToTwentyDi
     sources.accountId = c.id;
     const vtotv3::JsonDocument document = Read(EventList(sources));
     EXPECT_EQ(document.HasMember("ndid"), c.kept);
-    if (c.kept) EXPECT_EQ(document["ndid"].GetString(), c.id);
+    if (c.kept) {
+      EXPECT_EQ(document["ndid"].GetString(), c.id);
+    }
     EXPECT_EQ(LogText().find("[EventList]: (!) Validation failed for key # value: ndid # " + c.id) != std::string::npos,
               c.logged);
   }
