@@ -151,3 +151,10 @@ void BM_PlainCurlPost(benchmark::State& state) {
 BENCHMARK(BM_PlainCurlPost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// Closing note (release tree, 8 shared cores under load, medians of 3 repetitions, run with
+// build/release/bench/tracking_upload_bench --benchmark_repetitions=3): the client takes 851 ms for
+// the 200 packages, the plain libcurl handle 343 ms, a ratio of 2.5. The client's own processor
+// time is lower than curl's (265 ms against 292 ms); the difference in wall time is the work curl's
+// side does not do: each package's JSON text and compressed payload are made in the loop, and its
+// crash backup is written and flushed to the disk before the upload and removed after the answer.

@@ -335,6 +335,10 @@ void AsyncHTTPClient::OnConnect(const boost::system::error_code& error) {
     Fail(FAILED_ON_CONNECT, 1402, msg::kNetworkFailedOnConnectToEndpoint, error);
     return;
   }
+  // The request goes in one write whose last segment would otherwise wait for the peer's delayed
+  // acknowledgement of the ones before.
+  boost::system::error_code ignored;
+  Socket().set_option(Tcp::no_delay(true), ignored);
   if (useTls_) {
     tlsStream_->async_handshake(
         boost::asio::ssl::stream_base::client,
