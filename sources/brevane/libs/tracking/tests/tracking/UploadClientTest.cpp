@@ -435,6 +435,21 @@ TEST_F(UploadClientTest, TheDelayHeaderHoldsSendingBack) {
   EXPECT_EQ(answer.delay, 7u);
 }
 
+TEST_F(UploadClientTest, WithoutThePlatformTheUploadGoesOnWithoutBackup) {
+  Serve();
+  manager_->platform.reset();
+  for (int round = 0; round < 2; ++round) {
+    Mark();
+    auto client = Client();
+    client->Connect(Package());
+    ASSERT_TRUE(Settle(client));
+    EXPECT_EQ(client->status, AsyncHTTPClient::OK_STATUS);
+    EXPECT_EQ(Taken().errors, std::vector<std::uint32_t>{1410});
+  }
+  EXPECT_TRUE(DataFiles().empty());
+  EXPECT_EQ(server_->Requests().size(), 2u);
+}
+
 TEST_F(UploadClientTest, ANullPackageLeavesTheClientWaiting) {
   auto client = Client();
   client->Connect(nullptr);
