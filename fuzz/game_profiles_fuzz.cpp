@@ -2,9 +2,9 @@
 // the shipped "gameprofiles.json" of a start on a fixed device, then each line of them as a
 // condition on that device's specs. A start either succeeds with a configuration version of its
 // file or fails with version -1 and nothing chosen; every chosen profile is of a type of the file;
-// the slider never moves up in steps; the description has three lines per chosen profile; every
-// colour matrix has 16 values. A condition without any operator holds nothing, and "does not
-// contain" holds for a key the specs lack.
+// the slider never moves up in steps; the description names every chosen profile in lines of its
+// own; every colour matrix has 16 values. A condition without any operator holds nothing, and
+// "does not contain" holds for a key the specs lack.
 #include <unistd.h>
 
 #include <cstddef>
@@ -73,15 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(options.SelectedProfiles().empty());
     fuzz::Check(options.GetOptionValues()->Ints().empty() && options.GetOptionValues()->Texts().empty());
   }
-  std::size_t lines = 0;
+  const std::string description = options.DescribeProfiles();
   for (const auto& [type, profile] : options.SelectedProfiles()) {
     fuzz::Check(!profile.empty());
     bool known = false;
     for (const std::string& t : options.ProfileTypes()) known = known || t == type;
     fuzz::Check(known);
+    fuzz::Check(description.find(type + ":\n loaded: " + profile) != std::string::npos);
   }
-  for (char c : options.DescribeProfiles()) lines += c == '\n';
-  fuzz::Check(lines == 3 * options.SelectedProfiles().size());
+  // Names may hold line breaks of their own, so a profile takes at least three lines.
+  std::size_t lines = 0;
+  for (char c : description) lines += c == '\n';
+  fuzz::Check(lines >= 3 * options.SelectedProfiles().size());
   fuzz::Check(options.SliderPosition() <= 0 && options.SliderStepCount() >= 0);
   fuzz::Check(options.GetList("Main").size() == 16);
   if (const ColorCorrection* store = ColorCorrection::Instance()) {

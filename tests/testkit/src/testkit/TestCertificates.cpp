@@ -78,8 +78,8 @@ bool WritePem(const std::filesystem::path& path, X509* certificate, EVP_PKEY* ke
 }  // namespace
 
 struct TestCertificates::Parts {
-  KeyPtr caKey, otherCaKey, leafKey, wrongKey;
-  CertPtr ca, otherCa, leaf, wrong;
+  KeyPtr caKey, otherCaKey, leafKey, wrongKey, selfKey;
+  CertPtr ca, otherCa, leaf, wrong, self;
 };
 
 TestCertificates::TestCertificates(const std::filesystem::path& folder) : folder_(folder), parts_(new Parts) {
@@ -88,37 +88,56 @@ TestCertificates::TestCertificates(const std::filesystem::path& folder) : folder
   p.otherCaKey = MakeKey();
   p.leafKey = MakeKey();
   p.wrongKey = MakeKey();
-  if (!p.caKey || !p.otherCaKey || !p.leafKey || !p.wrongKey) return;
+  p.selfKey = MakeKey();
+  if (!p.caKey || !p.otherCaKey || !p.leafKey || !p.wrongKey || !p.selfKey) return;
   p.ca = MakeCertificate(p.caKey.get(), "Brevane test CA", nullptr, nullptr, true, nullptr);
   p.otherCa = MakeCertificate(p.otherCaKey.get(), "Brevane unrelated CA", nullptr, nullptr, true, nullptr);
   if (!p.ca || !p.otherCa) return;
   p.leaf =
       MakeCertificate(p.leafKey.get(), "localhost", p.ca.get(), p.caKey.get(), false, "IP:127.0.0.1,DNS:localhost");
   p.wrong = MakeCertificate(p.wrongKey.get(), "wrong.invalid", p.ca.get(), p.caKey.get(), false, "DNS:wrong.invalid");
-  if (!p.leaf || !p.wrong) return;
+  p.self = MakeCertificate(p.selfKey.get(), "localhost", nullptr, nullptr, false, "IP:127.0.0.1,DNS:localhost");
+  if (!p.leaf || !p.wrong || !p.self) return;
   ok_ = WritePem(CaFile(), p.ca.get(), nullptr) && WritePem(OtherCaFile(), p.otherCa.get(), nullptr) &&
         WritePem(LeafFile(Leaf::kLoopback), p.leaf.get(), nullptr) &&
         WritePem(KeyFile(Leaf::kLoopback), nullptr, p.leafKey.get()) &&
         WritePem(LeafFile(Leaf::kWrongName), p.wrong.get(), nullptr) &&
-        WritePem(KeyFile(Leaf::kWrongName), nullptr, p.wrongKey.get());
+        WritePem(KeyFile(Leaf::kWrongName), nullptr, p.wrongKey.get()) &&
+        WritePem(LeafFile(Leaf::kSelfSigned), p.self.get(), nullptr) &&
+        WritePem(KeyFile(Leaf::kSelfSigned), nullptr, p.selfKey.get());
 }
 
 TestCertificates::~TestCertificates() = default;
 
 std::string TestCertificates::CaFile() const { return (folder_ / "test_ca.pem").string(); }
 std::string TestCertificates::OtherCaFile() const { return (folder_ / "unrelated_ca.pem").string(); }
+namespace {
+const char* LeafName(TestCertificates::Leaf leaf) {
+  switch (leaf) {
+    case TestCertificates::Leaf::kLoopback:
+      return "loopback";
+    case TestCertificates::Leaf::kWrongName:
+      return "wrong_name";
+    default:
+      return "self_signed";
+  }
+}
+}  // namespace
+
 std::string TestCertificates::LeafFile(Leaf leaf) const {
-  return (folder_ / (leaf == Leaf::kLoopback ? "loopback_leaf.pem" : "wrong_name_leaf.pem")).string();
+  return (folder_ / (std::string(LeafName(leaf)) + "_leaf.pem")).string();
 }
 std::string TestCertificates::KeyFile(Leaf leaf) const {
-  return (folder_ / (leaf == Leaf::kLoopback ? "loopback_key.pem" : "wrong_name_key.pem")).string();
+  return (folder_ / (std::string(LeafName(leaf)) + "_key.pem")).string();
 }
 
 X509* TestCertificates::Certificate(Leaf leaf) const {
+  if (leaf == Leaf::kSelfSigned) return parts_->self.get();
   return leaf == Leaf::kLoopback ? parts_->leaf.get() : parts_->wrong.get();
 }
 
 EVP_PKEY* TestCertificates::Key(Leaf leaf) const {
+  if (leaf == Leaf::kSelfSigned) return parts_->selfKey.get();
   return leaf == Leaf::kLoopback ? parts_->leafKey.get() : parts_->wrongKey.get();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Certificates for HTTPS tests, made at test time with OpenSSL's X509 API (EC P-256 keys, valid
 // from an hour ago for a day): a test CA, a leaf it signed for 127.0.0.1 and localhost, a leaf it
-// signed for another name only, and an unrelated CA that signed nothing the tests use. Each is
-// also written as PEM to the given folder, for outside tools (curl --cacert, openssl verify).
+// signed for another name only, a leaf for 127.0.0.1 that signed itself, and an unrelated CA that
+// signed nothing the tests use. Each is also written as PEM to the given folder, for outside tools
+// (curl --cacert, openssl verify).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ namespace testkit {
 
 class TestCertificates {
  public:
-  enum class Leaf { kLoopback, kWrongName };
+  enum class Leaf { kLoopback, kWrongName, kSelfSigned };
 
   explicit TestCertificates(const std::filesystem::path& folder);
   ~TestCertificates();

@@ -138,6 +138,14 @@ void Nyra::StopThread() {
     vtwebtools::MutexLock lock(clientLock_);
     MarkInitialized(false);
   }
+  // A job of the pool may be making one client, under that client's creation lock, while it waits
+  // on a request of another (a new client asks the locator for its address). No tick drives that
+  // request any more, so every client is shut down before any creation lock is taken: the waiting
+  // job gets its request back as cancelled (a later request on a stopped client is cancelled at
+  // once) and lets go of its lock.
+  for (std::int32_t i = 0; i < NyraServiceDirectory::kServiceCount; ++i) {
+    if (const std::shared_ptr<BaseServiceManager> client = services_.GetServiceClient(i)) client->Shutdown();
+  }
   for (std::int32_t i = 0; i < NyraServiceDirectory::kServiceCount; ++i) {
     // A job inside that client keeps its own reference (the client goes with the last one); its
     // requests end as cancelled now, since no tick drives them any more.

@@ -54,6 +54,14 @@ class NyraStartTest : public online_test::ClientTest {
     ClientTest::TearDown();
   }
   bool HasWorkerThread() { return WorkerThread() != nullptr; }
+  // Starts and initialises the client; its locator, or null (with the failure reported).
+  std::shared_ptr<Dressin> StartedLocator() {
+    EXPECT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+    std::string result;
+    EXPECT_EQ(nyra_->Initialize(result), 0);
+    return std::static_pointer_cast<Dressin>(
+        nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
+  }
   const vtwebtools::Thread* WorkerThread() { return nyra_->GetWorkerThread(); }
   std::size_t ServiceClientCount() {
     std::size_t count = 0;
@@ -267,6 +275,36 @@ TEST_F(NyraStartTest, AfterAStopNoServiceClientIsMadeUntilTheNextStart) {
   EXPECT_NE(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kDataCenterIndex), nullptr);
 }
 
+// A job making a client asks the locator for the client's address while the client stops: once
+// the worker loop is gone nothing drives that question, and the stop, which takes the creation
+// locks, must not wait for the job that holds one.
+TEST_F(NyraStartTest, AStopReturnsWhileAJobMakingAClientWaitsOnTheLocator) {
+  const std::shared_ptr<Dressin> locator = StartedLocator();
+  ASSERT_TRUE(locator);
+  std::atomic<bool> inside{false};
+  std::atomic<std::int32_t> located{0};
+  std::future<bool> making = std::async(std::launch::async, [&] {
+    return nyra_->GetServices().CreateServiceClient(5, [&](vtwebtools::VtWebTools&) {
+      inside.store(true);
+      // Asked once the stop has taken the worker loop away (and, most likely, joined it).
+      while (HasWorkerThread()) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::string url;
+      // A name the configuration answer does not hold, so the locator is asked.
+      located.store(locator->GetServiceUrl("unlisted", url, nullptr));
+      return std::shared_ptr<BaseServiceManager>();
+    });
+  });
+  while (!inside.load()) std::this_thread::yield();
+  std::future<void> stopping = std::async(std::launch::async, [&] { nyra_->StopThread(); });
+  ASSERT_EQ(stopping.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop waits for the job";
+  ASSERT_EQ(making.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_FALSE(making.get());
+  // Cancelled, unless the loop's last pass still drove the question before it ended.
+  EXPECT_TRUE(located.load() == NyraResult::kCancelled || located.load() == 0) << located.load();
+  EXPECT_EQ(nyra_->GetServices().GetServiceClient(5), nullptr);
+}
+
 TEST_F(NyraStartTest, TheClientsTaskRowsFetchTheirConfigurationAnswer) {
   backend_.SetConfig("/config/game/datacenters/eu/urls", R"({"dressin": ")" + server_.BaseUrl() + R"("})");
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
@@ -309,11 +347,7 @@ TEST_F(NyraStartTest, TheClientsTaskRowsFetchTheirConfigurationAnswer) {
 
 TEST_F(NyraStartTest, StartingARunningClientSucceedsWhateverTheRefreshAnswers) {
   Nyra::SetClock(&hand_);
-  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
-  std::string result;
-  ASSERT_EQ(nyra_->Initialize(result), 0);
-  const auto locator =
-      std::static_pointer_cast<Dressin>(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
+  const std::shared_ptr<Dressin> locator = StartedLocator();
   ASSERT_TRUE(locator);
   const std::string moved = server_.BaseUrl() + "/moved";
   enum Answer { kNewAddresses, kServerError, kNoAnswer };
@@ -445,11 +479,7 @@ bool ReturnsWhileAsked(LockAskingClient& asker, Call call) {
 }
 
 TEST_F(NyraStartTest, StopAndRestartReturnWhileTheWorkerLoopAsksForTheClientLock) {
-  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
-  std::string result;
-  ASSERT_EQ(nyra_->Initialize(result), 0);
-  const auto locator =
-      std::static_pointer_cast<Dressin>(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
+  const std::shared_ptr<Dressin> locator = StartedLocator();
   ASSERT_TRUE(locator);
   auto asker = std::make_shared<LockAskingClient>(*nyra_);
   nyra_->GetServices().SetServiceClient(1, asker);

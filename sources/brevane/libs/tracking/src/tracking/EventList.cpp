@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "sdkutils/Uuid.h"
+#include "tracking/BinaryWriter.h"
 #include "tracking/Event.h"
 #include "tracking/Log.h"
 #include "tracking/Messages.h"
@@ -24,6 +25,37 @@ bool IsUuidString(const JsonValue& value) {
 
 std::string StringOrMark(const JsonValue& value) {
   return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : std::string("?");
+}
+
+std::string_view NameOf(const JsonValue& name) { return {name.GetString(), name.GetStringLength()}; }
+
+// A map of leaf values; anything but an object is a leaf itself ("N/A").
+void WriteLeafMap(const JsonValue& map, std::vector<std::uint8_t>& out) {
+  if (!map.IsObject()) {
+    BinaryWriter::WriteValue(map, out);
+    return;
+  }
+  BinaryWriter::WriteMapOpening(map.MemberCount(), out);
+  for (auto m = map.MemberBegin(); m != map.MemberEnd(); ++m) {
+    BinaryWriter::WriteString(NameOf(m->name), out);
+    BinaryWriter::WriteValue(m->value, out);
+  }
+}
+
+void WriteEventMap(const JsonValue& event, std::vector<std::uint8_t>& out) {
+  if (!event.IsObject()) {
+    BinaryWriter::WriteValue(event, out);
+    return;
+  }
+  BinaryWriter::WriteMapOpening(event.MemberCount(), out);
+  for (auto m = event.MemberBegin(); m != event.MemberEnd(); ++m) {
+    BinaryWriter::WriteString(NameOf(m->name), out);
+    if (NameOf(m->name) == kDataKey) {
+      WriteLeafMap(m->value, out);
+    } else {
+      BinaryWriter::WriteValue(m->value, out);
+    }
+  }
 }
 
 }  // namespace
@@ -49,6 +81,11 @@ void EventList::SetMember(const std::string& key, JsonValue& value) { ReplaceMem
 
 bool EventList::HasMember(const std::string& key) const { return FindMemberValue(Root(), key) != nullptr; }
 
+void EventList::RemoveMember(const std::string& key) {
+  JsonValue& root = Root();
+  if (root.IsObject()) root.RemoveMember(rapidjson::StringRef(key.data(), key.size()));
+}
+
 const JsonValue& EventList::GetEvents() const {
   const JsonValue* events = FindMemberValue(Root(), kEventsKey);
   return events != nullptr ? *events : NullJson();
@@ -70,6 +107,28 @@ void EventList::AddEvent(const std::shared_ptr<Event>& event) {
 void EventList::ClearEvents() {
   JsonValue& events = GetEvents();
   if (events.IsArray()) events.Clear();
+}
+
+void EventList::SerializeBinary(std::vector<std::uint8_t>& buffer) const {
+  buffer.push_back(BinaryWriter::kPackageTag);
+  const JsonValue& root = Root();
+  if (!root.IsObject()) {
+    BinaryWriter::WriteMapOpening(0, buffer);
+    return;
+  }
+  BinaryWriter::WriteMapOpening(root.MemberCount(), buffer);
+  for (auto m = root.MemberBegin(); m != root.MemberEnd(); ++m) {
+    BinaryWriter::WriteString(NameOf(m->name), buffer);
+    if (NameOf(m->name) == kEventsKey && m->value.IsArray()) {
+      BinaryWriter::WriteMapOpening(m->value.Size(), buffer);
+      for (const JsonValue& event : m->value.GetArray()) {
+        buffer.push_back(BinaryWriter::kElementTag);
+        WriteEventMap(event, buffer);
+      }
+    } else {
+      BinaryWriter::WriteValue(m->value, buffer);
+    }
+  }
 }
 
 void EventList::AssignUUID() {

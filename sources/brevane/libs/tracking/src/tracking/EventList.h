@@ -15,9 +15,12 @@
 
 #include "tracking/TrackingJson.h"
 
+class PlatformLayer;
+
 namespace vtotv3 {
 
 class Event;
+class TrackingManagerImpl;
 
 inline constexpr char kEventListRootKey[] = "rapidEventListRoot";
 inline constexpr char kEventsKey[] = "events";
@@ -26,6 +29,44 @@ inline constexpr char kVgidKey[] = "vgid";
 inline constexpr char kIdfvKey[] = "idfv";
 inline constexpr char kHdidfvKey[] = "hdidfv";
 inline constexpr char kHbrAccessTokenKey[] = "hbr_access_token";
+inline constexpr char kDataCenterIdKey[] = "data_center_id";
+inline constexpr char kNdidKey[] = "ndid";
+inline constexpr char kClientIdKey[] = "client_id";
+inline constexpr char kPlatformKey[] = "platform";
+inline constexpr char kInstallTsKey[] = "install_ts";
+inline constexpr char kInstallIdKey[] = "install_id";
+inline constexpr char kProtoVerKey[] = "proto_ver";
+inline constexpr char kIdfaKey[] = "idfa";
+inline constexpr char kMacKey[] = "mac";
+inline constexpr char kLatitudeKey[] = "latitude";
+inline constexpr char kLongitudeKey[] = "longitude";
+inline constexpr char kAccuracyKey[] = "accuracy";
+// The platform the tracking service expects, whatever the device.
+inline constexpr char kServicePlatform[] = "ios";
+
+// What a new package's envelope is made of, read once per package (Of reads them from the manager
+// and its link to the online client, in that order: device id, data-centre id, global device id).
+struct PackageSources {
+  static PackageSources Of(TrackingManagerImpl& manager);
+
+  std::string deviceId;
+  // Empty: no "data_center_id".
+  std::string dataCenterId;
+  // The global device id: decimal digits, twelve zeros when there is none.
+  std::string accountId;
+  std::uint32_t gameId = 0;
+  std::string version;
+  std::string clientId;
+  std::uint32_t installTimestamp = 0;
+  std::uint32_t installId = 0;
+  // The device: the advertising switch and the location; an expired layer gives "N/A" and no place.
+  std::weak_ptr<PlatformLayer> platform;
+};
+
+// Names of the location outcomes a package logs ("Status::NOT_AVAILABLE"); "Status::" alone for a
+// value outside them.
+enum class LocationStatus : int { kOk = 0, kNotAvailable = 1, kNoValidCoordinates = 2, kPlatformDataUnavailable = 3 };
+std::string LocationStatusName(int status);
 
 // Package validation statuses; the first failing rule decides (the per-event list is always full).
 enum PackageValidation : int {
@@ -54,7 +95,13 @@ class EventList {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> invalidEvents;
   };
 
+  // A bare package: "events" alone.
   EventList();
+  // A package with its automatic parameters, in this order: "events", "anon_id", "data_center_id",
+  // "ndid", "vgid", "ver", "client_id", "platform", "ts", "ts_local", "uuid", "install_ts",
+  // "install_id", "vtot_rev", "proto_ver", "idfa", "idfv", "mac", "latitude", "longitude",
+  // "accuracy" (the optional ones left out when they have no value).
+  explicit EventList(const PackageSources& sources);
   ~EventList();
   EventList(const EventList&) = delete;
   EventList& operator=(const EventList&) = delete;
@@ -62,6 +109,8 @@ class EventList {
   // Replaces a root member: a string is copied, any other value is moved in (left null).
   void SetMember(const std::string& key, JsonValue& value);
   bool HasMember(const std::string& key) const;
+  // Removes a root member; the last member moves into its place.
+  void RemoveMember(const std::string& key);
 
   // The "events" value; a null value when it is missing.
   const JsonValue& GetEvents() const;
@@ -90,6 +139,10 @@ class EventList {
   // The compact JSON text of the root replaces the vector's contents (no final NUL).
   void Serialize(std::vector<std::uint8_t>& buffer) const;
 
+  // Appends the package's tagged binary form (BinaryWriter): the root map in member order, "events"
+  // as the array of event maps, each event's "data" as its parameter map.
+  void SerializeBinary(std::vector<std::uint8_t>& buffer) const;
+
   // Checks the package; never changes it.
   ValidationReport Validate() const;
 
@@ -97,6 +150,7 @@ class EventList {
   const JsonValue& Root() const;
   JsonValue& Root();
   bool HasStringMember(const char* key) const;
+  void FillAutomaticParameters(const PackageSources& sources);
 
   JsonDocument document_;
   // What GetEvents answers while the root has no "events": a null value.

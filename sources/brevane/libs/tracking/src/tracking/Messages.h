@@ -347,6 +347,14 @@ inline constexpr char kNetworkTRSTimeHasExpired[] = "[Network]: (!) TRS - Time h
 inline constexpr char kNetworkTRSInvalidProtocol[] = "[Network]: (!) TRS - Invalid protocol!";
 inline constexpr char kNetworkEmptyDataPassedToNetworkClient[] = "[Network]: (!) Empty data passed to network client!";
 inline constexpr char kNetworkTimerHasFiredForCompaction[] = "[Network]: Timer has fired for compaction!";
+inline constexpr char kNetworkErrorCodeIs[] = "Error code is: ";
+inline constexpr char kNetworkPackageUUID[] = "Package UUID: ";
+inline constexpr char kNetworkAsyncHTTPClientPackageNotValidJson[] =
+    "[AsyncHTTPClient]: (!) The package content is not a valid json! Json content: ";
+inline constexpr char kNetworkAsyncHTTPClientPackageWithoutEvents[] =
+    "[AsyncHTTPClient]: (!) The package doesn't have \"events\" field! Json content: ";
+inline constexpr char kNetworkAsyncHTTPClientPackageEventsNotArray[] =
+    "[AsyncHTTPClient]: (!) The package doesn't contain an array of events! Json content: ";
 inline constexpr char kNetworkSocketTimerExpiredWithSocketStatus[] =
     "[Network]: (!) Socket timer expired with socket status: ";
 
@@ -401,6 +409,7 @@ inline constexpr char kDnsDNSFailedToConnectOnEndpoint[] = "[DNSClient]: DNS fai
 
 // [GeoLocation]
 inline constexpr char kGeoLocationFailedForPackageUUID[] = "[GeoLocation]: Failed for package UUID: ";
+inline constexpr char kGeoLocationWithStatus[] = " with status: ";
 
 // [FS]
 inline constexpr char kFsFileFailedToRename[] = "[FS]: Failed to rename!";

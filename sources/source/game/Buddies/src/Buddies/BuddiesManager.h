@@ -98,7 +98,6 @@ class BuddiesManager : public StoreItemListener,
   // an ability of that type; null when none.
   BuddyAbility* GetActiveBuddyAbility(std::int32_t abilityType) const;
   BuddyEntity* FindBuddyByName(const kiv::String& name) const;
-  bool IsBuddyRegistered(const kiv::String& name) const { return FindBuddyByName(name) != nullptr; }
   // Puts the registered buddy of that name into slot 0 or 1; nothing for a name no registered
   // buddy carries.
   void PlaceBuddyInSlot(std::int32_t slot, const kiv::String& name);

@@ -373,7 +373,7 @@ void TeamBuddySlot::SetBuddy(const kiv::String& name) {
   if (!container) return;
   buddyName = name;
   const BuddiesManager* buddies = BuddiesManager::Instance();
-  if (!buddies || !buddies->IsBuddyRegistered(name)) {
+  if (!buddies || !buddies->FindBuddyByName(name)) {
     Clear();
     return;
   }
@@ -458,7 +458,7 @@ void BuddyItemCard::SetBuddy(const kiv::String& name) {
   if (!root) return;
   buddyName = name;
   const BuddiesManager* buddies = BuddiesManager::Instance();
-  if (!buddies || !buddies->IsBuddyRegistered(name)) {
+  if (!buddies || !buddies->FindBuddyByName(name)) {
     SetPlaceholder();
     return;
   }

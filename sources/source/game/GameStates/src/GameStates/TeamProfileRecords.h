@@ -118,8 +118,8 @@ struct TeamBuddySlot {
   // The active background exactly when on; the remove button when on and a buddy is there; the
   // add icon when off and no buddy is there.
   void SetSelected(bool on);
-  // A buddy registered in the roster (`BuddiesManager::IsBuddyRegistered`): its pre-rendered icon in
-  // the item holder; any other name clears.
+  // A buddy the roster finds by name: its pre-rendered icon in the item holder; any other name
+  // clears.
   void SetBuddy(const kiv::String& name);
   bool IsOpen() const;
 
@@ -161,7 +161,7 @@ struct BuddyItemCard {
   static constexpr const char* kGhostSprite = "Sprites/ui_main_color_02/mov_buddy_3_ghoust";
 
   void Bind(std::int32_t cardIndex, const std::shared_ptr<Widget>& widget);
-  // A buddy registered in the roster: its icon in the material of its state, marks hidden, enabled.
+  // A buddy the roster finds by name: its icon in the material of its state, marks hidden, enabled.
   // Any other name: the placeholder.
   void SetBuddy(const kiv::String& name);
   // The ghost sprite, the locked background, disabled.
