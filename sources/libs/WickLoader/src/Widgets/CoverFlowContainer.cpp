@@ -83,6 +83,11 @@ void CoverFlowContainer::SetCenteredItem(std::int32_t index, std::uint32_t ms) {
 
 void CoverFlowContainer::Layout() {
   layoutDirty_ = 0;
+  // A new size moves the slots: the item centred before stays centred (unless a finger holds it).
+  const std::int32_t kept = pitch_ > 0.0f && !touch_.dragging && !children_.empty()
+                                ? static_cast<std::int32_t>(std::clamp(std::lround(Along(offset_, direction_) / pitch_),
+                                                                       0L, static_cast<long>(children_.size()) - 1))
+                                : -1;
   const Vec2 outer = ComponentMax(AddMinimumMargins(LargestChildMinSize()), size_);
   const Margins r = Margins::Resolve(margins_, outer);
   const Vec2 inner = outer - Vec2{r.left + r.right, r.top + r.bottom};
@@ -103,6 +108,12 @@ void CoverFlowContainer::Layout() {
     if (i + 1 < children_.size()) p = p + ComponentProduct(inner, mask) * spacingFactor_;
   }
   SetChildrenMinSize(p - (inner - itemSize_) * 0.5f - ComponentProduct(itemSize_, mask));
+  const float pitch = Along(Slot(1), direction_);
+  if (kept >= 0 && pitch != pitch_ && !centring_.active) {
+    Along(offset_, direction_) = Along(Slot(static_cast<std::uint32_t>(kept)), direction_);
+    Along(fraction_, direction_) = ScrollPhysics::Fraction(Along(offset_, direction_), Along(scrollRange_, direction_));
+  }
+  pitch_ = pitch;
 }
 
 void CoverFlowContainer::SetChildrenMinSize(Vec2 size) {

@@ -105,6 +105,8 @@ class CoverFlowContainer : public WidgetContainer {
   float spacingFactor_ = 0.0f;
   Vec2 scrollRange_;
   Vec2 itemSize_;
+  // The distance between two items' slots at the last layout (0 before the first).
+  float pitch_ = 0.0f;
   std::uint32_t stepAccumulator_ = 0;
   bool moving_ = false;
   Vec2 drag_;

@@ -229,6 +229,19 @@ TEST_F(CoverFlowTest, SetCenteredItemJumpsOrAnimatesAndIgnoresTheCentredIndex) {
   EXPECT_NEAR(flow->GetOffset().x, 80, 1e-3);
 }
 
+TEST_F(CoverFlowTest, AResizedFlowKeepsItsCentredItemCentred) {
+  const auto flow = MakeFlow(9);
+  flow->SetCenteredItem(6, 0);
+  for (const Vec2 size : {Vec2{50, 10}, Vec2{160, 40}}) {
+    flow->SetSize(size);
+    gui_.Update(0);
+    EXPECT_EQ(flow->GetCenteredItem(), 6) << size.x;
+    EXPECT_FLOAT_EQ(flow->GetOffset().x, 6 * (flow->GetItemSize().x + size.x * flow->GetSpacingFactor())) << size.x;
+    Run(1000);
+    EXPECT_EQ(flow->GetCenteredItem(), 6) << "it rests there";
+  }
+}
+
 TEST_F(CoverFlowTest, ZeroDivisorsGiveFiniteLayouts) {
   // A single item has a scroll range of 0: centring it by index rests at offset 0.
   const auto single = MakeFlow(1);
