@@ -241,7 +241,11 @@ std::vector<std::string> HudBanks() {
                      {"mov_icon_profile_Grumbar", 64, 0, 32, 32},
                      {"mov_icon_profile_Umbrax", 64, 0, 32, 32},
                      {"mov_icon_profile_Cressa", 64, 0, 32, 32},
-                     {"mov_icon_profile_Torvek", 64, 0, 32, 32}}),
+                     {"mov_icon_profile_Torvek", 64, 0, 32, 32},
+                     // The character types' icons (the mission pop-up's hint and the goals' runners).
+                     {"mov_icon_type_speed", 32, 0, 32, 32},
+                     {"mov_icon_type_fly", 64, 0, 32, 32},
+                     {"mov_icon_type_power", 0, 0, 32, 32}}),
           AchievementBank(),
           // The boosters' button icons the consumables table names.
           AtlasBank("ui_boosters", kHudTexture,
@@ -556,12 +560,30 @@ void AddMenuTexts(testkit::TextsWriter& texts) {
       .Add("STR_TUTORIAL_START", "Play")
       .Add("STR_MENU_SKIP", "Skip")
       .Add("STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE", "You know the basics. On to the map!")
-      .Add("STR_MISSION_INFO_BODY", "Run the course and reach its end.")
-      .Add("STR_MISSION_0_TITLE", "Tutorial")
-      .Add("STR_MISSION_1_TITLE", "Mission 1")
-      .Add("STR_MISSION_2_TITLE", "Mission 2")
-      .Add("STR_MISSION_3_TITLE", "Mission 3")
-      .Add("STR_MISSION_4_TITLE", "Mission 4")
+      .Add("STR_FORMAT_MISSION_NUMBER", "Mission %d")
+      .Add("STR_MISSION_NAME_0", "First steps")
+      .Add("STR_MISSION_NAME_1", "Meadow run")
+      .Add("STR_MISSION_NAME_2", "Meadow dash")
+      .Add("STR_MISSION_NAME_3", "Meadow boss")
+      .Add("STR_MISSION_NAME_4", "Dune run")
+      .Add("STR_MISSION_DESC_0", "Learn to run, jump and slide.")
+      .Add("STR_MISSION_DESC_1", "Run the course and reach its end.")
+      .Add("STR_MISSION_DESC_2", "Run as far as you can.")
+      .Add("STR_MISSION_DESC_3", "Defeat the meadow's boss.")
+      .Add("STR_MISSION_DESC_4", "Cross the dunes.")
+      .Add("STR_MVL_NAME", "Meadow Valley")
+      .Add("STR_DNW_NAME", "Dune Wastes")
+      .Add("STR_LEVEL_FINITE", "Course")
+      .Add("STR_LEVEL_LOOPED", "Laps")
+      .Add("STR_LEVEL_INFINITE", "Endless")
+      .Add("STR_LEVEL_BOSS", "Boss")
+      .Add("STR_GOAL_FOR", "in")
+      .Add("STR_GOAL_SECONDS", "s")
+      .Add("STR_GOAL_USING", "with")
+      .Add("STR_MISSION_HINT", "Best run by %s")
+      .Add("STR_MISSION_HINT_SPEED", "speed runners")
+      .Add("STR_MISSION_HINT_FLY", "fliers")
+      .Add("STR_MISSION_HINT_POWER", "power runners")
       .Add("STR_PLAY", "Play")
       .Add("STR_MENU_CLOSE", "Close");
 }
@@ -629,6 +651,25 @@ testkit::PopUpLayoutStyle PopUpStyle() {
   style.panelHeight = 80;
   style.unit = 0.2;
   return style;
+}
+
+// "mission_info": the mission's pop-up in the pop-ups' look; its goal icons, marks and hint icon
+// from the HUD's sprites.
+std::string MissionInfoFile() {
+  testkit::MissionInfoLayout layout;
+  layout.style = PopUpStyle();
+  // The panel holds the level line, the description, three goal rows and the hint.
+  layout.style.panelWidth = 124;
+  layout.style.panelHeight = 82;
+  layout.style.unit = 0.15;
+  layout.descriptionStyle = "widgets/hud_small_style";
+  layout.goalIcons = {"Sprites/hud/flag", "Sprites/hud/ring",  "Sprites/hud/star", "Sprites/hud/flag",
+                      "Sprites/hud/star", "Sprites/hud/pause", "Sprites/hud/star", "Sprites/hud/star"};
+  layout.markSprite = "Sprites/hud/flag";
+  layout.starSprite = "Sprites/hud/star";
+  layout.completedSprite = "Sprites/hud/star";
+  layout.hintSprite = "Sprites/hud/star";
+  return testkit::MissionInfoFile(layout);
 }
 
 // "popups": the shared pop-up layouts with the privacy notice and the rate invitation.
@@ -816,8 +857,9 @@ std::string ControlsFile() {
 
 // The GUI files the game loads at start-up ("widgets", "sprites", "loading"), the showcase's
 // screen "hud" (a "$" counter over a button in the top-left corner, the rest of the screen left
-// to the scene) and the pop-ups' layouts ("popups", "cloud_save", "tutorial_popup"). The label's font is the system's
-// DejaVu Sans Mono, copied in under its lower-case name; without it the label shows no glyphs and the rest still loads.
+// to the scene) and the pop-ups' layouts ("popups", "mission_info", "cloud_save", "tutorial_popup"). The label's font
+// is the system's DejaVu Sans Mono, copied in under its lower-case name; without it the label shows no glyphs and the
+// rest still loads.
 bool WriteGui(const Context&, const std::filesystem::path& folder) {
   const char* kFont = "dejavusansmono.ttf";
   std::error_code ec;
@@ -877,6 +919,7 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
                                                                "loading")) &&
          WriteFile(folder / "options.bwick", testkit::WickFile({LanguageTemplate().Bytes()}, "options")) &&
          WriteFile(folder / "popups.bwick", PopUpsWithOwnLayouts()) &&
+         WriteFile(folder / "mission_info.bwick", MissionInfoFile()) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud")) &&
          WriteFile(folder / "lobby.bwick", LobbyFile()) &&
          WriteFile(folder / "level_select.bwick", LevelSelectFile()) &&
@@ -917,7 +960,8 @@ const std::string& DemoLevelData() {
                 {"location", "mvl"},
                 {"type", kKinds[mission.levelType]},
                 {"loops_count", std::to_string(mission.loopsCount)},
-                {"reward_pack", "demo_pack"}},
+                {"reward_pack", "demo_pack"},
+                {"mission_hint", "Speed"}},
                {{{"type", "Collect"}, {"n", "30"}}, {{"type", "FinishLine"}, {"time", "45"}}, {{"type", "PerfectRun"}}})
         .Level({{"index", "2"},
                 {"name", "demo"},
@@ -1235,6 +1279,8 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                  {"sfx_ui_select", {"ui_select.wav"}, {}, "k_sfx"},
                  {"ui_menuSlideIn", {"ui_slide_in.wav"}, {}, "k_sfx"},
                  {"sfx_ui_back", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_back", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_playMission", {"ui_select.wav"}, {}, "k_sfx"},
                  {"ui_switchCharacter", {"ui_select.wav"}, {}, "k_sfx"},
                  {"ui_boosterEquipped", {"ui_select.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},

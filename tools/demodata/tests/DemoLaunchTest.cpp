@@ -144,15 +144,15 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
 
   EXPECT_EQ(log.Count("[Game] managers ready"), 1u);
   // The GUI folder inside the packed archive holds images and a font too: only "hud", the in-run
-  // HUD's "ingame_controls", the language template's "options", the pop-ups' three files and the
+  // HUD's "ingame_controls", the language template's "options", the pop-ups' four files and the
   // menus' "lobby", "level_select", "team_profile" and "achievements" are preloaded.
-  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 10u);
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 11u);
   for (const char* menu : {"lobby", "level_select", "team_profile", "achievements"})
     EXPECT_EQ(log.Count(std::string("[Game] GUI file preloaded: ") + menu), 1u) << menu;
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: options"), 1u);
-  for (const char* popUps : {"popups", "cloud_save", "tutorial_popup"})
+  for (const char* popUps : {"popups", "mission_info", "cloud_save", "tutorial_popup"})
     EXPECT_EQ(log.Count(std::string("[Game] GUI file preloaded: ") + popUps), 1u) << popUps;
   ASSERT_EQ(packs.size(), 7u + 33u);
   EXPECT_EQ(std::vector<std::string>(packs.begin(), packs.begin() + 7),

@@ -441,7 +441,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   // The taps, at the centres of the buttons as the demo's layout puts them (the probe checks them).
   constexpr int kAcceptFrame = 62, kCloseFrame = 95, kProfileFrame = 125, kTeamFrame = 185, kBackFrame = 195,
                 kFrames = 265;
-  constexpr std::pair<int, int> kAccept{320, 230}, kClose{368, 324}, kProfile{18, 342}, kBack{28, 18};
+  constexpr std::pair<int, int> kAccept{320, 230}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -482,7 +482,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
           road.accept = CentreOf(popUp->Scene()->FindDescendant(kiv::String("btn_accept")).get());
         const ScreenPtr mission = group->FindScreen(GS_PopUpMissionInfo::kKind, GS_Menu::kPopUpLayer);
         if (const auto* popUp = static_cast<const GS_PopUpMissionInfo*>(mission.get()))
-          road.close = CentreOf(popUp->NoButton().get());
+          road.close = CentreOf(popUp->closeButton.get());
       }
       ScreenManager* screens = ScreenManager::Instance();
       const ScreenPtr top = screens && !screens->Layer(0).Stack().empty() ? screens->Layer(0).Stack().back() : nullptr;
@@ -519,7 +519,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   testkit::LogCapture log;
   // Before the buddy-use chapter the taps leave the level select on top. (The runs share the
   // documents folder: this one goes first, on a fresh profile.)
-  // The mission's pop-up the level select opens before that chapter is closed first.
+  // The mission's pop-up the level select opens before that chapter cannot be closed yet: it stays.
   const Road fresh =
       run(false, kTeamFrame + 1, tap(kAcceptFrame, kAccept) + tap(kCloseFrame, kClose) + tap(kProfileFrame, kProfile));
   ASSERT_EQ(fresh.seen.size(), static_cast<std::size_t>(kTeamFrame + 1));
@@ -527,7 +527,9 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   EXPECT_EQ(fresh.accept, kAccept);
   EXPECT_EQ(fresh.close, kClose);
   EXPECT_EQ(fresh.profile, kProfile);
-  EXPECT_EQ(fresh.seen[kProfileFrame - 1].popUp, 0) << "nothing covers the level select";
+  EXPECT_EQ(fresh.seen[kProfileFrame - 1].popUp, GS_PopUpMissionInfo::kKind) << "the mission's pop-up stays";
+  // The close tap, and the tap beside the pop-up on its background, are refused.
+  EXPECT_EQ(log.Count("You cannot go back at this stage."), 2u);
   for (std::size_t f = kProfileFrame - 1; f < fresh.seen.size(); ++f)
     EXPECT_EQ(fresh.seen[f].topScreen, GS_LevelSelect::kStateId) << f;
 
@@ -573,6 +575,68 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   ASSERT_LT(cardX, static_cast<int>(road.team.width));
   ASSERT_LT(cardY, static_cast<int>(road.team.height));
   EXPECT_NE(road.team.Rgb(cardX, cardY), road.levelSelect.Rgb(cardX, cardY)) << cardX << ", " << cardY;
+}
+
+// The road into a run at 640 x 360, by taps, on a profile past the buddy-use chapter: the privacy
+// notice's accept button, mission 1's level on the map (its pop-up opens, showing the mission), the
+// pop-up's play button (the team screen opens in mission-play mode) and the team screen's play
+// button, which loads the location's level through the loading screen into its run.
+TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel) {
+  constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTeamPlayFrame = 240, kFrames = 330;
+  constexpr std::pair<int, int> kAccept{320, 230}, kMission{163, 205}, kPlay{284, 332}, kTeamPlay{615, 352};
+  const auto tap = [](int frame, std::pair<int, int> at) {
+    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+  };
+  std::pair<int, int> play{-1, -1}, teamPlay{-1, -1};
+  std::string caption;
+  bool missionPlay = false;
+  bool prepared = false;
+  RunStart start;
+  start.level = nullptr;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    ProfileManager* profiles = ProfileManager::Instance();
+    PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+    if (profile && !prepared) {
+      prepared = true;
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+    }
+    if (const ScreenGroup* group = ScreenGroup::Instance()) {
+      const ScreenPtr mission = group->FindScreen(GS_PopUpMissionInfo::kKind, GS_Menu::kPopUpLayer);
+      if (const auto* popUp = static_cast<const GS_PopUpMissionInfo*>(mission.get()); popUp && s.frame < kPlayFrame) {
+        play = CentreOf(popUp->playButton.get());
+        if (popUp->panel.caption) caption = std::string(popUp->panel.caption->GetText().View());
+      }
+    }
+    ScreenManager* screens = ScreenManager::Instance();
+    const ScreenPtr top = screens && !screens->Layer(0).Stack().empty() ? screens->Layer(0).Stack().back() : nullptr;
+    if (s.topScreen == GS_TeamProfile::kStateId && s.frame < kTeamPlayFrame) {
+      const auto* team = static_cast<const GS_TeamProfile*>(top.get());
+      teamPlay = CentreOf(team->btnPlay.get());
+      missionPlay = team->missionPlay;
+    }
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(
+      kFrames,
+      tap(kAcceptFrame, kAccept) + tap(kMapFrame, kMission) + tap(kPlayFrame, kPlay) + tap(kTeamPlayFrame, kTeamPlay),
+      false, start);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  // The taps land on the buttons' centres.
+  EXPECT_EQ(play, kPlay);
+  EXPECT_EQ(teamPlay, kTeamPlay);
+  EXPECT_EQ(seen[kPlayFrame - 1].popUp, GS_PopUpMissionInfo::kKind);
+  EXPECT_EQ(caption, "Mission 1");
+  EXPECT_TRUE(missionPlay);
+  EXPECT_EQ(seen[kTeamPlayFrame - 1].topScreen, GS_TeamProfile::kStateId);
+  EXPECT_EQ(seen[kTeamPlayFrame - 1].popUp, 0) << "the pop-up closed";
+  EXPECT_EQ(log.Count("[GS_TeamProfile] start the mission: 'mvl.bmirel'"), 1u);
+  EXPECT_EQ(log.Count("[GS_Loading] the scene 'mvl.bmirel' is loaded"), 1u);
+  EXPECT_TRUE(seen.back().gameplay) << "the run is on";
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ class FakeTutorial : public TutorialHooks {
   void SkipChapter(const kiv::String& chapter, std::int32_t save) override {
     calls.push_back("skip " + std::string(chapter.View()) + " " + std::to_string(save));
   }
+  void StartCharacterChapter(std::int32_t character) override {
+    calls.push_back("character " + std::to_string(character));
+  }
   std::vector<std::string> calls;
 };
 
@@ -370,6 +373,7 @@ TEST_F(MenusTest, TheLockTextsAndTheStarTotal) {
 
 TEST_F(MenusTest, TheIntroOpensTheMissionPopUpAndWaitsForTheRateInvitation) {
   ASSERT_TRUE(h_.LoadGuiFile("popups", testkit::PopUpsFile(testkit::PopUpLayoutStyle())));
+  ASSERT_TRUE(h_.LoadGuiFile("mission_info", testkit::MissionInfoFile(testkit::MissionInfoLayout())));
   CompleteChapter(GS_LevelSelect::kBasicControlsChapter);  // no tutorial offer in the way
   const auto select = OpenLevelSelect();
   h_.TakePopUps();
@@ -390,10 +394,9 @@ TEST_F(MenusTest, TheIntroOpensTheMissionPopUpAndWaitsForTheRateInvitation) {
     info = std::static_pointer_cast<GS_PopUpMissionInfo>(p.screen);
   }
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->mission, 1);
-  // Its play loads the mission's level.
-  info->OnAccept();
-  EXPECT_EQ(menus_.loads, std::vector<std::string>{"demo.bmirel 9"});
+  EXPECT_EQ(info->missionNumber, 1);
+  EXPECT_EQ(std::string(info->sceneVariant.View()), "default");
+  EXPECT_FALSE(info->closeAllowed);
 }
 
 TEST_F(MenusTest, AFreshProfileIsOfferedTheTutorialAndItsDeclineSkipsTheChapter) {

@@ -124,7 +124,7 @@ TEST_F(RunScreensTest, TheGiftPopUpIsTheGiftsOwnAndOnlyPopUpsOfTheBlockingKindsH
   EXPECT_FALSE(service_.IsPopUpOpen(23, 2));
 
   // A real mission information pop-up listed on the pop-up layer does.
-  gate_.AddPopUp(std::make_shared<GS_PopUpMissionInfo>(kiv::String(), 1), 0, GS_PopUp::kPopUpLayer);
+  gate_.AddPopUp(std::make_shared<GS_PopUpMissionInfo>(kiv::String("default"), false), 0, GS_PopUp::kPopUpLayer);
   EXPECT_TRUE(service_.IsPopUpOpen(GS_PopUpMissionInfo::kKind, GS_PopUp::kPopUpLayer));
   EXPECT_FALSE(service_.IsPopUpOpen(GS_PopUpMissionInfo::kKind, 0)) << "another layer";
 

@@ -12,17 +12,20 @@
 #include <vector>
 
 #include <pugixml.hpp>
+#include <rapidjson/document.h>
 
 #include "Boosters/BoosterMgr.h"
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/PopUps/GS_PopUpMissionInfo.h"
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GUI/HUD/HudText.h"
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_TeamProfile.h"
 #include "GameStates/TeamProfileRecords.h"
+#include "GameStates/TutorialHooks.h"
 #include "GameStates/WidgetFind.h"
 #include "PreRender/PreRenderManager.h"
 #include "Profile/LevelRunInfo.h"
@@ -34,13 +37,16 @@
 #include "WickLoader/Widgets/CoverFlowContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/MovieWidget.h"
+#include "WickLoader/Widgets/ScrollContainer.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
+#include "WickLoader/Widgets/TextAreaWidget.h"
 #include "WickLoader/Widgets/TextureWidget.h"
 #include "stream/MemoryStream.h"
 #include "text/LocalizationManager.h"
 #include "text/TextFormats.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LogCapture.h"
+#include "testkit/PopUpLayoutWriter.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/ScreenHarness.h"
 #include "testkit/ShopFixture.h"
@@ -54,18 +60,18 @@ using testkit::ScreenHarness;
 constexpr const char* kRoster =
     "<vexildb><MainCharacters>"
     "<Character Name='Vexil' Team='Hero' Type='Speed' NameLocalization='STR_CHAR_Vexil' AbilityDesc='STR_A'/>"
-    "<Character Name='Brusk' Team='Brennacks' Type='Power'/>"
-    "<Character Name='Gorran' Team='Dark' Type='Fly'/>"
+    "<Character Name='Brusk' Team='Brennacks' Type='Power' AbilityDesc='STR_BRUSK_A'/>"
+    "<Character Name='Gorran' Team='Dark' Type='Fly' AbilityDesc='STR_GORRAN_A'/>"
     "<Character Name='Lissik' Team='Hero' Type='Fly'/>"
     "<Character Name='Pennit' Team='Brennacks' Type='Speed'/>"
     "<Character Name='Grumbar' Team='Dark' Type='Power'/>"
     "<Character Name='Umbrax' Team='Dark' Type='Speed'/>"
-    "<Character Name='Cressa' Team='Brennacks' Type='Fly'/>"
+    "<Character Name='Cressa' Team='Brennacks' Type='Fly' AbilityDesc='STR_CRESSA_A'/>"
     "<Character Name='Torvek' Team='Dark' Type='Power'/>"
     "</MainCharacters></vexildb>";
 
 // Magnet, Spring and Invincible with icons; TimeFreeze with an icon; Spring without level values;
-// a skill type that the grid leaves out.
+// the three teams' skill types, which the grid leaves out, with values by level.
 constexpr const char* kBoosters =
     "<vexildb><Boosters>"
     "<Booster Name='Magnet' Activation='Manual' IconButton='Sprites/b/magnet' NameLocalization='STR_B_MAGNET' "
@@ -75,7 +81,10 @@ constexpr const char* kBoosters =
     "</Booster>"
     "<Booster Name='TimeFreeze' Activation='Auto' IconButton='Sprites/b/timefreeze'><Level Multiplier='5'/>"
     "</Booster>"
-    "<Booster Name='ConvertEnemies' Activation='Manual' Skill='true'/>"
+    "<Booster Name='ConvertEnemies' Activation='Manual' Skill='true'><Level Multiplier='3.5'/>"
+    "<Level Multiplier='6'/></Booster>"
+    "<Booster Name='ConvertCollectiblesRings' Activation='Manual' Skill='true'><Level Multiplier='4'/></Booster>"
+    "<Booster Name='InvincibilityMagnet' Activation='Manual' Skill='true'><Level Multiplier='2.5'/></Booster>"
     "</Boosters></vexildb>";
 
 pugi::xml_document Document(const char* text) {
@@ -112,7 +121,7 @@ std::string SpriteFile() {
   module.properties.Numbers("Size", {16, 16});
   testkit::WickNode bank("SpriteBank", "ui_main_color_02");
   bank.children = {module.Bytes()};
-  for (const char* name : {"mov_img_ring", "mov_buddy_3_ghoust"}) {
+  for (const char* name : {"mov_img_ring", "mov_buddy_3_ghoust", "mov_icon_type_power"}) {
     testkit::WickMovie movie(name);
     movie.layers.push_back(testkit::WickLayer::Showing("square"));
     bank.children.push_back(movie.Bytes());
@@ -778,6 +787,271 @@ TEST_F(TeamLaunchTest, TurningTheCarouselSelectsTheCentredCardsCharacterAndAMiss
   team->carousel.select = nullptr;  // no carousel: nothing centred
   team->RefreshSlots();
   EXPECT_EQ(team->carousel.selectedCharacter, CharacterCarousel::kNoCharacter);
+}
+
+TEST_F(TeamLaunchTest, TheAbilityTextTakesTheTeamBoostersValuesTwoForBrennacksAndOneForTheOthers) {
+  CompleteBuddyUse();
+  h_.AddTexts({{"STR_A", "shield %s s"},
+               {"STR_BRUSK_A", "rings %s then %s s"},
+               {"STR_GORRAN_A", "foes %s s"},
+               {"STR_CRESSA_A", "no number"}});
+  const auto team = Open(true);
+  ASSERT_NE(team->charDesc.ability, nullptr);
+  // The Brennacks' first value is the ring conversion's effect of the booster manager; without the
+  // level's boosters it has none: 0.
+  const struct {
+    std::int32_t character;
+    std::string text;
+  } cases[] = {{CharactersManager::kVexil, "shield " + Decimals(2.5f, 1) + " s"},
+               {1, "rings " + Decimals(0.0f, 1) + " then " + Decimals(4.0f, 1) + " s"},
+               {2, "foes " + Decimals(3.5f, 1) + " s"}};
+  for (const auto& c : cases) {
+    team->charDesc.SetCharacter(c.character);
+    EXPECT_EQ(std::string(team->charDesc.ability->GetText().View()), c.text) << c.character;
+  }
+  // A text without a number to fill stays as it is, for a Brennacks character too.
+  team->charDesc.SetCharacter(7);
+  EXPECT_EQ(std::string(team->charDesc.ability->GetText().View()), "no number");
+}
+
+TEST_F(TeamLaunchTest, CentringAnOwnedCharacterStartsItsChapterAndMakesItCurrent) {
+  class RecordingTutorial : public TutorialHooks {
+   public:
+    void StartChapter(const kiv::String&) override {}
+    void SkipChapter(const kiv::String&, std::int32_t) override {}
+    void StartCharacterChapter(std::int32_t character) override { characters.push_back(character); }
+    std::vector<std::int32_t> characters;
+  } tutorial;
+  TutorialHooks::Install(&tutorial);
+  CompleteBuddyUse();
+  roster_.UnlockCharacter(CharactersManager::kLissik, false);
+  const auto team = Open(true);
+  for (const std::int32_t character : {CharactersManager::kLissik, CharactersManager::kPennit}) {
+    team->carousel.coverFlow->SetCenteredItem(GS_TeamProfile::kCentreCard + character, 0);
+    team->RefreshSlots();
+  }
+  EXPECT_EQ(tutorial.characters, (std::vector<std::int32_t>{CharactersManager::kVexil, CharactersManager::kLissik}))
+      << "Pennit is not owned";
+  EXPECT_EQ(roster_.GetCurrentCharacterId(), CharactersManager::kLissik);
+  TutorialHooks::Install(nullptr);
+}
+
+// ---- the mission's information pop-up
+
+class MissionInfoPopUpTest : public TeamLaunchTest {
+ protected:
+  MissionInfoPopUpTest() {
+    testkit::MissionInfoLayout layout;
+    EXPECT_TRUE(h_.LoadGuiFile("mission_info", testkit::MissionInfoFile(layout)));
+    h_.AddTexts({{"STR_FORMAT_MISSION_NUMBER", "Mission %d"},
+                 {"STR_GOAL_COLLECT", "Collect"},
+                 {"STR_MISSION_HINT", "Best with %s"},
+                 {"STR_MISSION_HINT_POWER", "power runners"}});
+  }
+  // The pop-up of the variant, queued as its openers do and on screen.
+  // containers: the objective containers the scene keeps (the layout has three).
+  std::shared_ptr<GS_PopUpMissionInfo> OpenInfo(const char* variant = "default", bool closeAllowed = false,
+                                                std::uint32_t containers = 3) {
+    auto info = std::make_shared<GS_PopUpMissionInfo>(kiv::String(variant), closeAllowed);
+    info->LoadScene(kiv::String(std::string("mission_info/") + variant));
+    const auto objectives = FindAs<WidgetContainer>(info->Scene().get(), "mc_objectives");
+    while (objectives && objectives->GetChildCount() > containers)
+      objectives->RemoveChild(objectives->GetChildAt(objectives->GetChildCount() - 1));
+    gate_.AddPopUp(info, GS_PopUpMissionInfo::kPriority, GS_PopUp::kPopUpLayer);
+    h_.Frame();
+    return info;
+  }
+  static std::vector<testkit::LevelDataWriter::Attributes> Goals(int count) {
+    std::vector<testkit::LevelDataWriter::Attributes> goals;
+    for (int i = 0; i < count; ++i) goals.push_back({{"type", "Collect"}, {"n", std::to_string(10 * (i + 1))}});
+    return goals;
+  }
+  static const MovieWidget* Movie(const WidgetContainer* scene, const char* box) {
+    const auto holder = FindAs<WidgetContainer>(scene, box);
+    return FindAs<MovieWidget>(holder.get(), "m1").get();
+  }
+};
+
+TEST_F(MissionInfoPopUpTest, ThePanelShowsTheMissionAndTheHintNamesTheFavouredTypeOrNothing) {
+  CompleteBuddyUse();
+  struct Case {
+    const char* hint;
+    bool shown;
+  } const cases[] = {{"Power", true}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint);
+    LaunchMission(Goals(1), c.hint, 0);
+    const auto info = OpenInfo();
+    ASSERT_NE(info->Scene(), nullptr);
+    EXPECT_EQ(info->missionNumber, 1);
+    EXPECT_EQ(Text(info->panel.caption), "Mission 1");
+    ASSERT_NE(info->panel.location, nullptr);
+    EXPECT_EQ(Text(info->panel.location), "$STR_MVL_NAME") << "the location's name key in upper case";
+    const auto hint = FindAs<LabelWidget>(info->Scene().get(), "txt_hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->IsVisible(), c.shown);
+    const MovieWidget* type = Movie(info->Scene().get(), "mc_type");
+    const MovieWidget* icon = Movie(info->Scene().get(), "mc_icon");
+    ASSERT_TRUE(type && icon);
+    EXPECT_EQ(type->IsVisible(), c.shown);
+    EXPECT_EQ(icon->IsVisible(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(Text(hint), "Best with power runners");
+      EXPECT_NE(type->GetMovie().bank, nullptr) << "the Power type's icon";
+    }
+    info->OnClose();
+    h_.Frames(2);
+  }
+}
+
+TEST_F(MissionInfoPopUpTest, EarnedStarsMarkTheirRowsAndEveryRowShowsItsGoal) {
+  CompleteBuddyUse();
+  LaunchMission(Goals(3), "", 0b101);
+  const auto info = OpenInfo();
+  ASSERT_EQ(info->goalRows.size(), 3u);
+  const bool marked[] = {true, false, true};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const MissionGoalRow& row = info->goalRows[i];
+    ASSERT_NE(row.completedMark, nullptr);
+    EXPECT_EQ(row.completedMark->IsVisible(), marked[i]) << i;
+    EXPECT_EQ(Text(row.indexText), std::to_string(i + 1));
+    EXPECT_EQ(Text(row.goalLabel), "Collect") << i;
+    EXPECT_EQ(Text(row.valueLabel), std::to_string(10 * (i + 1))) << i;
+  }
+}
+
+TEST_F(MissionInfoPopUpTest, TheRowsAreAsManyAsBothTheGoalsAndTheContainersAllow) {
+  CompleteBuddyUse();
+  struct Case {
+    std::uint32_t containers;
+    int goals;
+    std::vector<bool> shown;
+  } const cases[] = {{2, 3, {true, true}}, {3, 2, {true, true, false}}, {0, 3, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.containers) + " containers, " + std::to_string(c.goals) + " goals");
+    LaunchMission(Goals(c.goals), "", 0);
+    const auto info = OpenInfo("default", false, c.containers);
+    ASSERT_EQ(info->goalRows.size(), c.shown.size());
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      EXPECT_EQ(Visible(info->goalRows[i].item), c.shown[i]) << i;
+      if (c.shown[i]) {
+        EXPECT_EQ(Text(info->goalRows[i].valueLabel), std::to_string(10 * (i + 1))) << i;
+      }
+    }
+    info->OnClose();
+    h_.Frames(2);
+  }
+}
+
+TEST_F(MissionInfoPopUpTest, CloseAndBackAreRefusedBeforeTheBuddyUseChapterAndCloseAfterIt) {
+  LaunchMission(Goals(1), "", 0);
+  {
+    testkit::LogCapture log;
+    const auto info = OpenInfo();
+    ASSERT_NE(info->closeButton, nullptr);
+    EXPECT_FALSE(info->tutorialAllowsClose);
+    EXPECT_FALSE(info->closeButton->IsEnabled());
+    EXPECT_TRUE(h_.Back());
+    info->OnClose();
+    h_.Frame();
+    EXPECT_EQ(log.Count("You cannot go back at this stage."), 2u);
+    EXPECT_FALSE(info->Closed());
+    EXPECT_EQ(h_.Emitters("ui_back"), 0);
+    EXPECT_EQ(h_.Screens().Layer(GS_PopUp::kPopUpLayer).Stack().back(), info) << "the pop-up stays";
+    // The opener may allow it; the team screen's variant has no play button and always closes.
+    for (const auto& [variant, allowed] : {std::pair<const char*, bool>{"default", true}, {"info", false}}) {
+      SCOPED_TRACE(variant);
+      const auto other = std::make_shared<GS_PopUpMissionInfo>(kiv::String(variant), allowed);
+      other->LoadScene(kiv::String(std::string("mission_info/") + variant));
+      other->BuildUi();
+      EXPECT_TRUE(other->closeButton->IsEnabled());
+      other->OnBack();
+      EXPECT_TRUE(other->Closed());
+    }
+    info->Close();
+    h_.Frames(2);
+  }
+  CompleteBuddyUse();
+  const auto info = OpenInfo();
+  EXPECT_TRUE(info->closeButton->IsEnabled());
+  const std::int32_t sounding = h_.Emitters("ui_back");
+  EXPECT_TRUE(h_.Back());
+  EXPECT_TRUE(info->Closed());
+  EXPECT_EQ(h_.Emitters("ui_back"), sounding + 1);
+  h_.Frames(2);
+  EXPECT_TRUE(h_.Screens().Layer(GS_PopUp::kPopUpLayer).Stack().empty());
+}
+
+TEST_F(MissionInfoPopUpTest, ALanguageChangeRefreshesTheTextsWithoutNewRows) {
+  CompleteBuddyUse();
+  LaunchMission(Goals(2), "Power", 0);
+  const auto info = OpenInfo();
+  ASSERT_EQ(info->goalRows.size(), 3u);
+  const std::size_t lineItems = info->goalRows[0].objective->GetChildCount();
+  // The new language's texts arrive before the pop-up hears of the change.
+  kiv::ScopedConnectionList texts;
+  texts += h_.Texts().Connect(
+      [this](const kiv::Locale&) {
+        h_.AddTexts({{"STR_FORMAT_MISSION_NUMBER", "Mission n. %d"},
+                     {"STR_GOAL_COLLECT", "Ramasse"},
+                     {"STR_MISSION_HINT", "Mieux avec %s"},
+                     {"STR_MISSION_HINT_POWER", "la force"}});
+      },
+      kiv::LocalizationManager::Position::kAtFront);
+  rapidjson::Document formats;
+  formats.Parse(R"([{"code":"fr"},{"code":"de"}])");
+  h_.Texts().Formats().AddRecords(formats);
+  ASSERT_TRUE(h_.Texts().SetLocale(kiv::Locale::Parse("fr"), false, true));
+  EXPECT_EQ(Text(info->panel.caption), "Mission n. 1");
+  EXPECT_EQ(Text(info->goalRows[0].goalLabel), "Ramasse");
+  EXPECT_EQ(Text(FindAs<LabelWidget>(info->Scene().get(), "txt_hint")), "Mieux avec la force");
+  EXPECT_EQ(info->goalRows.size(), 3u);
+  EXPECT_EQ(info->goalRows[0].objective->GetChildCount(), lineItems) << "the line is rebuilt, not grown";
+  // Once the pop-up is gone, a change reaches it no more.
+  info->OnClose();
+  h_.Frames(2);
+  h_.AddTexts({{"STR_FORMAT_MISSION_NUMBER", "M %d"}});
+  info->panel.caption->SetText(kiv::String("gone"));
+  ASSERT_TRUE(h_.Texts().SetLocale(kiv::Locale::Parse("de"), false, true));
+  EXPECT_EQ(Text(info->panel.caption), "gone");
+}
+
+TEST_F(MissionInfoPopUpTest, PlayOpensTheTeamScreenInMissionModeWhosePlayLoadsTheLocationsLevel) {
+  CompleteBuddyUse();
+  LaunchMission(Goals(1), "", 0);
+  h_.Push({30});
+  const auto info = OpenInfo();
+  ASSERT_NE(info->playButton, nullptr);
+  EXPECT_TRUE(info->PressMainButton()) << "Enter plays";
+  EXPECT_TRUE(info->Closed());
+  EXPECT_FALSE(info->PressMainButton()) << "once";
+  EXPECT_EQ(h_.Emitters("ui_playMission"), 1);
+  h_.Frames(2);
+  EXPECT_TRUE(h_.Screens().Layer(GS_PopUp::kPopUpLayer).Stack().empty());
+  const auto& stack = h_.Screens().Layer(0).Stack();
+  ASSERT_EQ(stack.size(), 2u);
+  const auto team = std::dynamic_pointer_cast<GS_TeamProfile>(stack.back());
+  ASSERT_NE(team, nullptr);
+  EXPECT_TRUE(team->missionPlay);
+  ASSERT_NE(team->btnPlay, nullptr);
+  EXPECT_TRUE(team->btnPlay->IsVisible());
+  EXPECT_TRUE(team->btnPlay->IsEnabled());
+  EXPECT_TRUE(team->PressMainButton()) << "Enter plays";
+  EXPECT_EQ(menus_.loads, std::vector<std::string>{"mvl.bmirel 9"});
+
+  // The team screen's mission button opens the "info" variant, with no play button.
+  h_.TakePopUps();
+  team->OnMissionInfo();
+  h_.Frame();
+  const std::vector<ScreenHarness::PopUp> popUps = h_.PopUps();
+  ASSERT_EQ(popUps.size(), 1u);
+  EXPECT_EQ(popUps[0].priority, GS_PopUpMissionInfo::kPriority);
+  const auto* shown = static_cast<const GS_PopUpMissionInfo*>(popUps[0].screen.get());
+  EXPECT_EQ(shown->groupKind, GS_PopUpMissionInfo::kKind);
+  EXPECT_EQ(std::string(shown->sceneVariant.View()), "info");
+  EXPECT_EQ(shown->playButton, nullptr);
+  EXPECT_TRUE(shown->tutorialAllowsClose);
+  EXPECT_FALSE(popUps[0].screen->PressMainButton()) << "no play to press";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GUI/Missions/MissionGoalRow.h"
@@ -38,6 +39,18 @@ TEST(MgrTutorial, ASkipWithSavingRecordsTheChapterOnceAndAStartRecordsNothing) {
   TutorialHooks::Get().SkipChapter(kiv::String("Other"), 1);
   EXPECT_EQ(profile.completedTutorialChapters.size(), 1u) << "the absent hooks record nothing";
   EXPECT_EQ(log.Count("no tutorial manager: cannot skip the chapter 'Other'"), 1u);
+}
+
+TEST(MgrTutorial, ACharacterChapterStartsForCharactersOneToEightUnlessCompleted) {
+  ProfileManager profiles;
+  profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String("Character_Type_Save_Gorran"), true);
+  MgrTutorial tutorial;
+  testkit::LogCapture log;
+  for (const std::int32_t character : {0, 1, 2, 8, 9, -1}) TutorialHooks::Get().StartCharacterChapter(character);
+  const std::vector<std::string> expected = {"'Character_Type_Save_Brusk' cannot start",
+                                             "'Character_Type_Save_Torvek' cannot start"};
+  for (const std::string& line : expected) EXPECT_EQ(log.Count(line), 1u) << line;
+  EXPECT_EQ(log.Count("cannot start"), 2u) << "not the hero, not Gorran's completed chapter, not beyond 8";
 }
 
 TEST(MgrTutorial, AGoalRowShowingADistanceIn60SecondsRaisesTheTimedGoalFlag) {

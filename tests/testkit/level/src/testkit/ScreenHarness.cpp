@@ -72,7 +72,9 @@ ScreenHarness::ScreenHarness() {
   sound_ = std::make_unique<SoundLayer>(std::vector<ToneSound>{{"sfx_ui_select", 0.05, 880, false, false},
                                                                {"sfx_ui_back", 0.05, 440, false, false},
                                                                {"ui_select", 0.05, 660, false, false},
-                                                               {"ui_menuSlideIn", 0.05, 550, false, false}});
+                                                               {"ui_menuSlideIn", 0.05, 550, false, false},
+                                                               {"ui_back", 0.05, 330, false, false},
+                                                               {"ui_playMission", 0.05, 770, false, false}});
   g_current = this;
 }
 

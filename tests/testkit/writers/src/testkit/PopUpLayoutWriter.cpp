@@ -1,6 +1,8 @@
 #include "testkit/PopUpLayoutWriter.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/WickWriter.h"
@@ -35,20 +37,21 @@ WickNode Face(const std::string& name, const std::string& sprite, const double (
 }
 
 // A state visual of a button: its face under the two labels.
-WickNode Visual(const PopUpLayoutStyle& style, const std::string& name, const std::string& sprite) {
+WickNode Visual(const PopUpLayoutStyle& style, const std::string& name, const std::string& sprite,
+                const std::string& text) {
   WickNode labels("HorizontalContainer", "labels");
-  labels.children = {Label(style, "txt_label", "OK", 30).Bytes(), Label(style, "txt_label2", "", 30).Bytes()};
+  labels.children = {Label(style, "txt_label", text, 30).Bytes(), Label(style, "txt_label2", "", 30).Bytes()};
   WickNode visual("StackContainer", name);
   visual.children = {Face("face", sprite, style.buttonColour).Bytes(), labels.Bytes()};
   return visual;
 }
 
-WickNode Button(const PopUpLayoutStyle& style, const std::string& name) {
+WickNode Button(const PopUpLayoutStyle& style, const std::string& name, const std::string& text = "OK") {
   WickNode button("ButtonContainer", name);
   button.properties.Numbers("MinSize", {120 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
-  button.children = {Visual(style, "default", style.buttonSprite).Bytes(),
-                     Visual(style, "pressed", style.buttonPressedSprite).Bytes(),
-                     Visual(style, "disabled", style.buttonSprite).Bytes()};
+  button.children = {Visual(style, "default", style.buttonSprite, text).Bytes(),
+                     Visual(style, "pressed", style.buttonPressedSprite, text).Bytes(),
+                     Visual(style, "disabled", style.buttonSprite, text).Bytes()};
   return button;
 }
 
@@ -143,7 +146,94 @@ WickNode ConflictSide(const PopUpLayoutStyle& style, const std::string& name) {
   return side;
 }
 
+// A movie of the layout's unit size showing a sprite (none when empty).
+WickNode Icon(const PopUpLayoutStyle& style, const std::string& name, const std::string& sprite, double size) {
+  WickNode movie("Movie", name);
+  movie.properties.Numbers("MinSize", {size * style.unit, size * style.unit}).Numbers("StretchFactor", {0});
+  if (!sprite.empty()) movie.properties.Path("Movie", sprite);
+  return movie;
+}
+
+WickNode Box(const char* type, const std::string& name, std::vector<std::string> children, double stretch = 0) {
+  WickNode node(type, name);
+  node.properties.Numbers("StretchFactor", {stretch});
+  node.children = std::move(children);
+  return node;
+}
+
+// A goal row's item: its index, its two star marks and the objective line's labels and icons.
+WickNode GoalItem(const MissionInfoLayout& layout) {
+  const PopUpLayoutStyle& style = layout.style;
+  static const char* const kIcons[] = {"icon_distance", "icon_ring",  "icon_enemy",       "icon_finish",
+                                       "icon_boss",     "icon_timer", "icon_perfect_run", "icon_perfect_boss"};
+  std::vector<std::string> line;
+  const std::pair<const char*, const char*> labels[] = {{"Goal", ""},
+                                                        {"value", ""},
+                                                        {"meter", "m"},
+                                                        {"goal for", "$STR_GOAL_FOR"},
+                                                        {"goal time", ""},
+                                                        {"goal seconds", "$STR_GOAL_SECONDS"},
+                                                        {"goal using", "$STR_GOAL_USING"}};
+  for (const auto& [name, text] : labels) line.push_back(Label(style, name, text, 24).Bytes());
+  for (std::size_t i = 0; i < std::size(kIcons); ++i) {
+    const std::string sprite = i < layout.goalIcons.size() ? layout.goalIcons[i] : std::string();
+    line.push_back(Icon(style, kIcons[i], sprite, 24).Bytes());
+  }
+  WickNode objective = Box("ScrollContainer", "mc_objective", std::move(line), 1);
+  return Box("HorizontalContainer", "ref_item",
+             {Box("StackContainer", "mc_index", {Label(style, "txt_index", "", 24).Bytes()}).Bytes(),
+              Icon(style, "bg_star", layout.starSprite, 24).Bytes(),
+              Icon(style, "bg_completed", layout.completedSprite, 24).Bytes(), objective.Bytes()});
+}
+
+// One variant of "mission_info": the panel "mc_content" (captions, location, the level line with its
+// kind marks, the description, the objective containers and the hint line) over the buttons.
+WickNode MissionInfoVariant(const MissionInfoLayout& layout, const std::string& name, bool play) {
+  const PopUpLayoutStyle& style = layout.style;
+  std::vector<std::string> marks;
+  for (const char* mark : {"m_finite", "m_infinite", "m_looped", "m_boss"})
+    marks.push_back(Icon(style, mark, layout.markSprite, 24).Bytes());
+  std::vector<std::string> kindTexts;
+  for (const auto& [mark, text] : {std::pair<const char*, const char*>{"txt_finite", "$STR_LEVEL_FINITE"},
+                                   {"txt_infinite", "$STR_LEVEL_INFINITE"},
+                                   {"txt_looped", "$STR_LEVEL_LOOPED"},
+                                   {"txt_boss", "$STR_LEVEL_BOSS"}})
+    kindTexts.push_back(Label(style, mark, text, 24).Bytes());
+  const WickNode levelInfo =
+      Box("HorizontalContainer", "mc_level_info",
+          {Label(style, "txt_level_name", "", 30).Bytes(), Box("StackContainer", "mc_level_type", marks).Bytes(),
+           Box("StackContainer", "mc_txt_level_type", kindTexts).Bytes(), Label(style, "txt_laps", "", 24).Bytes()});
+  WickNode description("TextArea", "txt_level_description");
+  description.properties.Numbers("MinSize", {0, 90 * style.unit}).Numbers("StretchFactor", {1});
+  const std::string& descriptionStyle = layout.descriptionStyle.empty() ? style.textStyle : layout.descriptionStyle;
+  if (!descriptionStyle.empty()) description.properties.Path("TextStyle", descriptionStyle);
+  std::vector<std::string> objectives;
+  for (int i = 0; i < layout.objectives; ++i)
+    objectives.push_back(Box("StackContainer", "objective_" + std::to_string(i), {GoalItem(layout).Bytes()}).Bytes());
+  const WickNode hint =
+      Box("HorizontalContainer", "mc_character_type",
+          {Box("MarginContainer", "mc_icon", {Icon(style, "m1", layout.hintSprite, 24).Bytes()}).Bytes(),
+           Label(style, "txt_hint", "", 24).Bytes(),
+           Box("MarginContainer", "mc_type", {Icon(style, "m1", "", 24).Bytes()}).Bytes()});
+  const WickNode content =
+      Box("VerticalContainer", "mc_content",
+          {Label(style, "txt_caption", "", 40).Bytes(), Label(style, "txt_location", "", 24).Bytes(), levelInfo.Bytes(),
+           description.Bytes(), Box("VerticalContainer", "mc_objectives", objectives).Bytes(),
+           Row("hint_row", {hint.Bytes()}).Bytes()},
+          1);
+  std::vector<std::string> buttons;
+  if (play) buttons.push_back(Button(style, "btn_play", "$STR_PLAY").Bytes());
+  buttons.push_back(Button(style, "btn_close", "$STR_MENU_CLOSE").Bytes());
+  return PopUp(style, name, {content.Bytes(), Row("buttons", buttons).Bytes()});
+}
+
 }  // namespace
+
+std::string MissionInfoFile(const MissionInfoLayout& layout) {
+  return WickFile(
+      {MissionInfoVariant(layout, "default", true).Bytes(), MissionInfoVariant(layout, "info", false).Bytes()},
+      "mission_info");
+}
 
 std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
   const WickNode message =
@@ -174,9 +264,6 @@ std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
   WickNode line("HorizontalContainer", "line");
   line.children = {Label(style, "icon", "", 60).Bytes(), texts.Bytes()};
   achievement.children = {Face("panel_face", style.panelSprite, style.panelColour).Bytes(), line.Bytes()};
-  const WickNode missionInfo =
-      PopUp(style, "mission_info",
-            MessageContent(style, {Button(style, "btn_accept").Bytes(), Button(style, "btn_close").Bytes()}));
   // The recommended characters: one child per character in id order, a spring before each but the
   // first ("hs" and the id of the character after it).
   static const char* const kCharacters[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
@@ -196,7 +283,6 @@ std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
           waiting.Bytes(),
           queued.Bytes(),
           achievement.Bytes(),
-          missionInfo.Bytes(),
           recommended.Bytes(),
           GiftLayout(style).Bytes(),
           UpdateLayout(style, "nvs_optional", true).Bytes(),

@@ -1,7 +1,7 @@
 #pragma once
 // Writes the pop-up layouts of the game's GUI files, for tests and the demo data:
 //   "popups":         generic_message, generic_confirmation, generic_waiting_dismiss,
-//                     pop_up_container, notification_achievement, mission_info and
+//                     pop_up_container, notification_achievement and
 //                     recommended_character ("hc_list", "btn_change", "btn_play"), gift,
 //                     nvs_optional and nvs_upgrade;
 //   "cloud_save":     cc_popup and conflict_popup_big ("main_body" with "body_remote" and
@@ -38,6 +38,28 @@ std::string PopUpsFile(const PopUpLayoutStyle& style);
 // The nodes of "popups", for a file that adds layouts of its own to them.
 std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style);
 std::string CloudSaveFile(const PopUpLayoutStyle& style);
+
+// The mission information pop-up's layouts.
+struct MissionInfoLayout {
+  PopUpLayoutStyle style;
+  // How many objective containers ("objective_%d") the scene has.
+  int objectives = 3;
+  // Sprites of the goal item's icon movies in the goal row's icon order ("icon_distance" ...
+  // "icon_perfect_boss"); missing ones show nothing.
+  std::vector<std::string> goalIcons;
+  // Text style of the description (empty: the style's).
+  std::string descriptionStyle;
+  // Sprites of the level-kind marks, of a goal's star and completed marks, of the hint's icon.
+  std::string markSprite, starSprite, completedSprite, hintSprite;
+};
+// "mission_info": "default" and "info" (the same without "btn_play"). Each holds "mc_content" with
+// "txt_caption", "txt_location", "mc_level_info" ("txt_level_name", the kind marks "m_finite",
+// "m_infinite", "m_looped", "m_boss" in "mc_level_type", their texts in "mc_txt_level_type",
+// "txt_laps"), "txt_level_description", "mc_objectives" with the objective containers, each holding
+// a goal item ("ref_item": "mc_index" with "txt_index", "bg_star", "bg_completed", the line
+// "mc_objective" with its seven labels and eight icon movies), and "mc_character_type" ("mc_icon"
+// and "mc_type" with their movie "m1", "txt_hint"); below it "btn_play" and "btn_close".
+std::string MissionInfoFile(const MissionInfoLayout& layout);
 std::string TutorialPopUpFile(const PopUpLayoutStyle& style);
 // "achievements": the achievements screen "default": the grid "gc_achievements" in "main" with one
 // card "gc_item" (emblem "m_logo", "m_sparkles", "m_glow", the two titles, the body, the reward

@@ -403,9 +403,7 @@ void GS_LevelSelect::ShowPendingRewards() {
 }
 
 void GS_LevelSelect::OpenMissionIntro() {
-  const MissionManager* missions = MissionManager::Instance();
-  const std::int32_t mission = missions ? missions->GetCurrentMission() : 0;
-  auto info = std::make_shared<GS_PopUpMissionInfo>(kiv::String("default"), mission);
+  auto info = std::make_shared<GS_PopUpMissionInfo>(kiv::String("default"), false);
   if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(info, kMissionInfoPriority, kPopUpLayer);
 }
 

@@ -22,6 +22,8 @@
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/PopUps/GS_PopUp.h"
+#include "GameStates/PopUps/GS_PopUpMissionInfo.h"
+#include "GameStates/TutorialHooks.h"
 #include "GameStates/WidgetFind.h"
 #include "Online/CRM/PointcutsMgr.h"
 #include "PreRender/PreRenderManager.h"
@@ -639,8 +641,10 @@ void GS_TeamProfile::RefreshSlots() {
   carousel.selectedCharacter = character;
   const bool owned = Owned(character);
   Enable(btnPlay, owned && missionPlay);
-  if (owned)
+  if (owned) {
+    TutorialHooks::Get().StartCharacterChapter(character);
     if (CharactersManager* roster = Roster()) roster->SelectCharacter(character);
+  }
   levelUpPanel.SetCharacter(character);
   charDesc.SetCharacter(character);
   boosterInfo.SetBooster(boosterInfo.type, character);
@@ -764,7 +768,10 @@ void GS_TeamProfile::NotYet(const char* action) {
   KIV_LOG(kiv::kLogInfo, "[GS_TeamProfile] %s is not there yet", action);
 }
 
-void GS_TeamProfile::OnMissionInfo() { NotYet("the mission information"); }
+void GS_TeamProfile::OnMissionInfo() {
+  auto info = std::make_shared<GS_PopUpMissionInfo>(kiv::String("info"), false);
+  if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(info, GS_PopUpMissionInfo::kPriority, kPopUpLayer);
+}
 void GS_TeamProfile::OnPlay() {
   Sound("ui_playMission");
   const std::int32_t character = carousel.selectedCharacter;
@@ -779,6 +786,12 @@ void GS_TeamProfile::OnPlay() {
   recommendationConnection +=
       popUp->closedSignal.Connect([this](const std::shared_ptr<GS_PopUp>&) { OnRecommendedCharacterClosed(); });
   if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(popUp, 0, kPopUpLayer);
+}
+
+bool GS_TeamProfile::PressMainButton() {
+  if (!btnPlay || !btnPlay->IsVisible() || !btnPlay->IsEnabled()) return false;
+  OnPlay();
+  return true;
 }
 
 void GS_TeamProfile::OnRecommendedCharacterClosed() {

@@ -112,10 +112,13 @@ class GS_TeamProfile : public GS_TopBar {
 
   // The screen's button handlers. Until the actions are built they sound and say so in the log;
   // the carousel arrows turn it and the tab closers slide back to the team view.
+  // The mission's information pop-up in its "info" variant.
   void OnMissionInfo();
   // Starts the current mission, unless the centred character is not one its unearned star goals
   // ask for: the recommendation pop-up then asks first.
   void OnPlay();
+  // Enter, space and up: play, while the play button is shown and enabled.
+  bool PressMainButton() override;
   // The recommendation pop-up closed: "play anyway" (2) starts the mission.
   void OnRecommendedCharacterClosed();
   // Saves the buddy and booster slots, gives the run its boosters and loads the mission's location

@@ -10,6 +10,7 @@ class AbsentTutorialHooks final : public TutorialHooks {
  public:
   void StartChapter(const kiv::String& chapter) override { Absent("start", chapter); }
   void SkipChapter(const kiv::String& chapter, std::int32_t) override { Absent("skip", chapter); }
+  void StartCharacterChapter(std::int32_t) override { Absent("start", kiv::String("of a character")); }
 
  private:
   void Absent(const char* what, const kiv::String& chapter) {

@@ -12,6 +12,8 @@ class TutorialHooks {
   virtual void StartChapter(const kiv::String& chapter) = 0;
   // saveProgress: 1 records the chapter as completed in the profile.
   virtual void SkipChapter(const kiv::String& chapter, std::int32_t saveProgress) = 0;
+  // Starts the chapter of a character (1 to 8) unless it is completed; nothing for the hero (0).
+  virtual void StartCharacterChapter(std::int32_t character) = 0;
 
   // The tutorial's hooks (null: the absent ones).
   static void Install(TutorialHooks* hooks);

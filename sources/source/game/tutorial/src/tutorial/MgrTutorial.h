@@ -20,6 +20,8 @@ class MgrTutorial final : public TutorialHooks, public MissionGoalHooks {
 
   void StartChapter(const kiv::String& chapter) override;
   void SkipChapter(const kiv::String& chapter, std::int32_t saveProgress) override;
+  // "Character_Type_Save_" and the character's name, for characters 1 to 8.
+  void StartCharacterChapter(std::int32_t character) override;
   void OnTimedGoalShown() override { timedGoal = true; }
 
   // A goal row showed a goal with a time limit since the manager was made.
