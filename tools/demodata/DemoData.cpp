@@ -663,6 +663,7 @@ std::string MissionInfoFile() {
   layout.style.panelHeight = 82;
   layout.style.unit = 0.15;
   layout.descriptionStyle = "widgets/hud_small_style";
+  layout.descriptionFontHeight = 4;
   layout.goalIcons = {"Sprites/hud/flag", "Sprites/hud/ring",  "Sprites/hud/star", "Sprites/hud/flag",
                       "Sprites/hud/star", "Sprites/hud/pause", "Sprites/hud/star", "Sprites/hud/star"};
   layout.markSprite = "Sprites/hud/flag";

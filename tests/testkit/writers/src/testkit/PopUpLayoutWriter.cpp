@@ -207,6 +207,8 @@ WickNode MissionInfoVariant(const MissionInfoLayout& layout, const std::string& 
   description.properties.Numbers("MinSize", {0, 90 * style.unit}).Numbers("StretchFactor", {1});
   const std::string& descriptionStyle = layout.descriptionStyle.empty() ? style.textStyle : layout.descriptionStyle;
   if (!descriptionStyle.empty()) description.properties.Path("TextStyle", descriptionStyle);
+  if (layout.descriptionFontHeight > 0)
+    description.properties.Numbers("FontHeightFactor", {layout.descriptionFontHeight});
   std::vector<std::string> objectives;
   for (int i = 0; i < layout.objectives; ++i)
     objectives.push_back(Box("StackContainer", "objective_" + std::to_string(i), {GoalItem(layout).Bytes()}).Bytes());

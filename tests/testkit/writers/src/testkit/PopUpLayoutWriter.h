@@ -49,6 +49,8 @@ struct MissionInfoLayout {
   std::vector<std::string> goalIcons;
   // Text style of the description (empty: the style's).
   std::string descriptionStyle;
+  // The description's font height in percent of the screen's height (0: the text area's own).
+  double descriptionFontHeight = 0;
   // Sprites of the level-kind marks, of a goal's star and completed marks, of the hint's icon.
   std::string markSprite, starSprite, completedSprite, hintSprite;
 };
