@@ -134,7 +134,7 @@ TEST(CrmCampaign, ConditionsMatchTheArgumentsByTheirType) {
   };
   for (const Case& c : cases) {
     CrmCampaign campaign(nullptr, true);
-    campaign.pointcuts = Parse(c.pointcuts);
+    campaign.SetPointcuts(Parse(c.pointcuts));
     campaign.matchedConditions = "before";
     EXPECT_EQ(campaign.MatchPointcut("p", Parse(c.arguments)), c.matches ? 0 : -35) << c.pointcuts << c.arguments;
     if (c.matches) {

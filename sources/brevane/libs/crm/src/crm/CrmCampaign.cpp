@@ -211,7 +211,7 @@ std::int32_t CrmCampaign::ParseCommon(const Json::Value& entry) {
   else if (frequencyMember->isBool())
     frequency = frequencyMember->asBool() ? 1.0 : 0.0;
 
-  if (const Json::Value* member = crm::Member(entry, "pointcuts"); member && member->isArray()) pointcuts = *member;
+  if (const Json::Value* member = crm::Member(entry, "pointcuts")) SetPointcuts(*member);
   return 0;
 }
 
@@ -296,11 +296,22 @@ std::int32_t CrmCampaign::ReadActionArguments(const Json::Value& entry) {
   }
 }
 
-std::int32_t CrmCampaign::MatchPointcut(const std::string& name, const Json::Value& arguments) {
-  for (const Json::Value& entry : pointcuts) {
+void CrmCampaign::SetPointcuts(const Json::Value& entries) {
+  pointcuts_ = entries.isArray() ? entries : Json::Value(Json::arrayValue);
+  pointcutNames_.clear();
+  named_.clear();
+  for (const Json::Value& entry : pointcuts_) {
     const Json::Value* entryName = crm::Member(entry, "name");
-    if (entryName == nullptr || !entryName->isString() || entryName->asString() != name) continue;
-    const Json::Value* conditions = crm::Member(entry, "conditions");
+    const bool named = entryName != nullptr && entryName->isString();
+    pointcutNames_.push_back(named ? entryName->asString() : std::string());
+    named_.push_back(named);
+  }
+}
+
+std::int32_t CrmCampaign::MatchPointcut(const std::string& name, const Json::Value& arguments) {
+  for (std::size_t i = 0; i < pointcutNames_.size(); ++i) {
+    if (!named_[i] || pointcutNames_[i] != name) continue;
+    const Json::Value* conditions = crm::Member(pointcuts_[static_cast<Json::ArrayIndex>(i)], "conditions");
     if (conditions == nullptr || !conditions->isArray() || conditions->empty()) {
       matchedConditions.clear();
       return 0;

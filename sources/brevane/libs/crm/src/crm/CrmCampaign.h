@@ -86,6 +86,9 @@ class CrmCampaign {
   void TakePendingAction(std::vector<CrmAction>& dispatch);
   // The log action's event for the pointcut the campaign fired on.
   void SendLogEvent(const Json::Value& arguments);
+  // The pointcut entries ({"name", "conditions"} each); anything but an array leaves none.
+  void SetPointcuts(const Json::Value& entries);
+  const Json::Value& Pointcuts() const { return pointcuts_; }
 
   std::int32_t actionType = kCrmActionNone;
   std::string typeText;
@@ -93,7 +96,6 @@ class CrmCampaign {
   std::string matchedConditions;
   double frequency = 0.0;
   Json::Value actionArguments{Json::objectValue};
-  Json::Value pointcuts{Json::arrayValue};
   CrmManager* owner = nullptr;
   std::vector<CrmLimit> limits;
   std::deque<std::uint32_t> impressions;
@@ -116,4 +118,9 @@ class CrmCampaign {
   static bool ReadOptionalString(const Json::Value& entry, const char* name, std::string& text);
   std::int32_t ReadActionArguments(const Json::Value& entry);
   std::uint32_t Now() const;
+
+  Json::Value pointcuts_{Json::arrayValue};
+  // The entries' names, looked at first for every pointcut; empty for an entry without a text name.
+  std::vector<std::string> pointcutNames_;
+  std::vector<bool> named_;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace crm {
@@ -72,9 +73,15 @@ bool ToInt32(const Json::Value& value, std::int32_t& out) {
 }
 
 std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  return Json::writeString(builder, value);
+  // Every pointcut writes a record: the writer is made once per thread (a writer is not shared).
+  thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+  }();
+  std::ostringstream text;
+  writer->write(value, &text);
+  return text.str();
 }
 
 }  // namespace crm
