@@ -101,6 +101,18 @@ TEST_F(CrmManagerTest, AMalformedCampaignLeavesTheManagerStopped) {
   EXPECT_FALSE(fired);
 }
 
+TEST_F(CrmManagerTest, AConfigurationThatFailedLeavesNoFatigueGroupBehind) {
+  const char* campaign =
+      R"({"id":"c","fatigue_group":"g","frequency":1,"type":"launch_store","pointcuts":[{"name":"p"}]})";
+  EXPECT_EQ(Apply(std::string(R"({"fatigue_groups":[{"name":"g","limit":[{"max":1,"interval":1000}]}],
+                                  "pointcut_actions":[)") +
+                  campaign + R"(,{"id":"broken"}]})"),
+            -34);
+  ASSERT_EQ(Apply(std::string(R"({"fatigue_groups":[{"name":"g"}],"pointcut_actions":[)") + campaign + "]}"), 0);
+  EXPECT_TRUE(Fire("p"));
+  EXPECT_TRUE(Fire("p")) << "the group of this configuration has no limit";
+}
+
 TEST_F(CrmManagerTest, TheConfigurationSetsSwitchesAndDisabledEvents) {
   ASSERT_EQ(Apply(R"({"tracking":{"browser_history":{"enabled":"yes"},"installed_apps":{"enabled":0},
                                   "track_ads_flow":{"enabled":true},"disabled_events":[51852,2.9,"x",true]},

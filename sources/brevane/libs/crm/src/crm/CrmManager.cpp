@@ -204,9 +204,12 @@ void CrmManager::ReadTags(const Json::Value& configuration) {
 }
 
 void CrmManager::ReadFatigueGroups(const Json::Value& configuration) {
+  std::lock_guard<std::recursive_mutex> lock(campaignLock_);
+  // The groups of an earlier configuration that failed to apply are not this one's (a reset of a
+  // manager that never started keeps them).
+  fatigueGroups_.clear();
   const Json::Value* groups = crm::Member(configuration, "fatigue_groups");
   if (groups == nullptr || !groups->isArray()) return;
-  std::lock_guard<std::recursive_mutex> lock(campaignLock_);
   for (const Json::Value& entry : *groups) {
     if (entry.isNull()) continue;
     if (!entry.isObject()) return;
