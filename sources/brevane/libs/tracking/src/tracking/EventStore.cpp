@@ -12,6 +12,7 @@
 #include "tracking/FileIO.h"
 #include "tracking/Log.h"
 #include "tracking/Messages.h"
+#include "tracking/NetworkTimer.h"
 #include "tracking/QaServer.h"
 #include "tracking/QaSwitches.h"
 #include "tracking/TrackingManagerImpl.h"
@@ -96,6 +97,11 @@ int TypeCounters::SlotOf(std::uint32_t type) const {
     if (held == 0) return -1;
   }
   return -1;
+}
+
+void TypeCounters::Reset(std::uint32_t type) {
+  const int slot = SlotOf(type);
+  if (slot >= 0) slots[static_cast<std::size_t>(slot)].count.store(0, std::memory_order_relaxed);
 }
 
 std::uint32_t TypeCounters::CountOf(std::uint32_t type) const {
@@ -190,7 +196,7 @@ EventStore::EventStore(const std::string& dataFolder, const std::string& secondF
   }
 }
 
-EventStore::~EventStore() = default;
+EventStore::~EventStore() { StopNetworkTimer(); }
 
 std::uint32_t EventStore::TimerPeriodFor(std::uint32_t interval) { return interval < 6 ? 1 : interval - 5; }
 
