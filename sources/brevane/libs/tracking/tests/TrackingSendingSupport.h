@@ -23,6 +23,7 @@
 #include "tracking/AsyncHTTPClient.h"
 #include "tracking/BuiltInEvents.h"
 #include "tracking/EventStore.h"
+#include "tracking/NetworkTimer.h"
 #include "tracking/Stream.h"
 #include "tracking/TrackingJson.h"
 #include "tracking/TrackingManagerImpl.h"
@@ -86,6 +87,20 @@ inline ReceivedPackage DecodeUpload(const testkit::HttpRecord& request) {
   return received;
 }
 
+// The network tick's clock, moved by hand for its lifetime.
+class DrivenTicks final : public vtotv3::TickClock::Source {
+ public:
+  DrivenTicks() { vtotv3::TickClock::Install(this); }
+  ~DrivenTicks() override { vtotv3::TickClock::Install(nullptr); }
+  DrivenTicks(const DrivenTicks&) = delete;
+  DrivenTicks& operator=(const DrivenTicks&) = delete;
+  vtotv3::TickClock::duration Now() override { return vtotv3::TickClock::duration(nanoseconds_.load()); }
+  void Advance(std::chrono::nanoseconds by) { nanoseconds_ += by.count(); }
+
+ private:
+  std::atomic<std::int64_t> nanoseconds_{std::int64_t{1} << 40};
+};
+
 class SendingTest : public PlatformStoreTest {
  protected:
   void SetUp() override {
@@ -112,6 +127,7 @@ class SendingTest : public PlatformStoreTest {
     guard_.reset();
     manager_->io.stop();
     if (io_.joinable()) io_.join();
+    store_->StopNetworkTimer();
     // The clients go while the manager is whole: each puts back what it still holds.
     std::deque<std::shared_ptr<vtotv3::AsyncHTTPClient>> clients;
     clients.swap(store_->networkClients);

@@ -79,11 +79,7 @@ void EventStore::RecoverBackup(const std::string& path) {
     FileIO::KeepAside(path);
     return;
   }
-  std::string text;
-  {
-    std::lock_guard<std::mutex> hold(FileSystemLock());
-    text = FileIO::ReadAll(path);
-  }
+  const std::string text = FileIO::ReadAll(path);
   JsonDocument backup;
   if (!NestsDeeperThan(text, kMaxJsonDepth)) backup.Parse(text.data(), text.size());
   if (text.empty() || NestsDeeperThan(text, kMaxJsonDepth) || backup.HasParseError() || !backup.IsObject()) {
