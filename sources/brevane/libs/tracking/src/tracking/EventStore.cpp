@@ -1,6 +1,8 @@
 #include "tracking/EventStore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -506,9 +508,11 @@ void EventStore::MirrorEvent(const Event& event) {
   line += "\r\n";
   if (toFile) {
     std::lock_guard<std::mutex> hold(qaMirrorLock);
-    if (std::FILE* file = std::fopen(qaMirrorPath.c_str(), "a")) {
-      if (std::fseek(file, 0, SEEK_END) == 0) std::fwrite(line.data(), 1, line.size(), file);
-      std::fclose(file);
+    // Private like every file of the data folder: the lines are the events themselves.
+    const int fd = ::open(qaMirrorPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (::write(fd, line.data(), line.size()) < 0) VTOTv3::Log("[FS]: (!) Cannot append to " + qaMirrorPath, 1);
+      ::close(fd);
     }
   }
   if (toClients) {
