@@ -193,10 +193,11 @@ void TrackingManagerImpl::SpawnWorkers(unsigned cores) {
   };
   boost::asio::post(io, [this] { store.StoreWorker(); });
   boost::asio::post(io, [this] { store.BatchWorker(); });
-  store.StartNetworkTimer(io);
   dnsClient = std::make_shared<DNSClient>(io, *this);
   dnsClient->state.store(DNSClient::kReset);
   if (nyraManager && nyraManager->serviceUrlKnown) dnsClient->Start();
+  // Last: the tick reads the probe.
+  store.StartNetworkTimer(io);
 }
 
 void TrackingManagerImpl::Shutdown() {
