@@ -119,3 +119,16 @@ QA_INSTALL = {
 }
 for name, data in QA_INSTALL.items():
     write("tracking_qa_install", name, data)
+
+# tracking_recovery: the first byte picks a crash backup (even) or a hand-over file (odd) of the
+# recovery, or a hand-over file of package building (a multiple of 3 among the odd ones).
+launch = b'{"data":{"previous_time":5},"ts":1700000000,"ts_local":1700003600,"uuid":"0f8e2a47-51c9-4d3e-8b6a-3c2d1e0f9a8b","type":51856}'
+RECOVERY = {
+    "backup.json": b"\x00" + b'{"events":[' + event + b"," + launch + b'],"hbr_access_token":"QUJDREVGR0hJSktM"}',
+    "backup_mixed.json": b"\x00" + b'{"events":[7,"x",{},' + event + b'],"hbr_access_token":5}',
+    "handover.bin": b"\x01" + HEADER + record(event) + record(launch) + record(event),
+    "handover_flipped.bin": b"\x01" + bytes(flipped),
+    "build.bin": b"\x03" + HEADER + record(event) + record(b"not json") + record(launch),
+}
+for name, data in RECOVERY.items():
+    write("tracking_recovery", name, data)

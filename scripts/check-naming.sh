@@ -29,7 +29,7 @@ kept = {
     "LoadMode", "PurgeAge", "PrerenderProfileFactor", "StagingBuffer", "UploadMutex", "UTC",
     "PellFileClose", "PellFileIsDirectory", "PellFileOpen", "PellFileRead", "PellFileSeek",
     "PellFileTell", "PellFileWrite",
-    "_datacenter_id", "country_code", "m_callback", "minFps_inCutScene",
+    "_datacenter_id", "country_code", "is_steady", "m_callback", "minFps_inCutScene",
 }
 # Widget events are public fields named as the event they raise (OnPressed, OnValueChanged).
 event = re.compile(r"On[A-Z][A-Za-z0-9]*")

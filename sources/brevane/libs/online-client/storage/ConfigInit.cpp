@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "online-client/core/NyraContext.h"
-#include "crm/CrmManager.h"
 #include "platform/PlatformLayer.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraParameterNames.h"
@@ -16,6 +15,7 @@
 #include "online-client/identity/NyraDeviceId.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/storage/ConfigStore.h"
+#include "online-client/storage/CrmConfigTarget.h"
 #include "online-client/storage/UserProfile.h"
 #include "vtwebtools/Json.h"
 
@@ -163,8 +163,8 @@ void ConfigStore::StartUserProfile(NyraContext& held, std::int32_t type) {
                        &height, false, NyraCallback(), nullptr);
 }
 
-void ConfigStore::SubscribeCrmListener(const CrmListenerRegistry::CrmListener& listener) {
-  if (const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance()) {
+void ConfigStore::SubscribeCrmListener(const CrmConfigTarget::CrmListener& listener) {
+  if (const std::shared_ptr<CrmConfigTarget> manager = CrmConfigTarget::GetInstance()) {
     if (crmListener_.callback) manager->DisableListener(crmListener_.callback, crmListener_.context);
     for (const std::int32_t notification : kCrmNotifications)
       manager->AddListener(notification, listener.callback, listener.context);
@@ -191,7 +191,7 @@ std::int32_t ConfigStore::RefreshCatalogue(const std::string& section) {
 }
 
 std::int32_t ConfigStore::ApplyToCrm(const Json::Value& configuration) {
-  const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance();
+  const std::shared_ptr<CrmConfigTarget> manager = CrmConfigTarget::GetInstance();
   if (!manager) return NyraResult::kNoConsumer;
   manager->Reset();
   return manager->Initialize(configuration, true);
@@ -274,7 +274,7 @@ std::int32_t ConfigStore::RefreshOfflineItemsFromCache(RefreshResultConsumer con
     refreshStatus_.refreshError = true;
     refreshStatus_.message += "Failed to refresh offline items with cached config, error: " + Code(code);
   }
-  if (const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance()) manager->Reset();
+  if (const std::shared_ptr<CrmConfigTarget> manager = CrmConfigTarget::GetInstance()) manager->Reset();
   if (client.expired()) return NyraResult::kClientGone;
   ReportRefresh();
   return code;

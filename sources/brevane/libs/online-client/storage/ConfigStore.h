@@ -20,7 +20,7 @@
 
 #include "online-client/core/NyraRequest.h"
 #include "online-client/core/NyraTask.h"
-#include "crm/CrmListenerRegistry.h"
+#include "online-client/storage/CrmConfigTarget.h"
 #include "online-client/services/Nyra_Domra.h"
 
 class NyraContext;
@@ -67,7 +67,7 @@ struct ConfigInitParams {
   // The built-in default configuration: a blob of the store's format under the store key.
   std::vector<std::uint8_t> defaultConfig;
   // The game's listener for the CRM manager's actions (its enabled flag is not used).
-  CrmListenerRegistry::CrmListener crmListener;
+  CrmConfigTarget::CrmListener crmListener;
 };
 
 // The store is the client's configuration front-end: the service's operations are the base's.
@@ -191,7 +191,7 @@ class ConfigStore : public Nyra_Domra {
   // Start-up steps and the consumers' calls (-47 for a missing consumer or CRM manager).
   void StartUserProfile(NyraContext& held, std::int32_t type);
   void RemoveAllStoredFiles();
-  void SubscribeCrmListener(const CrmListenerRegistry::CrmListener& listener);
+  void SubscribeCrmListener(const CrmConfigTarget::CrmListener& listener);
   std::int32_t InitCatalogue(const std::string& section);
   std::int32_t RefreshCatalogue(const std::string& section);
   std::int32_t ApplyToCrm(const Json::Value& configuration);
@@ -218,7 +218,7 @@ class ConfigStore : public Nyra_Domra {
   Consumer catalogueRefreshConsumer_;
   Consumer catalogueInitConsumer_;
   ConfigInitParams initParams_;
-  CrmListenerRegistry::CrmListener crmListener_{nullptr, nullptr, false};
+  CrmConfigTarget::CrmListener crmListener_{nullptr, nullptr, false};
   std::string defaultOfflineStoreSection_;
   InitStatus initStatus_;
   RefreshStatus refreshStatus_;

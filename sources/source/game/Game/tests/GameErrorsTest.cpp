@@ -2,6 +2,7 @@
 // or return to the lobby, and the language switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,12 +22,15 @@
 #include "Online/Tasks/LanguageUpdater.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "crm/CrmManager.h"
+#include "crm/CrmTracking.h"
 #include "promotion/InGameBrowser.h"
 #include "promotion/SendInfoBridge.h"
 #include "promotion/XplBridge.h"
 #include "testkit/LogCapture.h"
 #include "testkit/ScreenHarness.h"
 #include "text/LocalizationManager.h"
+#include "tracking/BuiltInEvents.h"
+#include "tracking/Event.h"
 
 namespace {
 
@@ -258,6 +262,11 @@ TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
 
   const std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance();
   ASSERT_TRUE(crm);
+  std::vector<std::string> crmLog;
+  SetCrmEventSink([&crmLog](const std::shared_ptr<vtotv3::Event>& event) {
+    crmLog.push_back(event->GetStringParameter(vtotv3::kHasLoggedKey));
+    return 1;
+  });
   CloudAutoSave cloud;
   testkit::LogCapture log;
   game_.OnInitializeNyraSuccess();
@@ -265,8 +274,11 @@ TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   EXPECT_TRUE(cloud.onlineReady);
   EXPECT_TRUE(cloud.refreshWhenOnline);
   ASSERT_FALSE(std::filesystem::exists(h_.Documents() / "debugsettings"));
+  crmLog.clear();
   game_.PrepareForExit();
-  EXPECT_TRUE(crm->paused);
+  SetCrmEventSink(nullptr);
+  EXPECT_NE(std::find(crmLog.begin(), crmLog.end(), "{\"1.Function Name\":\"OnPause\"}\n"), crmLog.end())
+      << "the exit pauses the CRM";
   EXPECT_TRUE(std::filesystem::exists(h_.Documents() / "debugsettings"));
 }
 

@@ -28,6 +28,7 @@
 #include "crm/CrmManager.h"
 #include "testkit/FakeVideo.h"
 #include "thread/MainThreadQueue.h"
+#include "vtwebtools/Json.h"
 
 namespace {
 
@@ -222,15 +223,34 @@ TEST_F(GameFrameTest, TwoMemoryWarningsPurgeOnceAndTheCounterRunsDown) {
   EXPECT_EQ(game_.memoryWarningCounter, 0);
 }
 
+// Counts the store actions the CRM manager dispatches.
+void CountAction(void* context, bool, const Json::Value&) { ++*static_cast<int*>(context); }
+
 TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
   const std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance();
   ASSERT_TRUE(crm);
   crm->enabled = true;
+  Json::Value configuration;
+  ASSERT_EQ(
+      vtwebtools::JsonReader::Parse(
+          configuration,
+          R"({"pointcut_actions":[{"id":"probe","frequency":1,"type":"launch_store","pointcuts":[{"name":"probe"}]}]})"),
+      0);
+  ASSERT_EQ(crm->Initialize(configuration, false), 0);
+  int dispatched = 0;
+  crm->AddListener(12, CountAction, &dispatched);
+  // Each frame's action is fired before it; a frame that updates the manager dispatches it.
+  const auto frame = [&] {
+    bool fired = false;
+    ASSERT_EQ(crm->Trigger("probe", fired, true, Json::Value(Json::objectValue), 0), 0);
+    ASSERT_TRUE(fired);
+    Frame(16'000);
+  };
   game_.managersReady = true;
   // Before the game services exist the online step leaves the CRM alone.
   game_.applicationMode = Game::kAppModeMenu;
-  Frame(16'000);
-  EXPECT_EQ(crm->updateCount, 0u);
+  frame();
+  EXPECT_EQ(dispatched, 0);
   // The services find the test's CRM manager alive and make none of their own.
   ASSERT_NE(GameServices::Create("game"), nullptr);
   EXPECT_EQ(GameServices::Instance()->GetCrmManager(), nullptr);
@@ -242,17 +262,17 @@ TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
   for (const Case& c : {Case{Game::kAppModeGameplay, true, 0}, Case{Game::kAppModeMenu, false, 1},
                         Case{Game::kAppModeLoading, false, 1}, Case{Game::kAppModeMenuInGameplay, true, 1},
                         Case{Game::kAppModeCinematic, false, 0}}) {
-    const std::uint64_t before = crm->updateCount;
+    const int before = dispatched;
     game_.applicationMode = c.mode;
     game_.appModeFlags.gameplay = c.gameplay;
-    Frame(16'000);
-    EXPECT_EQ(crm->updateCount - before, static_cast<std::uint64_t>(c.updates)) << c.mode;
+    frame();
+    EXPECT_EQ(dispatched - before, c.updates) << c.mode;
   }
   crm->enabled = false;
   game_.applicationMode = Game::kAppModeMenu;
-  const std::uint64_t before = crm->updateCount;
-  Frame(16'000);
-  EXPECT_EQ(crm->updateCount, before);
+  const int before = dispatched;
+  frame();
+  EXPECT_EQ(dispatched, before);
   GameServices::Destroy();
 }
 

@@ -12,7 +12,7 @@ void CrmListenerRegistry::Notify(std::int32_t actionType, bool success, const Js
   }
   for (const CrmListener& listener : snapshot) {
     if (!listener.enabled) continue;
-    const Json::Value ownCopy = arguments;
+    Json::Value ownCopy = arguments;
     listener.callback(listener.context, success, ownCopy);
   }
 }

@@ -9,30 +9,20 @@
 #include <mutex>
 #include <vector>
 
-class CrmListenerRegistry {
+#include "online-client/storage/CrmConfigTarget.h"
+
+class CrmListenerRegistry : public CrmConfigTarget {
  public:
-  // Called with the listener's context, the success flag and the action's arguments.
-  using Callback = void (*)(void* context, bool success, const Json::Value& arguments);
-
-  struct CrmListener {
-    Callback callback = nullptr;
-    void* context = nullptr;
-    bool enabled = true;
-  };
-
   CrmListenerRegistry();
-  virtual ~CrmListenerRegistry();
+  ~CrmListenerRegistry() override;
   CrmListenerRegistry(const CrmListenerRegistry&) = delete;
   CrmListenerRegistry& operator=(const CrmListenerRegistry&) = delete;
 
-  // Calls every enabled listener of the type, in list order, over a copy of the list taken first,
-  // so a listener may add or disable listeners.
+  // Calls every enabled listener of the type, in list order, each with its own copy of the
+  // arguments, over a copy of the list taken first, so a listener may add or disable listeners.
   virtual void Notify(std::int32_t actionType, bool success, const Json::Value& arguments);
-  // A null callback is ignored. An entry of the type with the same callback and context is enabled
-  // again; otherwise a new enabled entry is appended.
-  void AddListener(std::int32_t actionType, Callback callback, void* context);
-  // Clears the enabled flag of every entry with the callback and context, in every list.
-  void DisableListener(Callback callback, void* context);
+  void AddListener(std::int32_t actionType, Callback callback, void* context) override;
+  void DisableListener(Callback callback, void* context) override;
   // A copy of the type's list.
   std::vector<CrmListener> GetListeners(std::int32_t actionType);
 

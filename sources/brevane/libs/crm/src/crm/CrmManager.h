@@ -1,20 +1,41 @@
 #pragma once
 // The CRM campaign manager: one per process, created by the game's services and reached by the
-// others through GetInstance. A configuration takes effect through Reset, then Initialize with the
-// whole configuration; Initialize does nothing while the manager is initialised.
+// others through GetInstance (the online client's config store through CrmConfigTarget). A
+// configuration takes effect through Reset, then Initialize with the whole configuration;
+// Initialize does nothing while the manager is initialised.
 //
-// For now it keeps only what its users rely on: the instance, the initialised state and the
-// listener lists; the campaigns, their files and their tracking come with the live operations.
+// The game fires named pointcuts with Trigger; every campaign of the configuration is evaluated in
+// ascending priority and each one that fires leaves a pending action, which the next Update hands
+// to the listeners of its action type on the main thread.
+//
+// Locks: the campaign lock guards the campaigns, the fatigue groups and the pop-up ids; Trigger only
+// tries it, so a pointcut fired while a configuration is being applied is dropped. Listeners run
+// without it.
 #include <json/value.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "crm/CrmCampaign.h"
 #include "crm/CrmListenerRegistry.h"
+
+// The frequency draws: one seeded generator behind a lock, 0 to 99.
+class CrmRandom {
+ public:
+  void Seed(std::uint32_t seed);
+  std::uint32_t Draw();
+
+ private:
+  std::mutex lock_;
+  std::mt19937 generator_{0};
+};
 
 class CrmManager : public CrmListenerRegistry {
  public:
@@ -31,41 +52,73 @@ class CrmManager : public CrmListenerRegistry {
 
   ~CrmManager() override;
 
-  // Marks the manager not initialised (nothing when it is not); always 0.
-  std::int32_t Reset();
-  // 0 at once when initialised; -44 when the configuration is not a JSON object. Otherwise the
-  // manager becomes initialised and notifies kConfigAppliedAction with {"crm_action_type": 18,
-  // "config_object": configuration}; 0.
-  std::int32_t Initialize(const Json::Value& configuration, bool log);
-  // Hands the actions the pointcuts of the last frames fired to their listeners (none yet).
+  // Forgets the campaigns, the fatigue groups and the pop-up ids and marks the manager not
+  // initialised (nothing when it is not); 0.
+  std::int32_t Reset() override;
+  // 0 at once when initialised. Reads the switches, the disabled events, the tags, the fatigue
+  // groups and the campaigns of the configuration; -44 when it is not a JSON object, -34 when
+  // "pointcut_actions" is not an array or a campaign is malformed. On success the manager becomes
+  // initialised and notifies kConfigAppliedAction with {"crm_action_type": 18, "config_object":
+  // configuration}.
+  std::int32_t Initialize(const Json::Value& configuration, bool log) override;
+
+  // Evaluates every campaign on the pointcut; `fired` becomes true when one fired (never cleared).
+  // gameTime is the server-synchronised clock in seconds, 0 when not known. 0, -47 when not
+  // initialised, -49 when the campaigns are being replaced.
+  std::int32_t Trigger(const std::string& pointcut, bool& fired, bool online, const Json::Value& arguments,
+                       std::int64_t gameTime);
+  // Hands the actions the pointcuts since the last update fired to their listeners, in priority
+  // order; secured rewards are refused.
   void Update();
-  // One pointcut the game reached, as Trigger received it.
-  struct TriggerRecord {
-    std::string pointcut;
-    bool internet = false;
-    Json::Value arguments;
-    std::int64_t serverTime = 0;  // seconds since 1970, 0 when the server's time is not known
-  };
-  // Evaluates a pointcut (its campaigns come with the live operations: for now it is recorded);
-  // fired tells whether an action was queued (never yet). 0.
-  std::int32_t Trigger(const std::string& pointcut, bool& fired, bool internet, const Json::Value& arguments,
-                       std::int64_t serverTime);
-  // The pointcuts triggered so far, oldest first.
-  std::vector<TriggerRecord> Triggers() const;
-  // The application pauses and resumes the manager (its action state is saved at a pause and read
-  // back at a resume once it keeps one); always 0.
+  // The application pauses and resumes the manager; 0.
   std::int32_t Pause();
   std::int32_t Resume();
+  // Whether the configuration disabled the event.
+  bool IsEventDisabled(std::int32_t eventId);
 
-  // The game's switch for the per-frame update, and whether the application has paused it.
+  // The pop-ups the campaigns use, first occurrence order.
+  std::vector<std::string> PopupIds();
+  // The online flag of the last pointcut.
+  bool IsOnline() const { return online_.load(); }
+  // Taken priority groups of the running pointcut.
+  bool IsPriorityGroupTaken(const std::string& group);
+  void TakePriorityGroup(const std::string& group);
+
+  // Local time in seconds; tests drive it.
+  std::function<std::uint32_t()> clock;
+  CrmRandom random;
+
+  // The game's switch for the per-frame update.
   bool enabled = false;
-  bool paused = false;
-  // The frames in which the game updated the manager.
-  std::uint64_t updateCount = 0;
+  // Switches of the configuration that other subsystems read. consentPopup ("ApplePopup") makes
+  // the main menu ask the system once for tracking authorisation; it keeps its value across
+  // configurations that do not set it.
+  std::atomic<bool> consentPopup{false};
+  std::atomic<bool> browserHistoryTracking{false};
+  std::atomic<bool> geolocation{false};
+  std::atomic<bool> installedAppsTracking{false};
+  std::atomic<bool> adsFlowTracking{false};
+  std::atomic<bool> adBannerCaching{false};
+  std::atomic<bool> adFullScreenCaching{false};
+  std::atomic<bool> sendIdfa{false};
 
  private:
   CrmManager();
 
-  mutable std::mutex triggersLock_;
-  std::vector<TriggerRecord> triggers_;
+  void ReadSwitches(const Json::Value& configuration);
+  void ReadTags(const Json::Value& configuration);
+  void ReadFatigueGroups(const Json::Value& configuration);
+  std::int32_t ReadCampaigns(const Json::Value& pointcutActions);
+  void AddPopupId(const std::string& id);
+  void Dispatch(const CrmAction& action);
+
+  std::recursive_mutex campaignLock_;
+  std::vector<std::shared_ptr<CrmCampaign>> campaigns_;
+  std::vector<std::string> popupIds_;
+  std::map<std::string, std::shared_ptr<CrmFatigueGroup>> fatigueGroups_;
+  std::atomic<bool> online_{true};
+  std::mutex disabledEventsLock_;
+  std::vector<std::int32_t> disabledEvents_;
+  std::mutex priorityGroupsLock_;
+  std::vector<std::string> takenPriorityGroups_;
 };

@@ -1,6 +1,8 @@
 #include "tracking/EventStore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "tracking/FileIO.h"
 #include "tracking/Log.h"
 #include "tracking/Messages.h"
+#include "tracking/NetworkTimer.h"
 #include "tracking/QaServer.h"
 #include "tracking/QaSwitches.h"
 #include "tracking/TrackingManagerImpl.h"
@@ -96,6 +99,11 @@ int TypeCounters::SlotOf(std::uint32_t type) const {
     if (held == 0) return -1;
   }
   return -1;
+}
+
+void TypeCounters::Reset(std::uint32_t type) {
+  const int slot = SlotOf(type);
+  if (slot >= 0) slots[static_cast<std::size_t>(slot)].count.store(0, std::memory_order_relaxed);
 }
 
 std::uint32_t TypeCounters::CountOf(std::uint32_t type) const {
@@ -190,7 +198,7 @@ EventStore::EventStore(const std::string& dataFolder, const std::string& secondF
   }
 }
 
-EventStore::~EventStore() = default;
+EventStore::~EventStore() { StopNetworkTimer(); }
 
 std::uint32_t EventStore::TimerPeriodFor(std::uint32_t interval) { return interval < 6 ? 1 : interval - 5; }
 
@@ -500,9 +508,11 @@ void EventStore::MirrorEvent(const Event& event) {
   line += "\r\n";
   if (toFile) {
     std::lock_guard<std::mutex> hold(qaMirrorLock);
-    if (std::FILE* file = std::fopen(qaMirrorPath.c_str(), "a")) {
-      if (std::fseek(file, 0, SEEK_END) == 0) std::fwrite(line.data(), 1, line.size(), file);
-      std::fclose(file);
+    // Private like every file of the data folder: the lines are the events themselves.
+    const int fd = ::open(qaMirrorPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (::write(fd, line.data(), line.size()) < 0) VTOTv3::Log("[FS]: (!) Cannot append to " + qaMirrorPath, 1);
+      ::close(fd);
     }
   }
   if (toClients) {

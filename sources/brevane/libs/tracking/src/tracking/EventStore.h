@@ -19,8 +19,17 @@
 // Every stored event can be mirrored for testers (MirrorEvent): appended as a text line to
 // "Quorrin.bin" while the QA switch LOG is on, and sent to the QA server's clients while TCP is.
 //
-// Lock order where two are held: incomingLock before overflowLock. A queue writer's own lock and
-// FileSystemLock are taken inside any of them; FileSystemLock is innermost.
+// Sending: every send interval the one-second network tick pushes a send trigger; the storing
+// worker hands the filled queue files over (".Async") and wakes the batching worker, whose sending
+// cycle builds packages of the non-batched queues (at most packagesLimit events per version and
+// token), merges and promotes the batched ones (Batcher), and hands each package to one of at most
+// sixteen upload clients; a package no client takes goes back into the queue files. Once per
+// store, the first send trigger posts the recovery of what a killed run left: crash backups of
+// packages in flight and hand-over files no cycle consumed. Delivery is at least once.
+//
+// Lock order where two are held: incomingLock before overflowLock; batchLock, then tokenFileLock,
+// then a state file's own lock. A queue writer's own lock and FileSystemLock are taken inside any
+// of them; FileSystemLock is innermost. clientsLock is held alone.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -31,14 +40,23 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tracking/Event.h"
 #include "tracking/Stream.h"
 #include "tracking/TrackingJson.h"
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace vtotv3 {
 
+class AsyncHTTPClient;
 class DomraConfigManager;
+class EventList;
+class NetworkTimer;
 class TCPServer;
 class TrackingManagerImpl;
 
@@ -61,6 +79,8 @@ class TypeCounters {
   bool Count(std::uint32_t type);
   // The type's count, 0 when it has no slot.
   std::uint32_t CountOf(std::uint32_t type) const;
+  // Sets the type's count back to 0 (a type without a slot has nothing to reset).
+  void Reset(std::uint32_t type);
   // The slot that holds the type, or -1.
   int SlotOf(std::uint32_t type) const;
 
@@ -85,6 +105,12 @@ struct TemporaryTokenResult {
 
 // Temporary token to the (enciphered) access token linked to it, for one sending cycle.
 using LinkedTokenMap = std::map<std::string, std::string>;
+
+// (version, access token) to the package collecting the events of that pair, for one sending cycle.
+using PackageMap = std::map<std::pair<std::string, std::string>, std::shared_ptr<EventList>>;
+
+// (type, count) of every counted type, in slot order.
+using TypeCounts = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 // The prefix of every temporary token, and the token of an event whose token is not known.
 inline constexpr char kTemporaryTokenPrefix[] = "!TEMP!_";
@@ -192,6 +218,52 @@ class EventStore {
   // Reports an event that fails validation with a validation-status event (never for a report).
   void ReportInvalidEvent(const Event& event, int errorId, const std::string& context);
 
+  // Sending. The batching worker: waits on batchSignal and runs one sending cycle per wake-up until
+  // batchStop; a cycle before the manager's launch consumes nothing and folds the links back.
+  void BatchWorker();
+  void RunSendingCycle();
+  // Turns the hand-over file of a non-batched kind (0, 1, 4, 6) into packages: duplicates,
+  // unparsable and damaged records are dropped, events of the cycle's temporary token held back,
+  // routing parameters removed; a package that reaches packagesLimit goes at once, the others when
+  // the file is done. The file is removed.
+  void BuildPackage(std::uint32_t kind, const std::shared_ptr<Event>& scratch, const LinkedTokenMap& links,
+                    const std::string& currentTemporaryToken, PackageMap& packages);
+  // Validates the package and sends it, or reports it and isolates its invalid events; the package
+  // is empty afterwards, under a fresh UUID, and keeps collecting.
+  void ValidateAndSend(const std::shared_ptr<EventList>& package);
+  void IsolateInvalidEvents(const EventList& package,
+                            const std::vector<std::pair<std::uint32_t, std::uint32_t>>& invalidEvents);
+  // Puts the valid events back into their queue files under the package's token and answers the
+  // package of the invalid ones (led by an announcement, at most packagesLimit events, the others
+  // put back); null when there are none.
+  std::shared_ptr<EventList> ValidatePackage(const EventList& package,
+                                             const std::vector<std::pair<std::uint32_t, std::uint32_t>>& invalidEvents,
+                                             std::shared_ptr<Event>& announcement);
+  // Starts the upload on an idle client (a new one while fewer than sixteen exist); with sixteen
+  // busy the first package goes back to the queue files, and while the network stays overwhelmed
+  // the next ones wait for a client, looking every 10 ms.
+  void Dispatch(const std::shared_ptr<EventList>& package);
+  // The first idle client; failed clients are replaced in place on the way. Null when none.
+  std::shared_ptr<AsyncHTTPClient> FindIdleClient();
+  // The package's events back into their queue files, "fat" set to its token ("N/A" without one).
+  void PushBackPackage(EventList& package);
+  // Promotes a merged batch: a streamed event again, same UUID, new time stamps.
+  void PromoteBatch(const std::shared_ptr<Event>& event);
+
+  // Recovery of unsent events, once per store: crash backups and leftover hand-over files go back
+  // into the queue files, leftover links back into "Linked.bin". A later call does nothing.
+  void RecoverUnsent();
+  void PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path);
+  // Appends the records of the linked hand-over file to "Linked.bin" and removes it.
+  void FoldLinkedHandOver();
+
+  // The network tick. Start makes the timer on the I/O service and arms the first tick one second
+  // later; every tick arms the next. Stop cancels it; the caller's I/O service no longer runs.
+  void StartNetworkTimer(boost::asio::io_context& io);
+  void StopNetworkTimer();
+  void OnNetworkTimer();
+  static TypeCounts CollectTypeCounts(const TypeCounters& counters);
+
   // Mirrors a stored event as one text line (its JSON, trimmed, then CR LF) to the QA file and the
   // QA server's clients, as the QA switches say.
   void MirrorEvent(const Event& event);
@@ -249,8 +321,25 @@ class EventStore {
   std::atomic<bool> sendDelayed{false};
   // Seconds left of a delay the tracking service asked for; the one-second tick counts it down.
   std::atomic<std::uint32_t> delayCounter{0};
+  std::atomic<bool> batchStop{false};
+  // Every batch group goes back to its queue at the end of a pass (set by the pointcut batching
+  // pass, cleared at each resume).
+  std::atomic<bool> keepBatchesBack{false};
   std::atomic<bool> recoveryStarted{false};
   std::atomic<bool> recoveryRunning{false};
+  // Held by the recovery while it removes empty hand-over files.
+  std::mutex tokenFileLock;
+
+  // The upload clients; sixteen is the ordinary ceiling.
+  static constexpr std::size_t kMostNetworkClients = 16;
+  std::mutex clientsLock;
+  std::deque<std::shared_ptr<AsyncHTTPClient>> networkClients;
+
+  // The network tick: its number since the last send, and every tick run (never reset).
+  std::atomic<std::uint32_t> tickCount{0};
+  std::atomic<std::uint64_t> ticksRun{0};
+  std::mutex networkTimerLock;
+  std::unique_ptr<NetworkTimer> networkTimer;
 
   std::mutex incomingLock;
   std::mutex overflowLock;
@@ -280,6 +369,9 @@ class EventStore {
   // a damaged record logs, raises the error and answers false with *damaged set.
   bool ReadRecord(const std::string& path, Event& event, int errorId, const char* reason, bool* damaged);
   void WriteRecord(const std::string& path, const Event& event, int errorId, const char* reason);
+  void ArmNetworkTimer();
+  void RateCheck();
+  void RecoverBackup(const std::string& path);
 
   // Indexed by queue kind 0 to 6.
   std::array<QueueRow, 7> rows_{};

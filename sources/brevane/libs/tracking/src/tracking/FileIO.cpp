@@ -37,6 +37,27 @@ bool CreatePrivate(const std::string& path, int flags) {
 
 }  // namespace
 
+std::int64_t FileIO::Size(const std::string& path) {
+  std::lock_guard<std::mutex> hold(FileSystemLock());
+  return SizeOf(path);
+}
+
+bool FileIO::Remove(const std::string& path) {
+  std::lock_guard<std::mutex> hold(FileSystemLock());
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  VTOTv3::Log(msg::kFsFileFailedToRemove, 1);
+  return false;
+}
+
+bool FileIO::KeepAside(const std::string& path) {
+  std::lock_guard<std::mutex> hold(FileSystemLock());
+  const std::string aside = path + ".damaged";
+  VTOTv3::Log("[FS]: (!) Kept aside as unreadable: " + aside, 2);
+  if (std::rename(path.c_str(), aside.c_str()) == 0) return true;
+  VTOTv3::Log(msg::kFsFileFailedToRename, 1);
+  return false;
+}
+
 std::mutex& FileSystemLock() {
   static std::mutex lock;
   return lock;

@@ -20,6 +20,14 @@ std::mutex& FileSystemLock();
 
 class FileIO {
  public:
+  // The size of a regular file under FileSystemLock; -1 when there is none.
+  static std::int64_t Size(const std::string& path);
+  // Removes the file under FileSystemLock; a missing one is fine, a failure is logged. False only on
+  // that failure.
+  static bool Remove(const std::string& path);
+  // Moves the file under FileSystemLock to its name followed by ".damaged" (replacing one there),
+  // kept for a look instead of being read again; a failure is logged.
+  static bool KeepAside(const std::string& path);
   // The whole content; empty when the file is missing or holds nothing (nothing is opened then).
   static std::string ReadAll(const std::string& path);
   // Appends the names of the folder's entries ("." and ".." among them); false, with the list

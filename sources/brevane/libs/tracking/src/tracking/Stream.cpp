@@ -350,6 +350,10 @@ StreamStatus StreamReader::CheckState() const {
   return ReaderStatus(kReaderOk);
 }
 
+bool CostsOneRecord(int code) {
+  return code == kReaderChecksum || code == kReaderUnzipFailed || code == kReaderEmptyData;
+}
+
 StreamStatus StreamReader::Fail(int code) {
   failed_ = true;
   return ReaderStatus(code);

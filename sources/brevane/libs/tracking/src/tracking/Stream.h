@@ -84,6 +84,9 @@ enum StreamReaderCode : int {
 
 StreamStatus WriterStatus(int code);
 StreamStatus ReaderStatus(int code);
+// Whether a reader's code cost only its own record (a checksum that fails, data that does not
+// inflate or inflates to nothing): the reader stands after that record and the next Read goes on.
+bool CostsOneRecord(int code);
 
 // Compresses a payload into one record (size, checksum, data) appended to out. Codes of the writer:
 // 7 when the compressor fails or the payload or its compressed form passes the caps, 6 when the

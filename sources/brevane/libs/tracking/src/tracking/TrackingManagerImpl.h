@@ -198,6 +198,8 @@ class TrackingManagerImpl {
   std::shared_ptr<DomraConfigManager> remoteConfig;
   // The QA listening server, only with the TCP switch.
   std::shared_ptr<TCPServer> qaServer;
+  // The session clock's reading at the last send trigger of the network tick.
+  std::atomic<double> elapsedSinceResume{0};
   // Set at the end of a resume, cleared at a pause.
   std::atomic<bool> active{false};
   // Set while the tracking service asks for less; every tenth blocked send trigger clears it.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/PlatformLayer.h"
+#include "tracking/AsyncHTTPClient.h"
 #include "tracking/BuiltInEvents.h"
 #include "tracking/Descriptor.h"
 #include "tracking/DNSClient.h"
@@ -184,10 +185,19 @@ void TrackingManagerImpl::SpawnWorkers(unsigned cores) {
     VTOTv3::Log(msg::kManagerStartASIOWorkerThread + std::to_string(i), 1);
   }
   store.storeStop.store(false);
+  store.batchStop.store(false);
+  store.postRecovery = [this] {
+    boost::asio::post(io, [this] {
+      if (!store.batchStop.load()) store.RecoverUnsent();
+    });
+  };
   boost::asio::post(io, [this] { store.StoreWorker(); });
+  boost::asio::post(io, [this] { store.BatchWorker(); });
   dnsClient = std::make_shared<DNSClient>(io, *this);
   dnsClient->state.store(DNSClient::kReset);
   if (nyraManager && nyraManager->serviceUrlKnown) dnsClient->Start();
+  // Last: the tick reads the probe.
+  store.StartNetworkTimer(io);
 }
 
 void TrackingManagerImpl::Shutdown() {
@@ -199,12 +209,35 @@ void TrackingManagerImpl::Shutdown() {
     store.storeStop.store(true);
   }
   store.storeSignal.notify_all();
+  // Set before the lock as well: a sending cycle that waits for a busy client holds the lock and
+  // ends its wait on this flag.
+  store.batchStop.store(true);
+  {
+    std::lock_guard<std::mutex> hold(store.batchLock);
+    store.batchReady.store(false);
+    store.batchStop.store(true);
+  }
+  store.batchSignal.notify_all();
   workGuard_.reset();
   io.stop();
   for (std::thread& worker : workers_) {
     if (worker.joinable()) worker.join();
   }
   workers_.clear();
+  store.StopNetworkTimer();
+  store.postRecovery = nullptr;
+  // The upload clients stop, their cancelled handlers drain (each returns at once on a stopped
+  // client) and the clients go now, while the manager is whole: a client puts back the package it
+  // still holds.
+  std::deque<std::shared_ptr<AsyncHTTPClient>> clients;
+  {
+    std::lock_guard<std::mutex> hold(store.clientsLock);
+    clients.swap(store.networkClients);
+  }
+  for (const std::shared_ptr<AsyncHTTPClient>& client : clients) client->Stop();
+  io.restart();
+  io.poll();
+  clients.clear();
   dnsClient.reset();
 }
 
@@ -246,6 +279,7 @@ void TrackingManagerImpl::OnResume() {
     return;
   }
   VTOTv3::Log(msg::kManagerAUTHasResumedProperly, 1);
+  store.keepBatchesBack.store(false);
   // The stored remote configuration is applied once, at the launch's resume.
   if (launchPending.load() && remoteConfig) remoteConfig->Load();
   {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Online/Tasks/OnlineTask.h"
+#include "crm/CrmListenerRegistry.h"
 #include "online-client/storage/ConfigStore.h"
 
 class TaskInitializeCRM : public NyraRequestTask {

@@ -1,0 +1,223 @@
+// Tracking from end to end: events added through the facade reach a loopback HTTPS tracking
+// service in packages, the binary form decoded and both digests checked, with the data folder and
+// its files private; and delivery survives kills: a child process adds events and sends while it is
+// killed at random moments, and what is on disk (queues, hand-overs, backups) together with what
+// the service took only ever grows; a last clean run delivers every event ever seen.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TrackingSendingSupport.h"
+#include "tracking/NyraManager.h"
+#include "tracking/TrackingManager.h"
+#include "tracking/Uuid.h"
+
+namespace {
+
+using trackingtest::ReceivedPackage;
+using vtotv3::TrackingManager;
+using vtotv3::TrackingManagerImpl;
+
+constexpr char kQueueNames[][17] = {"Priority.bin",     "Stream.bin",      "Batched.bin",
+                                    "PointcutPriority", "PointcutBatched", "PointcutStream"};
+
+class TrackingEndToEndTest : public trackingtest::PlatformStoreTest {
+ protected:
+  void SetUp() override {
+    PlatformStoreTest::SetUp();
+    certificates_ = std::make_unique<testkit::TestCertificates>(dir_.Path());
+    ASSERT_TRUE(certificates_->Ok());
+    kiv::PlatformConfig::Instance().onlineCaCertificatePath = certificates_->CaFile();
+    Device();
+    server_ = std::make_unique<testkit::LoopbackHttpServer>(*certificates_, testkit::TestCertificates::Leaf::kLoopback);
+    ASSERT_TRUE(server_->Ok());
+    server_->On("/binary", [this](const testkit::HttpRecord& request) {
+      ReceivedPackage received = trackingtest::DecodeUpload(request);
+      std::lock_guard<std::mutex> hold(lock_);
+      received_.push_back(std::move(received));
+      return testkit::HttpReply{};
+    });
+  }
+  void TearDown() override {
+    server_->Stop();
+    PlatformStoreTest::TearDown();
+  }
+  std::string DataDir() const { return dir_.Str() + "/docs/gv3/"; }
+
+  // The facade of this process, launched and resumed, its tracking service the loopback one and
+  // its access token given.
+  std::shared_ptr<TrackingManager> Start(std::uint32_t sendInterval = 30) {
+    std::shared_ptr<TrackingManager> facade = TrackingManager::CreateSingleInstance({});
+    if (!facade) return facade;
+    facade->Initialize(1001, "3.1.0", trackingtest::kDescriptorText, "client", layer_);
+    facade->OnResume();
+    TrackingManagerImpl* manager = TrackingManagerImpl::GetInstance({});
+    manager->nyraManager->serviceUrlKnown = true;
+    manager->store.sendInterval = sendInterval;
+    manager->store.timerPeriod = vtotv3::EventStore::TimerPeriodFor(sendInterval);
+    const bool tls = true;
+    manager->SetTrackingService("127.0.0.1:" + std::to_string(server_->Port()), &tls);
+    auto token = std::make_shared<vtotv3::Event>(true);
+    token->SetType(8);
+    token->SetStringParameter(vtotv3::kFatKey, "acct-7,token-of-the-player");
+    manager->store.Push(token, true, true, false);
+    return facade;
+  }
+  std::set<std::string> ReceivedUuids() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::set<std::string> uuids;
+    for (const ReceivedPackage& package : received_) {
+      for (const std::string& uuid : trackingtest::EventUuidsOf(package.json)) uuids.insert(uuid);
+    }
+    return uuids;
+  }
+  // Moves the network tick on by a second every few milliseconds until every one of the UUIDs
+  // reached the service (bounded).
+  bool DriveUntilReceived(trackingtest::DrivenTicks& ticks, const std::set<std::string>& wanted) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < limit) {
+      const std::set<std::string> got = ReceivedUuids();
+      if (std::includes(got.begin(), got.end(), wanted.begin(), wanted.end())) return true;
+      ticks.Advance(std::chrono::seconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return false;
+  }
+  // Every event UUID in the data folder: queue and hand-over files (and those kept aside) and
+  // crash backups.
+  std::set<std::string> UuidsOnDisk() const {
+    std::set<std::string> uuids;
+    for (const auto& entry : std::filesystem::directory_iterator(DataDir())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".sha1") != std::string::npos) {
+        vtotv3::JsonDocument backup;
+        const std::string text = dir_.Read("docs/gv3/" + name);
+        backup.Parse(text.c_str());
+        if (backup.HasParseError() || !backup.IsObject() || !backup.HasMember("events")) continue;
+        for (const auto& event : backup["events"].GetArray()) uuids.insert(vtotv3::StringMember(event, "uuid"));
+        continue;
+      }
+      for (const char* queue : kQueueNames) {
+        if (name.rfind(queue, 0) != 0) continue;
+        for (const auto& event : trackingtest::EventsIn(entry.path().string())) uuids.insert(event->GetUUID());
+      }
+    }
+    uuids.erase("");
+    return uuids;
+  }
+
+  std::unique_ptr<testkit::TestCertificates> certificates_;
+  std::unique_ptr<testkit::LoopbackHttpServer> server_;
+  mutable std::mutex lock_;
+  std::vector<ReceivedPackage> received_;
+};
+
+TEST_F(TrackingEndToEndTest, EventsAddedThroughTheFacadeReachTheService) {
+  trackingtest::DrivenTicks ticks;
+  std::shared_ptr<TrackingManager> facade = Start();
+  ASSERT_TRUE(facade);
+  std::set<std::string> added;
+  for (int i = 0; i < 40; ++i) {
+    auto event = trackingtest::MakeEvent(i % 4 == 0 ? trackingtest::kPrioType : trackingtest::kPlainType);
+    added.insert(event->GetUUID());
+    ASSERT_EQ(facade->AddEvent(event), 1);
+  }
+  ASSERT_TRUE(DriveUntilReceived(ticks, added));
+  std::size_t most = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const ReceivedPackage& package : received_) {
+      EXPECT_TRUE(package.digestsMatch);
+      most = std::max(most, trackingtest::EventUuidsOf(package.json).size());
+    }
+  }
+  EXPECT_GT(most, 1u) << "events travel in packages";
+  facade.reset();
+
+  struct stat st {};
+  ASSERT_EQ(stat(DataDir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const auto& entry : std::filesystem::directory_iterator(DataDir())) {
+    ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path();
+  }
+}
+
+TEST_F(TrackingEndToEndTest, DeliveryIsAtLeastOnceThroughKills) {
+  constexpr int kRounds = 50;
+  std::mt19937 random(26110);
+  std::set<std::string> seen;
+  std::size_t sentDuringRounds = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      vtotv3::Uuid::Seed(static_cast<std::uint32_t>(round) * 7919u + 17u);
+      // The QA log writes a line per event handled: without it a child gets through its recovery
+      // and on to sending within its round.
+      VTOTv3::SetLogSwitch(false);
+      trackingtest::DrivenTicks ticks;
+      // A send every four ticks, a tick every two milliseconds: the kills fall in every phase.
+      std::shared_ptr<TrackingManager> facade = Start(4);
+      if (!facade) _exit(2);
+      std::thread clock([&ticks] {
+        for (;;) {
+          ticks.Advance(std::chrono::seconds(1));
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      });
+      if (write(ready[1], "r", 1) != 1) _exit(3);
+      for (;;) {
+        facade->AddEvent(trackingtest::MakeEvent(trackingtest::kPlainType));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 2000)(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    // The service may still be reading what the child sent; what it took counts once it took it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::set<std::string> now = UuidsOnDisk();
+    const std::set<std::string> received = ReceivedUuids();
+    now.insert(received.begin(), received.end());
+    std::vector<std::string> lost;
+    std::set_difference(seen.begin(), seen.end(), now.begin(), now.end(), std::back_inserter(lost));
+    ASSERT_TRUE(lost.empty()) << lost.size() << " events gone, the first " << lost.front();
+    sentDuringRounds = received.size();
+    seen = std::move(now);
+  }
+  ASSERT_GT(seen.size(), static_cast<std::size_t>(kRounds));
+  // The kills fell while the children were sending, not only before.
+  EXPECT_GT(sentDuringRounds, 0u);
+
+  trackingtest::DrivenTicks ticks;
+  std::shared_ptr<TrackingManager> facade = Start(4);
+  ASSERT_TRUE(facade);
+  EXPECT_TRUE(DriveUntilReceived(ticks, seen));
+  facade.reset();
+  const std::set<std::string> received = ReceivedUuids();
+  std::vector<std::string> missing;
+  std::set_difference(seen.begin(), seen.end(), received.begin(), received.end(), std::back_inserter(missing));
+  EXPECT_TRUE(missing.empty()) << missing.size() << " of " << seen.size() << " never reached the service";
+}
+
+}  // namespace
