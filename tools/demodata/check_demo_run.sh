@@ -124,18 +124,21 @@ PY
   fail "menu: the level select did not open over the lobby"
 [ "$(count "[Host] 60 frames run" "$work/menu.log")" = 1 ] || fail "menu: not 60 frames"
 clean_log menu "$work/menu.log"
-# The road towards a run, by taps: the privacy notice's accept button, the tutorial offer's skip button
+# The road into a run, by taps: the privacy notice's accept button, the tutorial offer's skip button
 # (the chapter is recorded as skipped), mission 1's level on the map (the figure is there: the
-# mission's pop-up opens) and the pop-up's play button, which opens the team screen for the mission.
-# (A fresh player meets the team screen's tutorial blockers there; the road on into the level, past
-# the buddy-use chapter, is a test of the demo data.)
-printf '62 touch began 1 320 231\n64 touch ended 1 320 231\n100 touch began 1 365 325\n102 touch ended 1 365 325\n130 touch began 1 163 205\n132 touch ended 1 163 205\n170 touch began 1 284 332\n172 touch ended 1 284 332\n' >"$work/road.events"
-"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 260 --size 640x360 --events "$work/road.events" \
+# mission's pop-up opens), the pop-up's play button, which opens the team screen for the mission, and
+# the team screen's play button (left free by the blockers a fresh player meets there), which loads
+# the level of the mission's location.
+printf '62 touch began 1 320 231\n64 touch ended 1 320 231\n100 touch began 1 365 325\n102 touch ended 1 365 325\n130 touch began 1 163 205\n132 touch ended 1 163 205\n170 touch began 1 284 332\n172 touch ended 1 284 332\n230 touch began 1 615 352\n232 touch ended 1 615 352\n' >"$work/road.events"
+"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 420 --size 640x360 --events "$work/road.events" \
   --png "$work/road.png" >"$work/road.log" 2>&1 || run_failed "road" $? "$work/road.log"
 [ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/road.log")" = 1 ] ||
   fail "road: the tutorial offer was not skipped"
 [ "$(count "[GS_PopUpMissionInfo] play mission 1: the team screen opens" "$work/road.log")" = 1 ] ||
   fail "road: mission 1's pop-up did not open the team screen"
+[ "$(count "[GS_TeamProfile] start the mission: 'mvl.bmirel'" "$work/road.log")" = 1 ] ||
+  fail "road: the team screen did not start mission 1"
+[ "$(count "[GS_Loading] the scene 'mvl.bmirel' is loaded" "$work/road.log")" = 1 ] || fail "road: the mission's level was not loaded"
 clean_log road "$work/road.log"
 # The demo level named on the command line, played for 180 frames with a touch at frame 120: the
 # start-up screens lead to the demo level, and the last frame shows a world made of many colours, none of which

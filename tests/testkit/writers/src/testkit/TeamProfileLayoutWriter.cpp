@@ -270,8 +270,11 @@ std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vect
                b.Button("btn_play", 90, 28, {{"txt_lbl", "$STR_PLAY"}})});
   WickNode column = b.Stretched("VerticalContainer", "layout",
                                 {b.Sized("VerticalSpring", "top_gap", 1, 40).Bytes(), main.Bytes(), bottom.Bytes()});
-  // Input blockers until the buddy-use tutorial: one sensor over the screen.
-  WickNode blockers = b.Stretched("StackContainer", "blockers", {b.Stretched("Sensor", "blocker_0").Bytes()});
+  // Input blockers until the buddy-use tutorial: one sensor over the team, its slots and tabs. The
+  // bottom row stays free, so that a player the tutorial has not met yet can still start the run.
+  WickNode blockers = b.Stretched(
+      "VerticalContainer", "blockers",
+      {b.Stretched("Sensor", "blocker_0").Bytes(), b.Sized("StackContainer", "blocker_gap", 1, 30).Bytes()});
   WickNode scene("StackContainer", "default");
   scene.children = {column.Bytes(), b.InfoPopup(true), b.InfoPopup(false), blockers.Bytes()};
   for (const std::string& child : extraChildren) scene.children.push_back(child);
