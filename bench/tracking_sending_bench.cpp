@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlainTrackingPost.h"
 #include "core/PlatformConfig.h"
 #include "platform/PlatformLayer.h"
 #include "sdkutils/Sha1.h"
@@ -119,8 +120,6 @@ void BM_SendingCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_SendingCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
-
 void BM_ReadAndPlainCurlPost(benchmark::State& state) {
   Rig rig;
   const std::string path = rig.dir.Str() + "/anchor.bin";
@@ -164,22 +163,7 @@ void BM_ReadAndPlainCurlPost(benchmark::State& state) {
     reader.Close();
     benchmark::DoNotOptimize(records);
     for (const Post& post : posts) {
-      curl_slist* headers = nullptr;
-      headers = curl_slist_append(headers, "Content-Type: application/vt-stream");
-      headers = curl_slist_append(headers, "Connection: close");
-      headers = curl_slist_append(headers, ("X-TRS-sha1: " + post.digest).c_str());
-      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(easy, CURLOPT_CAINFO, rig.certificates.CaFile().c_str());
-      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, post.body.data());
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(post.body.size()));
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard);
-      curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-      long code = 0;
-      const CURLcode result = curl_easy_perform(easy);
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-      curl_slist_free_all(headers);
-      if (result != CURLE_OK || code != 200) {
+      if (!bench::PlainTrackingPost(easy, url, rig.certificates.CaFile(), post.body, post.digest)) {
         state.SkipWithError("a post failed");
         break;
       }
