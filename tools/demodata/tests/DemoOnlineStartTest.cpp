@@ -198,9 +198,10 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
 
     EXPECT_EQ(backend.Hits("/config/" + EncodedClientId() + "/datacenters/eu/urls"), 1u);
     // One anonymous authorisation carries the start-up's scopes; under load the CRM start's
-    // device-info update may authorise the accounts scope alone first, for the same account.
+    // device-info update may authorise the accounts scope alone first, for the same account, and
+    // the tracking library may already have asked for its own token ("tracking_bi").
     const auto grants = backend.RequestsTo("/authorize");
-    EXPECT_LE(grants.size(), 2u);
+    EXPECT_LE(grants.size(), 3u);
     EXPECT_EQ(std::count_if(grants.begin(), grants.end(),
                             [](const auto& grant) {
                               return OnlineBackEnd::FormValue(grant.body, "scope").find("storage") != std::string::npos;

@@ -333,19 +333,23 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
   EXPECT_EQ(backend.Hits("/config/" + EncodedClientId() + "/datacenters/eu/urls"), 1u);
   // One anonymous authorisation carries the start-up's scopes. The device-info update of the CRM's
   // start runs on its own queue and may come first under load; it then authorises the accounts
-  // scope alone, for the same anonymous account, before the start-up's own authorisation.
-  std::size_t startUpGrants = 0;
+  // scope alone, for the same anonymous account, before the start-up's own authorisation. The
+  // tracking library asks for its own token (scope "tracking_bi") once its sending cycle runs.
+  std::size_t startUpGrants = 0, trackingGrants = 0;
   for (const auto& request : backend.RequestsTo("/authorize")) {
     const std::string scope = OnlineBackEnd::FormValue(request.body, "scope");
     EXPECT_EQ(OnlineBackEnd::FormValue(request.body, "username").rfind("anonymous:", 0), 0u);
     if (scope.find("storage") != std::string::npos) {
       ++startUpGrants;
+    } else if (scope == "tracking_bi") {
+      ++trackingGrants;
     } else {
       EXPECT_EQ(scope, "auth");
     }
   }
   EXPECT_EQ(startUpGrants, 1u);
-  EXPECT_LE(backend.Hits("/authorize"), 2u);
+  EXPECT_LE(trackingGrants, 1u);
+  EXPECT_LE(backend.Hits("/authorize"), 3u);
   EXPECT_EQ(backend.Hits("/assets/" + EncodedClientId() + "/NVS.JSON"), 1u);
   // The save itself under key1, and the table of contents naming it.
   EXPECT_TRUE(storage.GetEntry(me, std::string(SaveGameManager::kSaveKeyPrefix) + "1", entry));

@@ -133,13 +133,9 @@ void Batcher::Pass(EventStore& store, bool pointcut, const LinkedTokenMap& links
   std::map<std::string, std::shared_ptr<Event>> groups;
   bool promoted = false;
   StreamStatus status;
+  std::vector<std::uint8_t> bytes;
   for (;;) {
-    std::vector<std::uint8_t> bytes;
-    status = reader.Read(bytes);
-    if (CostsOneRecord(status.code)) {
-      VTOTv3::Log(status.message + " " + path, 2);
-      continue;
-    }
+    status = reader.ReadNextWhole(bytes);
     if (!status.Ok()) break;
     auto event = std::make_shared<Event>();
     event->Deserialize(bytes);

@@ -121,13 +121,9 @@ void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, con
   StreamReader reader(path);
   reader.Open();
   StreamStatus status;
+  std::vector<std::uint8_t> bytes;
   for (;;) {
-    std::vector<std::uint8_t> bytes;
-    status = reader.Read(bytes);
-    if (CostsOneRecord(status.code)) {
-      VTOTv3::Log(status.message + " " + path, 2);
-      continue;
-    }
+    status = reader.ReadNextWhole(bytes);
     if (!status.Ok()) break;
     scratch->Deserialize(bytes);
     if (!scratch->parsedOk) continue;
@@ -151,10 +147,9 @@ void EventStore::FoldLinkedHandOver() {
   StreamWriter writer(linkedPath);
   const bool open = writer.Open();
   StreamStatus status;
+  std::vector<std::uint8_t> bytes;
   for (;;) {
-    std::vector<std::uint8_t> bytes;
-    status = reader.Read(bytes);
-    if (CostsOneRecord(status.code)) continue;
+    status = reader.ReadNextWhole(bytes, false);
     if (!status.Ok()) break;
     const StreamStatus written = open ? writer.Write(bytes) : writer.CheckState();
     if (!written.Ok()) {

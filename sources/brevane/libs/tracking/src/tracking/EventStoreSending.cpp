@@ -135,14 +135,10 @@ void EventStore::BuildPackage(std::uint32_t kind, const std::shared_ptr<Event>& 
   reader.Open();
   std::unordered_map<std::string, std::uint32_t> seen;
   StreamStatus status;
+  std::vector<std::uint8_t> bytes;
   for (;;) {
-    std::vector<std::uint8_t> bytes;
-    status = reader.Read(bytes);
-    if (CostsOneRecord(status.code)) {
-      // A damaged record costs itself only; the records after it are still sent.
-      VTOTv3::Log(status.message + " " + *row.path, 2);
-      continue;
-    }
+    // A damaged record costs itself only; the records after it are still sent.
+    status = reader.ReadNextWhole(bytes);
     if (!status.Ok()) break;
     scratch->Deserialize(bytes);
     if (!scratch->parsedOk) continue;

@@ -350,6 +350,15 @@ StreamStatus StreamReader::CheckState() const {
   return ReaderStatus(kReaderOk);
 }
 
+StreamStatus StreamReader::ReadNextWhole(std::vector<std::uint8_t>& bytes, bool logDamaged) {
+  for (;;) {
+    bytes.clear();
+    StreamStatus status = Read(bytes);
+    if (!CostsOneRecord(status.code)) return status;
+    if (logDamaged) VTOTv3::Log(status.message + " " + path_, 2);
+  }
+}
+
 bool CostsOneRecord(int code) {
   return code == kReaderChecksum || code == kReaderUnzipFailed || code == kReaderEmptyData;
 }

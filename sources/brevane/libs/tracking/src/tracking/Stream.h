@@ -164,6 +164,9 @@ class StreamReader {
   void Open();
   // Reads the next record and appends its payload to bytes (callers pass an empty buffer).
   StreamStatus Read(std::vector<std::uint8_t>& bytes);
+  // Reads the next whole record into bytes (cleared first), stepping over the records that cost
+  // only themselves, each logged with the file's path when logDamaged is set.
+  StreamStatus ReadNextWhole(std::vector<std::uint8_t>& bytes, bool logDamaged = true);
   StreamStatus CheckState() const;
   void Close();
 

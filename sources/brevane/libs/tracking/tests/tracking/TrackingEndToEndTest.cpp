@@ -189,7 +189,18 @@ TEST_F(TrackingEndToEndTest, DeliveryIsAtLeastOnceThroughKills) {
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 2000)(random)));
+    const int pause = std::uniform_int_distribution<int>(100, 2000)(random);
+    if (round % 10 == 9) {
+      // Every tenth child is killed only once the service has taken something from it, so that
+      // kills fall while sending however slow the machine is.
+      const std::size_t before = ReceivedUuids().size();
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (ReceivedUuids().size() == before && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause % 50));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
