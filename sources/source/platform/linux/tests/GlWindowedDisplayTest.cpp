@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "host/EglDisplay.h"
 #include "testkit/OffscreenWindow.h"
 #include "thread/Thread.h"
@@ -65,9 +67,16 @@ TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
   EXPECT_TRUE(args.ok);
   display_->DestroySharedContext(shared);
 
+  // A frame whose alpha the scene left at 0, and a scissor box the last draw left on: the window
+  // still shows the whole frame, opaque.
   auto& target = display_->GetDefaultRenderTarget();
-  target->SetClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+  target->SetClearColor(1.0f, 0.0f, 1.0f, 0.0f);
   target->Refresh();
+  kiv::video::GLES20Interface* cache = kiv::video::GLES20Interface::Current();
+  ASSERT_NE(cache, nullptr);
+  cache->SetEnabled(GL_SCISSOR_TEST, true);
+  cache->SetScissorBox(0, 0, 2, 2);
+  cache->ApplyState();
   {
     // The GL driver's first blit into the window sets up blit state it keeps for the process.
     [[maybe_unused]] testkit::LeakCheckPause driverOwned;
@@ -75,12 +84,24 @@ TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
   }
   if (display_->GetContext()->apiVersion < 3) GTEST_SKIP() << "the window blit needs OpenGL ES 3";
   // What the window shows (its default framebuffer) after the swap.
+  // The renderer's own state is as it left it.
+  EXPECT_NE(cache->wanted.scissorTestEnabled, 0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  std::uint8_t pixel[4] = {};
-  gl.ReadPixels(40, 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  EXPECT_EQ(pixel[0], 255);
-  EXPECT_EQ(pixel[1], 0);
-  EXPECT_EQ(pixel[2], 255);
+  gl.Disable(GL_SCISSOR_TEST);
+  GLint alphaBits = 0;
+  gl.GetIntegerv(GL_ALPHA_BITS, &alphaBits);
+  for (const auto& [x, y] : {std::pair{40, 20}, std::pair{70, 35}}) {
+    std::uint8_t pixel[4] = {};
+    gl.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255) << x << "," << y;
+    EXPECT_EQ(pixel[1], 0) << x << "," << y;
+    EXPECT_EQ(pixel[2], 255) << x << "," << y;
+    if (alphaBits > 0) {
+      EXPECT_EQ(pixel[3], 255) << x << "," << y;
+    }
+  }
+  // The raw binds and the disable above moved the context behind the cache.
+  cache->Invalidate();
 }
 
 }  // namespace

@@ -525,6 +525,17 @@ void EglDisplay::ShowInWindow(EglContext& c) {
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
   if (c.apiVersion >= 3 && gl.BlitFramebuffer) {
+    // The window takes the whole frame: no scissor box the last draw left clips the blit or the
+    // clears. The frame's alpha is what the scene's blending left (0 over much of a level), so the
+    // window's is set to 1, or a compositing window system shows the desktop through the world.
+    const bool scissor = cache->wanted.scissorTestEnabled != 0;
+    const std::uint8_t* mask = cache->wanted.colorMask;
+    const bool keptMask[4] = {mask[0] != 0, mask[1] != 0, mask[2] != 0, mask[3] != 0};
+    float keptClear[4];
+    std::memcpy(keptClear, cache->wanted.clearColor, sizeof(keptClear));
+    cache->SetEnabled(GL_SCISSOR_TEST, false);
+    cache->SetColorMask(true, true, true, true);
+    cache->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     cache->ApplyState();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -537,6 +548,13 @@ void EglDisplay::ShowInWindow(EglContext& c) {
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.BlitFramebuffer(0, 0, static_cast<GLint>(surfaceFormat_.width), static_cast<GLint>(surfaceFormat_.height), x, y,
                        x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // A blit ignores the colour mask; a clear of alpha alone keeps the blitted colours.
+    cache->SetColorMask(false, false, false, true);
+    cache->ApplyState();
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    cache->SetEnabled(GL_SCISSOR_TEST, scissor);
+    cache->SetColorMask(keptMask[0], keptMask[1], keptMask[2], keptMask[3]);
+    cache->SetClearColor(keptClear[0], keptClear[1], keptClear[2], keptClear[3]);
     cache->ForgetAppliedFramebuffer();
   } else {
     static bool told = false;
