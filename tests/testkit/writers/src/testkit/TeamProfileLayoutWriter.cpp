@@ -21,6 +21,12 @@ class Builder {
     node.children = std::move(children);
     return node;
   }
+  // A spring of a fixed length along its axis: a spring reads only the first number of its limits.
+  WickNode Gap(const char* type, const std::string& name, double length) const {
+    WickNode node(type, name);
+    node.properties.Numbers("MinSize", {length * s_.unit}).Numbers("StretchFactor", {0});
+    return node;
+  }
   WickNode Stretched(const char* type, const std::string& name, std::vector<std::string> children = {}) const {
     WickNode node(type, name);
     node.properties.Numbers("StretchFactor", {1});
@@ -269,7 +275,7 @@ std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vect
                b.Button("btn_char_info", 40, 28, {{"txt_lbl", "?"}}), b.Stretched("HorizontalSpring", "middle").Bytes(),
                b.Button("btn_play", 90, 28, {{"txt_lbl", "$STR_PLAY"}})});
   WickNode column = b.Stretched("VerticalContainer", "layout",
-                                {b.Sized("VerticalSpring", "top_gap", 1, 40).Bytes(), main.Bytes(), bottom.Bytes()});
+                                {b.Gap("VerticalSpring", "top_gap", 40).Bytes(), main.Bytes(), bottom.Bytes()});
   // Input blockers until the buddy-use tutorial: one sensor over the team, its slots and tabs. The
   // bottom row stays free, so that a player the tutorial has not met yet can still start the run.
   WickNode blockers = b.Stretched(
