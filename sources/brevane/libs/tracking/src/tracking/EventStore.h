@@ -329,6 +329,10 @@ class EventStore {
   std::atomic<bool> recoveryRunning{false};
   // Held by the recovery while it removes empty hand-over files.
   std::mutex tokenFileLock;
+  // "Linked.bin" has two writers, the storing worker (a new link) and the sending side (links
+  // folded back from the hand-over): two appends to an empty file would each write its header.
+  // Taken after the batch lock, never before it.
+  std::mutex linkedFileLock;
 
   // The upload clients; sixteen is the ordinary ceiling.
   static constexpr std::size_t kMostNetworkClients = 16;

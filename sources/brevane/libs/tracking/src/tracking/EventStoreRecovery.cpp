@@ -142,26 +142,34 @@ void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, con
 }
 
 void EventStore::FoldLinkedHandOver() {
-  StreamReader reader(linkedAsyncPath);
-  reader.Open();
-  StreamWriter writer(linkedPath);
-  const bool open = writer.Open();
-  StreamStatus status;
-  std::vector<std::uint8_t> bytes;
-  for (;;) {
-    status = reader.ReadNextWhole(bytes, false);
-    if (!status.Ok()) break;
-    const StreamStatus written = open ? writer.Write(bytes) : writer.CheckState();
-    if (!written.Ok()) {
-      VTOTv3::Log(written.message, 2);
-      Push(MakeErrorEvent(kLinkedTokenUnwritable, msg::kManagerCannotWriteLinkedHbrAccessToken, kNotAvailable), true,
-           false, true);
+  int unwritten = 0;
+  {
+    std::lock_guard<std::mutex> linked(linkedFileLock);
+    StreamReader reader(linkedAsyncPath);
+    reader.Open();
+    StreamWriter writer(linkedPath);
+    const bool open = writer.Open();
+    StreamStatus status;
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+      status = reader.ReadNextWhole(bytes, false);
+      if (!status.Ok()) break;
+      const StreamStatus written = open ? writer.Write(bytes) : writer.CheckState();
+      if (!written.Ok()) {
+        VTOTv3::Log(written.message, 2);
+        ++unwritten;
+      }
     }
+    if (status.code != kReaderNoData) VTOTv3::Log(status.message + " " + linkedAsyncPath, 2);
+    reader.Close();
+    FileIO::Remove(linkedAsyncPath);
+    writer.Close();
   }
-  if (status.code != kReaderNoData) VTOTv3::Log(status.message + " " + linkedAsyncPath, 2);
-  reader.Close();
-  FileIO::Remove(linkedAsyncPath);
-  writer.Close();
+  // Reported once the file is let go: a report goes through the incoming queue.
+  for (int i = 0; i < unwritten; ++i) {
+    Push(MakeErrorEvent(kLinkedTokenUnwritable, msg::kManagerCannotWriteLinkedHbrAccessToken, kNotAvailable), true,
+         false, true);
+  }
 }
 
 }  // namespace vtotv3

@@ -260,9 +260,13 @@ void EventStore::OnNewToken(const std::string& token) {
   link.AddMember(name, value, JsonAllocator());
   std::vector<std::uint8_t> record;
   WriteCompactJson(link, record);
-  StreamWriter writer(linkedPath);
-  StreamStatus status = writer.Open() ? writer.Write(record) : writer.CheckState();
-  writer.Close();
+  StreamStatus status;
+  {
+    std::lock_guard<std::mutex> linked(linkedFileLock);
+    StreamWriter writer(linkedPath);
+    status = writer.Open() ? writer.Write(record) : writer.CheckState();
+    writer.Close();
+  }
   if (!status.Ok()) {
     VTOTv3::Log(status.message, 2);
     Push(MakeErrorEvent(kLinkedTokenUnwritable, msg::kManagerCannotWriteLinkedHbrAccessToken, kNotAvailable), true,

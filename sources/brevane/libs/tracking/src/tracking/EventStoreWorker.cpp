@@ -245,6 +245,7 @@ void EventStore::HandOverQueues() {
   if (!sendingEnabled.load()) return;
   if (SizeOf(tfatAsyncPath) < 0 && SizeOf(tfatPath) > 0) FileIO::Copy(tfatPath, tfatAsyncPath);
   if (!sendingEnabled.load()) return;
+  std::lock_guard<std::mutex> linked(linkedFileLock);
   if (SizeOf(linkedAsyncPath) < 0 && SizeOf(linkedPath) > 0) RenameWithAttempts(linkedPath, linkedAsyncPath);
 }
 

@@ -4,10 +4,12 @@
 // running number with the previous version's markers; the paused values and the connectivity table.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TrackingPlatformSupport.h"
@@ -184,6 +186,41 @@ TEST_F(TokenStoreTest, LinkedRecordsTable) {
   EXPECT_EQ(ErrorIds(), (std::vector<std::uint32_t>{182005, 182005, 182005, 182005}));
   EXPECT_NE(LogText().find("Duplicate linked HbrAccessToken"), std::string::npos);
   EXPECT_TRUE(store_->ReadLinkedTokens(PathOf("missing.bin")).empty());
+}
+
+TEST_F(TokenStoreTest, LinksWrittenWhileTheHandOverIsFoldedBackAreAllKeptWhole) {
+  // The storing worker links a new temporary token each round while the sending side moves the
+  // file away and folds it back: every link ends in one readable file, none twice.
+  constexpr int kLinks = 150;
+  vtotv3::EventStore& store = Restart();
+  std::atomic<bool> linking{true};
+  std::thread folder([&] {
+    while (linking.load()) {
+      std::error_code ignored;
+      if (!std::filesystem::exists(PathOf("Linked.bin.Async")))
+        std::filesystem::rename(PathOf("Linked.bin"), PathOf("Linked.bin.Async"), ignored);
+      store.FoldLinkedHandOver();
+    }
+  });
+  std::vector<std::string> temporaries;
+  for (int i = 0; i < kLinks; ++i) {
+    // A new linking drops both tokens, so that the next event gets a new temporary one.
+    store.OnLinkingStarted();
+    temporaries.push_back(store.GetTokenForEvents());
+    store.OnNewToken("acct-" + std::to_string(i) + ",t");
+  }
+  linking.store(false);
+  folder.join();
+  store.FoldLinkedHandOver();
+
+  const trackingtest::StreamContent linked = trackingtest::ReadStream(PathOf("Linked.bin"));
+  EXPECT_TRUE(linked.skipped.empty());
+  EXPECT_EQ(linked.lastCode, vtotv3::kReaderNoData);
+  EXPECT_EQ(linked.payloads.size(), static_cast<std::size_t>(kLinks));
+  const vtotv3::LinkedTokenMap links = store.ReadLinkedTokens(PathOf("Linked.bin"));
+  EXPECT_EQ(links.size(), static_cast<std::size_t>(kLinks));
+  for (const std::string& temporary : temporaries) EXPECT_EQ(links.count(temporary), 1u) << temporary;
+  EXPECT_TRUE(ErrorIds().empty());
 }
 
 TEST_F(TokenStoreTest, HeldBackEventIsWrittenBackUncountedAndOthersResolve) {
