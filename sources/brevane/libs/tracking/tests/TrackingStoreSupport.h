@@ -21,7 +21,7 @@ namespace trackingtest {
 inline constexpr char kDescriptorText[] = R"({"version":3,"events":{
   "51856":{"prio":1,"params":[{"k":"launch_type"}]},
   "51885":{"prio":1,"params":[{"k":"error_tracker_id"},{"k":"error_reason"}]},
-  "60010":{"batch_size":5,"params":[{"k":"coins","batching":1},{"k":"email","encrypt":1}]},
+  "60010":{"batch_size":5,"params":[{"k":"coins","batching":1},{"k":"email","encrypt":"yes"}]},
   "60020":{"prio":1,"batch_size":2},
   "60030":{"params":[{"k":"screen"}]},
   "7":{"prio":1},

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "tracking/Batcher.h"
 #include "tracking/BuiltInEvents.h"
 #include "tracking/DNSClient.h"
 #include "tracking/EventStore.h"
@@ -163,18 +164,7 @@ void EventStore::EncryptParameters(Event& e) {
   if (e.isInternal || e.parametersEncrypted) return;
   e.parametersEncrypted = true;
   if (!e.kindFixed) {
-    e.encryptedParamKeys.clear();
-    const JsonValue& entry = GetDescriptorEntry(static_cast<int>(e.GetType()));
-    const JsonValue* params = entry.IsObject() ? FindMemberValue(entry, "params") : nullptr;
-    if (params != nullptr && params->IsArray()) {
-      for (const JsonValue& param : params->GetArray()) {
-        const JsonValue* encrypt = FindMemberValue(param, "encrypt");
-        const bool marked = encrypt != nullptr && ((encrypt->IsBool() && encrypt->GetBool()) ||
-                                                   (encrypt->IsNumber() && encrypt->GetDouble() != 0));
-        const std::string name = StringMember(param, "k");
-        if (marked && !name.empty()) e.encryptedParamKeys.push_back(name);
-      }
-    }
+    e.encryptedParamKeys = Batcher::GetEventSettings(*this, static_cast<int>(e.GetType()), 2);
   }
   const TokenCipher cipher(manager != nullptr ? manager->gameId : 0);
   for (const std::string& name : e.encryptedParamKeys) {
