@@ -151,8 +151,12 @@ std::int32_t CrmManager::SerializeActions() {
   WriteCrmLog(log);
 
   const std::string path = GetDataFilePath(kActionFileName);
+  if (path.empty()) {
+    KIV_LOG(kiv::kLogWarning, "[CrmManager] the action file has no folder: nothing is saved");
+    return kSaveFailed;
+  }
   std::string text;
-  if (path.empty() || !EncryptActionData(document, text)) return kSaveFailed;
+  if (!EncryptActionData(document, text)) return kSaveFailed;
   const std::size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) kiv::stream::MakePrivateFolder(path.substr(0, slash));
   // Written aside and renamed over the old file, so a kill midway leaves the old one whole.
@@ -246,14 +250,14 @@ std::int32_t CrmManager::DownloadPopupList(const std::vector<std::string>& ids) 
   std::size_t from = 0;
   for (;;) {
     const std::size_t comma = joined.find(',', from);
-    const std::string piece = joined.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    const std::string id = joined.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     Json::Value record(Json::objectValue);
     record["Function Name"] = "DownloadPopups";
-    record["download_request_for_id"] = piece;
+    record["download_request_for_id"] = id;
     WriteCrmLog(record);
     const std::shared_ptr<PopUpsLib> popUps = popUps_.lock();
     if (!popUps) break;
-    popUps->DownloadPopup(piece);
+    popUps->DownloadPopup(id);
     if (comma == std::string::npos) break;
     from = comma + 1;
   }

@@ -43,21 +43,21 @@ std::string UnescapeField(const std::string& text) {
   return out;
 }
 
-// Pieces between "|": an empty piece between two separators counts, one after a final separator
+// The fields between "|": an empty one between two separators counts, one after a final separator
 // does not.
 std::vector<std::string> SplitNote(const std::string& note) {
-  std::vector<std::string> pieces;
+  std::vector<std::string> fields;
   std::size_t from = 0;
   while (from < note.size()) {
     const std::size_t separator = note.find('|', from);
     if (separator == std::string::npos) {
-      pieces.push_back(note.substr(from));
+      fields.push_back(note.substr(from));
       break;
     }
-    pieces.push_back(note.substr(from, separator - from));
+    fields.push_back(note.substr(from, separator - from));
     from = separator + 1;
   }
-  return pieces;
+  return fields;
 }
 
 void SetInt(vtotv3::Event& event, const char* name, std::int32_t number) {
@@ -95,7 +95,7 @@ std::string MakeInstallNote(const PopUpInstallRecord& record) {
 }
 
 PopUpInstallRecord ReadInstallNote(const std::string& note) {
-  const std::vector<std::string> pieces = SplitNote(note);
+  const std::vector<std::string> fields = SplitNote(note);
   PopUpInstallRecord record;
   std::string* texts[] = {&record.clickTypeRedirection,
                           &record.promotedGame,
@@ -105,9 +105,9 @@ PopUpInstallRecord ReadInstallNote(const std::string& note) {
                           &record.hostGame,
                           &record.actionId};
   for (std::size_t i = 0; i < 7; ++i)
-    if (i + 1 < pieces.size()) *texts[i] = UnescapeField(pieces[i + 1]);
-  if (pieces.size() >= 9) {
-    const std::string& number = pieces[8];
+    if (i + 1 < fields.size()) *texts[i] = UnescapeField(fields[i + 1]);
+  if (fields.size() >= 9) {
+    const std::string& number = fields[8];
     std::uint32_t type = 0;
     const std::from_chars_result read = std::from_chars(number.data(), number.data() + number.size(), type);
     record.popupType = read.ec == std::errc() && read.ptr == number.data() + number.size() ? type : 0;

@@ -45,7 +45,7 @@ inline constexpr std::uint32_t kPopUpInstallEvent = 171435;
 // The click type of a link: "autoexit:" first, then "exit:" anywhere, then "goto:", else other.
 std::int32_t ClassifyPopUpLink(const std::string& url);
 std::string MakeInstallNote(const PopUpInstallRecord& record);
-// Pieces 2 to 8 are the texts (missing ones empty), piece 9 the type (0 when missing or not a
+// Fields 2 to 8 are the texts (missing ones empty), field 9 the type (0 when missing or not a
 // number).
 PopUpInstallRecord ReadInstallNote(const std::string& note);
 std::shared_ptr<vtotv3::Event> MakePopUpClickEvent(const PopUpClickRecord& record);

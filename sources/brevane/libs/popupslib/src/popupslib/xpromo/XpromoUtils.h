@@ -14,7 +14,7 @@ class XpromoUtils {
   XpromoUtils() = default;
   virtual ~XpromoUtils() = default;
 
-  // The list split at every ";": an empty piece at the start or between separators is the empty
+  // The list split at every ";": an empty text at the start or between separators is the empty
   // code, one after a final separator is not.
   virtual std::set<std::string> GetInstalledGames();
   virtual void AddInstalledGame(const std::string& code);
