@@ -18,13 +18,15 @@
 
 namespace {
 
+// Never destroyed: the manager saves on destruction, which must not run among the process's exit
+// destructors (the log writer it uses is gone by then).
 CrmManager& Manager() {
-  static const std::shared_ptr<CrmManager> manager = [] {
+  static const std::shared_ptr<CrmManager>& manager = *new std::shared_ptr<CrmManager>([] {
     SetCrmEventSink([](const std::shared_ptr<vtotv3::Event>&) { return 1; });
     std::shared_ptr<CrmManager> made = CrmManager::CreateInstance();
     made->clock = [] { return 1'700'000'000u; };
     return made;
-  }();
+  }());
   return *manager;
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -32,6 +33,9 @@
 #include "GameServices/GameServices.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
+#include "crm/CrmActionData.h"
+#include "crm/CrmManager.h"
+#include "popupslib/xpromo/XpromoUtils.h"
 #include "Online/Leaderboard.h"
 #include "Online/OnlineManager.h"
 #include "Online/SaveGame/SaveGameManager.h"
@@ -175,7 +179,7 @@ class GameOnlineLaunch : public testkit::TempDirTest {
 
   // The back end as the game's data centre: the locator, the services at the back end, the texts'
   // asset, the published configuration and the boards.
-  static void ServeOnline(OnlineBackEnd& backend) {
+  static void ServeOnline(OnlineBackEnd& backend, const std::string& publishedConfig = kPublishedConfig) {
     const std::string self = "127.0.0.1:" + std::to_string(backend.server.Port());
     backend.SetDataCenters(
         "XX",
@@ -184,8 +188,8 @@ class GameOnlineLaunch : public testkit::TempDirTest {
                       R"({"dressin": ")" + backend.server.BaseUrl() + "\"}");
     for (const char* service : {"auth", "asset", "storage", "config", "leaderboard"}) backend.SetAddress(service, self);
     backend.SetDate("Thu, 01 Jan 2026 00:00:00 GMT");
-    backend.OnServiceUnder(kConfigPath, "config", [](const HttpRecord&, const OnlineBackEnd::Grant&) {
-      HttpReply reply = HttpReply::Text(200, kPublishedConfig, "application/json");
+    backend.OnServiceUnder(kConfigPath, "config", [publishedConfig](const HttpRecord&, const OnlineBackEnd::Grant&) {
+      HttpReply reply = HttpReply::Text(200, publishedConfig, "application/json");
       reply.headers.push_back({"ETag", "\"v1\""});
       return reply;
     });
@@ -522,6 +526,69 @@ TEST_F(GameOnlineLaunch, WithoutAnOnlineHostTheProgramSendsNothingRunsItsFramesA
   ASSERT_EQ(stuck_, "") << "the run never reached this step";
   EXPECT_GE(frames, static_cast<int>(30'000'000 / kStepUs) - 1);
   EXPECT_TRUE(backend.server.Requests().empty());
+  EXPECT_TRUE(ClientReleased());
+}
+
+// The CRM's memory across starts: a campaign allowed once a day fires in the first run, which saves
+// "CRMActionData.dat" in the documents folder (at the impression, at every pause and at the exit);
+// the second run over the same folders reads it back at its start, so the campaign stays quiet.
+TEST_F(GameOnlineLaunch, TheSecondRunReadsTheCrmActionFileTheFirstSaved) {
+  const std::string config =
+      R"({"expiry": "2030-01-01T00:00:00Z", "game": {"timer_manager_sync_period": 60000}, "pointcut_actions": [
+         {"id": "daily", "frequency": 1, "type": "launch_store", "limit": [{"max": 1, "interval": 86400}],
+          "pointcuts": [{"name": "test_point"}]}]})";
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend, config);
+  online_test::CloudStorageBackEnd storage(backend);
+  struct StopServer {
+    OnlineBackEnd& backend;
+    ~StopServer() { backend.server.Stop(); }
+  } stopServer{backend};
+  const std::vector<std::string> host = {"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()),
+                                         "--online-ca", backend.certificates.CaFile()};
+  // Fires the campaign's pointcut once the configuration holds it: whether it fired.
+  const auto fire = [] {
+    bool fired = false;
+    EXPECT_EQ(CrmManager::GetInstance()->Trigger("test_point", fired, true, Json::Value(), 0), 0);
+    return fired;
+  };
+  const auto configured = [] {
+    return CrmManager::IsInitialized() && OnlineManager::Instance() && OnlineManager::Instance()->onlineReady;
+  };
+  bool firstFired = false;
+  // The impression saves the file at once; the exit saves it again.
+  std::vector<Step> first = {{"the campaign configured", configured, [&] { firstFired = fire(); }}};
+  EXPECT_EQ(Launch(host, first), 0);
+  ASSERT_EQ(stuck_, "") << "the first run never reached this step";
+  EXPECT_TRUE(firstFired);
+  ASSERT_TRUE(ClientReleased());
+  // The documents folder the host made of --documents.
+  const fs::path actionFile = fs::path(kiv::PlatformConfig::Instance().documents) / CrmManager::kActionFileName;
+  std::ifstream in(actionFile, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Json::Value document;
+  ASSERT_TRUE(DecryptActionData(saved, document)) << saved;
+  ASSERT_EQ(document["data"].size(), 1u) << document.toStyledString();
+  EXPECT_EQ(document["data"][0]["id"].asString(), "daily");
+  EXPECT_EQ(fs::status(actionFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  ios::ResetPlatformQueryCache();
+  kiv::StreamManager::Destroy();
+  bool secondFired = true;
+  std::vector<std::string> restored;
+  std::set<std::string> installed;
+  std::vector<Step> second = {{"the campaign configured again", configured, [&] {
+                                 restored = CrmManager::GetInstance()->SavedStateIds();
+                                 installed = XpromoUtils().GetInstalledGames();
+                                 secondFired = fire();
+                               }}};
+  EXPECT_EQ(Launch(host, second), 0);
+  ASSERT_EQ(stuck_, "") << "the second run never reached this step";
+  EXPECT_EQ(restored, std::vector<std::string>{"daily"});
+  // The online starts registered this game among the maker's installed games, once.
+  EXPECT_EQ(installed, (std::set<std::string>{"", BuildClientId()}));
+  EXPECT_FALSE(secondFired);
   EXPECT_TRUE(ClientReleased());
 }
 

@@ -150,6 +150,9 @@ TEST_F(CrmTrackingTest, EachStepWritesItsLogRecord) {
       R"({"1.Function Name":"Trigger Success","2.id":"gift","3.action_type":7,"4.data":{"level":1.5}})",
       R"({"1.Function Name":"AddImpressionsAndFatigueGroups-Actions","2.currentTimestamp":1700000000,)"
       R"("3.elapsedUnixTimeSinceTrigger":0,"4.triggerUnixTimestamp":1700000005,"5.id":"gift"})",
+      // Every counted impression saves the action file (there is no documents folder here).
+      R"({"1.Function Name":"SerializeActions","serializationData":{"data":[],)"
+      R"("fatigue_groups":[{"GroupName":"g","ImpressionArray":[1700000000]}],"tags":""}})",
       R"({"1.Function Name":"Trigger - CrmManager","2.location":"p","3.data":null})",
       R"({"1.Function Name":"Trigger Fail","2.Fatigue limit reach":"true"})",
       R"({"Function Name":"DispatchGift","action_type":7,"data":{"campaign_id":"gift","crm_action_type":7,)"
@@ -163,11 +166,20 @@ TEST_F(CrmTrackingTest, EachStepWritesItsLogRecord) {
       R"({"1.Function Name":"Trigger Success","2.id":"rare","3.action_type":12,"4.data":null})",
       R"({"1.Function Name":"AddImpressionsAndFatigueGroups-Actions","2.currentTimestamp":1700000005,)"
       R"("3.elapsedUnixTimeSinceTrigger":0,"4.triggerUnixTimestamp":1700000005,"5.id":"rare"})",
+      R"({"1.Function Name":"SerializeActions","serializationData":{"data":[{"expiry":1700000065,)"
+      R"("gameTriggerTimestamp":1700000005,"id":"rare","impressions":[1700000005],"localTriggerTimestamp":0,)"
+      R"("toBeSerialize":false}],"fatigue_groups":[{"GroupName":"g","ImpressionArray":[1700000000]}],"tags":""}})",
       R"({"1.Function Name":"Trigger - CrmManager","2.location":"q","3.data":null})",
       R"({"1.Function Name":"Trigger Fail","2.Impression limit reach":"true"})",
       R"({"1.Function Name":"OnPause"})",
+      R"({"1.Function Name":"SerializeActions","serializationData":{"data":[{"expiry":1700000065,)"
+      R"("gameTriggerTimestamp":1700000005,"id":"rare","impressions":[1700000005],"localTriggerTimestamp":0,)"
+      R"("toBeSerialize":false}],"fatigue_groups":[{"GroupName":"g","ImpressionArray":[1700000000]}],"tags":""}})",
       R"({"1.Function Name":"OnResume"})",
       R"({"1.Function Name":"ResetCrmManager"})",
+      R"({"1.Function Name":"SerializeActions","serializationData":{"data":[{"expiry":1700000065,)"
+      R"("gameTriggerTimestamp":1700000005,"id":"rare","impressions":[1700000005],"localTriggerTimestamp":0,)"
+      R"("toBeSerialize":false}],"fatigue_groups":[{"GroupName":"g","ImpressionArray":[1700000000]}],"tags":""}})",
   };
   std::vector<std::string> texts = recorder_.LogTexts();
   for (std::string& text : texts) {

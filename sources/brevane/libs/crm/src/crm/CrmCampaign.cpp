@@ -435,9 +435,11 @@ std::int32_t CrmCampaign::AddImpressionsAndFatigueGroups() {
   record["5.id"] = id;
   WriteCrmLog(record);
 
-  if (!CrmManager::GetInstance()) return kManagerGone;
+  const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance();
+  if (!manager) return kManagerGone;
   localTriggerTime = 0;
   impressionPending = false;
+  manager->SerializeActions();
   return result;
 }
 

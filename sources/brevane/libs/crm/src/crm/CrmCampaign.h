@@ -30,6 +30,10 @@ class CrmFatigueGroup {
   void Prune(std::uint32_t now);
   // Prunes; true when no limit is reached at `now`.
   bool Check(std::uint32_t now);
+  // {"GroupName", "ImpressionArray"} as the action file keeps it.
+  Json::Value ToJson() const;
+  // Takes the record's impressions (integers only): 0, or -34 when the record names another group.
+  std::int32_t FromJson(const Json::Value& record);
 
   std::uint32_t largestInterval = 0;
   std::string name;
@@ -86,6 +90,13 @@ class CrmCampaign {
   void TakePendingAction(std::vector<CrmAction>& dispatch);
   // The log action's event for the pointcut the campaign fired on.
   void SendLogEvent(const Json::Value& arguments);
+  // The state record the action file keeps ({"id", "expiry", "impressions", "gameTriggerTimestamp",
+  // "localTriggerTimestamp", "toBeSerialize"}); null without impressions and without a pending
+  // impression. A campaign not restored from the file gets a fresh expiry first.
+  Json::Value ToStateJson();
+  // Takes a state record of this campaign: 0; -33 when it is not an object, names another campaign
+  // or holds an impression that is not a number (the impressions before it stay).
+  std::int32_t ApplyStateJson(const Json::Value& record);
   // The pointcut entries ({"name", "conditions"} each); anything but an array leaves none.
   void SetPointcuts(const Json::Value& entries);
   const Json::Value& Pointcuts() const { return pointcuts_; }

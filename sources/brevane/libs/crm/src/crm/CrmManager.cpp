@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "core/SoleInstance.h"
+#include "online-client/core/Nyra.h"
+#include "platform/PlatformLayer.h"
 #include "crm/CrmJson.h"
 #include "crm/CrmTracking.h"
 #include "tracking/TrackingManager.h"
@@ -69,6 +71,27 @@ void LogFunction(const char* name) {
 
 std::uint32_t WallSeconds() { return static_cast<std::uint32_t>(std::time(nullptr)); }
 
+// The documents folder the platform layer reports through the online client.
+std::string ClientDocumentsFolder() {
+  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+  const std::shared_ptr<PlatformLayer> platform = client ? client->GetPlatform().lock() : nullptr;
+  return platform && platform->fileSystem ? platform->fileSystem->GetDocumentsPath() : std::string();
+}
+
+// The online client's server time, asked without waiting; a client that is gone or not initialised
+// refuses and no answer comes.
+void AskClientServerTime(CrmManager::ServerTimeAnswer answer) {
+  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+  if (!client) return;
+  auto seconds = std::make_shared<std::int64_t>(0);
+  client->GetServerTime(
+      seconds.get(), true,
+      [seconds, answer](std::int32_t, const std::string&, std::int32_t error, void*) {
+        answer(error == 0 && *seconds > 0, *seconds);
+      },
+      nullptr);
+}
+
 }  // namespace
 
 void CrmRandom::Seed(std::uint32_t seed) {
@@ -81,17 +104,22 @@ std::uint32_t CrmRandom::Draw() {
   return generator_() % 100u;
 }
 
-CrmManager::CrmManager() : clock(WallSeconds) {}
+CrmManager::CrmManager(std::weak_ptr<PopUpsLib> popUps)
+    : clock(WallSeconds),
+      documentsFolder(ClientDocumentsFolder),
+      requestServerTime(AskClientServerTime),
+      popUps_(std::move(popUps)) {}
 
 CrmManager::~CrmManager() {
+  SerializeActions();
   std::lock_guard<std::recursive_mutex> lock(campaignLock_);
   campaigns_.clear();
   g_initialised.store(false);
 }
 
-std::shared_ptr<CrmManager> CrmManager::CreateInstance() {
-  std::shared_ptr<CrmManager> made =
-      kiv::SoleInstance<CrmManager>::Create([] { return std::shared_ptr<CrmManager>(new CrmManager()); });
+std::shared_ptr<CrmManager> CrmManager::CreateInstance(std::weak_ptr<PopUpsLib> popUps) {
+  std::shared_ptr<CrmManager> made = kiv::SoleInstance<CrmManager>::Create(
+      [&popUps] { return std::shared_ptr<CrmManager>(new CrmManager(std::move(popUps))); });
   if (made) CrmConfigTarget::Register(made);
   return made;
 }
@@ -104,10 +132,12 @@ std::int32_t CrmManager::Reset() {
   if (!g_initialised.load()) return 0;
   LogFunction("ResetCrmManager");
   g_initialised.store(false);
+  SerializeActions();
   std::lock_guard<std::recursive_mutex> lock(campaignLock_);
   campaigns_.clear();
   fatigueGroups_.clear();
   popupIds_.clear();
+  writtenPopupIds_.clear();
   return 0;
 }
 
@@ -127,6 +157,7 @@ std::int32_t CrmManager::Initialize(const Json::Value& configuration, bool log) 
   {
     std::lock_guard<std::recursive_mutex> lock(campaignLock_);
     popupIds_.clear();
+    writtenPopupIds_.clear();
   }
   if (log) {
     Json::Value record(Json::objectValue);
@@ -144,7 +175,11 @@ std::int32_t CrmManager::Initialize(const Json::Value& configuration, bool log) 
       pointcutActions != nullptr && !pointcutActions->isNull()) {
     const std::int32_t code = ReadCampaigns(*pointcutActions);
     if (code != 0) return code;
+    const std::vector<std::string> ids = PopupIds();
+    WritePopupFile(ids);
+    DownloadPopupList(ids);
   }
+  DeserializeActions();
 
   g_initialised.store(true);
   Json::Value notice(Json::objectValue);
@@ -192,6 +227,10 @@ void CrmManager::ReadTags(const Json::Value& configuration) {
   std::sort(texts.begin(), texts.end(), CompareTagsNoCase);
   std::string joined;
   for (std::size_t i = 0; i < texts.size(); ++i) joined += (i == 0 ? "" : ", ") + texts[i];
+  {
+    std::lock_guard<std::recursive_mutex> lock(stateLock_);
+    tags_ = joined;
+  }
   {
     std::lock_guard<std::mutex> lock(TagsLock());
     if (joined == ReportedTags()) return;
@@ -364,12 +403,14 @@ void CrmManager::Dispatch(const CrmAction& action) {
 
 std::int32_t CrmManager::Pause() {
   LogFunction("OnPause");
-  return 0;
+  return g_initialised.load() ? SerializeActions() : 0;
 }
 
 std::int32_t CrmManager::Resume() {
   LogFunction("OnResume");
-  return 0;
+  if (!g_initialised.load()) return 0;
+  DownloadPopupList(PopupIds());
+  return DeserializeActions();
 }
 
 bool CrmManager::IsEventDisabled(std::int32_t eventId) {

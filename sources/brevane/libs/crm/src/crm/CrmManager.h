@@ -8,9 +8,15 @@
 // ascending priority and each one that fires leaves a pending action, which the next Update hands
 // to the listeners of its action type on the main thread.
 //
+// What the manager remembers between runs (Serialize/DeserializeActions): the campaigns' states
+// (impressions, trigger times, pending impression, expiry) and the fatigue groups' impressions, in
+// "CRMActionData.dat" of the documents folder, enciphered; and the list of the campaigns' web
+// pop-ups in "CRMPopup.dat", whose packages it asks the web pop-ups library for.
+//
 // Locks: the campaign lock guards the campaigns, the fatigue groups and the pop-up ids; Trigger only
 // tries it, so a pointcut fired while a configuration is being applied is dropped. Listeners run
-// without it.
+// without it. The state lock guards the saved states; whoever needs both takes the campaign lock
+// first (a campaign that counts an impression saves from inside Trigger, under the campaign lock).
 #include <json/value.h>
 
 #include <atomic>
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "crm/CrmCampaign.h"
+#include "crm/CrmActionData.h"
 #include "crm/CrmListenerRegistry.h"
 
 // The frequency draws: one seeded generator behind a lock, 0 to 99.
@@ -37,13 +44,21 @@ class CrmRandom {
   std::mt19937 generator_{0};
 };
 
+class PopUpsLib;
+
 class CrmManager : public CrmListenerRegistry {
  public:
   // The action type of the notice that the manager was initialised.
   static constexpr std::int32_t kConfigAppliedAction = 18;
 
-  // Makes the process-wide manager; an empty pointer while one made earlier is alive.
-  static std::shared_ptr<CrmManager> CreateInstance();
+  static constexpr const char* kActionFileName = "CRMActionData.dat";
+  static constexpr const char* kPopupFileName = "CRMPopup.dat";
+  static constexpr std::int32_t kSaveFailed = -32;
+  static constexpr std::int32_t kLoadFailed = -33;
+
+  // Makes the process-wide manager, which asks the pop-ups library (held weakly) for the packages of
+  // its pop-ups; an empty pointer while one made earlier is alive.
+  static std::shared_ptr<CrmManager> CreateInstance(std::weak_ptr<PopUpsLib> popUps = {});
   // The process-wide manager, empty when there is none (or it is being destroyed). A holder keeps
   // it alive.
   static std::shared_ptr<CrmManager> GetInstance();
@@ -70,9 +85,28 @@ class CrmManager : public CrmListenerRegistry {
   // Hands the actions the pointcuts since the last update fired to their listeners, in priority
   // order; secured rewards are refused.
   void Update();
-  // The application pauses and resumes the manager; 0.
+  // The application pauses and resumes the manager: when initialised, Pause saves the action file
+  // (SerializeActions) and Resume asks for the pop-ups again and reads the file back
+  // (DeserializeActions); 0 otherwise.
   std::int32_t Pause();
   std::int32_t Resume();
+
+  // Merges the live campaigns into the saved states and writes the action file, atomically and
+  // private (0600): 0, or kSaveFailed when it cannot be written (the old file stays).
+  std::int32_t SerializeActions();
+  // Reads the action file (plain JSON or the enciphered form) into the saved states and the live
+  // campaigns and fatigue groups, then asks for the server time to drop expired states: 0, or
+  // kLoadFailed when the file is missing or unreadable; an unreadable file is kept aside as
+  // "<name>.damaged" first.
+  std::int32_t DeserializeActions();
+  // The server time's answer: when obtained, the saved states that expired before it are dropped.
+  void OnServerTime(bool obtained, std::int64_t serverSeconds);
+  // Asks the pop-ups library for each id; a text holding commas stands for several ids. 0.
+  std::int32_t DownloadPopupList(const std::vector<std::string>& ids);
+  // The file's path in the documents folder; empty when the folder is not known.
+  std::string GetDataFilePath(const char* name) const;
+  // The saved states' ids, in order (what the next save writes beside the live campaigns).
+  std::vector<std::string> SavedStateIds();
   // Whether the configuration disabled the event.
   bool IsEventDisabled(std::int32_t eventId);
 
@@ -86,6 +120,13 @@ class CrmManager : public CrmListenerRegistry {
 
   // Local time in seconds; tests drive it.
   std::function<std::uint32_t()> clock;
+  // The documents folder followed by "/": the platform layer's, through the online client, unless
+  // tests point it elsewhere; empty when unknown.
+  std::function<std::string()> documentsFolder;
+  // Asks for the server time; the answer comes to the given completion (on the main thread), or
+  // never when the request is refused. The online client's unless tests drive it.
+  using ServerTimeAnswer = std::function<void(bool obtained, std::int64_t serverSeconds)>;
+  std::function<void(ServerTimeAnswer)> requestServerTime;
   CrmRandom random;
 
   // The game's switch for the per-frame update.
@@ -103,7 +144,7 @@ class CrmManager : public CrmListenerRegistry {
   std::atomic<bool> sendIdfa{false};
 
  private:
-  CrmManager();
+  explicit CrmManager(std::weak_ptr<PopUpsLib> popUps);
 
   void ReadSwitches(const Json::Value& configuration);
   void ReadTags(const Json::Value& configuration);
@@ -111,10 +152,16 @@ class CrmManager : public CrmListenerRegistry {
   std::int32_t ReadCampaigns(const Json::Value& pointcutActions);
   void AddPopupId(const std::string& id);
   void Dispatch(const CrmAction& action);
+  void WritePopupFile(const std::vector<std::string>& ids);
 
   std::recursive_mutex campaignLock_;
   std::vector<std::shared_ptr<CrmCampaign>> campaigns_;
   std::vector<std::string> popupIds_;
+  std::vector<std::string> writtenPopupIds_;
+  std::string tags_;
+  std::recursive_mutex stateLock_;
+  std::vector<std::shared_ptr<CrmCampaign>> savedStates_;
+  std::weak_ptr<PopUpsLib> popUps_;
   std::map<std::string, std::shared_ptr<CrmFatigueGroup>> fatigueGroups_;
   std::atomic<bool> online_{true};
   std::mutex disabledEventsLock_;

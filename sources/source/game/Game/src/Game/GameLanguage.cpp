@@ -52,7 +52,7 @@ void Game::OnInitializeNyraSuccess() {
     cloud->refreshWhenOnline = true;
   }
   if (const std::shared_ptr<PopUpsLib> popUps = PopUpsLib::GetInstance()) {
-    popUps->EnsureDirectories();
+    popUps->RegisterAsInstalled();
     popUps->ReportInstalls();
   }
 }

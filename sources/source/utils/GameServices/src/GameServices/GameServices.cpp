@@ -88,9 +88,9 @@ void GameServices::Destroy() {
 
 GameServices* GameServices::Instance() { return g_services; }
 
-std::shared_ptr<CrmManager> GameServices::CreateCrmManager(std::weak_ptr<PopUpsLib> /*popUps*/,
+std::shared_ptr<CrmManager> GameServices::CreateCrmManager(std::weak_ptr<PopUpsLib> popUps,
                                                            std::weak_ptr<void> /*unused*/) {
-  std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance();
+  std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance(std::move(popUps));
   if (!crm) return nullptr;
   crm->enabled = true;
   if (CrmWiring()) CrmWiring()(*crm);

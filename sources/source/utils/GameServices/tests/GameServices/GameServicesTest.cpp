@@ -96,13 +96,15 @@ TEST_F(GameServicesTest, CreateMakesTheNineServicesInOrderAndDestroyReleasesThem
   // The CRM manager runs per frame and got the game's wiring; the pop-ups work in their own folder;
   // the framework knows the product code; the social events found their three services.
   EXPECT_TRUE(wired);
-  EXPECT_EQ(services->GetPopUpsControl()->WorkDirectory(), "popup_lib_wd");
+  EXPECT_EQ(services->GetPopUpsControl()->WorkDirectory(), "popup_lib_wd/");
   EXPECT_EQ(services->GetOnlineFramework()->ProductCode(), "2817");
   EXPECT_TRUE(services->GetSocialEventsManager()->IsInitialized());
   // No service keeps another alive: only the slots hold them.
   EXPECT_EQ(services->GetPlatform().use_count(), 1);
   EXPECT_EQ(services->GetTrackingManager().use_count(), 1);
   EXPECT_EQ(services->GetCrmManager().use_count(), 1);
+  // The CRM manager keeps the pop-ups library weakly.
+  EXPECT_EQ(services->GetPopUpsControl().use_count(), 1);
 
   // A second creation changes nothing.
   EXPECT_EQ(GameServices::Create(kClientId), services);

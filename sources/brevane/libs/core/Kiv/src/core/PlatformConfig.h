@@ -119,6 +119,10 @@ struct PlatformConfig {
   // stopping the location source); then it goes on with a log line.
   std::uint32_t mainThreadWaitMs = 2000;
 
+  // Hosts whose https survey pages in web pop-ups get the player's access token; every other
+  // page gets a placeholder in its place. Empty: no page gets it.
+  std::vector<std::string> popUpSurveyTokenHosts;
+
   // The application's bundle identifier (the keychain's application scope and the service of its
   // items) and the developer team identifier of the signing configuration (the first part of the
   // access group the maker's games share).
@@ -139,6 +143,8 @@ struct PlatformConfig {
   // XTEA key text of the game's enciphered XML documents (stored as "<name>.xtea" in the data's
   // "xml" folder): the game design, shop, level and rewards databases are written with it.
   std::string xmlVariantKey = "amber lanterns guide late ferries home !";
+  // DES key text of the CRM manager's action file ("CRMActionData.dat"): 8 ASCII characters.
+  std::string crmActionDataKey = "Lk4#vQ9r";
 
   // Constants of the rule that derives the tracking SDK's token key from the game id: four word
   // offsets and the multiplier of the second word.
