@@ -149,7 +149,8 @@ void SocialEventsManagerImpl::WorkerMain() {
         if (result == 0) {
           authorised_.store(true);
         } else {
-          SOCIAL_EVENTS_LOG(2, vtwebtools::FormatArgs_UInt("authorisation failed: {}", result));
+          // Offline, or before the player's account exists: said as information, retried at the next pass.
+          SOCIAL_EVENTS_LOG(1, vtwebtools::FormatArgs_UInt("authorisation failed: {}", result));
         }
       }
     }
@@ -215,7 +216,8 @@ bool SocialEventsManagerImpl::StoreName(std::string& name) {
   }
   std::string url;
   if (const std::int32_t result = auth->GetServiceUrl(url); result != 0) {
-    SOCIAL_EVENTS_LOG(2, vtwebtools::FormatArgs_UInt("no service address for the store: {}", result));
+    // The game offline has no authentication address: information, not a fault.
+    SOCIAL_EVENTS_LOG(1, vtwebtools::FormatArgs_UInt("no service address for the store: {}", result));
     return false;
   }
   name = StoreFileName(url);
