@@ -142,11 +142,14 @@ TEST_P(SocialEventsFaultTest, EndsTheRequestAndChangesNothing) {
   const bool atAccount = std::string(row.route) == "/accounts/";
   const std::uint64_t expected = Impl().ServedCount() + (atAccount ? 2 : 3);
   Impl().QueueConfig(ParseJson(R"({"events":{"advertisement":[{"id":"b"}]}})"));
-  // A held answer ends once the online clock passes the HTTP layer's stall limit.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // A held answer ends once the online clock passes the HTTP layer's stall limit: the clock moves
+  // only once the request waits at the server, a stall limit and more at a time.
+  const std::size_t arrivedBefore = SocialHits(row.route);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (Impl().ServedCount() < expected && std::chrono::steady_clock::now() < limit) {
-    if (row.fault.kind == testkit::OnlineBackEnd::Fault::Kind::kHold) onlineClock_.Advance(60'000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool held = row.fault.kind == testkit::OnlineBackEnd::Fault::Kind::kHold;
+    if (held && SocialHits(row.route) > arrivedBefore) onlineClock_.Advance(700'000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(held ? 100 : 5));
   }
   ASSERT_GE(Impl().ServedCount(), expected);
   backend_.ClearFault(row.route);

@@ -105,7 +105,11 @@ TEST_F(GameServicesTest, CreateMakesTheNineServicesInOrderAndDestroyReleasesThem
   EXPECT_EQ(services->GetPopUpsControl()->WorkDirectory(), "popup_lib_wd");
   EXPECT_EQ(services->GetOnlineFramework()->ProductCode(), "2817");
   EXPECT_TRUE(services->GetSocialEventsManager()->IsInitialized());
-  // No service keeps another alive: only the slots hold them.
+  // No service keeps another alive: only the slots hold them (the social events worker holds the
+  // platform layer while it looks for its store, and has let it go once it tries to authorise).
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!log.Contains("authorisation failed") && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(services->GetPlatform().use_count(), 1);
   EXPECT_EQ(services->GetTrackingManager().use_count(), 1);
   EXPECT_EQ(services->GetCrmManager().use_count(), 1);
