@@ -1,5 +1,6 @@
 #include "Bramlib/SocialEvent.h"
 
+#include <cmath>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -8,6 +9,19 @@ namespace {
 constexpr char kStatusKey[] = "status";
 constexpr char kVersionKey[] = "_version";
 constexpr char kEventTypeKey[] = "event_type";
+
+// Whether every real in the value is finite (the depth is bounded by the caller's check).
+bool FiniteNumbers(const vtotv3::JsonValue& value) {
+  if (value.IsDouble()) return std::isfinite(value.GetDouble());
+  if (value.IsArray()) {
+    for (const vtotv3::JsonValue& element : value.GetArray())
+      if (!FiniteNumbers(element)) return false;
+  } else if (value.IsObject()) {
+    for (const auto& member : value.GetObject())
+      if (!FiniteNumbers(member.value)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 SocialEvent::SocialEvent(const vtotv3::JsonValue& value) { document_.CopyFrom(value, document_.GetAllocator()); }
@@ -72,4 +86,10 @@ bool SocialEvent::StateDiffers(const SocialEvent& a, const SocialEvent& b) {
   if (a.GetStatus() != b.GetStatus()) return true;
   if (a.Version() != b.Version()) return true;
   return a.GetEventType() != b.GetEventType();
+}
+
+bool SocialEvent::ParseOutside(const std::string& text, vtotv3::JsonDocument& document) {
+  if (vtotv3::NestsDeeperThan(std::string_view(text.c_str()), vtotv3::kMaxJsonDepth)) return false;
+  document.Parse(text.c_str());
+  return !document.HasParseError() && FiniteNumbers(document);
 }

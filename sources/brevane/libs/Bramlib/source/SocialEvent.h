@@ -60,6 +60,12 @@ class SocialEvent {
   // member takes part.
   static bool StateDiffers(const SocialEvent& a, const SocialEvent& b);
 
+  // Reads outside text (a store, a server's answer) as JSON up to its first NUL: false when it nests
+  // deeper than the library's writers and release can take, is no JSON, or holds a number that JSON
+  // cannot write back (a real beyond the double range reads as infinite), so that whatever is kept
+  // can be stored again whole.
+  static bool ParseOutside(const std::string& text, vtotv3::JsonDocument& document);
+
  private:
   vtotv3::JsonDocument document_;
 };

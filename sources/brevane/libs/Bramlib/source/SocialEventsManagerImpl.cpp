@@ -22,19 +22,6 @@
 #include "vtwebtools/Clock.h"
 #include "vtwebtools/Format.h"
 
-namespace {
-
-// Parses outside text as JSON, up to its first NUL, refusing nesting the library's writers and
-// release could not take: 0, else a code for the log (1 too deep, 2 a parse error).
-std::int32_t ParseOutside(const std::string& text, vtotv3::JsonDocument& document) {
-  const std::string_view view(text.c_str());
-  if (vtotv3::NestsDeeperThan(view, vtotv3::kMaxJsonDepth)) return 1;
-  document.Parse(text.c_str());
-  return document.HasParseError() ? 2 : 0;
-}
-
-}  // namespace
-
 SocialEventsManagerImpl::SocialEventsManagerImpl() {
   const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
   std::copy(config.socialEventsStoreKey.begin(), config.socialEventsStoreKey.end(), storageKey_);
@@ -309,7 +296,7 @@ std::string SocialEventsManagerImpl::StoreText(const std::vector<std::shared_ptr
 bool SocialEventsManagerImpl::ReadStoreText(const std::string& text, std::vector<std::shared_ptr<SocialEvent>>& loaded,
                                             std::set<std::string>& finished) {
   vtotv3::JsonDocument document;
-  if (ParseOutside(text, document) != 0) return false;
+  if (!SocialEvent::ParseOutside(text, document)) return false;
   if (const vtotv3::JsonValue* ids = vtotv3::FindMemberValue(document, "finishedEvents"); ids && ids->IsArray()) {
     for (const vtotv3::JsonValue& id : ids->GetArray()) {
       if (id.IsString()) finished.emplace(id.GetString(), id.GetStringLength());
@@ -320,7 +307,8 @@ bool SocialEventsManagerImpl::ReadStoreText(const std::string& text, std::vector
       const vtotv3::JsonValue* data = vtotv3::FindMemberValue(element, "data");
       if (!data || !data->IsString()) continue;
       vtotv3::JsonDocument event;
-      if (ParseOutside(std::string(data->GetString(), data->GetStringLength()), event) != 0 || !event.IsObject())
+      if (!SocialEvent::ParseOutside(std::string(data->GetString(), data->GetStringLength()), event) ||
+          !event.IsObject())
         continue;
       loaded.push_back(std::make_shared<SocialEvent>(std::move(event)));
     }

@@ -22,13 +22,6 @@
 
 namespace {
 
-// Parses outside text as JSON within the nesting the library's writers and release can take.
-bool ParseOutsideText(const std::string& text, vtotv3::JsonDocument& document) {
-  if (vtotv3::NestsDeeperThan(std::string_view(text.c_str()), vtotv3::kMaxJsonDepth)) return false;
-  document.Parse(text.c_str());
-  return !document.HasParseError();
-}
-
 std::string StringOf(const vtotv3::JsonValue& value) { return std::string(value.GetString(), value.GetStringLength()); }
 
 const char* StatusText(SocialEventStatus status) {
@@ -98,7 +91,7 @@ void SocialEventsManagerImpl::ApplyConfig(const vtotv3::JsonValue& config, std::
 
 bool SocialEventsManagerImpl::ReadParticipations(const std::string& joined, std::vector<std::string>& ids) {
   vtotv3::JsonDocument document;
-  if (!ParseOutsideText(joined, document)) return false;
+  if (!SocialEvent::ParseOutside(joined, document)) return false;
   const vtotv3::JsonValue* list = vtotv3::FindMemberValue(document, "participations");
   if (!list || !list->IsArray()) return true;
   for (const vtotv3::JsonValue& element : list->GetArray()) {
@@ -157,7 +150,7 @@ std::vector<std::shared_ptr<SocialEvent>> SocialEventsManagerImpl::ReadEventReco
   std::vector<std::shared_ptr<SocialEvent>> events;
   for (const std::string& text : records) {
     vtotv3::JsonDocument document;
-    if (!ParseOutsideText(text, document) || !document.IsObject()) continue;
+    if (!SocialEvent::ParseOutside(text, document) || !document.IsObject()) continue;
     events.push_back(std::make_shared<SocialEvent>(std::move(document)));
   }
   return events;
@@ -219,7 +212,7 @@ void SocialEventsManagerImpl::DismissEvent(const vtotv3::JsonValue& id) {
 std::vector<std::shared_ptr<SocialEvent>> SocialEventsManagerImpl::ReadSummary(const std::string& text) {
   std::vector<std::shared_ptr<SocialEvent>> entries;
   vtotv3::JsonDocument document;
-  if (!ParseOutsideText(text, document) || !document.IsArray()) return entries;
+  if (!SocialEvent::ParseOutside(text, document) || !document.IsArray()) return entries;
   for (const vtotv3::JsonValue& element : document.GetArray()) {
     if (element.IsObject()) entries.push_back(std::make_shared<SocialEvent>(element));
   }

@@ -122,3 +122,27 @@ TEST(SocialEventTest, StateDiffersOnlyOnStatusVersionAndType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SocialEventTest, OutsideTextIsTakenOnlyWhenItCanBeWrittenBackWhole) {
+  const struct {
+    std::string text;
+    bool taken;
+  } cases[] = {
+      {R"({"id":"a","n":1.5,"x":[1,{"y":null}]})", true},
+      {std::string(R"({"id":"a"})") + '\0' + "trailing bytes after the padding", true},
+      // A real beyond the double range reads as infinite, which JSON cannot write.
+      {R"({"id":"a","big":2333323333e300})", false},
+      {R"([{"big":-2333323333e300}])", false},
+      {std::string(129, '[') + std::string(129, ']'), false},
+      {std::string(128, '[') + std::string(128, ']'), true},
+      {R"({"id":)", false},
+  };
+  for (const auto& c : cases) {
+    vtotv3::JsonDocument document;
+    EXPECT_EQ(SocialEvent::ParseOutside(c.text, document), c.taken) << c.text.substr(0, 60);
+  }
+}
+
+}  // namespace
