@@ -2,9 +2,10 @@
 
 #include <utility>
 
+#include "Bramlib/SocialEventsManagerImpl.h"
 #include "core/SoleInstance.h"
 
-SocialEventsManager::SocialEventsManager() = default;
+SocialEventsManager::SocialEventsManager() : impl_(std::make_unique<SocialEventsManagerImpl>()) {}
 SocialEventsManager::~SocialEventsManager() = default;
 
 std::shared_ptr<SocialEventsManager> SocialEventsManager::Create() {
@@ -20,9 +21,7 @@ std::shared_ptr<SocialEventsManager> SocialEventsManager::GetInstance() {
 std::int32_t SocialEventsManager::Initialize(std::weak_ptr<PlatformLayer> platform, std::weak_ptr<Nyra> client,
                                              std::weak_ptr<vtotv3::TrackingManager> tracking) {
   if (platform.expired() || client.expired() || tracking.expired()) return kServiceGone;
-  platform_ = std::move(platform);
-  client_ = std::move(client);
-  tracking_ = std::move(tracking);
-  initialized_ = true;
-  return 0;
+  return impl_->Initialize(std::move(platform), std::move(client), std::move(tracking));
 }
+
+bool SocialEventsManager::IsInitialized() const { return impl_->IsRunning(); }

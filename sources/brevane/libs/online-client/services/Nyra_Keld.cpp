@@ -105,6 +105,17 @@ std::int32_t Nyra_Keld::GetAccessToken(std::int32_t accountType, std::string& to
   return keld->GetToken(accountType, token);
 }
 
+std::int32_t Nyra_Keld::GetServiceUrl(std::string& url) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (client.expired()) return NyraResult::kClientGone;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return NyraResult::kNoClient;
+  std::string address = keld->GetBaseUrl();
+  if (address.empty()) return NyraResult::kNotFound;
+  url = std::move(address);
+  return 0;
+}
+
 void Nyra_Keld::ForgetToken(std::int32_t accountType) {
   if (const std::shared_ptr<Keld> keld = KeldClient()) keld->RemoveToken(accountType);
 }

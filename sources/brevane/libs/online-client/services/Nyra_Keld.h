@@ -30,6 +30,10 @@ class Nyra_Keld : public NyraServiceFrontEnd, public NyraAuthorization {
   // client is gone; -303 before the authentication client exists; 404 without a token (the output
   // unchanged when the type has no record). It authorises nothing: callers authorise first.
   std::int32_t GetAccessToken(std::int32_t accountType, std::string& token) override;
+  // The authentication service's address as the locator gave it: 0; -21 before initialisation;
+  // 811 once the client is gone; -303 before the authentication client exists; 404 when it is
+  // empty (out unchanged on every failure).
+  std::int32_t GetServiceUrl(std::string& url);
   // Drops the account type's token record (a 401 to its token); nothing before the client exists.
   void ForgetToken(std::int32_t accountType) override;
   // The hbr id of the last accepted authorisation: as GetAccessToken, 404 when it is empty.

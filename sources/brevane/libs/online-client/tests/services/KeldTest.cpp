@@ -157,6 +157,23 @@ TEST_F(AuthTest, TokenReadsBeforeAndAfterTheClientExists) {
   EXPECT_TRUE(auth_->IsLoggedIn(20));
 }
 
+TEST_F(AuthTest, TheServiceAddressIsTheLocatorsWhileTheClientLives) {
+  std::string url = "unchanged";
+  EXPECT_EQ(auth_->GetServiceUrl(url), -303);
+  Keld& keld = StartKeld();
+  EXPECT_EQ(auth_->GetServiceUrl(url), 0);
+  EXPECT_EQ(url, "127.0.0.1:" + std::to_string(backend_.server.Port()));
+  keld.SetBaseUrl("");
+  url = "unchanged";
+  EXPECT_EQ(auth_->GetServiceUrl(url), 404);
+  EXPECT_EQ(url, "unchanged");
+  Nyra_Keld detached{std::weak_ptr<NyraContext>()};
+  EXPECT_EQ(detached.GetServiceUrl(url), 811);
+  Nyra::SetInitializedForTesting(false);
+  EXPECT_EQ(auth_->GetServiceUrl(url), -21);
+  Nyra::SetInitializedForTesting(true);
+}
+
 TEST_F(AuthTest, GrantsAgeByTheirLifetimeOnTheSetClock) {
   Keld& keld = StartKeld();
   const struct {

@@ -3,10 +3,16 @@
 // yields nothing while the first lives.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Bramlib/SocialEventsManager.h"
+#include "Bramlib/SocialEventsManagerImpl.h"
 #include "KivSystem/System.h"
 #include "GameServices/GameServices.h"
 #include "OfflineItemsV2/OfflineStore.h"
@@ -99,7 +105,11 @@ TEST_F(GameServicesTest, CreateMakesTheNineServicesInOrderAndDestroyReleasesThem
   EXPECT_EQ(services->GetPopUpsControl()->WorkDirectory(), "popup_lib_wd/");
   EXPECT_EQ(services->GetOnlineFramework()->ProductCode(), "2817");
   EXPECT_TRUE(services->GetSocialEventsManager()->IsInitialized());
-  // No service keeps another alive: only the slots hold them.
+  // No service keeps another alive: only the slots hold them (the social events worker holds the
+  // platform layer while it looks for its store, and has let it go once it tries to authorise).
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!log.Contains("authorisation failed") && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(services->GetPlatform().use_count(), 1);
   EXPECT_EQ(services->GetTrackingManager().use_count(), 1);
   EXPECT_EQ(services->GetCrmManager().use_count(), 1);
@@ -167,6 +177,46 @@ TEST_F(GameServicesTest, TheReleaseOrderIsItsOwnAndEveryCreatorGivesNothingWhile
   EXPECT_NE(vtotv3::TrackingManager::CreateSingleInstance({}), nullptr);
   EXPECT_NE(OnlineFramework::Create("x", {}, {}, {}, {}), nullptr);
   EXPECT_NE(SocialEventsManager::Create(), nullptr);
+}
+
+// The community events start with the services: the worker runs, finds no online host and so no
+// store address (a store under the legacy name is not read either), tells no listener, and is
+// joined before the online client goes.
+TEST_F(GameServicesTest, TheSocialEventsWorkerRunsWithTheServicesAndIsJoinedBeforeTheOnlineClientGoes) {
+  std::filesystem::create_directories(dir_.Path() / "documents");
+  std::ofstream(dir_.Path() / "documents" / "EventsConfig", std::ios::binary) << std::string(64, 'x');
+  testkit::LogCapture log;
+  GameServices* services = GameServices::Create(kClientId);
+  ASSERT_NE(services, nullptr);
+  ASSERT_TRUE(services->GetSocialEventsManager()->IsInitialized());
+  struct Heard final : SocialEventsListener {
+    void OnEventsUpdated(const SocialEventList&) override { ++calls; }
+    void OnEventsAdded(const SocialEventList&) override { ++calls; }
+    void OnEventsRemoved(const SocialEventList&) override { ++calls; }
+    std::atomic<int> calls{0};
+  };
+  const auto heard = std::make_shared<Heard>();
+  services->GetSocialEventsManager()->Impl().AddListener(heard);
+  EXPECT_TRUE(log.Contains("[Bramlib] SocialEventsManagerImpl.cpp"));
+  EXPECT_TRUE(log.Contains("worker started"));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!log.Contains("no service address for the store") && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(log.Contains("no service address for the store"));
+  EXPECT_TRUE(services->GetSocialEventsManager()->Impl().EventIds().empty());
+  EXPECT_FALSE(log.Contains("worker joined"));
+
+  std::vector<std::string> released;
+  GameServices::SetReleaseObserver([&](const std::string& name) {
+    released.push_back(name + (log.Contains("worker joined") ? " joined" : " running"));
+  });
+  GameServices::Destroy();
+  GameServices::SetReleaseObserver(nullptr);
+  ASSERT_GE(released.size(), 8u);
+  EXPECT_EQ(released[0], "SocialEventsManager joined");
+  EXPECT_EQ(released[7], "Nyra joined");
+  EXPECT_EQ(log.Count("worker joined"), 1u);
+  EXPECT_EQ(heard->calls.load(), 0);
 }
 
 TEST_F(GameServicesTest, TheGamesDeviceRecordCarriesTheDisplaysResolution) {

@@ -115,6 +115,8 @@ struct PlatformConfig {
   double fixedAccuracy = 1000;  // metres
   // Whether the user allows notifications (the online side asks; nothing is shown on a desktop).
   bool notificationsAllowed = false;
+  // The largest community events store read back (bytes); a larger file is refused with a log line.
+  std::int64_t socialEventsStoreCapBytes = 8 * 1024 * 1024;
   // The longest a thread waits for the main thread to run work it handed over (starting or
   // stopping the location source); then it goes on with a log line.
   std::uint32_t mainThreadWaitMs = 2000;
@@ -145,6 +147,9 @@ struct PlatformConfig {
   std::string xmlVariantKey = "amber lanterns guide late ferries home !";
   // DES key text of the CRM manager's action file ("CRMActionData.dat"): 8 ASCII characters.
   std::string crmActionDataKey = "Lk4#vQ9r";
+
+  // XXTEA key of the community events' local store ("EventConfig" in the documents folder).
+  std::array<std::uint32_t, 4> socialEventsStoreKey = {0x5e2a91c7u, 0x0b4d6f13u, 0xc8e37a52u, 0x7196d0beu};
 
   // Constants of the rule that derives the tracking SDK's token key from the game id: four word
   // offsets and the multiplier of the second word.
