@@ -139,6 +139,8 @@ struct PlatformConfig {
   // XTEA key text of the game's enciphered XML documents (stored as "<name>.xtea" in the data's
   // "xml" folder): the game design, shop, level and rewards databases are written with it.
   std::string xmlVariantKey = "amber lanterns guide late ferries home !";
+  // XTEA key text of the game tracking manager's record "tracking".
+  std::string trackingRecordKey = "amber_clock";
 
   // Constants of the rule that derives the tracking SDK's token key from the game id: four word
   // offsets and the multiplier of the second word.
