@@ -207,7 +207,7 @@ TEST_F(BoosterMgrTest, TwoBoostersOfOneTypePlayTheSoundAtEachStartAndStopByMode)
 TEST_F(BoosterMgrTest, AFreeUnitIsNotTakenFromTheInventoryAndEveryUnitIsTracked) {
   std::vector<std::int32_t> used;
   kiv::ScopedConnection connection =
-      tracking_.boosterUsed.Connect([&used](std::int32_t type) { used.push_back(type); });
+      tracking_.Hub().sigBoosterPicked.Connect([&used](std::int32_t type) { used.push_back(type); });
   inventory_.AddItem(ItemBooster(2, 5));
   boosters_.GetEquippedBoosters().entries = {{2, 2}, {0, 1}};
   Equip(2, {false, true});  // the last unit added is used first

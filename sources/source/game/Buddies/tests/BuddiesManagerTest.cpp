@@ -38,7 +38,7 @@ pugi::xml_document Database(const char* text) {
 class BuddiesManagerTest : public testing::Test {
  protected:
   BuddiesManagerTest() {
-    trackedConnection_ = tracking_.itemObtained.Connect([this](const InventoryItem& item) {
+    trackedConnection_ = tracking_.Hub().sigCardObtained.Connect([this](const InventoryItem& item) {
       const auto* card = kiv::Cast<const ItemBuddyCard>(&item);
       tracked_.push_back({item.itemType, card ? card->buddyType : -1, item.amount, item.reason});
     });

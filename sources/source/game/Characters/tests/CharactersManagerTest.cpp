@@ -230,7 +230,8 @@ TEST_F(CharactersManagerTest, AStoredMainCharacterOutsideTheRosterFallsBackToThe
 TEST_F(CharactersManagerTest, AStoredUnavailableCharacterIsConvertedAndCompensatedWithACard) {
   Load();
   int obtained = 0;
-  kiv::ScopedConnection connection = tracking_.itemObtained.Connect([&obtained](const InventoryItem&) { ++obtained; });
+  kiv::ScopedConnection connection =
+      tracking_.Hub().sigCardObtained.Connect([&obtained](const InventoryItem&) { ++obtained; });
   RecordDB saved;
   roster_.SaveToProfile(saved);
   saved.Set(kiv::String("CharPeramsStored/Cressa/CharacterState"), RecordDB::Record::Int32(3));
@@ -300,7 +301,8 @@ TEST_F(CharactersManagerTest, CardsUnlockOrLevelUpAndRewardCardsAreTracked) {
   shop_.Load({Character("Character_Brusk_LevelUpTo_2", "1")});
   Load();
   int obtained = 0;
-  kiv::ScopedConnection connection = tracking_.itemObtained.Connect([&obtained](const InventoryItem&) { ++obtained; });
+  kiv::ScopedConnection connection =
+      tracking_.Hub().sigCardObtained.Connect([&obtained](const InventoryItem&) { ++obtained; });
   inventory_.AddItem(ItemCharacterCard(1));
   EXPECT_TRUE(roster_.IsCharacterOwned(1));
   EXPECT_EQ(obtained, 0);  // not from a reward

@@ -99,8 +99,8 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
     missions_.LoadLevelData(levelData);
     profiles_.GetProfile()->AddSavedPart(&missions_);
     NewCloud();
-    tracking_.cloudSaveAccepted.Connect([this] { ++cloudAccepted_; });
-    tracking_.customerCareSaveAccepted.Connect([this] { ++careAccepted_; });
+    tracking_.Hub().sigRemoteSaveAccepted.Connect([this] { ++cloudAccepted_; });
+    tracking_.Hub().sigCustomerCareSaveAccepted.Connect([this] { ++careAccepted_; });
   }
   // A fresh auto-save (the old one goes first); the profile's load hands it its interface.
   void NewCloud() {

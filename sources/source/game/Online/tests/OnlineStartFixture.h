@@ -109,7 +109,6 @@ class OnlineStartTest : public ::testing::Test {
     trackingFacade_->OnResume();
     EventDispatcher::SetMain(&dispatcher_);
     dispatcher_.AddListener(flags_.get(), flags_, 0);
-    tracking_.internet = [this] { return internet_; };
     secrets_.Watch(backend_);
   }
   void TearDown() override {

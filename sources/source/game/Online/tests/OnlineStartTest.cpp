@@ -51,6 +51,12 @@ TEST_F(OnlineStartTest, TheStartUpGoesOnlineAndPublishesTheStandardProfileAtOnce
   progress.ownedBuddies = [] { return std::vector<std::int32_t>{10}; };
   StandardProfile::SetProgress(progress);
 
+  // The tracking hub hears the start-up attempt, then the profile's initialisation (the connect
+  // tracker above the online side turns the pair into one event).
+  std::vector<std::string> heard;
+  kiv::ScopedConnectionList hub;
+  hub += tracking_.Hub().sigOnlineInitialized.Connect([&](std::int32_t, std::int32_t) { heard.push_back("init"); });
+  hub += tracking_.Hub().sigOnlineConnectDone.Connect([&](bool, std::int32_t) { heard.push_back("done"); });
   OnlineManager& online = MakeCoordinator();
   ASSERT_NE(online.playerRecord, nullptr);
   online.Start();
@@ -105,8 +111,8 @@ TEST_F(OnlineStartTest, TheStartUpGoesOnlineAndPublishesTheStandardProfileAtOnce
   EXPECT_TRUE(configListener_.heard[0].first);
   EXPECT_EQ(configListener_.heard[0].second["inventory"]["Booster_Magnet"].asInt(), 3);
   EXPECT_TRUE(online.standardProfile.Contains(&configListener_));
-  // One connect-to-services event followed the start-up attempt.
-  EXPECT_EQ(StoredTrackingEvents(AppTrackingManager::ConnectServicesTracker::kEventId), 1u);
+  // One start-up attempt, then one profile initialisation.
+  EXPECT_EQ(heard, (std::vector<std::string>{"init", "done"}));
 
   // The next publication waits 300 000 ms from the end of the last one, or a request.
   const std::size_t merges = configListener_.heard.size();

@@ -77,7 +77,7 @@ class PlayerProfileAchievementsTest : public ::testing::Test {
 
 TEST_F(PlayerProfileAchievementsTest, ACompletionIsRecordedAnnouncedAndToldOnceThenOnlyNotifies) {
   std::vector<std::pair<std::int32_t, std::int32_t>> tracked;
-  kiv::ScopedConnection connection = tracking_.achievementReached.Connect(
+  kiv::ScopedConnection connection = tracking_.Hub().sigAchievementProgress.Connect(
       [&](std::int32_t kind, std::int32_t level) { tracked.emplace_back(kind, level); });
   const Achievement runner = Make("MARATHONER_1", 0, 1, 50);
   profile_.OnAchievementProgress(runner);

@@ -57,6 +57,9 @@ class Value {
   bool IsEmptySentinel() const { return tag_ == kText && payload_.text == nullptr; }
   // The owned text of a text value; null for the sentinel and for other tags.
   const char* GetText() const { return tag_ == kText ? payload_.text : nullptr; }
+  // The number of a 32-bit float or integer value; 0 for other tags.
+  float GetFloat() const { return tag_ == kFloat ? payload_.f : 0.0f; }
+  std::int32_t GetInt32() const { return tag_ == kInt32 ? payload_.i32 : 0; }
 
   // Rebuilds the JSON form from the datum and answers it (the earlier form is released). The
   // sentinel gives JSON null. The setters that take the form may leave it null.

@@ -308,7 +308,7 @@ void BoosterMgr::ConsumeBooster(std::int32_t type) {
     }
   }
   equippedInventory_.SetCount(type, remaining);
-  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->boosterUsed.Emit(type);
+  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->Hub().sigBoosterPicked.Emit(type);
   if (!free) {
     if (InventoryMgr* inventory = InventoryMgr::Instance()) inventory->RemoveItem(ItemBooster(type, 1), 1);
   }

@@ -387,7 +387,7 @@ void BuddiesManager::OnInventoryItemAdded(const InventoryItem& item) {
   if (!GetRecord(type) || IsBuddyUnlocked(type)) return;
   UnlockBuddy(type);
   if (item.reason == InventoryItem::kReasonReward) {
-    if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->itemObtained.Emit(item);
+    if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->Hub().sigCardObtained.Emit(item);
   }
 }
 

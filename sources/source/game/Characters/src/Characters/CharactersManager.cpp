@@ -377,6 +377,6 @@ void CharactersManager::OnInventoryItemAdded(const InventoryItem& item) {
   }
   UnlockCharacter(card->characterId, false);
   if (card->reason == InventoryItem::kReasonReward) {
-    if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->itemObtained.Emit(item);
+    if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->Hub().sigCardObtained.Emit(item);
   }
 }

@@ -13,6 +13,7 @@
 #include "Game/GameOnlineStep.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "Profile/AppTrackingManager.h"
 #include "Game/GameLoadingHooks.h"
 #include "GameComposition/ComposeGameServices.h"
 #include "Game/GameGifts.h"
@@ -386,6 +387,7 @@ void Game::Update() {
     RunOnlineStep(online);
     // The store runs whether or not online work is held off; it is inactive during gameplay.
     if (storeManager_) storeManager_->Update(applicationMode != kAppModeGameplay);
+    if (appTracking_) appTracking_->Update(online.elapsedMs);
   }
   DeferredCallbacks::Instance().Drain();
   if (gameOptions_) gameOptions_->Update();

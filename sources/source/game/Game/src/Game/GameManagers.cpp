@@ -19,6 +19,10 @@
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Profile/AppTrackingManager.h"
+#include "Profile/TrackingMgr.h"
+#include "Tracking/GameTrackers.h"
+#include "Online/TrackingSessions.h"
+#include "tracking/TrackingManager.h"
 #include "Profile/GameStoreItems.h"
 #include "Profile/StoreManager.h"
 #include "Events/EventDispatcher.h"
@@ -103,6 +107,9 @@
 #include "video/texture/TextureLoader.h"
 
 namespace {
+
+// The registry of tracking sessions, made before the online coordinator and gone with the managers.
+std::unique_ptr<TrackingSessions> g_trackingSessions;
 
 // The game-update pop-up as the version-update manager holds it.
 class GameUpdatePopUpHandle : public GameUpdatePopUpLink {
@@ -257,6 +264,7 @@ void Game::InitManagers() {
   Created("OnlinePlayerDataStore");
   leaderboards_ = std::make_unique<LeaderboardMgr>();
   Created("LeaderboardMgr");
+  g_trackingSessions = std::make_unique<TrackingSessions>();
   OnlineManager::Environment onlineEnvironment;
   onlineEnvironment.internet = [this] { return internetAvailable; };
   onlineEnvironment.onlineReady = [this] { OnInitializeNyraSuccess(); };
@@ -337,8 +345,11 @@ void Game::InitManagers() {
   profileManager_->GetProfile()->AddSavedPart(inventory_.get());
   Created("InventoryMgr");
   // The tracking signals come before the roster and the booster manager, which fire them.
-  appTracking_ = std::make_unique<AppTrackingManager>(
-      AppTrackingManager::Identity{std::stoi(kNumericGameCode), GetGameVersion(), BuildClientId()});
+  // The game's trackers first: the manager's hub makes them.
+  InstallGameTrackers([this] { return internetAvailable; });
+  appTracking_ = std::make_unique<AppTrackingManager>();
+  appTracking_->Init(AppTrackingManager::Identity{std::stoi(kNumericGameCode), GetGameVersion(), BuildClientId()},
+                     vtotv3::TrackingManager::GetInstance());
   characters_ = std::make_unique<CharactersManager>();
   characters_->LoadCharacters(*design);
   Created("CharactersManager");
@@ -408,7 +419,6 @@ void Game::InitManagers() {
     return buddies ? buddies->GetOwnedBuddies() : std::vector<std::int32_t>();
   };
   StandardProfile::SetProgress(std::move(progress));
-  appTracking_->internet = [this] { return internetAvailable; };
 
   onlineManager_->Start();
   profileManager_->Listeners().Add(onlineManager_.get());
@@ -438,6 +448,7 @@ void Game::InitManagers() {
   Created("LevelSequenceGraphMgr");
 
   if (versionUpdate_) versionUpdate_->CheckForNewVersion();
+  appTracking_->Hub().sigManagersReady.Emit();
   KIV_LOG(kiv::kLogInfo, "[Game] managers ready");
 }
 
@@ -566,6 +577,9 @@ void Game::Shutdown() {
   // by a pause, not by a crash.
   if (appTracking_ && !paused) appTracking_->OnPause();
   appTracking_.reset();
+  // The trackers' makers hold the Game: none outlives it.
+  TrackingMgr::SetTrackerMakers({});
+  g_trackingSessions.reset();
   shopItems_.reset();
   inventory_.reset();
   if (storeManager_) storeManager_->Shutdown();

@@ -1,4 +1,5 @@
 #include "GameStates/GS_Achievements.h"
+#include "Profile/AppTrackingManager.h"
 
 #include "GameStates/WidgetFind.h"
 #include "Profile/Achievement.h"
@@ -43,6 +44,7 @@ void GS_Achievements::OnEnter(std::int32_t) {
   Setup setup;
   setup.caption = kiv::String(kTitle);
   SetupContent(scene, setup);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
 }
 
 void GS_Achievements::LeaveLists() {
@@ -54,6 +56,7 @@ void GS_Achievements::LeaveLists() {
 }
 
 void GS_Achievements::OnExit() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
   LeaveLists();
   GS_TopBar::OnExit();
 }

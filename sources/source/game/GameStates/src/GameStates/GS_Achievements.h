@@ -16,6 +16,7 @@
 class GS_Achievements : public GS_TopBar, public AchievementListener, public AchieveSlotListener {
  public:
   static constexpr std::int32_t kStateId = 36;
+  static constexpr std::int32_t kTrackingScreen = 4;  // the tracking hub's screen id
   static constexpr const char* kScene = "achievements/default";
   static constexpr const char* kTitle = "$STR_ACHIEVEMENTS_TITLE";
 

@@ -1,4 +1,5 @@
 #include "GameStates/GS_GamePlay.h"
+#include "Profile/AppTrackingManager.h"
 
 #include "Boosters/BoosterMgr.h"
 #include "GUI/HUD/GameModeGUIBase.h"
@@ -60,9 +61,12 @@ void GS_GamePlay::OnEnter(std::int32_t) {
     cameras->SetCameraAtPriority(CameraMgr::kGameplayLevel, true, 0);
   // The run's boosters: the skill and the automatic spring start with it.
   if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->OnRunStart();
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigGameplayStart.Emit();
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
 }
 
 void GS_GamePlay::OnExit() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
   ReportAppModeFlag(AppModeFlag::kGameplay, false);
   // The running boosters end; the level's prototypes and the skill are forgotten.
   if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->Reset();

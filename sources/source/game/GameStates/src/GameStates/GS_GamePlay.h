@@ -11,6 +11,7 @@
 class GS_GamePlay : public GameState {
  public:
   static constexpr std::int32_t kStateId = 5;
+  static constexpr std::int32_t kTrackingScreen = 6;  // the tracking hub's screen id
   // The events it turns into a pause request: the back key and the pause key.
   static constexpr std::int32_t kBackEvent = 11, kPauseEvent = 12;
 

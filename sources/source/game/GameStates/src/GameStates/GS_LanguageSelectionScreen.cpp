@@ -1,4 +1,5 @@
 #include "GameStates/GS_LanguageSelectionScreen.h"
+#include "Profile/AppTrackingManager.h"
 
 #include <cctype>
 #include <string>
@@ -65,6 +66,7 @@ kiv::Locale GS_LanguageSelectionScreen::MapDeviceLanguage(std::string_view code)
 }
 
 void GS_LanguageSelectionScreen::OnEnter(std::int32_t) {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
   if (!entered_) {
     entered_ = true;
     if (root_.LoadScene(kSplashScene)) {
@@ -118,6 +120,11 @@ void GS_LanguageSelectionScreen::OnEnter(std::int32_t) {
     KIV_LOG(kiv::kLogWarning, "[LanguageSelection] no pop-up queue: the language stays");
     Close();
   }
+}
+
+void GS_LanguageSelectionScreen::OnExit() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
+  GameState::OnExit();
 }
 
 void GS_LanguageSelectionScreen::OnActivate(std::int32_t uncovered) {

@@ -29,6 +29,7 @@ class GS_LanguageSelectionScreen : public GameState {
   GS_LanguageSelectionScreen();
   ~GS_LanguageSelectionScreen() override;
   void OnEnter(std::int32_t previous) override;
+  void OnExit() override;
   void OnActivate(std::int32_t uncovered) override;
   void OnDeactivate() override;
   // Fires the closed signal (the game hands the language to its browser and reports itself) and

@@ -1,4 +1,5 @@
 #include "GameStates/GS_LevelSelect.h"
+#include "Profile/AppTrackingManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -230,6 +231,7 @@ void GS_LevelSelect::OnEnter(std::int32_t previous) {
   const kiv::String track = GlobalSoundParams::SoundName("levelSelect");
   if (MusicChannel* music = MusicChannel::Instance(); music && !track.IsEmpty()) music->Play(track, 0.4f);
   buttonsEnabled = IsChapterCompleted(kBuddyUseChapter);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
   PointcutsMgr* pointcuts = PointcutsMgr::Instance();
   if (!pointcuts) return;
   pointcuts->EnterSection(kiv::String("main_menu"));
@@ -240,6 +242,7 @@ void GS_LevelSelect::OnEnter(std::int32_t previous) {
 }
 
 void GS_LevelSelect::OnExit() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
   if (MusicChannel* music = MusicChannel::Instance()) music->StopAll(0.4f);
 }
 

@@ -35,6 +35,7 @@ class SensorWidgetSwipe;
 class GS_LevelSelect : public GS_TopBar {
  public:
   static constexpr std::int32_t kStateId = 30;
+  static constexpr std::int32_t kTrackingScreen = 2;  // the tracking hub's screen id
   static constexpr const char* kScene = "level_select/default";
   static constexpr const char* kBuddyUseChapter = "SaveTeamProfileBuddyUse";
   static constexpr const char* kBasicControlsChapter = "Basic_Controls_Save";

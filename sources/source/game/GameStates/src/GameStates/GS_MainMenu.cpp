@@ -1,4 +1,5 @@
 #include "GameStates/GS_MainMenu.h"
+#include "Profile/AppTrackingManager.h"
 
 #include "Entities/GlobalParams.h"
 #include "GameStates/GS_Gacha.h"
@@ -63,9 +64,11 @@ void GS_MainMenu::OnEnter(std::int32_t) {
   setup.buttons[kHiddenBarEntry].visible = 0;
   SetupContent(root, setup);
   PlayMenuMusic("mainMenu", 0.0f);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
 }
 
 void GS_MainMenu::OnExit() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
   if (MusicChannel* music = MusicChannel::Instance()) music->StopAll(0.5f);
 }
 

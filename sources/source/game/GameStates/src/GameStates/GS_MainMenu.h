@@ -16,6 +16,7 @@ class MarginContainer;
 class GS_MainMenu : public GS_TopBar {
  public:
   static constexpr std::int32_t kStateId = 3;
+  static constexpr std::int32_t kTrackingScreen = 1;  // the tracking hub's screen id
   static constexpr const char* kScene = "lobby/default";
   // The top-bar entry the lobby hides.
   static constexpr std::int32_t kHiddenBarEntry = 11;

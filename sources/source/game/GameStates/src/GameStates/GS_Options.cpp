@@ -1,4 +1,5 @@
 #include "GameStates/GS_Options.h"
+#include "Profile/AppTrackingManager.h"
 
 const char* const GS_Options::kScene = "options/main";
 const char* const VtConnectPanel::kScene = "vt_connect/default";
@@ -7,8 +8,14 @@ const char* const VtConnectPanel::kCaption = "$STR_VANTOREL_CONNECT_TITLE";
 GS_Options::GS_Options() : GS_TopBar(kStateId, kBarrierUpdate | kBarrierRender | kBarrierEvents) {}
 
 void GS_Options::OnEnter(std::int32_t) {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
   Setup setup;
   SetupContent(LoadScene(kiv::String(kScene)), setup);
+}
+
+void GS_Options::OnExit() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
+  GS_TopBar::OnExit();
 }
 
 VtConnectPanel::VtConnectPanel() : GS_TopBar(kStateId, kBarrierUpdate | kBarrierRender | kBarrierEvents) {}

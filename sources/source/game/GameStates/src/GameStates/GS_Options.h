@@ -10,9 +10,11 @@
 class GS_Options : public GS_TopBar {
  public:
   static constexpr std::int32_t kStateId = 13;
-  static const char* const kScene;  // "options/main"
+  static constexpr std::int32_t kTrackingScreen = 9;  // the tracking hub's screen id
+  static const char* const kScene;                    // "options/main"
   GS_Options();
   void OnEnter(std::int32_t covered) override;
+  void OnExit() override;
 };
 
 class VtConnectPanel : public GS_TopBar {

@@ -1,4 +1,5 @@
 #include "GameStates/GS_PauseMenu.h"
+#include "Profile/AppTrackingManager.h"
 
 #include "GameStates/AppModeFlags.h"
 #include "Online/CRM/PointcutsMgr.h"
@@ -6,6 +7,7 @@
 GS_PauseMenu::GS_PauseMenu(std::shared_ptr<std::int32_t> result)
     : GameState(kStateId, std::string(), kBarrierUpdate | kBarrierEvents), result_(std::move(result)) {
   if (result_) *result_ = 0;
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigPauseMenuOpen.Emit();
 }
 
 void GS_PauseMenu::OnEnter(std::int32_t) {

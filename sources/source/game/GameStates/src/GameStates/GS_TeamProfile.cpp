@@ -1,4 +1,5 @@
 #include "GameStates/GS_TeamProfile.h"
+#include "Profile/AppTrackingManager.h"
 
 #include <algorithm>
 #include <map>
@@ -182,9 +183,15 @@ GS_TeamProfile::~GS_TeamProfile() {
   if (g_teamProfile == this) g_teamProfile = nullptr;
 }
 
+void GS_TeamProfile::OnExit() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kScreenNumber);
+  GS_TopBar::OnExit();
+}
+
 // ---- the builder
 
 void GS_TeamProfile::OnEnter(std::int32_t) {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kScreenNumber);
   // Read before the carousel's first refresh, which selects the lone first card's character.
   const std::int32_t current = Roster() ? Roster()->GetCurrentCharacterId() : 0;
   scene = LoadScene(kiv::String(kScene));

@@ -76,6 +76,7 @@ class GS_TeamProfile : public GS_TopBar {
   bool HandleEvent(EventRecord& event) override;
   // Builds the screen from its scene.
   void OnEnter(std::int32_t previous) override;
+  void OnExit() override;
   // Ends a slide once its arc sequence has stopped at its end; the achievements' check.
   void Update(std::uint32_t ms) override;
   void BindButtons() override;

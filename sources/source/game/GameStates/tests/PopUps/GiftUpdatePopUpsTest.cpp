@@ -31,6 +31,14 @@
 
 namespace {
 
+// The two integers of a screen-change event; (-1, -1) when it holds other parameters.
+std::pair<std::int32_t, std::int32_t> ScreenChange(const TrackingParams& event) {
+  const vtotv3::Value* from = event.Find("screen_from");
+  const vtotv3::Value* to = event.Find("screen_to");
+  if (event.params.size() != 2 || !from || !to) return {-1, -1};
+  return {from->GetInt32(), to->GetInt32()};
+}
+
 // The menus' services as the pop-ups use them: the connection kinds that are there, and the
 // privacy notice asked for.
 class Services : public MenuServices {
@@ -310,7 +318,7 @@ TEST_F(PopUpsTest, AcceptingOpensTheStorePageOnlyWithTheConnectionTheUpdateNeeds
     services_.wifi = c.wifi;
     services_.internet = c.internet;
     services_.asked.clear();
-    const std::size_t eventsBefore = h_.Tracking().AddedEvents().size();
+    const std::uint64_t eventsBefore = h_.Tracking().AddedEventCount();
     const int pagesBefore = browser.GameUpdatePagesShown();
     auto popUp = std::make_shared<GS_PopUpGameUpdate>(c.ownStore, kiv::String(), kiv::String(), false, c.needWifi);
     Show(popUp);
@@ -322,15 +330,13 @@ TEST_F(PopUpsTest, AcceptingOpensTheStorePageOnlyWithTheConnectionTheUpdateNeeds
     const bool connected = c.needWifi ? c.wifi : (c.wifi || c.internet);
     EXPECT_EQ(popUp->NoticeShown(), !connected);
     EXPECT_EQ(browser.GameUpdatePagesShown() - pagesBefore, c.opens ? 1 : 0);
-    const std::vector<AppTrackingEvent>& events = h_.Tracking().AddedEvents();
     // The pop-up's own screen change, then the store page's when connected.
-    ASSERT_EQ(events.size() - eventsBefore, connected ? 2u : 1u);
+    ASSERT_EQ(h_.Tracking().AddedEventCount() - eventsBefore, connected ? 2u : 1u);
     if (connected) {
-      const AppTrackingEvent& page = events.back();
-      EXPECT_EQ(page.type, kScreenChangeEvent);
-      EXPECT_EQ(page.ints, (std::vector<std::pair<std::string, std::int64_t>>{
-                               {"screen_from", GS_PopUpGameUpdate::kScreenOptional},
-                               {"screen_to", GS_PopUpGameUpdate::kScreenStorePage}}));
+      const TrackingParams& page = h_.Tracking().AddedEvents().back();
+      EXPECT_EQ(page.eventId, kScreenChangeEvent);
+      EXPECT_EQ(ScreenChange(page),
+                std::make_pair(GS_PopUpGameUpdate::kScreenOptional, GS_PopUpGameUpdate::kScreenStorePage));
     }
     EXPECT_FALSE(popUp->Closed()) << "the pop-up stays open";
     // The connection comes back: the notice goes and the page opens.
@@ -354,7 +360,7 @@ TEST_F(PopUpsTest, BackIsIgnoredOnAMandatoryUpdateAndDeclinesAnOptionalOne) {
 
   for (const bool useBack : {true, false}) {
     SCOPED_TRACE(useBack ? "back" : "not now");
-    const std::size_t before = h_.Tracking().AddedEvents().size();
+    const std::uint64_t before = h_.Tracking().AddedEventCount();
     auto optional = std::make_shared<GS_PopUpGameUpdate>(false, kiv::String(), kiv::String(), false, false);
     Show(optional);
     if (useBack) {
@@ -363,11 +369,9 @@ TEST_F(PopUpsTest, BackIsIgnoredOnAMandatoryUpdateAndDeclinesAnOptionalOne) {
       EXPECT_TRUE(h_.Click("btn_close"));
     }
     EXPECT_TRUE(optional->Closed());
-    const std::vector<AppTrackingEvent>& events = h_.Tracking().AddedEvents();
-    ASSERT_EQ(events.size() - before, 2u);
-    EXPECT_EQ(events.back().ints,
-              (std::vector<std::pair<std::string, std::int64_t>>{{"screen_from", GS_PopUpGameUpdate::kScreenOptional},
-                                                                 {"screen_to", GS_PopUpGameUpdate::kScreenBelow}}));
+    ASSERT_EQ(h_.Tracking().AddedEventCount() - before, 2u);
+    EXPECT_EQ(ScreenChange(h_.Tracking().AddedEvents().back()),
+              std::make_pair(GS_PopUpGameUpdate::kScreenOptional, GS_PopUpGameUpdate::kScreenBelow));
     h_.Frames(24);
   }
 }

@@ -68,23 +68,23 @@ class CCGiftApplyTest : public testkit::GameStage {
 
     store_.Init();
     connections_.push_back(
-        tracking_.currencyGift.Connect([this](const kiv::String& source, std::int32_t kind, std::int32_t n) {
+        tracking_.Hub().sigGiftCurrency.Connect([this](const kiv::String& source, std::int32_t kind, std::int32_t n) {
           events_.push_back("currency " + std::string(source.View()) + " " + std::to_string(kind) + " " +
                             std::to_string(n));
         }));
-    connections_.push_back(tracking_.boosterGift.Connect([this](const kiv::String& source, std::int32_t type,
-                                                                std::int32_t n) {
+    connections_.push_back(tracking_.Hub().sigGiftCurrencyItem.Connect([this](const kiv::String& source,
+                                                                              std::int32_t type, std::int32_t n) {
       events_.push_back("booster " + std::string(source.View()) + " " + std::to_string(type) + " " + std::to_string(n));
     }));
-    connections_.push_back(tracking_.characterGift.Connect([this](const kiv::String& source, std::int32_t id,
-                                                                  std::int32_t n) {
+    connections_.push_back(tracking_.Hub().sigGiftCharacter.Connect([this](const kiv::String& source, std::int32_t id,
+                                                                           std::int32_t n) {
       events_.push_back("character " + std::string(source.View()) + " " + std::to_string(id) + " " + std::to_string(n));
     }));
-    connections_.push_back(tracking_.buddyGift.Connect([this](const kiv::String& source, std::int32_t type,
-                                                              std::int32_t n) {
+    connections_.push_back(tracking_.Hub().sigGiftBuddy.Connect([this](const kiv::String& source, std::int32_t type,
+                                                                       std::int32_t n) {
       events_.push_back("buddy " + std::string(source.View()) + " " + std::to_string(type) + " " + std::to_string(n));
     }));
-    connections_.push_back(tracking_.profileReset.Connect(
+    connections_.push_back(tracking_.Hub().sigGiftReset.Connect(
         [this](const kiv::String& source) { events_.push_back("reset " + std::string(source.View())); }));
   }
   ~CCGiftApplyTest() override {

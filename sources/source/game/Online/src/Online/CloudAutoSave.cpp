@@ -454,7 +454,7 @@ void CloudAutoSave::AcceptRemoteSave() {
   saveStatus = 1;
   if (ProfileManager* profiles = ProfileManager::Instance())
     profiles->SaveProgress(true, kiv::String("AcceptRemoteSave"));
-  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->cloudSaveAccepted.Emit();
+  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->Hub().sigRemoteSaveAccepted.Emit();
 }
 
 void CloudAutoSave::KeepLocalAgainstCustomerCare() { AcceptLocalSave(); }
@@ -466,7 +466,7 @@ void CloudAutoSave::AcceptCustomerCareSave() {
   downloaded_->Clear();
   saveStatus = 1;
   if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(true, kiv::String("AcceptCCSave"));
-  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->customerCareSaveAccepted.Emit();
+  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->Hub().sigCustomerCareSaveAccepted.Emit();
 }
 
 bool CloudAutoSave::ApplyRestoredSave() {

@@ -88,7 +88,8 @@ void OnlineInitializer::OnInitialize(bool success, std::int32_t code) {
   }
   if (VersionUpdateMgr* versions = VersionUpdateMgr::Instance()) versions->CheckForNewVersion();
   if (EventFlags* flags = EventFlags::Instance()) flags->Notify(kOnlineFlag, success);
-  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->connectToServices.Emit(success, code);
+  if (AppTrackingManager* tracking = AppTrackingManager::Instance())
+    tracking->Hub().sigOnlineInitialized.Emit(success ? 1 : 0, code);
   if (MarketingLinks* links = MarketingLinks::Instance()) links->GetUrl();
   finished = true;
 }

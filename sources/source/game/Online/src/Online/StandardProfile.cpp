@@ -91,7 +91,8 @@ void StandardProfile::OnInitialized(bool success, std::int32_t code) {
   } else {
     backoff.Arm(true);
   }
-  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->profileInitialized.Emit(success, code);
+  if (AppTrackingManager* tracking = AppTrackingManager::Instance())
+    tracking->Hub().sigOnlineConnectDone.Emit(success, code);
 }
 
 void StandardProfile::Update() {

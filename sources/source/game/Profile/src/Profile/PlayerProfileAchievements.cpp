@@ -49,7 +49,7 @@ ProfileAchievementHost& PlayerProfile::AchievementHost() { return g_host ? *g_ho
 
 void PlayerProfile::OnAchievementProgress(const Achievement& achievement) {
   if (AppTrackingManager* tracking = AppTrackingManager::Instance())
-    tracking->achievementReached.Emit(achievement.kind, achievement.level);
+    tracking->Hub().sigAchievementProgress.Emit(achievement.kind, achievement.level);
   const bool known = std::any_of(achievements.begin(), achievements.end(),
                                  [&](const auto& entry) { return entry.first == achievement.name; });
   if (known) {

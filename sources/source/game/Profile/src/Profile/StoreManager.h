@@ -94,6 +94,8 @@ struct PurchaseRecord {
   // The platform's transaction id; a result is applied once per id (an empty id is never taken
   // for a repeat).
   kiv::String transactionId;
+  // A purchase that is not counted (a restored one): the tracking still signals it.
+  bool notCounted = false;
 };
 
 class PurchaseListener : public Listener {

@@ -151,6 +151,9 @@ struct PlatformConfig {
   // XXTEA key of the community events' local store ("EventConfig" in the documents folder).
   std::array<std::uint32_t, 4> socialEventsStoreKey = {0x5e2a91c7u, 0x0b4d6f13u, 0xc8e37a52u, 0x7196d0beu};
 
+  // XTEA key text of the game tracking manager's record "tracking".
+  std::string trackingRecordKey = "amber_clock";
+
   // Constants of the rule that derives the tracking SDK's token key from the game id: four word
   // offsets and the multiplier of the second word.
   std::array<std::uint32_t, 4> trackingTokenKeyOffsets = {0x6d2b79f5u, 0x1b873593u, 0x94d049bbu, 0x3c6ef372u};

@@ -1,4 +1,5 @@
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
+#include "Profile/AppTrackingManager.h"
 
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
@@ -14,12 +15,18 @@ constexpr const char* kButtonNames[] = {"btn_accept", "btn_privacy_policy", "btn
 
 void GS_PopUpPrivacy::OnEnter(std::int32_t covered) {
   GS_PopUp::OnEnter(covered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
   if (Scene()) return;
   if (!LoadScene(kiv::String(sceneName.c_str()))) {
     KIV_LOG(kiv::kLogWarning, "[GS_PopUpPrivacy] the notice's scene '%s' is missing", sceneName.c_str());
     return;
   }
   BuildUi();
+}
+
+void GS_PopUpPrivacy::OnExit() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
+  GS_PopUp::OnExit();
 }
 
 void GS_PopUpPrivacy::BuildUi() {

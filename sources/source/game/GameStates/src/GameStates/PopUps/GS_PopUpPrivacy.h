@@ -13,12 +13,14 @@ class ButtonContainer;
 class GS_PopUpPrivacy : public GS_PopUp {
  public:
   static constexpr std::int32_t kPopUpKind = 9;
+  static constexpr std::int32_t kTrackingScreen = 12;  // the tracking hub's screen id
   static constexpr const char* kScene = "popups/coppa";
 
   GS_PopUpPrivacy() : GS_PopUp(kPopUpKind) { sceneName = kScene; }
 
   // Loads its scene the first time it shows (without it the notice still answers).
   void OnEnter(std::int32_t covered) override;
+  void OnExit() override;
   // The blocker, then the accept button ("btn_accept") and the four link buttons.
   void BuildUi() override;
   // Connects the five buttons.

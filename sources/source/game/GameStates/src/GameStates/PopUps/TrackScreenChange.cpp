@@ -9,8 +9,9 @@ void TrackScreenChange(std::int32_t screenFrom, std::int32_t screenTo) {
     KIV_LOG(kiv::kLogInfo, "[Tracking] no tracking manager: screen change %d -> %d not sent", screenFrom, screenTo);
     return;
   }
-  AppTrackingEvent event;
-  event.type = kScreenChangeEvent;
-  event.ints = {{"screen_from", screenFrom}, {"screen_to", screenTo}};
-  tracking->AddEvent(std::move(event));
+  TrackingParams event;
+  event.eventId = kScreenChangeEvent;
+  event.SetInt("screen_from", screenFrom);
+  event.SetInt("screen_to", screenTo);
+  tracking->AddEvent(event);
 }

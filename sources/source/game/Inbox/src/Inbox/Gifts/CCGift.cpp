@@ -252,7 +252,8 @@ bool CCGift::ApplyAll(GameTime& game) {
     if (it->kind != kProfileReset) continue;
     entries.erase(it);
     game.RequestSaveReset();
-    if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->profileReset.Emit(SourceName(source));
+    if (AppTrackingManager* tracking = AppTrackingManager::Instance())
+      tracking->Hub().sigGiftReset.Emit(SourceName(source));
     reset = true;
     break;
   }
@@ -282,7 +283,7 @@ bool CCGift::Apply() {
   for (const GiftEntry& entry : entries) {
     if (entry.kind != kCurrencyReset) continue;
     if (currencies) currencies->SetAmount(CurrencyManager::kSoftCurrency, entry.quantity, 0);
-    if (tracking) tracking->currencyGift.Emit(sourceName, kCurrencyReset, entry.quantity);
+    if (tracking) tracking->Hub().sigGiftCurrency.Emit(sourceName, kCurrencyReset, entry.quantity);
   }
 
   for (const GiftEntry& entry : entries) {
@@ -300,7 +301,7 @@ bool CCGift::Apply() {
             currencies->Spend(CurrencyManager::kSoftCurrency, amount, 2, true);
           }
         }
-        if (tracking) tracking->currencyGift.Emit(sourceName, kSoftCurrency, entry.quantity);
+        if (tracking) tracking->Hub().sigGiftCurrency.Emit(sourceName, kSoftCurrency, entry.quantity);
         break;
       case kBooster: {
         std::int32_t boosterType = 8;
@@ -310,7 +311,7 @@ bool CCGift::Apply() {
         }
         if (InventoryMgr* inventory = InventoryMgr::Instance())
           inventory->AddItem(ItemBooster(boosterType, entry.quantity, InventoryItem::kReasonGift));
-        if (tracking) tracking->boosterGift.Emit(sourceName, boosterType, entry.quantity);
+        if (tracking) tracking->Hub().sigGiftCurrencyItem.Emit(sourceName, boosterType, entry.quantity);
         break;
       }
       case kCharacter: {
@@ -323,7 +324,7 @@ bool CCGift::Apply() {
             characters->UnlockCharacter(characterId, true);
           }
         }
-        if (tracking) tracking->characterGift.Emit(sourceName, characterId, entry.quantity);
+        if (tracking) tracking->Hub().sigGiftCharacter.Emit(sourceName, characterId, entry.quantity);
         break;
       }
       case kBuddy: {
@@ -335,7 +336,7 @@ bool CCGift::Apply() {
         } else {
           buddies->UnlockBuddy(buddy->buddyType);
         }
-        if (tracking) tracking->buddyGift.Emit(sourceName, buddy->buddyType, entry.quantity);
+        if (tracking) tracking->Hub().sigGiftBuddy.Emit(sourceName, buddy->buddyType, entry.quantity);
         break;
       }
       default:

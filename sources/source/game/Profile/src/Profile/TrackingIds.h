@@ -1,0 +1,8 @@
+#pragma once
+// The tracking back end's value ids of the game's screens, buddy types and character types, as the
+// trackers send them. A key that is not listed gives 0.
+#include <cstdint>
+
+std::int32_t TrackingIdOfScreen(std::int32_t screen);
+std::int32_t TrackingIdOfBuddy(std::int32_t buddyType);
+std::int32_t TrackingIdOfCharacter(std::int32_t characterType);
