@@ -684,6 +684,15 @@ std::string PopUpsWithOwnLayouts() {
   return testkit::WickFile(nodes, "popups");
 }
 
+// The pause menu: the pop-ups' look with the HUD's small text, so that its four buttons share one
+// row.
+testkit::PopUpLayoutStyle PauseStyle() {
+  testkit::PopUpLayoutStyle style = PopUpStyle();
+  style.textStyle = "widgets/hud_small_style";
+  style.unit = 0.12;
+  return style;
+}
+
 // "cinematic/controls": the bars on the HUD's panel sprite.
 std::string CinematicFile() {
   const double unused[4] = {0, 0, 0, 1};
@@ -962,7 +971,7 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile()) &&
          WriteFile(folder / "cinematic.bwick", CinematicFile()) &&
-         WriteFile(folder / "ingame.bwick", testkit::PauseMenuFile(PopUpStyle()));
+         WriteFile(folder / "ingame.bwick", testkit::PauseMenuFile(PauseStyle()));
 }
 
 // Small databases: each has the root element and the sections its readers look for, with the

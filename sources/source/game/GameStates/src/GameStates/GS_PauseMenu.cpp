@@ -28,6 +28,7 @@
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/MovieWidget.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
+#include "core/Log.h"
 #include "ios/GameBridge.h"
 #include "text/SafeFormat.h"
 
@@ -73,6 +74,7 @@ bool GS_PauseMenu::HandleEvent(EventRecord& event) {
 }
 
 void GS_PauseMenu::OnEnter(std::int32_t) {
+  KIV_LOG(kiv::kLogInfo, "[GS_PauseMenu] the run is paused");
   GameBridge::SetAllowRotation(true, true);
   SetLevelPause(true);
   LoadScene(kiv::String(kScene));
@@ -143,6 +145,7 @@ void GS_PauseMenu::BindButtons() {
 }
 
 void GS_PauseMenu::Resume() {
+  KIV_LOG(kiv::kLogInfo, "[GS_PauseMenu] resume: the resume countdown runs");
   GS_PopUp::PlaySound(kiv::String("sfx_ui_select"));
   if (result_) *result_ = 1;
   QueueAnimated(std::make_shared<GS_Countdown>(true));
