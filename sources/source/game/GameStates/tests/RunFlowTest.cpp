@@ -3,6 +3,8 @@
 // (LevelHarness), with the game's and the tutorial's hooks recorded.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "testkit/ControlsSceneWriter.h"
+#include "testkit/LevelDataWriter.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
@@ -490,6 +493,47 @@ TEST_F(ReviveTest, AcceptingByModeSpendsAndRestoresTheTimeOnlyForTimeOuts) {
     EXPECT_EQ(stats_.GetStat(13) == 0.0f, c.timeRestored);
     EXPECT_EQ(run.elapsedMs == 0, c.timeRestored);
     EXPECT_EQ(run.state == GameModeNormalSP::kRunning, c.timeRestored);
+  }
+}
+
+TEST_F(ReviveTest, TheHintNamesTheFirstOfTheOpenGoalsNearestToCompletion) {
+  h_.AddTexts({{"STR_REVIVE_POP_UP_GOAL_COLLECT", "%s rings"},
+               {"STR_REVIVE_POP_UP_GOAL_DEFEAT", "%s enemies"},
+               {"STR_REVIVE_POP_UP_ONLY_LEFT_TO_NEXT", "Only %s to the next star"}});
+  testkit::LevelDataWriter data;
+  data.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"name", "mvl"}});
+  data.Level(
+      {{"index", "1"}, {"name", "run"}, {"location", "mvl"}, {"type", "Finite"}},
+      {{{"type", "Distance"}, {"n", "100"}}, {{"type", "Collect"}, {"n", "10"}}, {{"type", "Defeat"}, {"n", "4"}}});
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(data.Text().c_str()));
+  missions_.LoadLevelData(document);
+  missions_.SetCurrentMission(1);
+  struct Case {
+    const char* what;
+    float collected, defeated;
+    const char* hint;
+  } cases[] = {
+      {"equal halves: the first in star order", 5, 2, "Only 5 rings to the next star"},
+      {"a strictly greater fraction wins", 5, 3, "Only 1 enemies to the next star"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stats_.ResetStat(2);
+    stats_.ResetStat(14);
+    stats_.AddStat(2, c.collected);
+    stats_.AddStat(14, c.defeated);
+    h_.Currencies().Earn(CurrencyManager::kSoftCurrency, 100, 0);
+    ReviveOffer offer;
+    offer.kind = 0;
+    offer.price = 100;
+    auto popUp = std::make_shared<GS_PopUpRevive>(offer);
+    h_.Screens().QueueScreen(popUp, 2);
+    h_.Frame(0);
+    EXPECT_EQ(std::string(popUp->HintText().View()), c.hint);
+    popUp->OnDecline();
+    h_.Frame(0);
+    h_.Screens().Layer(2).Flush();
   }
 }
 
