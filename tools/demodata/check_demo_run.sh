@@ -185,7 +185,7 @@ PY
 # The run's screens: every run starts under the countdown, whose ticks come before the run; a tap on
 # the HUD's pause button (top right) opens the pause menu, a tap on its resume button runs the resume
 # countdown (3, 2, 1 again) back into the run.
-printf '250 touch began 1 615 15\n252 touch ended 1 615 15\n290 touch began 1 220 330\n292 touch ended 1 220 330\n' >"$work/pause.events"
+printf '250 touch began 1 615 15\n252 touch ended 1 615 15\n290 touch began 1 220 30\n292 touch ended 1 220 30\n' >"$work/pause.events"
 "$brevane" --headless --data "$demo" --documents "$work/pause-docs" --level demo.bmirel --frames 420 --size 640x360 --events "$work/pause.events" \
   --png "$work/pause.png" >"$work/pause.log" 2>&1 || run_failed "pause" $? "$work/pause.log"
 first_tick=$(grep -nF "[GS_Countdown] tick 3" "$work/pause.log" | head -n 1 | cut -d: -f1)

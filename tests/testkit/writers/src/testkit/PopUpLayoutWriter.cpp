@@ -456,11 +456,13 @@ std::string PauseMenuFile(const PopUpLayoutStyle& style) {
   levelInfo.children = {defaultPanel.Bytes(), tutorial.Bytes()};
   WickNode content("VerticalContainer", "mc_content");
   content.properties.Numbers("StretchFactor", {1});
-  content.children = {levelInfo.Bytes(), Row("buttons", {Button(style, "btn_resume", "$STR_RESUME").Bytes(),
-                                                         Button(style, "btn_options", "$STR_OPTIONS").Bytes(),
-                                                         Button(style, "btn_retry", "$STR_RETRY").Bytes(),
-                                                         Button(style, "btn_quit", "$STR_QUIT").Bytes()})
-                                             .Bytes()};
+  // The buttons first, so that they stay on screen whatever room the mission panel takes.
+  content.children = {
+      Row("buttons",
+          {Button(style, "btn_resume", "$STR_RESUME").Bytes(), Button(style, "btn_options", "$STR_OPTIONS").Bytes(),
+           Button(style, "btn_retry", "$STR_RETRY").Bytes(), Button(style, "btn_quit", "$STR_QUIT").Bytes()})
+          .Bytes(),
+      levelInfo.Bytes()};
   return WickFile({PopUp(style, "pause", {content.Bytes()}, false).Bytes()}, "ingame");
 }
 
