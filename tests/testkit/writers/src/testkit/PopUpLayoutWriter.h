@@ -79,10 +79,10 @@ std::vector<std::string> RunPopUpNodes(const PopUpLayoutStyle& style, const std:
 // "cinematic": "controls", the bars "up" and "down" (the sprite, or the flat colour without one;
 // stretch 1) around "center" (stretch 8).
 std::string CinematicFile(const std::string& barSprite, const double (&barColour)[4]);
-// "ingame": the pause menu "pause": "mc_content" with the buttons' row above "mc_level_info" ("default": "txt_level_index",
+// "ingame": the pause menu "pause": "mc_content" with the buttons' row ("btn_resume",
+// "btn_options", "btn_retry", "btn_quit") above "mc_level_info" ("default": "txt_level_index",
 // "txt_caption", "txt_level_name", "txt_location", "mc_objectives_2", "mc_objectives_3" with three
-// goal items "objective_%d"; "tutorial"); the buttons are "btn_resume", "btn_options", "btn_retry"
-// and "btn_quit".
+// goal items "objective_%d"; "tutorial").
 std::string PauseMenuFile(const PopUpLayoutStyle& style);
 
 }  // namespace testkit
