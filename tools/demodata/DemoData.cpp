@@ -673,12 +673,52 @@ std::string MissionInfoFile() {
   return testkit::MissionInfoFile(layout);
 }
 
-// "popups": the shared pop-up layouts with the privacy notice and the rate invitation.
+// "popups": the shared pop-up layouts with the privacy notice and the rate invitation, the run's
+// countdown (its figures in the HUD counter's style) and the revive offer.
 std::string PopUpsWithOwnLayouts() {
   std::vector<std::string> nodes = testkit::PopUpNodes(PopUpStyle());
   nodes.push_back(PrivacyLayout().Bytes());
   nodes.push_back(RateLayout().Bytes());
+  for (std::string& node : testkit::RunPopUpNodes(PopUpStyle(), "widgets/hud_counter_style"))
+    nodes.push_back(std::move(node));
   return testkit::WickFile(nodes, "popups");
+}
+
+// The pause menu: the pop-ups' look with the HUD's small text, so that its four buttons share one
+// row.
+testkit::PopUpLayoutStyle PauseStyle() {
+  testkit::PopUpLayoutStyle style = PopUpStyle();
+  style.textStyle = "widgets/hud_small_style";
+  style.unit = 0.12;
+  return style;
+}
+
+// "cinematic/controls": the bars on the HUD's panel sprite.
+std::string CinematicFile() {
+  const double unused[4] = {0, 0, 0, 1};
+  return testkit::CinematicFile("Sprites/hud/panel", unused);
+}
+
+// The pause menu's and the revive offer's texts.
+void AddRunTexts(testkit::TextsWriter& texts) {
+  texts.Add("STR_RESUME", "Resume")
+      .Add("STR_OPTIONS", "Options")
+      .Add("STR_RETRY", "Retry")
+      .Add("STR_QUIT", "Quit")
+      .Add("STR_TUTORIAL_PAUSE_BODY", "Tap to jump, swipe to dash.")
+      .Add("STR_RESTART_GAME_TITLE", "Restart")
+      .Add("STR_RESTART_GAME_BODY", "Start the run again?")
+      .Add("STR_QUIT_RACE_TITLE", "Quit")
+      .Add("STR_QUIT_RACE_BODY", "Leave the run for the menu?")
+      .Add("STR_TUTORIAL_QUIT_BODY", "Leave the tutorial for the menu?")
+      .Add("STR_POPUP_RESPAWN_TITLE", "Revive")
+      .Add("STR_POPUP_RESPAWN_BODY", "Run on from where you fell?")
+      .Add("STR_POPUP_NO_TIME_TITLE", "Time up")
+      .Add("STR_POPUP_NO_TIME_BODY", "Get %d more seconds?")
+      .Add("STR_POPUP_RESPAWN_NO_TIME_BODY", "Run on with %d more seconds?")
+      .Add("STR_REVIVE_NO_RINGS", "You need %s more rings.")
+      .Add("STR_REVIVE_NO_RINGS_TIME", "You need %s more rings.")
+      .Add("STR_REVIVE_POP_UP_YOU_SHOULD_FINISH_LEVEL", "Finish the course for your star!");
 }
 
 }  // namespace
@@ -830,6 +870,7 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
   AddMenuTexts(texts);
   AddPopUpTexts(texts);
   AddTeamTexts(texts);
+  AddRunTexts(texts);
   const std::string table = texts.Bytes();
   return WriteFile(folder / "en.texts", table);
 }
@@ -928,7 +969,9 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
          WriteFile(folder / "achievements.bwick", testkit::AchievementsFile(PopUpStyle(), MenuTopBar().Bytes())) &&
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
-         WriteFile(folder / "ingame_controls.bwick", ControlsFile());
+         WriteFile(folder / "ingame_controls.bwick", ControlsFile()) &&
+         WriteFile(folder / "cinematic.bwick", CinematicFile()) &&
+         WriteFile(folder / "ingame.bwick", testkit::PauseMenuFile(PauseStyle()));
 }
 
 // Small databases: each has the root element and the sections its readers look for, with the

@@ -4,7 +4,7 @@
 # serve), and checks the exit status, the start-up log, the sound output and the PNG of the last frame
 # (named relative to the directory the program starts in, where it must land). Then the focus; the
 # menu the start leads to (the level select over the lobby, on the world map) and the taps that lead
-# from it into the demo level's run; and the demo level named on the command line: the start of play and the whole course played on past the death at its gap. Every run's log is free
+# from it into the demo level's run; and the demo level named on the command line: the start of play, the pause menu and the resume countdown, and the whole course played on past the death at its gap. Every run's log is free
 # of warnings and errors (the game being offline is said in information lines) and of parameters the
 # data lacks.
 set -euo pipefail
@@ -182,6 +182,21 @@ for r in range(height):
 most = counts.most_common(1)[0][1]
 sys.exit(0 if len(counts) > 500 and most * 2 < width * height else 1)
 PY
+# The run's screens: every run starts under the countdown, whose ticks come before the run; a tap on
+# the HUD's pause button (top right) opens the pause menu, a tap on its resume button runs the resume
+# countdown (3, 2, 1 again) back into the run.
+printf '250 touch began 1 615 15\n252 touch ended 1 615 15\n290 touch began 1 220 30\n292 touch ended 1 220 30\n' >"$work/pause.events"
+"$brevane" --headless --data "$demo" --documents "$work/pause-docs" --level demo.bmirel --frames 420 --size 640x360 --events "$work/pause.events" \
+  --png "$work/pause.png" >"$work/pause.log" 2>&1 || run_failed "pause" $? "$work/pause.log"
+first_tick=$(grep -nF "[GS_Countdown] tick 3" "$work/pause.log" | head -n 1 | cut -d: -f1)
+last_start_tick=$(grep -nF "[GS_Countdown] tick 1" "$work/pause.log" | head -n 1 | cut -d: -f1)
+paused=$(grep -nF "[GS_PauseMenu] the run is paused" "$work/pause.log" | head -n 1 | cut -d: -f1)
+[ -n "$first_tick" ] && [ -n "$last_start_tick" ] && [ -n "$paused" ] && [ "$first_tick" -lt "$last_start_tick" ] &&
+  [ "$last_start_tick" -lt "$paused" ] || fail "pause: the countdown did not tick 3, 2, 1 before the pause"
+[ "$(count "[GS_PauseMenu] the run is paused" "$work/pause.log")" = 1 ] || fail "pause: the pause button did not open the menu"
+[ "$(count "[GS_PauseMenu] resume: the resume countdown runs" "$work/pause.log")" = 1 ] || fail "pause: the resume button did not resume"
+[ "$(count "[GS_Countdown] tick 1" "$work/pause.log")" = 2 ] || fail "pause: the resume countdown did not count down"
+clean_log pause "$work/pause.log"
 # The whole course: touches jump the two enemies and launch from the jump panel while it waits; the
 # dash ring and the rail ride on the way to the gap, with no error logged. The frames of the README
 # reach the gap; the run goes on past the death there: the log tells the death and the revive offer.

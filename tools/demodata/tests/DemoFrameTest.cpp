@@ -1,4 +1,4 @@
-// Frame 180 of the program's own headless run on the demo data, read back from the display: where
+// Frame 225 of the program's own headless run on the demo data, read back from the display: where
 // the level's camera puts the sky, the track and the runner, the frame shows them — sky colours
 // above the horizon, the earth of the track under the runner's feet, and the runner in the blues
 // of its suit, lit and textured so that its pixels are many shades rather than one colour, its
@@ -175,15 +175,16 @@ class GlDemoFrame : public testkit::TempDirTest {
   fs::path previous_;
 };
 
-TEST_F(GlDemoFrame, Frame180ShowsTheSkyTheTrackAndALitRunnerWhereTheCameraPutsThem) {
+TEST_F(GlDemoFrame, Frame225ShowsTheSkyTheTrackAndALitRunnerWhereTheCameraPutsThem) {
   testkit::LogCapture log;
   // The ring chunk's last ring (its middle is the hole) and the middle of the enemy hovering over it.
   const std::vector<std::string> sequence = demodata::DemoMission().sequence;
   const auto ringChunk = std::find(sequence.begin(), sequence.end(), "chunkRings") - sequence.begin();
   const float ringChunkX = static_cast<float>(ringChunk) * demodata::kChunkLength;
-  const Shot shot = Run(180, {{ringChunkX + demodata::kRingsAt + 8.0f, 0.0f, 0.5f},
+  // Frame 225: the run's start countdown and its bars are gone.
+  const Shot shot = Run(225, {{ringChunkX + demodata::kRingsAt + 8.0f, 0.0f, 0.5f},
                               {ringChunkX + demodata::kHoverEnemyAt, 0.0f, demodata::kHoverEnemyHeight + 0.75f}});
-  ASSERT_TRUE(shot.level) << "frame 180 is not in the demo level";
+  ASSERT_TRUE(shot.level) << "frame 225 is not in the demo level";
   int x = 0, y = 0;
 
   // The sky: a point far behind the runner and high above the horizon is a light sky colour, blue

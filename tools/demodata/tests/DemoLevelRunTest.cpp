@@ -377,7 +377,8 @@ TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
   // revived.
   int revived = 0;
   kiv::ScopedConnection connection = MgrCharacterMain::Instance()->revived->Connect([&] { ++revived; });
-  EXPECT_TRUE(offer->OnAccept());
+  offer->OnAccept();
+  EXPECT_TRUE(offer->Closed()) << "the price was paid";
   std::vector<std::int32_t> phases;
   abilities_.clear();
   ASSERT_TRUE(RunUntil([&] {

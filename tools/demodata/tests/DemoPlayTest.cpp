@@ -275,9 +275,10 @@ class GlDemoPlay : public testkit::TempDirTest {
 
 TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch) {
   testkit::LogCapture log;
-  // A tap at the screen's middle at frame 150, well after the level is running.
-  const std::vector<Seen> seen = Run(240, "150 touch began 7 160 90\n152 touch ended 7 160 90\n");
-  ASSERT_EQ(seen.size(), 240u);
+  // A tap at the screen's middle at frame 300, well after the level is running and its start
+  // countdown is over.
+  const std::vector<Seen> seen = Run(390, "300 touch began 7 160 90\n302 touch ended 7 160 90\n");
+  ASSERT_EQ(seen.size(), 390u);
   EXPECT_EQ(log.Count("[Game] managers ready"), 1u);
   EXPECT_EQ(log.Count("[GS_Loading] the scene 'demo.bmirel' is loaded"), 1u);
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
@@ -289,13 +290,13 @@ TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch
   EXPECT_EQ(log.Count("[StepAnimsLoad]"), 0u);
   EXPECT_EQ(StateSetLibrary::Instance(), nullptr);
   // The character runs: its x grows over the frames before the touch.
-  const Seen& before = seen[149];
+  const Seen& before = seen[299];
   ASSERT_TRUE(before.character);
   EXPECT_GT(before.x, first->x + 1.0f);
   // No jump before the touch; one after it.
   auto jumped = [](const Seen& s) { return s.ability == "AbilityJump"; };
-  EXPECT_TRUE(std::none_of(first, seen.begin() + 150, jumped));
-  EXPECT_TRUE(std::any_of(seen.begin() + 150, seen.begin() + 180, jumped));
+  EXPECT_TRUE(std::none_of(first, seen.begin() + 300, jumped));
+  EXPECT_TRUE(std::any_of(seen.begin() + 300, seen.begin() + 330, jumped));
 }
 
 // The course played on by the program's own headless run: two touches jump the enemies, the dash
@@ -409,24 +410,27 @@ TEST_F(GlDemoPlay, TheHudShowsOverTheRunAndItsRingsCounterChangesAfterARing) {
 }
 
 // The HUD's pause button at the top right: a click there opens the pause menu and the run stands
-// still under it (the runner had run before); a tap then goes on with the run.
+// still under it (the runner had run before); a click on the menu's resume button closes it, the
+// run stands still through the resume countdown and then goes on.
 TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
   testkit::LogCapture log;
-  const std::vector<Seen> seen = Run(
-      340, "200 touch began 3 312 6\n202 touch ended 3 312 6\n300 touch began 4 160 90\n302 touch ended 4 160 90\n");
-  ASSERT_EQ(seen.size(), 340u);
-  EXPECT_FALSE(seen[199].paused);
-  ASSERT_TRUE(seen[199].character);
-  EXPECT_GT(seen[199].x, seen[150].x + 1.0f) << "the runner ran before the click";
-  EXPECT_TRUE(seen[210].paused);
-  EXPECT_TRUE(seen[299].paused);
-  EXPECT_FLOAT_EQ(seen[299].x, seen[210].x) << "the run stands still while paused";
-  EXPECT_TRUE(std::none_of(seen.begin() + 200, seen.begin() + 300, [](const Seen& s) {
+  const std::vector<Seen> seen =
+      Run(760, "400 touch began 3 312 6\n402 touch ended 3 312 6\n500 touch began 4 178 9\n502 touch ended 4 178 9\n");
+  ASSERT_EQ(seen.size(), 760u);
+  EXPECT_FALSE(seen[399].paused);
+  ASSERT_TRUE(seen[399].character);
+  EXPECT_GT(seen[399].x, seen[350].x + 1.0f) << "the runner ran before the click";
+  EXPECT_TRUE(seen[410].paused);
+  EXPECT_TRUE(seen[499].paused);
+  EXPECT_FLOAT_EQ(seen[499].x, seen[410].x) << "the run stands still while paused";
+  EXPECT_TRUE(std::none_of(seen.begin() + 400, seen.begin() + 500, [](const Seen& s) {
     return s.ability == "AbilityJump";
   })) << "the click was the pause button's, not the runner's";
-  // A tap goes on with the run.
-  EXPECT_FALSE(seen[339].paused);
-  EXPECT_GT(seen[339].x, seen[299].x);
+  // The resume button: the menu goes, the resume countdown holds the run, then it goes on.
+  EXPECT_FALSE(seen[510].paused);
+  EXPECT_FLOAT_EQ(seen[600].x, seen[499].x) << "the run stands still through the resume countdown";
+  EXPECT_GT(seen[759].x, seen[600].x);
+  EXPECT_EQ(log.Count("[GS_PauseMenu] resume: the resume countdown runs"), 1u);
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 

@@ -15,6 +15,7 @@
 #include "GameStates/GS_Loading.h"
 #include "GameStates/GS_MainMenu.h"
 #include "GameStates/GS_TeamProfile.h"
+#include "GameStates/InLevelHooks.h"
 #include "GameStates/PopUps/GS_PopUpTutorialBasicFlow.h"
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GameStates/StartupScreens.h"
@@ -83,6 +84,45 @@ TEST_F(GameMenusTest, TheTeamScreensMissionStartLeavesOnlyTheLevelsLoadingScreen
   EXPECT_EQ(loading->nextScreen, GS_Loading::kLevel);
   for (const ScreenPtr& screen : layer.Stack())
     EXPECT_TRUE(screen.get() == loading || (screen->lifeFlags & ScreenBase::kCloseRequested)) << screen->id;
+  game.Shutdown();
+}
+
+// The pause menu's restart: the next frame replaces the base layer by the loading screen of the
+// current mission's location, or of the menu when the mission has no location.
+TEST_F(GameMenusTest, ARestartRequestReloadsTheMissionsLevelOnTheNextFrame) {
+  Game game;
+  game.Start();
+  for (int frame = 0; frame < 3; ++frame) game.Update();
+  MissionManager* missions = MissionManager::Instance();
+  ASSERT_NE(missions, nullptr);
+  testkit::LevelDataWriter data;
+  data.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"name", "mvl"}});
+  data.Level({{"index", "1"}, {"name", "demo"}, {"location", "mvl"}, {"type", "Finite"}},
+             {{{"type", "Collect"}, {"n", "5"}}});
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(data.Text().c_str()));
+  missions->LoadLevelData(document);
+  struct Case {
+    std::int32_t mission;
+    const char* scene;
+    std::int32_t next;
+  } cases[] = {{1, "mvl.bmirel", GS_Loading::kLevel}, {7, "menu.bmirel", GS_Loading::kLobby}};
+  ScreenLayer& layer = game.GetScreenManager()->Layer(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mission);
+    missions->SetCurrentMission(c.mission);
+    InLevelHooks::Get().RequestRestart();
+    EXPECT_TRUE(game.restartRequested);
+    game.Update();
+    EXPECT_FALSE(game.restartRequested);
+    const auto* loading = static_cast<const GS_Loading*>(layer.Stack().back().get());
+    ASSERT_EQ(loading->id, GS_Loading::kStateId);
+    EXPECT_EQ(std::string(loading->scene.View()), c.scene);
+    EXPECT_EQ(loading->nextScreen, c.next);
+    EXPECT_EQ(loading->reserved, 34);
+    for (const ScreenPtr& screen : layer.Stack())
+      EXPECT_TRUE(screen.get() == loading || (screen->lifeFlags & ScreenBase::kCloseRequested)) << screen->id;
+  }
   game.Shutdown();
 }
 

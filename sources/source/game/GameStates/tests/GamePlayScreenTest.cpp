@@ -64,6 +64,13 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
     gameplay_ = std::make_shared<GS_GamePlay>();
     screens_.QueueScreen(gameplay_, 0);
     screens_.Update(0);
+    DropStartCountdown();
+  }
+  // The gameplay's entry queues the start countdown with its bars: they are taken away at once.
+  void DropStartCountdown() {
+    for (const ScreenPtr& screen : screens_.Layer(0).Stack())
+      if (screen->id == 37 || screen->id == 38) screen->lifeFlags |= ScreenBase::kCloseRequested;
+    screens_.Update(0);
   }
   ~GamePlayScreenTest() override {
     screens_.Layer(0).Flush();
@@ -132,6 +139,8 @@ TEST_F(GamePlayScreenTest, BackAndPauseAskTheHudForThePauseMenuOnlyWhereTheRunCa
     screens_.Layer(0).Flush();
     screens_.Layer(2).Flush();
     screens_.QueueScreen(gameplay_, 0);
+    screens_.Update(0);
+    DropStartCountdown();
     if (k.cover) screens_.QueueScreen(std::make_shared<TestScreen>(k.cover), 0);
     screens_.Update(0);
     if (k.popUp) screens_.QueueScreen(std::make_shared<TestScreen>(1), 2);

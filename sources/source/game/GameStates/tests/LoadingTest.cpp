@@ -20,6 +20,8 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/GameTime.h"
 #include "GameStates/GS_Gacha.h"
+#include "GameStates/GS_Cinematic.h"
+#include "GameStates/GS_Countdown.h"
 #include "GameStates/GS_GamePlay.h"
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_MainMenu.h"
@@ -130,8 +132,11 @@ TEST_F(LoadingTest, ALevelToRunIsLoadedHeldStartedAndPlayedThroughTheGameplayScr
   EXPECT_NE(TrailPool::Instance(), nullptr);
   ASSERT_NE(missions_.GetCurrentLevelDefinition(), nullptr);
   EXPECT_EQ(missions_.GetCurrentLevelDefinition()->loopsCount, 3);
-  // The loading screen closed and the gameplay screen took its place.
-  EXPECT_EQ(TopId(), GS_GamePlay::kStateId);
+  // The loading screen closed and the gameplay screen took its place, under the start countdown and
+  // its cinematic bars.
+  EXPECT_EQ(TopId(), GS_Cinematic::kStateId);
+  ASSERT_GE(screens_->Layer(0).Stack().size(), 3u);
+  EXPECT_EQ(screens_->Layer(0).Stack()[screens_->Layer(0).Stack().size() - 3]->id, GS_GamePlay::kStateId);
   ASSERT_NE(GS_GamePlay::Instance(), nullptr);
 
   // The gameplay screen updates the level with the frame state's time.
@@ -343,16 +348,18 @@ TEST_F(LoadingTest, ALevelLoadsThroughItsStepsAndEndsWithThePreparedGameplayStat
   EXPECT_EQ(log.Count("[GS_Loading] 100% (0 steps left)"), 1u);
   ASSERT_NE(loading->Job()->gameplay, nullptr);
   screens_->Update(16);
-  EXPECT_EQ(TopId(), GS_GamePlay::kStateId);
+  EXPECT_EQ(TopId(), GS_Cinematic::kStateId) << "the start countdown's bars over the gameplay state";
   EXPECT_EQ(GS_GamePlay::Instance(), loading->Job()->gameplay.get());
   ASSERT_NE(held_, nullptr);
   ASSERT_NE(held_->GetRunHolder(), nullptr) << "prepared: the run is set up";
   EXPECT_NE(held_->GetRunHolder()->GetGameMode(), nullptr);
   EXPECT_LT(held_->fadeTween.current, 0.5f);
-  // The finished loading screen stays under the screen it queued.
+  // The finished loading screen stays under the screen it queued (and the start countdown with its
+  // bars above that).
   const auto& stack = screens_->Layer(0).Stack();
-  ASSERT_EQ(stack.size(), 2u);
+  ASSERT_EQ(stack.size(), 4u);
   EXPECT_EQ(stack[0], loading);
+  EXPECT_EQ(stack[1]->id, GS_GamePlay::kStateId);
 }
 
 // What follows a load, by its next screen; a level's load that finds a gameplay state already there
@@ -370,7 +377,10 @@ TEST_F(LoadingTest, TheNextScreenTable) {
              false,
              {GS_Loading::kStateId, GS_MainMenu::kStateId, GS_LevelSelect::kStateId}},
         Case{GS_Loading::kLevelSelect, "menu.bmirel", false, {GS_Loading::kStateId, GS_LevelSelect::kStateId}},
-        Case{GS_Loading::kLevel, "run.bmirel", false, {GS_Loading::kStateId, GS_GamePlay::kStateId}},
+        Case{GS_Loading::kLevel,
+             "run.bmirel",
+             false,
+             {GS_Loading::kStateId, GS_GamePlay::kStateId, GS_Countdown::kStateId, GS_Cinematic::kStateId}},
         Case{GS_Loading::kLevelSelectGacha,
              "menu.bmirel",
              false,

@@ -121,6 +121,10 @@ class FakeTutorial : public TutorialHooks {
   void StartCharacterChapter(std::int32_t character) override {
     calls.push_back("character " + std::to_string(character));
   }
+  kiv::String CurrentChapter() const override { return kiv::String(); }
+  void CompleteChapter(const kiv::String& chapter, bool) override {
+    calls.push_back("complete " + std::string(chapter.View()));
+  }
   std::vector<std::string> calls;
 };
 

@@ -24,6 +24,8 @@ TEST(PointcutScreensTest, TheMenusEnterTheirSectionsAndTheLaunchGoesOnce) {
   levelSelect->OnEnter(0);
   auto pauseMenu = std::make_shared<GS_PauseMenu>(nullptr);
   pauseMenu->OnEnter(0);
+  pauseMenu->Show();
+  pauseMenu->Hide();
   pauseMenu->OnExit();
   std::vector<std::string> fired;
   for (const testkit::ScreenHarness::Pointcut& p : h.TakePointcuts()) {

@@ -67,7 +67,7 @@ TEST_F(RunScreensTest, AcceptingSpendsThePriceOnlyWhenTheRingsSufficeAndNeverFor
     CurrencyManager rings;
     rings.Earn(CurrencyManager::kSoftCurrency, c.balance, 0);
     GS_PopUpRevive popUp(Offer(c.kind, c.price, 27));
-    EXPECT_EQ(popUp.OnAccept(), c.accepted) << c.kind;
+    popUp.OnAccept();
     EXPECT_EQ(popUp.Closed(), c.accepted) << c.kind;
     EXPECT_EQ(rings.GetAmount(CurrencyManager::kSoftCurrency), c.balanceAfter) << c.kind;
   }

@@ -820,6 +820,8 @@ TEST_F(TeamLaunchTest, CentringAnOwnedCharacterStartsItsChapterAndMakesItCurrent
     void StartChapter(const kiv::String&) override {}
     void SkipChapter(const kiv::String&, std::int32_t) override {}
     void StartCharacterChapter(std::int32_t character) override { characters.push_back(character); }
+    kiv::String CurrentChapter() const override { return kiv::String(); }
+    void CompleteChapter(const kiv::String&, bool) override {}
     std::vector<std::int32_t> characters;
   } tutorial;
   TutorialHooks::Install(&tutorial);

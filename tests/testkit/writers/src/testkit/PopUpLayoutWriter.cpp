@@ -390,4 +390,80 @@ std::string TutorialPopUpFile(const PopUpLayoutStyle& style) {
                   "tutorial_popup");
 }
 
+std::vector<std::string> RunPopUpNodes(const PopUpLayoutStyle& style, const std::string& countdownStyle) {
+  // The countdown: its label, a direct child, across the middle of the screen.
+  WickNode label("Label", "label_countdown");
+  label.properties.Numbers("MinSize", {160 * style.unit, 160 * style.unit})
+      .Numbers("StretchFactor", {0})
+      .Text("TestString", "3");
+  if (!countdownStyle.empty()) label.properties.Path("TextStyle", countdownStyle);
+  WickNode countdown("VerticalContainer", "countdown");
+  countdown.children = {Spring("VerticalSpring", "top").Bytes(), label.Bytes(),
+                        Spring("VerticalSpring", "bottom").Bytes()};
+  // The revive offer: the message's widgets, the balance (and its red form), the hint column and
+  // the three buttons.
+  std::vector<std::string> content = MessageContent(style, {});
+  content.pop_back();
+  WickNode red("SequenceContainer", "red_container");
+  red.properties.Numbers("StretchFactor", {0});
+  red.children = {Label(style, "ring_values_red", "", 30).Bytes()};
+  content.push_back(Row("rings", {Label(style, "ring_values", "", 30).Bytes(), red.Bytes()}).Bytes());
+  WickNode hint("TextArea", "TextArea");
+  hint.properties.Numbers("MinSize", {0, 40 * style.unit}).Numbers("StretchFactor", {1});
+  if (!style.textStyle.empty()) hint.properties.Path("TextStyle", style.textStyle);
+  WickNode sc("VerticalContainer", "sc");
+  sc.properties.Numbers("StretchFactor", {1});
+  sc.children = {hint.Bytes()};
+  content.push_back(sc.Bytes());
+  content.push_back(Row("buttons", {Button(style, "btn_accept").Bytes(), Button(style, "btn_close").Bytes(),
+                                    Button(style, "btn_OK").Bytes()})
+                        .Bytes());
+  return {countdown.Bytes(), PopUp(style, "generic_revive", content).Bytes()};
+}
+
+std::string CinematicFile(const std::string& barSprite, const double (&barColour)[4]) {
+  const auto bar = [&](const char* name) {
+    WickNode node = Face(name, barSprite, barColour);
+    node.properties.Numbers("StretchFactor", {1});
+    return node.Bytes();
+  };
+  WickNode center("StackContainer", "center");
+  center.properties.Numbers("StretchFactor", {8});
+  WickNode controls("VerticalContainer", "controls");
+  controls.children = {bar("up"), center.Bytes(), bar("down")};
+  return WickFile({controls.Bytes()}, "cinematic");
+}
+
+std::string PauseMenuFile(const PopUpLayoutStyle& style) {
+  MissionInfoLayout goals;
+  goals.style = style;
+  std::vector<std::string> rows;
+  for (int i = 0; i < 3; ++i)
+    rows.push_back(Box("StackContainer", "objective_" + std::to_string(i), {GoalItem(goals).Bytes()}).Bytes());
+  WickNode defaultPanel("VerticalContainer", "default");
+  defaultPanel.properties.Numbers("StretchFactor", {1});
+  defaultPanel.children = {
+      Row("title", {Label(style, "txt_level_index", "", 40).Bytes(), Label(style, "txt_caption", "", 40).Bytes()})
+          .Bytes(),
+      Label(style, "txt_level_name", "", 30).Bytes(), Label(style, "txt_location", "", 24).Bytes(),
+      Box("VerticalContainer", "mc_objectives_2", {}).Bytes(),
+      Box("VerticalContainer", "mc_objectives_3", rows).Bytes()};
+  WickNode tutorial("VerticalContainer", "tutorial");
+  tutorial.properties.Numbers("StretchFactor", {1});
+  tutorial.children = {Label(style, "txt_tutorial", "$STR_TUTORIAL_PAUSE_BODY", 30).Bytes()};
+  WickNode levelInfo("StackContainer", "mc_level_info");
+  levelInfo.properties.Numbers("StretchFactor", {1});
+  levelInfo.children = {defaultPanel.Bytes(), tutorial.Bytes()};
+  WickNode content("VerticalContainer", "mc_content");
+  content.properties.Numbers("StretchFactor", {1});
+  // The buttons first, so that they stay on screen whatever room the mission panel takes.
+  content.children = {
+      Row("buttons",
+          {Button(style, "btn_resume", "$STR_RESUME").Bytes(), Button(style, "btn_options", "$STR_OPTIONS").Bytes(),
+           Button(style, "btn_retry", "$STR_RETRY").Bytes(), Button(style, "btn_quit", "$STR_QUIT").Bytes()})
+          .Bytes(),
+      levelInfo.Bytes()};
+  return WickFile({PopUp(style, "pause", {content.Bytes()}, false).Bytes()}, "ingame");
+}
+
 }  // namespace testkit

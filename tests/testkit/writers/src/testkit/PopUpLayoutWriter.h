@@ -71,4 +71,18 @@ std::string TutorialPopUpFile(const PopUpLayoutStyle& style);
 // top bar node given (none when empty).
 std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar);
 
+// The run's pop-up nodes for "popups": "countdown" (the label "label_countdown", in the text style
+// given, empty: the GUI's default) and "generic_revive" (the message's widgets, "ring_values",
+// "red_container" with "ring_values_red", the column "sc" with its "TextArea", and "btn_accept",
+// "btn_close" and "btn_OK").
+std::vector<std::string> RunPopUpNodes(const PopUpLayoutStyle& style, const std::string& countdownStyle);
+// "cinematic": "controls", the bars "up" and "down" (the sprite, or the flat colour without one;
+// stretch 1) around "center" (stretch 8).
+std::string CinematicFile(const std::string& barSprite, const double (&barColour)[4]);
+// "ingame": the pause menu "pause": "mc_content" with the buttons' row ("btn_resume",
+// "btn_options", "btn_retry", "btn_quit") above "mc_level_info" ("default": "txt_level_index",
+// "txt_caption", "txt_level_name", "txt_location", "mc_objectives_2", "mc_objectives_3" with three
+// goal items "objective_%d"; "tutorial").
+std::string PauseMenuFile(const PopUpLayoutStyle& style);
+
 }  // namespace testkit

@@ -138,6 +138,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   // time and sounds (and the level the loading screen hands it) and the game states' screens sit
   // above the composition and are handed to it.
   gameTime_ = std::make_unique<GameTimeService>(*this);
+  InLevelHooks::Install(gameTime_.get());
   loadingHooks_ = std::make_unique<GameLoadingHooks>(*this);
   GS_PopUpRateGame::SetServices(loadingHooks_.get());
   runScreens_ = std::make_unique<RunScreensService>();
@@ -206,6 +207,7 @@ Game::~Game() {
   if (g_game == this) {
     g_game = nullptr;
     SetAppModeFlagReceiver(nullptr);
+    InLevelHooks::Install(nullptr);
   }
 }
 

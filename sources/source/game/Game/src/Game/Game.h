@@ -338,6 +338,8 @@ class Game : public kiv::Application {
   bool firstStart = false;
   std::int64_t lastFrameTime = 0;  // microseconds
   bool levelPaused = false;
+  // Set by the pause menu's restart: the next frame reloads the current mission's level.
+  bool restartRequested = false;
   kiv::FrameTimer frameTimer;
   bool gameOptionsReady = false;
   RenderToggles renderToggles;
@@ -433,6 +435,9 @@ class Game : public kiv::Application {
   void PurgeMemory();
   void UpdateAudioListener();
   void ServeEditorLink();
+  // The restart request's branch of the frame: layer 0 gives way to the loading screen of the
+  // current mission's level (the menu's without a location), unless the level editor's link runs.
+  void RestartLevel();
   void Render();
 
   std::unique_ptr<GameOptions> gameOptions_;

@@ -32,7 +32,9 @@
 #include "Game/GuiLayers.h"
 #include "Online/SettingsStore.h"
 #include "GameStates/GS_LanguageSelectionScreen.h"
+#include "GameStates/GS_GamePlay.h"
 #include "GameStates/GS_Loading.h"
+#include "GameStates/GS_TeamProfile.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
@@ -205,10 +207,12 @@ void Game::PurgeMemory() {
 
 void Game::UpdateAudioListener() {
   // Without a level there is no scene camera: the listener stands at the origin and faces along
-  // the camera convention's forward.
+  // the camera convention's forward; the gameplay state puts it at the level's camera.
   if (!soundMgr_) return;
-  pell::GetPellEngine()->SetListenerPosition(0.0f, 0.0f, 0.0f);
-  soundMgr_->SetListenerOrientation(kListenerForward, kListenerUp);
+  if (!GS_GamePlay::running) {
+    pell::GetPellEngine()->SetListenerPosition(0.0f, 0.0f, 0.0f);
+    soundMgr_->SetListenerOrientation(kListenerForward, kListenerUp);
+  }
   soundMgr_->Update();
 }
 
@@ -240,6 +244,21 @@ void Game::ServeEditorLink() {
   // yet, so the reload goes to the menu.
   replaceLayer0(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, kMenuScene,
                                              GS_Loading::kLobby, 34));
+}
+
+void Game::RestartLevel() {
+  // The level editor's link reloads its own scene.
+  if (!screenManager_ || !services_ || !loadingHooks_ || (project_ && project_->IsParamServerListening())) return;
+  // The current mission's location scene; a mission without one goes back to the menu.
+  const kiv::String scene = GS_TeamProfile::MissionScene();
+  ScreenLayer& layer = screenManager_->Layer(0);
+  while (layer.PopTop()->id != 0) {
+  }
+  const bool toLevel = !scene.IsEmpty();
+  KIV_LOG(kiv::kLogInfo, "[Game] restart: '%s'", toLevel ? scene.CStr() : kMenuScene.CStr());
+  layer.Queue(std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary,
+                                           toLevel ? scene : kMenuScene,
+                                           toLevel ? GS_Loading::kLevel : GS_Loading::kLobby, 34));
 }
 
 void Game::Render() {
@@ -326,6 +345,11 @@ void Game::Update() {
     }
     saveResetPending = false;
     return;
+  }
+
+  if (restartRequested) {
+    restartRequested = false;
+    RestartLevel();
   }
 
   MeasureFrame();

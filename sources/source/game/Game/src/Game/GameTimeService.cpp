@@ -65,3 +65,19 @@ bool GameTimeService::ResetClasses() {
 }
 
 void GameTimeService::HoldLevel(std::unique_ptr<GameLevel> level) { game_.SetLevel(std::move(level)); }
+
+bool GameTimeService::IsLevelPaused() const { return game_.levelPaused; }
+
+void GameTimeService::SetLevelPaused(bool paused) { game_.levelPaused = paused; }
+
+void GameTimeService::RequestRestart() { game_.restartRequested = true; }
+
+TimeScaleState GameTimeService::GetTimeScale() const {
+  const SmoothValue& tween = game_.timeScaleTween;
+  return {game_.timeScaleAllowed, tween.duration, tween.target, tween.current};
+}
+
+void GameTimeService::SetTimeScale(const TimeScaleState& state) {
+  game_.timeScaleAllowed = state.overrideAllowed;
+  game_.SetTimeScale(state.durationMs, true, state.target, state.current);
+}

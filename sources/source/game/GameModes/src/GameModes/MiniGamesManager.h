@@ -64,6 +64,7 @@ class MiniGamesManager : public LevelManagerBase {
   bool HoldsRun() const;
 
   const std::shared_ptr<GradientWidget>& GetFadeWidget() const { return fadeWidget_; }
+  const std::shared_ptr<LabelWidget>& GetTitleLabel() const { return titleLabel_; }
 
   std::vector<MiniGameConfigEntity*> configs;
   // Set by the level scripts: whether mini-games may start, and the configuration waiting (null).

@@ -2,11 +2,19 @@
 // GS_GamePlay: the screen of a level being played. While it is on the screen stack the current
 // level is updated with the game's frame time and drawn through GameLevel::Render (the GUI is drawn
 // over it by the game's frame). The loading screen queues it once the level's steps are done; there
-// is at most one. The pause menu is the HUD's to open (its back and pause events ask the HUD); its
-// countdown and play-time counting come with the game states.
+// is at most one. Its entry queues the start countdown (with the cinematic bars over it); the run's
+// music plays whenever it is uncovered. In gameplay (application mode 4) it counts the profile's
+// play time and keeps the music at half the "MusicVolume" setting. The audio listener follows the
+// level's camera. The pause menu is the HUD's to open (its back and pause events ask the HUD).
+//
+// The equipped automatic boosters start at the first booster update after the start countdown: the
+// level updates its boosters only in gameplay, which begins when the countdown and its cinematic
+// bars are gone.
 #include <cstdint>
 
 #include "GameStates/GameState.h"
+#include "core/KivString.h"
+#include "core/Signal.h"
 
 class GS_GamePlay : public GameState {
  public:
@@ -22,23 +30,37 @@ class GS_GamePlay : public GameState {
 
   // The gameplay state, or null.
   static GS_GamePlay* Instance();
-  // The loading's last step for a level: the current level's run starts (the countdown comes with
-  // the game states: the game mode starts at once).
+  static constexpr const char* kBoosterHint = "tutorial_ingame_booster_hint";
+  // The music's share of the "MusicVolume" setting during gameplay.
+  static constexpr float kMusicShare = 0.5f;
+  // A paused track comes back over this many seconds.
+  static constexpr float kMusicResumeFadeS = 0.4f;
+
+  // The loading's last step for a level: the level definition's global script runs, the current
+  // level's run starts (the game mode starts at once and waits for gameplay) and its music track is
+  // taken from the level definition.
   void Prepare();
 
-  // Reports the gameplay mode while it is on the stack.
+  // Queues the start countdown and starts the run's boosters.
   void OnEnter(std::int32_t previous) override;
+  // The boosters end; rotation is allowed again.
   void OnExit() override;
-  // Uncovered again (the countdown, the pause menu or a pop-up left): the HUD's boosted looks and
-  // mission panel follow the buddies and mini-games (GameModeGUIBase::RefreshBoosted).
+  // Uncovered (the countdown, the pause menu or a pop-up left, or just pushed): touches cancelled,
+  // rotation locked once the run started, the HUD's layer shown and the gameplay reported, the HUD's
+  // boosted looks refreshed (GameModeGUIBase::RefreshBoosted), the run's music resumed or started.
   void OnActivate(std::int32_t previous) override;
-  // The back and pause events ask the HUD for the pause menu (GameModeGUIBase::RequestPause) while
-  // the run goes on, or after its end while a mini-game plays. Not handled: any event while a pop-up
-  // waits on stack layer 2; the pause event before the run started, under a countdown or result
-  // screen, or after the end. The back event is always handled once the run started (a finished
-  // run ignores it); before, it is handled and ignored.
+  // Covered: touches cancelled, gameplay no longer reported.
+  void OnDeactivate() override;
+  // Not handled: any event while a pop-up is queued or shown on stack layer 2. The back event: before
+  // the run started logged as refused; while a tutorial chapter runs or its pop-up is up nothing
+  // (refused with a log line under the booster hint); with a result screen on layer 0 the level is
+  // left for the menu; otherwise the pause menu while the run goes on or a mini-game plays, else
+  // refused. Always handled. The pause event (12): not handled before the start, under a countdown
+  // or result screen, or after the end without a playing mini-game; in a tutorial chapter not while
+  // its pop-up is up; otherwise the pause menu.
   bool HandleEvent(EventRecord& event) override;
-  // The current level's frame, with the frame state's scaled time.
+  // The shader clocks, the current level's frame, the audio listener; in gameplay the play time, the
+  // run's start and the music volume.
   void Update(std::uint32_t ms) override;
   // The current level drawn, then the 2-D painter flushed.
   void Render(ScreenRenderContext& context) override;
@@ -47,4 +69,12 @@ class GS_GamePlay : public GameState {
   static bool running;
   // Set by the first update in gameplay (application mode 4) in which the run is running.
   bool runStarted = false;
+  // The start countdown's finished signal was seen and the uncovering after it not yet.
+  bool countdownFinished = false;
+  bool prepared = false;
+  // Gameplay milliseconds not yet added to the profile's play time.
+  float playTimeCarry = 0.0f;
+  // The run's music (the level definition's track; the mini-games swap it while they run).
+  kiv::String musicTrack;
+  kiv::ScopedConnection countdownConnection;
 };

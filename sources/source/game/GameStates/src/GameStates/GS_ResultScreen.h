@@ -12,5 +12,8 @@ class GS_ResultScreen : public GameState {
 
   explicit GS_ResultScreen(bool tappedFlag) : GameState(kStateId), tapped(tappedFlag) {}
 
+  // Leaves the level: the menu's loading screen replaces the screens of layer 0.
+  void StartLoading();
+
   bool tapped;
 };

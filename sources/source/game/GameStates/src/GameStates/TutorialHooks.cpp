@@ -11,13 +11,18 @@ class AbsentTutorialHooks final : public TutorialHooks {
   void StartChapter(const kiv::String& chapter) override { Absent("start", chapter); }
   void SkipChapter(const kiv::String& chapter, std::int32_t) override { Absent("skip", chapter); }
   void StartCharacterChapter(std::int32_t) override { Absent("start", kiv::String("of a character")); }
+  kiv::String CurrentChapter() const override {
+    Absent("find", kiv::String("running"));
+    return kiv::String();
+  }
+  void CompleteChapter(const kiv::String& chapter, bool) override { Absent("complete", chapter); }
 
  private:
-  void Absent(const char* what, const kiv::String& chapter) {
+  void Absent(const char* what, const kiv::String& chapter) const {
     if (!logged_.exchange(true))
       KIV_LOG(kiv::kLogWarning, "no tutorial manager: cannot %s the chapter '%s'", what, chapter.CStr());
   }
-  std::atomic<bool> logged_ = false;
+  mutable std::atomic<bool> logged_ = false;
 };
 
 AbsentTutorialHooks g_absent;

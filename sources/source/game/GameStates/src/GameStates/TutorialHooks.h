@@ -1,7 +1,7 @@
 #pragma once
 // TutorialHooks: what the screens ask of the tutorial manager above them: start a chapter, or skip
-// it (the skip records the chapter as completed). The tutorial installs its manager at the game's
-// start; without one the absent hooks log once and do nothing.
+// it (the skip records the chapter as completed); which chapter runs, and its completion. The tutorial installs its
+// manager at the game's start; without one the absent hooks log once and do nothing.
 #include <cstdint>
 
 #include "core/KivString.h"
@@ -14,6 +14,11 @@ class TutorialHooks {
   virtual void SkipChapter(const kiv::String& chapter, std::int32_t saveProgress) = 0;
   // Starts the chapter of a character (1 to 8) unless it is completed; nothing for the hero (0).
   virtual void StartCharacterChapter(std::int32_t character) = 0;
+  // The running chapter's name; empty while none runs.
+  virtual kiv::String CurrentChapter() const = 0;
+  // Records the chapter as completed in the profile; the running chapter of that name ends (shown:
+  // its tutorial widget stays shown).
+  virtual void CompleteChapter(const kiv::String& chapter, bool shown) = 0;
 
   // The tutorial's hooks (null: the absent ones).
   static void Install(TutorialHooks* hooks);

@@ -49,3 +49,10 @@ void MgrTutorial::SkipChapter(const kiv::String& chapter, std::int32_t saveProgr
   PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
   if (profile) profile->SetTutorialChapterCompleted(chapter, true);
 }
+
+void MgrTutorial::CompleteChapter(const kiv::String& chapter, bool) {
+  KIV_LOG(kiv::kLogInfo, "[MgrTutorial] the chapter '%s' is completed", chapter.CStr());
+  ProfileManager* profiles = ProfileManager::Instance();
+  PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+  if (profile) profile->SetTutorialChapterCompleted(chapter, true);
+}

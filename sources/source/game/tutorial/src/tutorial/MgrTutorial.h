@@ -22,6 +22,10 @@ class MgrTutorial final : public TutorialHooks, public MissionGoalHooks {
   void SkipChapter(const kiv::String& chapter, std::int32_t saveProgress) override;
   // "Character_Type_Save_" and the character's name, for characters 1 to 8.
   void StartCharacterChapter(std::int32_t character) override;
+  // No chapter runs yet: the empty name.
+  kiv::String CurrentChapter() const override { return kiv::String(); }
+  // Records the chapter as completed in the profile.
+  void CompleteChapter(const kiv::String& chapter, bool shown) override;
   void OnTimedGoalShown() override { timedGoal = true; }
 
   // A goal row showed a goal with a time limit since the manager was made.

@@ -573,7 +573,13 @@ void GameModeGUIBase::RequestPause() {
   const ScreenPtr gameplay = screens->FindScreen(kGameplayScreen, 0);
   const ScreenPtr countdown = screens->FindScreen(kCountdownScreen, 0);
   if (!gameplay && !countdown) return;
-  if (countdown) countdown->lifeFlags |= ScreenBase::kCloseRequested;
+  if (countdown) {
+    countdown->lifeFlags |= ScreenBase::kCloseRequested;
+    // The cinematic bars the start countdown put over itself close with it and leave first, so the
+    // countdown's exit (its finished signal, the speed put back) follows theirs.
+    if (const ScreenPtr cinematic = screens->FindScreen(kCinematicScreen, 0))
+      cinematic->lifeFlags |= ScreenBase::kCloseRequested;
+  }
   const GameLevel* level = GameLevel::Current();
   const bool slotEnabled = !level || level->Mode().GameModeSlotEnabled();
   if (!slotEnabled || LayerShowsFirstChild(kTutorialLayer) || screens->FindScreen(kPauseScreen, 0)) return;
