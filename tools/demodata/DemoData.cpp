@@ -718,7 +718,15 @@ void AddRunTexts(testkit::TextsWriter& texts) {
       .Add("STR_POPUP_RESPAWN_NO_TIME_BODY", "Run on with %d more seconds?")
       .Add("STR_REVIVE_NO_RINGS", "You need %s more rings.")
       .Add("STR_REVIVE_NO_RINGS_TIME", "You need %s more rings.")
-      .Add("STR_REVIVE_POP_UP_YOU_SHOULD_FINISH_LEVEL", "Finish the course for your star!");
+      .Add("STR_REVIVE_POP_UP_YOU_SHOULD_FINISH_LEVEL", "Finish the course for your star!")
+      .Add("STR_REVIVE_POP_UP_ONLY_LEFT_TO_NEXT", "Only %s to the next star!")
+      .Add("STR_REVIVE_POP_UP_GOAL_COLLECT", "%s rings")
+      .Add("STR_REVIVE_POP_UP_GOAL_PERFECTRUN", "%s perfect runs")
+      .Add("STR_REVIVE_POP_UP_GOAL_DISTANCE", "%s m")
+      .Add("STR_REVIVE_POP_UP_GOAL_FINISHLINE", "%s finish lines")
+      .Add("STR_REVIVE_POP_UP_GOAL_DEFEAT", "%s enemies")
+      .Add("STR_REVIVE_POP_UP_GOAL_BONUSLEVELTRIGGERED", "%s bonus levels")
+      .Add("STR_REVIVE_POP_UP_HIT_BOSS_COUNT", "Only %d hits on the boss to the next star!");
 }
 
 }  // namespace
