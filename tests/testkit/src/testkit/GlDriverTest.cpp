@@ -2,6 +2,30 @@
 
 namespace testkit {
 
+const char* const kPlainColourTechnique = R"(<technique version="100">
+  <pass name="plain">
+    <uniforms>
+      <var name="worldViewProj" type="mat4" val="matrix.worldViewProj"/>
+      <var name="materialColor" type="vec4" val="material.color" default="1 1 1 1"/>
+    </uniforms>
+    <attributes><var name="position" val="mesh.positions" type="vec3"/></attributes>
+    <renderstate><culling val="false"/></renderstate>
+    <shader>
+      <vshader><![CDATA[
+attribute vec3 position;
+uniform mat4 worldViewProj;
+void main() { gl_Position = worldViewProj * vec4(position, 1.0); }
+]]></vshader>
+      <fshader><![CDATA[
+precision mediump float;
+uniform vec4 materialColor;
+void main() { gl_FragColor = vec4(materialColor.rgb, 1.0); }
+]]></fshader>
+    </shader>
+  </pass>
+</technique>
+)";
+
 using kiv::video::gl;
 using kiv::video::GLES20Interface;
 

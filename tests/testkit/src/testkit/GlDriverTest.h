@@ -72,6 +72,10 @@ class GlTechniquesTest : public GlDriverTest {
   TempDir dir_;
 };
 
+// A technique text ("<technique>") that draws each mesh in its material's colour, opaque, both
+// faces: scenes whose pixels a test checks by colour.
+extern const char* const kPlainColourTechnique;
+
 // A program with inputs "a_position" (vec4) and "a_uv" (vec2) that draws texture unit 0 at the uv
 // (textured) or the uv as red and green (not textured), made on the current context; the caller
 // deletes it.

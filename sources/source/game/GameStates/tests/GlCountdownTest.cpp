@@ -19,6 +19,7 @@
 #include "scene/ModelLoader.h"
 #include "stream/StreamManager.h"
 #include "testkit/Fonts.h"
+#include "testkit/GlDriverTest.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/ModelWriter.h"
@@ -30,31 +31,6 @@
 #include "video/Painter.h"
 
 namespace {
-
-// The material colour, nothing else.
-constexpr const char* kPlainTechnique = R"(<technique version="100">
-  <pass name="plain">
-    <uniforms>
-      <var name="worldViewProj" type="mat4" val="matrix.worldViewProj"/>
-      <var name="materialColor" type="vec4" val="material.color" default="1 1 1 1"/>
-    </uniforms>
-    <attributes><var name="position" val="mesh.positions" type="vec3"/></attributes>
-    <renderstate><culling val="false"/></renderstate>
-    <shader>
-      <vshader><![CDATA[
-attribute vec3 position;
-uniform mat4 worldViewProj;
-void main() { gl_Position = worldViewProj * vec4(position, 1.0); }
-]]></vshader>
-      <fshader><![CDATA[
-precision mediump float;
-uniform vec4 materialColor;
-void main() { gl_FragColor = vec4(materialColor.rgb, 1.0); }
-]]></fshader>
-    </shader>
-  </pass>
-</technique>
-)";
 
 class GlCountdown : public testkit::GlGuiFixture {
  protected:
@@ -68,7 +44,7 @@ class GlCountdown : public testkit::GlGuiFixture {
     Layers().GetRoot()->SetSize(Gui().screenSize);
     ScreenRoot::SetLayers(&Layers());
     // The level: a wall of 80 x 80 across the whole view in (200, 150, 100).
-    File("plain.xml", kPlainTechnique);
+    File("plain.xml", testkit::kPlainColourTechnique);
     File("wall.kob", testkit::WriteModel(
                          testkit::SimpleModel({-40, 0, -40, 40, 0, -40, -40, 0, 40, 40, 0, 40}, {0, 1, 2, 2, 1, 3})));
     harness_ = std::make_unique<testkit::LevelHarness>();

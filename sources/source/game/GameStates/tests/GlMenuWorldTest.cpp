@@ -23,37 +23,12 @@
 
 namespace {
 
-// The material colour, nothing else.
-constexpr const char* kPlainTechnique = R"(<technique version="100">
-  <pass name="plain">
-    <uniforms>
-      <var name="worldViewProj" type="mat4" val="matrix.worldViewProj"/>
-      <var name="materialColor" type="vec4" val="material.color" default="1 1 1 1"/>
-    </uniforms>
-    <attributes><var name="position" val="mesh.positions" type="vec3"/></attributes>
-    <renderstate><culling val="false"/></renderstate>
-    <shader>
-      <vshader><![CDATA[
-attribute vec3 position;
-uniform mat4 worldViewProj;
-void main() { gl_Position = worldViewProj * vec4(position, 1.0); }
-]]></vshader>
-      <fshader><![CDATA[
-precision mediump float;
-uniform vec4 materialColor;
-void main() { gl_FragColor = vec4(materialColor.rgb, 1.0); }
-]]></fshader>
-    </shader>
-  </pass>
-</technique>
-)";
-
 class GlMenuWorld : public testkit::GlTechniquesTest {
  protected:
   void SetUp() override {
     testkit::GlTechniquesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    File("plain.xml", kPlainTechnique);
+    File("plain.xml", testkit::kPlainColourTechnique);
     // A wall of 80 x 80 across the whole view.
     File("wall.kob", testkit::WriteModel(
                          testkit::SimpleModel({-40, 0, -40, 40, 0, -40, -40, 0, 40, 40, 0, 40}, {0, 1, 2, 2, 1, 3})));
