@@ -260,6 +260,19 @@ TEST_F(AppTrackingManagerTest, StoredParametersThatAreNotAnObjectOfObjectsAreDro
   }
 }
 
+TEST_F(AppTrackingManagerTest, AStoredNumberBeyondTheFloatRangeIsLeftOutAndTheStorageStaysReadable) {
+  AppTrackingManager manager;
+  manager.SetParamsStorage("{\"m\":{\"big\":1e300,\"ok\":2.5}}");
+  TrackingParams loaded;
+  manager.LoadStoredParams("m", loaded);
+  ASSERT_EQ(loaded.params.size(), 1u);
+  EXPECT_EQ(loaded.params.begin()->first, "ok");
+  manager.StoreParams("m", loaded);
+  TrackingParams again;
+  manager.LoadStoredParams("m", again);
+  EXPECT_EQ(again.params.size(), 1u) << manager.ParamsStorage();
+}
+
 TEST_F(AppTrackingManagerTest, PurchasesAreSignalledInTheNextActiveFrame) {
   AppTrackingManager manager;
   std::vector<std::pair<std::string, std::int32_t>> heard;

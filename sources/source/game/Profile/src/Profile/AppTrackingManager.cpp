@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -319,7 +320,9 @@ void AppTrackingManager::LoadStoredParams(const std::string& key, TrackingParams
     } else if (value.type() == Json::uintValue) {
       target.SetInt(name, static_cast<std::int32_t>(static_cast<std::uint32_t>(value.asUInt64())));
     } else if (value.type() == Json::realValue) {
-      target.SetValue(name, static_cast<float>(value.asDouble()));
+      // A number beyond the float range would come back as an infinity, which stored JSON cannot hold.
+      const auto number = static_cast<float>(value.asDouble());
+      if (std::isfinite(number)) target.SetValue(name, number);
     } else if (value.isString()) {
       target.SetString(name, value.asString());
     }
