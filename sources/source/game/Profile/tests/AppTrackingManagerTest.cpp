@@ -232,7 +232,8 @@ TEST_F(AppTrackingManagerTest, TheRecordIsWrittenOnlyAboveTenMiBPrivatelyAndSurv
 }
 
 TEST_F(AppTrackingManagerTest, StoredParametersThatAreNotAnObjectOfObjectsAreDropped) {
-  for (const char* text : {"[1,2]", "{\"pilvo_message\":3}", "not json", "{\"a\":{\"b\":1},\"c\":[]}"}) {
+  for (const char* text :
+       {"[1,2]", "{\"pilvo_message\":3}", "not json", "{\"a\":{\"b\":1},\"c\":[]}", "{\"a\\u0000\":{\"b\":1}}"}) {
     SCOPED_TRACE(text);
     RecordDB record;
     record.name = "tracking";

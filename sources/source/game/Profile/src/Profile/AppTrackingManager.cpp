@@ -63,6 +63,13 @@ Json::Value ParseStorage(const std::string& text) {
              key.c_str());
       return Json::Value();
     }
+    // The game's keys are plain names: one holding a zero byte would be cut short by the next reading
+    // and fall together with another set.
+    if (key.find('\0') != std::string::npos) {
+      Report(kiv::kLogWarning,
+             "[AppTrackingManager][W] The stored parameters name a set with a zero byte; the storage is dropped.");
+      return Json::Value();
+    }
   }
   return root;
 }
