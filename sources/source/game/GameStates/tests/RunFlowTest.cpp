@@ -30,6 +30,7 @@
 #include "GameStates/StartupScreens.h"
 #include "GameStates/TutorialHooks.h"
 #include "KivSystem/Application.h"
+#include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
@@ -413,6 +414,58 @@ TEST_F(PauseMenuTest, BackAndPauseResumeThroughTheResumeCountdownExceptUnderAPop
       for (std::int32_t layer : {2, 0}) h_.Screens().Layer(layer).Flush();
     }
   }
+}
+
+TEST_F(PauseMenuTest, TheTrackingHubHearsTheResumeTheQuitAndTheRestartAnsweredYesAndABoughtRevive) {
+  AppTrackingManager tracking;
+  TrackingMgr& hub = tracking.Hub();
+  std::vector<std::string> heard;
+  kiv::ScopedConnection resumed = hub.sigPauseMenuResume.Connect([&] { heard.push_back("resume"); });
+  kiv::ScopedConnection quit = hub.sigMissionQuit.Connect([&] { heard.push_back("quit"); });
+  kiv::ScopedConnection restarted = hub.sigMissionRestart.Connect([&] { heard.push_back("restart"); });
+  kiv::ScopedConnection revived = hub.sigReviveBought.Connect([&](std::int32_t kind, std::int32_t cost) {
+    heard.push_back("revive " + std::to_string(kind) + " " + std::to_string(cost));
+  });
+  struct Case {
+    const char* what;
+    std::int32_t quit, restart;
+    bool back;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"quit, no", 2, 0, false, {}},
+      {"quit, yes", 1, 0, false, {"quit"}},
+      {"restart, no", 0, 2, false, {}},
+      {"restart, yes", 0, 1, false, {"restart"}},
+      {"back resumes", 0, 0, true, {"resume"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    heard.clear();
+    auto menu = Queue<GS_PauseMenu>(std::make_shared<std::int32_t>(0));
+    h_.Frame(0);
+    *menu->quitAnswer = c.quit;
+    *menu->restartAnswer = c.restart;
+    if (c.back) {
+      EventRecord record;
+      record.type = GS_PauseMenu::kBackEvent;
+      menu->HandleEvent(record);
+    }
+    h_.Frame(16);
+    EXPECT_EQ(heard, c.heard);
+    h_.Screens().Layer(0).Flush();
+  }
+
+  heard.clear();
+  h_.Currencies().Earn(CurrencyManager::kSoftCurrency, 40, 0);
+  ReviveOffer offer;
+  offer.kind = 1;
+  offer.price = 100;
+  GS_PopUpRevive popUp(offer);
+  popUp.OnAccept();  // 40 rings do not pay 100: nothing is bought
+  EXPECT_TRUE(heard.empty());
+  h_.Currencies().Earn(CurrencyManager::kSoftCurrency, 100, 0);
+  popUp.OnAccept();
+  EXPECT_EQ(heard, (std::vector<std::string>{"revive 1 100"}));
 }
 
 TEST_F(PauseMenuTest, LeavingDropsAPlayingMiniGameOnly) {

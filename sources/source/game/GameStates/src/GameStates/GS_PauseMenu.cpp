@@ -150,6 +150,7 @@ void GS_PauseMenu::Resume() {
   KIV_LOG(kiv::kLogInfo, "[GS_PauseMenu] resume: the resume countdown runs");
   GS_PopUp::PlaySound(kiv::String("sfx_ui_select"));
   if (result_) *result_ = 1;
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigPauseMenuResume.Emit();
   QueueAnimated(std::make_shared<GS_Countdown>(true));
   RequestClose();
 }
@@ -200,6 +201,7 @@ void GS_PauseMenu::Update(std::uint32_t ms) {
   if (*quitAnswer != 0) {
     BindButtons();
     if (*quitAnswer == kYes) {
+      if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigMissionQuit.Emit();
       EndRunForLeaving();
       if (InBasicControlsChapter()) {
         TutorialHooks::Get().CompleteChapter(kiv::String(kBasicControlsChapter), false);
@@ -215,6 +217,7 @@ void GS_PauseMenu::Update(std::uint32_t ms) {
   if (*restartAnswer != 0) {
     BindButtons();
     if (*restartAnswer == kYes) {
+      if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigMissionRestart.Emit();
       EndRunForLeaving();
       InLevelHooks::Get().RequestRestart();
       RequestClose();

@@ -20,6 +20,7 @@
 #include "GameStates/InLevelHooks.h"
 #include "GameStates/WidgetFind.h"
 #include "Goals/MgrGoals.h"
+#include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
@@ -258,6 +259,7 @@ void GS_PopUpRevive::OnAccept() {
   if (Closed() || (!TimeMode(mode) && !DeathMode(mode))) return;
   CurrencyManager* currencies = CurrencyManager::Instance();
   if (!currencies || currencies->Spend(CurrencyManager::kSoftCurrency, offer_.price, kSpendReason, false) != 0) return;
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigReviveBought.Emit(mode, offer_.price);
   PlaySound(GlobalSoundParams::SoundName("ui_buy"));
   GS_PopUpConfirmation::OnAccept();
   GameModeNormalSP* run = GameModeNormalSP::Instance();
