@@ -355,15 +355,19 @@ void SocialEventsManagerImpl::SaveLocalState() {
   }
 }
 
-void SocialEventsManagerImpl::NotifyListeners(Notice notice, const SocialEventList& events) {
-  std::vector<std::weak_ptr<SocialEventsListener>> listeners;
-  {
-    std::lock_guard<std::mutex> lock(listenersLock_);
-    listeners = listeners_;
+std::vector<std::shared_ptr<SocialEventsListener>> SocialEventsManagerImpl::LiveListeners() {
+  // Listeners are called outside the lock, so one may add or remove listeners from its callback.
+  std::vector<std::shared_ptr<SocialEventsListener>> live;
+  std::lock_guard<std::mutex> lock(listenersLock_);
+  live.reserve(listeners_.size());
+  for (const std::weak_ptr<SocialEventsListener>& held : listeners_) {
+    if (std::shared_ptr<SocialEventsListener> listener = held.lock()) live.push_back(std::move(listener));
   }
-  for (const std::weak_ptr<SocialEventsListener>& held : listeners) {
-    const std::shared_ptr<SocialEventsListener> listener = held.lock();
-    if (!listener) continue;
+  return live;
+}
+
+void SocialEventsManagerImpl::NotifyListeners(Notice notice, const SocialEventList& events) {
+  for (const std::shared_ptr<SocialEventsListener>& listener : LiveListeners()) {
     const SocialEventList copy = events;
     switch (notice) {
       case Notice::kUpdated:

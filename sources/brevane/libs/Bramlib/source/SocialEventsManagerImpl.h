@@ -140,6 +140,8 @@ class SocialEventsManagerImpl {
   void UploadSummary();
   void TrackEvent(const std::string& eventId, const SocialEvent& event);
   enum class Notice { kUpdated, kAdded, kRemoved };
+  // The listeners still alive, taken under the lock and returned in the order they were added.
+  std::vector<std::shared_ptr<SocialEventsListener>> LiveListeners();
   void NotifyListeners(Notice notice, const SocialEventList& events);
 
  private:

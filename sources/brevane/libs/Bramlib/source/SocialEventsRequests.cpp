@@ -367,14 +367,7 @@ void SocialEventsManagerImpl::MergeEvents(const std::vector<std::shared_ptr<Soci
   }
   SaveLocalState();
 
-  std::vector<std::weak_ptr<SocialEventsListener>> listeners;
-  {
-    std::lock_guard<std::mutex> lock(listenersLock_);
-    listeners = listeners_;
-  }
-  for (const std::weak_ptr<SocialEventsListener>& held : listeners) {
-    const std::shared_ptr<SocialEventsListener> listener = held.lock();
-    if (!listener) continue;
+  for (const std::shared_ptr<SocialEventsListener>& listener : LiveListeners()) {
     if (!added.empty()) listener->OnEventsAdded(SocialEventList(added));
     if (!updated.empty()) listener->OnEventsUpdated(SocialEventList(updated));
     if (!removed.empty()) listener->OnEventsRemoved(SocialEventList(removed));
