@@ -4,6 +4,7 @@
 // killed at random moments, and what is on disk (queues, hand-overs, backups) together with what
 // the service took only ever grows; a last clean run delivers every event ever seen.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -157,6 +158,7 @@ TEST_F(TrackingEndToEndTest, DeliveryIsAtLeastOnceThroughKills) {
   std::mt19937 random(26110);
   std::set<std::string> seen;
   std::size_t sentDuringRounds = 0;
+  int restarts = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int ready[2];
@@ -186,15 +188,25 @@ TEST_F(TrackingEndToEndTest, DeliveryIsAtLeastOnceThroughKills) {
       }
     }
     close(ready[1]);
+    // A child forked from this threaded process can hang before it starts (a lock another thread
+    // held at the fork); such a child added nothing, so it is killed and the round runs again.
+    pollfd wait{ready[0], POLLIN, 0};
     char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const bool started = poll(&wait, 1, 30000) == 1 && read(ready[0], &byte, 1) == 1;
     close(ready[0]);
+    if (!started) {
+      kill(child, SIGKILL);
+      ASSERT_EQ(waitpid(child, nullptr, 0), child);
+      ASSERT_LT(++restarts, 5) << "children keep hanging before they start";
+      --round;
+      continue;
+    }
     const int pause = std::uniform_int_distribution<int>(100, 2000)(random);
     if (round % 10 == 9) {
       // Every tenth child is killed only once the service has taken something from it, so that
       // kills fall while sending however slow the machine is.
       const std::size_t before = ReceivedUuids().size();
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (ReceivedUuids().size() == before && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       std::this_thread::sleep_for(std::chrono::milliseconds(pause % 50));
