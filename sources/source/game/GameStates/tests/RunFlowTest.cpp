@@ -28,6 +28,7 @@
 #include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "GameStates/RunScreensService.h"
 #include "GameStates/StartupScreens.h"
+#include "GameStates/StoryDialogMgr.h"
 #include "GameStates/TutorialHooks.h"
 #include "KivSystem/Application.h"
 #include "Profile/AppTrackingManager.h"
@@ -372,14 +373,31 @@ TEST_F(PauseMenuTest, QuitYesLoadsTheMenuAndNoOnlyRebindsTheButtons) {
 
 TEST_F(PauseMenuTest, QuittingTheBasicControlsChapterCompletesItAndMakesAStarlessFirstMissionCurrent) {
   tutorial_.chapter = "Basic_Controls_Save";
-  missions_.SetCurrentMission(3);
-  auto menu = Queue<GS_PauseMenu>(std::make_shared<std::int32_t>(0));
-  h_.Frame(0);
-  *menu->quitAnswer = 1;
-  h_.Frame(16);
-  EXPECT_EQ(tutorial_.completed, (std::vector<std::string>{"Basic_Controls_Save"}));
-  EXPECT_EQ(missions_.GetCurrentMission(), 1);
-  EXPECT_EQ(menus_.loads, (std::vector<std::string>{"menu.bmirel 0"}));
+  StoryDialogMgr dialogs;
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      R"(<dialogs><line mission_id="1" mission_status="mission_start" body_id="STR_HELLO"/></dialogs>)"));
+  ASSERT_TRUE(dialogs.LoadDocument(document));
+  // The first mission's dialog is selected for the way back unless it was seen.
+  for (bool seen : {false, true}) {
+    SCOPED_TRACE(seen ? "seen" : "unseen");
+    tutorial_.completed.clear();
+    menus_.loads.clear();
+    dialogs.SelectDialog(kiv::String());
+    if (seen) dialogs.MarkShown(kiv::String("mission_start_1"), true);
+    missions_.SetCurrentMission(3);
+    missions_.SetCurrentMission(0);  // no mission in progress
+    auto menu = Queue<GS_PauseMenu>(std::make_shared<std::int32_t>(0));
+    h_.Frame(0);
+    *menu->quitAnswer = 1;
+    h_.Frame(16);
+    EXPECT_EQ(tutorial_.completed, (std::vector<std::string>{"Basic_Controls_Save"}));
+    EXPECT_EQ(missions_.GetCurrentMission(), 1);
+    EXPECT_EQ(std::string(dialogs.CurrentKey().View()), seen ? "" : "mission_start_1");
+    EXPECT_EQ(menus_.loads, (std::vector<std::string>{"menu.bmirel 0"}));
+    h_.Screens().Layer(2).Flush();
+    h_.Screens().Layer(0).Flush();
+  }
 }
 
 TEST_F(PauseMenuTest, RestartYesAsksTheGameForTheRestartAndCloses) {
