@@ -29,6 +29,8 @@
 #include "GameStates/RunScreensService.h"
 #include "GameStates/StartupScreens.h"
 #include "GameStates/StoryDialogMgr.h"
+#include "Goals/GoalEvent.h"
+#include "Goals/MgrGoals.h"
 #include "GameStates/TutorialHooks.h"
 #include "KivSystem/Application.h"
 #include "Profile/AppTrackingManager.h"
@@ -38,9 +40,13 @@
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "Sound/MusicChannel.h"
+#include "Sound/SoundMgr.h"
+#include "testkit/SoundLayer.h"
+#include "pell.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "testkit/ControlsSceneWriter.h"
 #include "testkit/LevelDataWriter.h"
@@ -109,6 +115,9 @@ class StillMiniGame : public MiniGameBase {
 };
 
 std::vector<std::string>* g_flags = nullptr;
+
+// The engine's emitter states.
+constexpr std::int32_t kPlaying = 1, kFadingIn = 17, kFadingOut = 33, kPaused = 2;
 
 class RunFlow : public ::testing::Test {
  protected:
@@ -606,6 +615,79 @@ TEST_F(ReviveTest, TheHintNamesTheFirstOfTheOpenGoalsNearestToCompletion) {
     h_.Frame(0);
     h_.Screens().Layer(2).Flush();
   }
+}
+
+TEST_F(ReviveTest, InALoopedLevelWithANewStarTheHintAsksToFinishAndOnlyAcceptGivesTheObjectivesBack) {
+  testkit::LevelDataWriter data;
+  data.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"name", "mvl"}});
+  data.Level(
+      {{"index", "1"}, {"name", "run"}, {"location", "mvl"}, {"type", "Looped"}},
+      {{{"type", "Collect"}, {"n", "10"}}, {{"type", "Distance"}, {"n", "100"}}, {{"type", "Defeat"}, {"n", "4"}}});
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(data.Text().c_str()));
+  missions_.LoadLevelData(document);
+  missions_.SetCurrentMission(1);
+  MgrGoals goals;
+  goals.Init(missions_.GetMissionDefinition(1), 0);
+  goals.OnEvent(GoalEventRingsCollected(10));  // the first star is new in this run
+  ASSERT_NE(hud_, nullptr);
+  ASSERT_NE(hud_->GetRoot(), nullptr);
+  const std::shared_ptr<Widget> objectives = hud_->GetRoot()->FindDescendant(kiv::String("mc_objectives"));
+  ASSERT_NE(objectives, nullptr);
+  WidgetContainer* const home = objectives->GetParentPointer();
+  // Accept first: a decline leaves the panel with its pop-up.
+  for (bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "accepted" : "declined");
+    h_.Currencies().Earn(CurrencyManager::kSoftCurrency, 100, 0);
+    ReviveOffer offer;
+    offer.kind = 0;
+    offer.price = 100;
+    auto popUp = std::make_shared<GS_PopUpRevive>(offer);
+    h_.Screens().QueueScreen(popUp, 2);
+    h_.Frame(0);
+    EXPECT_EQ(std::string(popUp->HintText().View()), "$STR_REVIVE_POP_UP_YOU_SHOULD_FINISH_LEVEL");
+    ASSERT_TRUE(popUp->objectivesMoved);
+    const auto sc = std::static_pointer_cast<WidgetContainer>(popUp->Scene()->FindDescendant(kiv::String("sc")));
+    EXPECT_EQ(objectives->GetParentPointer(), sc.get()) << "the HUD's panel shows inside the offer";
+    if (accept)
+      popUp->OnAccept();
+    else
+      popUp->OnDecline();
+    h_.Frame(0);
+    EXPECT_TRUE(popUp->Closed());
+    EXPECT_EQ(objectives->GetParentPointer() == home, accept);
+    h_.Screens().Layer(2).Flush();
+  }
+}
+
+TEST_F(ReviveTest, TheOfferPausesAndResumesTheSoundEffectsOverHalfASecond) {
+  pell::PellEngine& engine = *pell::GetPellEngine();
+  // The engine takes at most 0.1 s a step: time passes in steps of 50 ms.
+  const auto advance = [this](int steps) {
+    for (int i = 0; i < steps; ++i) h_.Sound().Step(0.05f);
+  };
+  const pell::EmitterHandle effect = SoundMgr::Instance()->PlaySound(kiv::String("sfx_ui_select"), nullptr, 0.0f);
+  engine.SetLooping(effect, true);  // an effect that outlasts the offer
+  h_.Sound().Step(0.01f);
+  ASSERT_EQ(engine.GetEmitterState(effect), kPlaying);
+  h_.Currencies().Earn(CurrencyManager::kSoftCurrency, 100, 0);
+  ReviveOffer offer;
+  offer.kind = 0;
+  offer.price = 100;
+  auto popUp = std::make_shared<GS_PopUpRevive>(offer);
+  h_.Screens().QueueScreen(popUp, 2);
+  h_.Frame(0);
+  advance(9);
+  EXPECT_EQ(engine.GetEmitterState(effect), kFadingOut) << "still fading out at 0.45 s";
+  advance(3);
+  EXPECT_EQ(engine.GetEmitterState(effect), kPaused) << "paused by 0.6 s";
+  popUp->OnDecline();
+  h_.Frame(0);
+  // Half a second of fade-in: still rising at 0.45 s, playing by 0.6 s.
+  advance(9);
+  EXPECT_EQ(engine.GetEmitterState(effect), kFadingIn);
+  advance(3);
+  EXPECT_EQ(engine.GetEmitterState(effect), kPlaying);
 }
 
 TEST_F(GamePlayFlowTest, GameplayFramesCountWholePlaySecondsAndCarryTheRest) {
