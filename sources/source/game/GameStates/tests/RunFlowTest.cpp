@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Boosters/Booster.h"
+#include "Boosters/BoosterDef.h"
+#include "Boosters/BoosterControlService.h"
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Characters/CharactersManager.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GUI/HUD/HudService.h"
 #include "GameLevel/GameLevel.h"
@@ -48,12 +54,14 @@
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
+#include "testkit/BoosterPrototypes.h"
 #include "testkit/ControlsSceneWriter.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
 #include "testkit/PopUpLayoutWriter.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/ScreenHarness.h"
 #include "testkit/WickWriter.h"
 
@@ -145,6 +153,9 @@ class RunFlow : public ::testing::Test {
     level_.Add(level_test::Record("GlobalParams", "GlobalParams"));
     harness_.UseHud(hudService_);
     harness_.UseScreens(runScreens_);
+    // The level's booster updates reach the booster manager of the moment (none unless a test
+    // makes one).
+    harness_.UseBoosters(boosterControl_);
     harness_.UseGameMode();
     EXPECT_TRUE(level_.Load(harness_));
     harness_.Level().StartRun();
@@ -184,6 +195,7 @@ class RunFlow : public ::testing::Test {
   level_test::RecordLevel level_;
   HudService hudService_;
   RunScreensService runScreens_;
+  BoosterControlService boosterControl_;
   testkit::LevelHarness harness_;
   GameModeGUIBase* hud_ = nullptr;
 };
@@ -726,6 +738,55 @@ TEST_F(GamePlayFlowTest, WithoutAMusicVolumeSettingTheMusicPlaysAtHalfVolume) {
   ASSERT_FALSE(music.volumes.empty());
   EXPECT_FLOAT_EQ(music.volumes.front().volume, 0.5f);
   EXPECT_EQ(music.volumes.front().durationMs, 0);
+}
+
+TEST_F(GamePlayFlowTest, TheAutomaticBoostersStartAfterTheStartCountdownAndNotAgainAfterAResume) {
+  // The game's application mode follows the screens: gameplay while the gameplay screen is shown
+  // with nothing over it.
+  SetAppModeFlagReceiver([](AppModeFlag flag, bool on) {
+    if (flag == AppModeFlag::kGameplay)
+      LevelFrameState::Instance().applicationMode = on ? kiv::Application::kAppModeGameplay : 0;
+    if (flag == AppModeFlag::kCountdown && on) LevelFrameState::Instance().applicationMode = 0;
+  });
+  pugi::xml_document design;
+  ASSERT_TRUE(design.load_string(testkit::kBoosterDesign));
+  CharactersManager roster;  // the table's values are per character
+  roster.LoadCharacters(design);
+  ConsumablesDB table;
+  table.Parse(design);
+  testkit::RecordingHud boosterHud;
+  testkit::RecordingBuddies buddies;
+  BoosterMgr boosters(boosterHud, buddies);
+  boosters.RegisterParams(testkit::BoosterPrototype(table, BoosterDef::kTimeFreeze));
+  boosters.AddEquippedBooster(BoosterDef::kTimeFreeze, true);
+  boosters.AddEquippedBooster(BoosterDef::kTimeFreeze, true);
+  const auto running = [&boosters] {
+    const auto found = boosters.Active().find(BoosterDef::kTimeFreeze);
+    return found == boosters.Active().end() ? std::size_t{0} : found->second.size();
+  };
+  const auto units = [&boosters] { return boosters.Equipped().at(BoosterDef::kTimeFreeze).count; };
+
+  Queue<GS_GamePlay>();
+  h_.Frame(0);
+  h_.Frames(3, 1000);
+  EXPECT_EQ(running(), 0u) << "nothing starts during the start countdown";
+  h_.Frames(1, 1000);
+  h_.Frames(25, 16);
+  ASSERT_EQ(h_.Ids(0), (std::vector<std::int32_t>{GS_GamePlay::kStateId}));
+  EXPECT_EQ(running(), 1u) << "the automatic booster starts once the countdown is over";
+  const std::int32_t left = units();
+  const Booster* started = boosters.Active().at(BoosterDef::kTimeFreeze).front().get();
+
+  // A pause and its resume countdown start nothing more.
+  auto menu = Queue<GS_PauseMenu>(std::make_shared<std::int32_t>(0));
+  h_.Frame(16);
+  menu->Resume();
+  h_.Frames(4, 1000);
+  h_.Frames(10, 16);
+  ASSERT_EQ(h_.Ids(0), (std::vector<std::int32_t>{GS_GamePlay::kStateId}));
+  EXPECT_EQ(running(), 1u);
+  EXPECT_EQ(boosters.Active().at(BoosterDef::kTimeFreeze).front().get(), started);
+  EXPECT_EQ(units(), left);
 }
 
 TEST_F(GamePlayFlowTest, EnteringQueuesTheStartCountdownWhoseEndIsSeenOnce) {
