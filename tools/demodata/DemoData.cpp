@@ -562,6 +562,11 @@ void AddMenuTexts(testkit::TextsWriter& texts) {
       .Add("STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE", "You know the basics. On to the map!")
       .Add("STR_FORMAT_MISSION_NUMBER", "Mission %d")
       .Add("STR_MISSION_NAME_0", "First steps")
+      .Add("STR_CHAR_NAME_VEXIL", "Vexil")
+      .Add("STR_CHAR_NAME_BRUSK", "Brusk")
+      .Add("STR_CHAR_REVEAL_MESSAGE", "%s joins the team!")
+      .Add("STR_DIALOG_MISSION_START_2_0", "The hills are next. Keep up!")
+      .Add("STR_DIALOG_MISSION_START_2_1", "Keep up? Watch me.")
       .Add("STR_MISSION_NAME_1", "Meadow run")
       .Add("STR_MISSION_NAME_2", "Meadow dash")
       .Add("STR_MISSION_NAME_3", "Meadow boss")
@@ -674,13 +679,14 @@ std::string MissionInfoFile() {
 }
 
 // "popups": the shared pop-up layouts with the privacy notice and the rate invitation, the run's
-// countdown (its figures in the HUD counter's style) and the revive offer.
+// countdown (its figures in the HUD counter's style), the revive offer and the character reveal.
 std::string PopUpsWithOwnLayouts() {
   std::vector<std::string> nodes = testkit::PopUpNodes(PopUpStyle());
   nodes.push_back(PrivacyLayout().Bytes());
   nodes.push_back(RateLayout().Bytes());
   for (std::string& node : testkit::RunPopUpNodes(PopUpStyle(), "widgets/hud_counter_style"))
     nodes.push_back(std::move(node));
+  nodes.push_back(testkit::CharacterRevealNode(PopUpStyle(), "Vexil"));
   return testkit::WickFile(nodes, "popups");
 }
 
@@ -970,6 +976,7 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "options.bwick", testkit::WickFile({LanguageTemplate().Bytes()}, "options")) &&
          WriteFile(folder / "popups.bwick", PopUpsWithOwnLayouts()) &&
          WriteFile(folder / "mission_info.bwick", MissionInfoFile()) &&
+         WriteFile(folder / "story_dialog.bwick", testkit::StoryDialogFile(PopUpStyle())) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud")) &&
          WriteFile(folder / "lobby.bwick", LobbyFile()) &&
          WriteFile(folder / "level_select.bwick", LevelSelectFile()) &&
@@ -1166,6 +1173,18 @@ const std::vector<Database>& Databases() {
   return databases;
 }
 
+// The story dialogs: mission 2's start, two lines between Vexil and Brusk.
+const char* DemoStoryDialogs() {
+  return "<dialogs>\n"
+         "  <line mission_id=\"2\" mission_status=\"mission_start\" phrase_id=\"0\" title_id=\"STR_CHAR_NAME_VEXIL\""
+         " body_id=\"STR_DIALOG_MISSION_START_2_0\" character_prerender_1=\"Vexil\""
+         " character_prerender_2=\"Brusk\" character_flipped_2=\"1\" dialog_left=\"1\"/>\n"
+         "  <line mission_id=\"2\" mission_status=\"mission_start\" phrase_id=\"1\" title_id=\"STR_CHAR_NAME_BRUSK\""
+         " body_id=\"STR_DIALOG_MISSION_START_2_1\" character_prerender_1=\"Vexil\""
+         " character_prerender_2=\"Brusk\" character_flipped_2=\"1\" dialog_left=\"0\"/>\n"
+         "</dialogs>\n";
+}
+
 // Enciphered with the game's built-in key for them, as the game's data always is.
 bool WriteXml(const Context&, const std::filesystem::path& folder) {
   const std::string& key = kiv::PlatformConfig::Instance().xmlVariantKey;
@@ -1173,6 +1192,7 @@ bool WriteXml(const Context&, const std::filesystem::path& folder) {
     const std::string file = std::string(database.name) + ".xtea";
     if (!WriteFile(folder / file, testkit::EncipheredFile(database.content, key))) return false;
   }
+  if (!WriteFile(folder / "story_dialog.xml.xtea", testkit::EncipheredFile(DemoStoryDialogs(), key))) return false;
   return WriteCrmConfig(folder);
 }
 

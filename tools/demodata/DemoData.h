@@ -59,13 +59,15 @@ bool WriteCollisions(const Context& context, const std::filesystem::path& folder
 // The particle effects of the demo level.
 bool WriteEffects(const Context& context, const std::filesystem::path& folder);
 // The game databases the manager start-up reads through the enciphered XML variant:
-// "vexilshop.xtea", "vexildb.xtea", "leveldata.xtea" and "vexilrewards.xtea" (kDatabases).
+// "vexilshop.xtea", "vexildb.xtea", "leveldata.xtea" and "vexilrewards.xtea" (kDatabases), and the
+// story dialogs "story_dialog.xml.xtea" (DemoStoryDialogs).
 bool WriteXml(const Context& context, const std::filesystem::path& folder);
 struct Database {
   const char* name;
   const char* content;
 };
 const std::vector<Database>& Databases();
+const char* DemoStoryDialogs();
 // The CRM start-up's default configuration (JSON text) and "crmconfig.xtea", that text enciphered
 // in the config store's own format, beside the databases.
 const char* DemoCrmConfig();

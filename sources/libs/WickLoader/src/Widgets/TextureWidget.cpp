@@ -9,9 +9,8 @@
 
 namespace {
 
-// Vertex mode of a textured white quad.
+// Vertex mode of a textured quad.
 constexpr std::uint8_t kTexturedMode = 1;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void TextureWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
   if (clip) clippingBefore = PushClip(painter, p * k, (p + size_) * k);
   const Vec2 a = drawPosition_ * k, b = (drawPosition_ + drawSize_) * k;
   const auto corner = [this](float x, float y, int c) {
-    return kiv::video::PainterVertex{x, y, 0, texCoords[c][0], texCoords[c][1], kWhite, kTexturedMode};
+    return kiv::video::PainterVertex{x, y, 0, texCoords[c][0], texCoords[c][1], vertexColour, kTexturedMode};
   };
   painter.DrawQuad(corner(a.x, a.y, kTopLeft), corner(a.x, b.y, kBottomLeft), corner(b.x, b.y, kBottomRight),
                    corner(b.x, a.y, kTopRight));
@@ -70,5 +69,6 @@ std::shared_ptr<Widget> TextureWidget::Clone() const {
   copy->aspect = aspect;
   copy->fitting = fitting;
   copy->alignment = alignment;
+  copy->vertexColour = vertexColour;
   return copy;
 }

@@ -44,6 +44,9 @@ class TextureWidget : public Widget {
   float aspect = 1.0f;
   std::uint8_t fitting = AspectFit::kFit;
   std::int32_t alignment = AspectFit::kCenter;
+  // The colour of the quad's corners (0xAARRGGBB), multiplied with the texture: opaque black draws
+  // the picture's silhouette.
+  std::uint32_t vertexColour = 0xffffffffu;
 
  private:
   std::shared_ptr<kiv::video::Texture> texture_;

@@ -22,6 +22,7 @@
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "GameModes/GameModesService.h"
+#include "GameStates/StoryDialogMgr.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"
@@ -127,6 +128,9 @@ class GameManagersTest : public testkit::GameStage {
     WriteDatabase("vexildb", "<vexildb/>", key);
     WriteDatabase("leveldata", "<leveldata/>", key);
     WriteDatabase("vexilrewards", kRewards, key);
+    // The story dialogs are named with their extension, served by the same enciphered variant.
+    WriteDatabase("story_dialog.xml", R"(<dialogs><line mission_id="1" mission_status="mission_start"/></dialogs>)",
+                  key);
   }
   // The managers the log says were created, in order.
   static std::vector<std::string> CreatedManagers(testkit::LogCapture& log) {
@@ -176,6 +180,10 @@ const std::vector<Global>& Globals() {
       {"ConsumablesDB", [] { return ConsumablesDB::Instance() != nullptr; }},
       {"BoosterMgr", [] { return BoosterMgr::Instance() != nullptr; }},
       {"MissionManager", [] { return MissionManager::Instance() != nullptr; }},
+      {"StoryDialogMgr",
+       [] {
+         return StoryDialogMgr::Instance() && StoryDialogMgr::Instance()->HasDialog(kiv::String("mission_start_1"));
+       }},
       {"RewardsManager", [] { return RewardsManager::Instance() != nullptr; }},
       {"AchievementsDB", [] { return AchievementsDB::Instance() != nullptr; }},
       {"BuddiesManager", [] { return BuddiesManager::Instance() != nullptr; }},
@@ -205,16 +213,18 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   ASSERT_FALSE(game.managersReady);
   game.InitManagers();
   EXPECT_TRUE(game.managersReady);
-  const std::vector<std::string> order = {
-      "ProfileManager",        "PrivacyNoticeHolder", "TrailPool",        "MgrStatistics",
-      "InboxMessages",         "GameServices",        "VersionUpdateMgr", "EventFlags",
-      "OnlineJobMgr",          "TimerManager",        "TimeSyncGate",     "CrmConfigMgr",
-      "OnlinePlayerDataStore", "LeaderboardMgr",      "OnlineManager",    "LegalManager",
-      "PointcutsMgr",          "MarketingLinks",      "InGameBrowser",    "CloudAutoSave",
-      "ParticleMgr",           "StoreManager",        "GameStoreItems",   "InventoryMgr",
-      "CharactersManager",     "ConsumablesDB",       "BoosterMgr",       "MissionManager",
-      "RewardsManager",        "AchievementsDB",      "BuddiesManager",   "CCGiftSave",
-      "LevelSequenceGraphMgr"};
+  const std::vector<std::string> order = {"ProfileManager",        "PrivacyNoticeHolder", "TrailPool",
+                                          "MgrStatistics",         "InboxMessages",       "GameServices",
+                                          "VersionUpdateMgr",      "EventFlags",          "OnlineJobMgr",
+                                          "TimerManager",          "TimeSyncGate",        "CrmConfigMgr",
+                                          "OnlinePlayerDataStore", "LeaderboardMgr",      "OnlineManager",
+                                          "LegalManager",          "PointcutsMgr",        "MarketingLinks",
+                                          "InGameBrowser",         "CloudAutoSave",       "ParticleMgr",
+                                          "StoreManager",          "GameStoreItems",      "InventoryMgr",
+                                          "CharactersManager",     "ConsumablesDB",       "BoosterMgr",
+                                          "MissionManager",        "StoryDialogMgr",      "RewardsManager",
+                                          "AchievementsDB",        "BuddiesManager",      "CCGiftSave",
+                                          "LevelSequenceGraphMgr"};
   EXPECT_EQ(CreatedManagers(log), order);
   for (const Global& global : Globals()) EXPECT_TRUE(global.exists()) << global.name;
   EXPECT_TRUE(PointcutsMgr::Instance()->giftHandler) << "the CRM's gift actions have their handler";

@@ -13,6 +13,7 @@
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_MainMenu.h"
+#include "GameStates/GS_StoryDialog.h"
 #include "GameStates/GS_Menu.h"
 #include "GameStates/IncentivePopUps.h"
 #include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
@@ -23,6 +24,7 @@
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GameStates/PopUps/PopUpServices.h"
 #include "GameStates/SensorWidgetSwipe.h"
+#include "GameStates/StoryDialogMgr.h"
 #include "GameStates/TutorialHooks.h"
 #include "Inbox/GameMessageKinds.h"
 #include "Inbox/InboxMessages.h"
@@ -401,6 +403,43 @@ TEST_F(MenusTest, TheIntroOpensTheMissionPopUpAndWaitsForTheRateInvitation) {
   EXPECT_EQ(info->missionNumber, 1);
   EXPECT_EQ(std::string(info->sceneVariant.View()), "default");
   EXPECT_FALSE(info->closeAllowed);
+}
+
+TEST_F(MenusTest, TheIntroOpensAnUnseenMissionStartDialogBeforeTheMissionPopUp) {
+  ASSERT_TRUE(h_.LoadGuiFile("popups", testkit::PopUpsFile(testkit::PopUpLayoutStyle())));
+  ASSERT_TRUE(h_.LoadGuiFile("mission_info", testkit::MissionInfoFile(testkit::MissionInfoLayout())));
+  ASSERT_TRUE(h_.LoadGuiFile("story_dialog", testkit::StoryDialogFile(testkit::PopUpLayoutStyle())));
+  StoryDialogMgr dialogs;
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(R"(<dialogs>
+    <line mission_id="1" mission_status="mission_start" phrase_id="0" body_id="STR_A"/>
+    <line mission_id="1" mission_status="mission_start" phrase_id="1" body_id="STR_B"/></dialogs>)"));
+  ASSERT_TRUE(dialogs.LoadDocument(document));
+  CompleteChapter(GS_LevelSelect::kBasicControlsChapter);  // no tutorial offer in the way
+  const auto select = OpenLevelSelect();
+  h_.TakePopUps();
+  select->missionIntroRequest = true;  // the map reached mission 1
+  h_.Frames(2);
+  EXPECT_EQ(h_.Ids(0).back(), GS_StoryDialog::kStateId) << "the dialog opens first";
+  const std::vector<std::int32_t> before = PopUpKinds();
+  EXPECT_EQ(std::count(before.begin(), before.end(), GS_PopUpMissionInfo::kKind), 0);
+  h_.Frames(3);
+  const std::vector<std::int32_t> ids = h_.Ids(0);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), GS_StoryDialog::kStateId), 1) << "and only once";
+  EXPECT_TRUE(h_.Back());
+  EXPECT_TRUE(h_.Back());  // past the second line: the dialog closes, seen
+  h_.Frames(2);
+  EXPECT_EQ(h_.Ids(0).back(), GS_LevelSelect::kStateId);
+  EXPECT_FALSE(dialogs.HasDialog(kiv::String("mission_start_1")));
+  const std::vector<std::int32_t> kinds = PopUpKinds();
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), GS_PopUpMissionInfo::kKind), 1) << "then the mission pop-up";
+
+  // A seen dialog is not offered again: the intro is the mission pop-up.
+  h_.TakePopUps();
+  select->missionIntroRequest = true;
+  h_.Frames(2);
+  EXPECT_EQ(h_.Ids(0).back(), GS_LevelSelect::kStateId);
+  EXPECT_EQ(PopUpKinds(), std::vector<std::int32_t>{GS_PopUpMissionInfo::kKind});
 }
 
 TEST_F(MenusTest, AFreshProfileIsOfferedTheTutorialAndItsDeclineSkipsTheChapter) {

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Boosters/Booster.h"
+#include "Boosters/BoosterDef.h"
+#include "Boosters/BoosterControlService.h"
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Characters/CharactersManager.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GUI/HUD/HudService.h"
 #include "GameLevel/GameLevel.h"
@@ -28,6 +34,9 @@
 #include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "GameStates/RunScreensService.h"
 #include "GameStates/StartupScreens.h"
+#include "GameStates/StoryDialogMgr.h"
+#include "Goals/GoalEvent.h"
+#include "Goals/MgrGoals.h"
 #include "GameStates/TutorialHooks.h"
 #include "KivSystem/Application.h"
 #include "Profile/AppTrackingManager.h"
@@ -37,16 +46,22 @@
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "Sound/MusicChannel.h"
+#include "Sound/SoundMgr.h"
+#include "testkit/SoundLayer.h"
+#include "pell.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
+#include "testkit/BoosterPrototypes.h"
 #include "testkit/ControlsSceneWriter.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
 #include "testkit/PopUpLayoutWriter.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/ScreenHarness.h"
 #include "testkit/WickWriter.h"
 
@@ -109,6 +124,9 @@ class StillMiniGame : public MiniGameBase {
 
 std::vector<std::string>* g_flags = nullptr;
 
+// The engine's emitter states.
+constexpr std::int32_t kPlaying = 1, kFadingIn = 17, kFadingOut = 33, kPaused = 2;
+
 class RunFlow : public ::testing::Test {
  protected:
   RunFlow() {
@@ -135,6 +153,9 @@ class RunFlow : public ::testing::Test {
     level_.Add(level_test::Record("GlobalParams", "GlobalParams"));
     harness_.UseHud(hudService_);
     harness_.UseScreens(runScreens_);
+    // The level's booster updates reach the booster manager of the moment (none unless a test
+    // makes one).
+    harness_.UseBoosters(boosterControl_);
     harness_.UseGameMode();
     EXPECT_TRUE(level_.Load(harness_));
     harness_.Level().StartRun();
@@ -174,6 +195,7 @@ class RunFlow : public ::testing::Test {
   level_test::RecordLevel level_;
   HudService hudService_;
   RunScreensService runScreens_;
+  BoosterControlService boosterControl_;
   testkit::LevelHarness harness_;
   GameModeGUIBase* hud_ = nullptr;
 };
@@ -372,14 +394,31 @@ TEST_F(PauseMenuTest, QuitYesLoadsTheMenuAndNoOnlyRebindsTheButtons) {
 
 TEST_F(PauseMenuTest, QuittingTheBasicControlsChapterCompletesItAndMakesAStarlessFirstMissionCurrent) {
   tutorial_.chapter = "Basic_Controls_Save";
-  missions_.SetCurrentMission(3);
-  auto menu = Queue<GS_PauseMenu>(std::make_shared<std::int32_t>(0));
-  h_.Frame(0);
-  *menu->quitAnswer = 1;
-  h_.Frame(16);
-  EXPECT_EQ(tutorial_.completed, (std::vector<std::string>{"Basic_Controls_Save"}));
-  EXPECT_EQ(missions_.GetCurrentMission(), 1);
-  EXPECT_EQ(menus_.loads, (std::vector<std::string>{"menu.bmirel 0"}));
+  StoryDialogMgr dialogs;
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      R"(<dialogs><line mission_id="1" mission_status="mission_start" body_id="STR_HELLO"/></dialogs>)"));
+  ASSERT_TRUE(dialogs.LoadDocument(document));
+  // The first mission's dialog is selected for the way back unless it was seen.
+  for (bool seen : {false, true}) {
+    SCOPED_TRACE(seen ? "seen" : "unseen");
+    tutorial_.completed.clear();
+    menus_.loads.clear();
+    dialogs.SelectDialog(kiv::String());
+    if (seen) dialogs.MarkShown(kiv::String("mission_start_1"), true);
+    missions_.SetCurrentMission(3);
+    missions_.SetCurrentMission(0);  // no mission in progress
+    auto menu = Queue<GS_PauseMenu>(std::make_shared<std::int32_t>(0));
+    h_.Frame(0);
+    *menu->quitAnswer = 1;
+    h_.Frame(16);
+    EXPECT_EQ(tutorial_.completed, (std::vector<std::string>{"Basic_Controls_Save"}));
+    EXPECT_EQ(missions_.GetCurrentMission(), 1);
+    EXPECT_EQ(std::string(dialogs.CurrentKey().View()), seen ? "" : "mission_start_1");
+    EXPECT_EQ(menus_.loads, (std::vector<std::string>{"menu.bmirel 0"}));
+    h_.Screens().Layer(2).Flush();
+    h_.Screens().Layer(0).Flush();
+  }
 }
 
 TEST_F(PauseMenuTest, RestartYesAsksTheGameForTheRestartAndCloses) {
@@ -590,6 +629,79 @@ TEST_F(ReviveTest, TheHintNamesTheFirstOfTheOpenGoalsNearestToCompletion) {
   }
 }
 
+TEST_F(ReviveTest, InALoopedLevelWithANewStarTheHintAsksToFinishAndOnlyAcceptGivesTheObjectivesBack) {
+  testkit::LevelDataWriter data;
+  data.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"name", "mvl"}});
+  data.Level(
+      {{"index", "1"}, {"name", "run"}, {"location", "mvl"}, {"type", "Looped"}},
+      {{{"type", "Collect"}, {"n", "10"}}, {{"type", "Distance"}, {"n", "100"}}, {{"type", "Defeat"}, {"n", "4"}}});
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(data.Text().c_str()));
+  missions_.LoadLevelData(document);
+  missions_.SetCurrentMission(1);
+  MgrGoals goals;
+  goals.Init(missions_.GetMissionDefinition(1), 0);
+  goals.OnEvent(GoalEventRingsCollected(10));  // the first star is new in this run
+  ASSERT_NE(hud_, nullptr);
+  ASSERT_NE(hud_->GetRoot(), nullptr);
+  const std::shared_ptr<Widget> objectives = hud_->GetRoot()->FindDescendant(kiv::String("mc_objectives"));
+  ASSERT_NE(objectives, nullptr);
+  WidgetContainer* const home = objectives->GetParentPointer();
+  // Accept first: a decline leaves the panel with its pop-up.
+  for (bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "accepted" : "declined");
+    h_.Currencies().Earn(CurrencyManager::kSoftCurrency, 100, 0);
+    ReviveOffer offer;
+    offer.kind = 0;
+    offer.price = 100;
+    auto popUp = std::make_shared<GS_PopUpRevive>(offer);
+    h_.Screens().QueueScreen(popUp, 2);
+    h_.Frame(0);
+    EXPECT_EQ(std::string(popUp->HintText().View()), "$STR_REVIVE_POP_UP_YOU_SHOULD_FINISH_LEVEL");
+    ASSERT_TRUE(popUp->objectivesMoved);
+    const auto sc = std::static_pointer_cast<WidgetContainer>(popUp->Scene()->FindDescendant(kiv::String("sc")));
+    EXPECT_EQ(objectives->GetParentPointer(), sc.get()) << "the HUD's panel shows inside the offer";
+    if (accept)
+      popUp->OnAccept();
+    else
+      popUp->OnDecline();
+    h_.Frame(0);
+    EXPECT_TRUE(popUp->Closed());
+    EXPECT_EQ(objectives->GetParentPointer() == home, accept);
+    h_.Screens().Layer(2).Flush();
+  }
+}
+
+TEST_F(ReviveTest, TheOfferPausesAndResumesTheSoundEffectsOverHalfASecond) {
+  pell::PellEngine& engine = *pell::GetPellEngine();
+  // The engine takes at most 0.1 s a step: time passes in steps of 50 ms.
+  const auto advance = [this](int steps) {
+    for (int i = 0; i < steps; ++i) h_.Sound().Step(0.05f);
+  };
+  const pell::EmitterHandle effect = SoundMgr::Instance()->PlaySound(kiv::String("sfx_ui_select"), nullptr, 0.0f);
+  engine.SetLooping(effect, true);  // an effect that outlasts the offer
+  h_.Sound().Step(0.01f);
+  ASSERT_EQ(engine.GetEmitterState(effect), kPlaying);
+  h_.Currencies().Earn(CurrencyManager::kSoftCurrency, 100, 0);
+  ReviveOffer offer;
+  offer.kind = 0;
+  offer.price = 100;
+  auto popUp = std::make_shared<GS_PopUpRevive>(offer);
+  h_.Screens().QueueScreen(popUp, 2);
+  h_.Frame(0);
+  advance(9);
+  EXPECT_EQ(engine.GetEmitterState(effect), kFadingOut) << "still fading out at 0.45 s";
+  advance(3);
+  EXPECT_EQ(engine.GetEmitterState(effect), kPaused) << "paused by 0.6 s";
+  popUp->OnDecline();
+  h_.Frame(0);
+  // Half a second of fade-in: still rising at 0.45 s, playing by 0.6 s.
+  advance(9);
+  EXPECT_EQ(engine.GetEmitterState(effect), kFadingIn);
+  advance(3);
+  EXPECT_EQ(engine.GetEmitterState(effect), kPlaying);
+}
+
 TEST_F(GamePlayFlowTest, GameplayFramesCountWholePlaySecondsAndCarryTheRest) {
   ProfileManager profiles;
   PlayerProfile* profile = profiles.GetProfile();
@@ -626,6 +738,55 @@ TEST_F(GamePlayFlowTest, WithoutAMusicVolumeSettingTheMusicPlaysAtHalfVolume) {
   ASSERT_FALSE(music.volumes.empty());
   EXPECT_FLOAT_EQ(music.volumes.front().volume, 0.5f);
   EXPECT_EQ(music.volumes.front().durationMs, 0);
+}
+
+TEST_F(GamePlayFlowTest, TheAutomaticBoostersStartAfterTheStartCountdownAndNotAgainAfterAResume) {
+  // The game's application mode follows the screens: gameplay while the gameplay screen is shown
+  // with nothing over it.
+  SetAppModeFlagReceiver([](AppModeFlag flag, bool on) {
+    if (flag == AppModeFlag::kGameplay)
+      LevelFrameState::Instance().applicationMode = on ? kiv::Application::kAppModeGameplay : 0;
+    if (flag == AppModeFlag::kCountdown && on) LevelFrameState::Instance().applicationMode = 0;
+  });
+  pugi::xml_document design;
+  ASSERT_TRUE(design.load_string(testkit::kBoosterDesign));
+  CharactersManager roster;  // the table's values are per character
+  roster.LoadCharacters(design);
+  ConsumablesDB table;
+  table.Parse(design);
+  testkit::RecordingHud boosterHud;
+  testkit::RecordingBuddies buddies;
+  BoosterMgr boosters(boosterHud, buddies);
+  boosters.RegisterParams(testkit::BoosterPrototype(table, BoosterDef::kTimeFreeze));
+  boosters.AddEquippedBooster(BoosterDef::kTimeFreeze, true);
+  boosters.AddEquippedBooster(BoosterDef::kTimeFreeze, true);
+  const auto running = [&boosters] {
+    const auto found = boosters.Active().find(BoosterDef::kTimeFreeze);
+    return found == boosters.Active().end() ? std::size_t{0} : found->second.size();
+  };
+  const auto units = [&boosters] { return boosters.Equipped().at(BoosterDef::kTimeFreeze).count; };
+
+  Queue<GS_GamePlay>();
+  h_.Frame(0);
+  h_.Frames(3, 1000);
+  EXPECT_EQ(running(), 0u) << "nothing starts during the start countdown";
+  h_.Frames(1, 1000);
+  h_.Frames(25, 16);
+  ASSERT_EQ(h_.Ids(0), (std::vector<std::int32_t>{GS_GamePlay::kStateId}));
+  EXPECT_EQ(running(), 1u) << "the automatic booster starts once the countdown is over";
+  const std::int32_t left = units();
+  const Booster* started = boosters.Active().at(BoosterDef::kTimeFreeze).front().get();
+
+  // A pause and its resume countdown start nothing more.
+  auto menu = Queue<GS_PauseMenu>(std::make_shared<std::int32_t>(0));
+  h_.Frame(16);
+  menu->Resume();
+  h_.Frames(4, 1000);
+  h_.Frames(10, 16);
+  ASSERT_EQ(h_.Ids(0), (std::vector<std::int32_t>{GS_GamePlay::kStateId}));
+  EXPECT_EQ(running(), 1u);
+  EXPECT_EQ(boosters.Active().at(BoosterDef::kTimeFreeze).front().get(), started);
+  EXPECT_EQ(units(), left);
 }
 
 TEST_F(GamePlayFlowTest, EnteringQueuesTheStartCountdownWhoseEndIsSeenOnce) {

@@ -466,4 +466,54 @@ std::string PauseMenuFile(const PopUpLayoutStyle& style) {
   return WickFile({PopUp(style, "pause", {content.Bytes()}, false).Bytes()}, "ingame");
 }
 
+std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string& frameName) {
+  const auto picture = [&](const char* name) {
+    WickNode image("PreRenderReference", name);
+    image.properties.Text("FrameName", frameName)
+        .Numbers("KeepAspectRatio", {1})
+        .Numbers("MinSize", {120 * style.unit, 120 * style.unit})
+        .Numbers("StretchFactor", {0});
+    return image.Bytes();
+  };
+  WickNode pictures("StackContainer", "pictures");
+  pictures.properties.Numbers("MinSize", {120 * style.unit, 120 * style.unit}).Numbers("StretchFactor", {0});
+  pictures.children = {picture("prr_character"), picture("prr_character_fade")};
+  WickNode message("Label", "txt_message");
+  message.properties.Numbers("MinSize", {0, 40 * style.unit}).Numbers("StretchFactor", {0});
+  if (!style.textStyle.empty()) message.properties.Path("TextStyle", style.textStyle);
+  return PopUp(style, "character_reveal",
+               {message.Bytes(), Row("picture_row", {pictures.Bytes()}).Bytes(),
+                Row("buttons", {Button(style, "btn_ok").Bytes()}).Bytes()})
+      .Bytes();
+}
+
+std::string StoryDialogFile(const PopUpLayoutStyle& style) {
+  const auto box = [&](const char* name) {
+    WickNode body("TextArea", "dialogBody");
+    body.properties.Numbers("MinSize", {0, 80 * style.unit}).Numbers("StretchFactor", {1});
+    if (!style.textStyle.empty()) body.properties.Path("TextStyle", style.textStyle);
+    WickNode column("VerticalContainer", "column");
+    column.children = {Label(style, "dialogTitle", "", 30).Bytes(), body.Bytes()};
+    WickNode speech("StackContainer", name);
+    speech.properties.Numbers("MinSize", {0, 130 * style.unit}).Numbers("StretchFactor", {0});
+    speech.children = {Face("face", style.panelSprite, style.panelColour).Bytes(), column.Bytes()};
+    return speech.Bytes();
+  };
+  const auto portrait = [&](const char* name) {
+    WickNode place("StackContainer", name);
+    place.properties.Numbers("MinSize", {160 * style.unit, 160 * style.unit}).Numbers("StretchFactor", {0});
+    return place.Bytes();
+  };
+  WickNode skip("StackContainer", "mc_skip");
+  skip.properties.Numbers("StretchFactor", {0});
+  skip.children = {Button(style, "btn_skip", "Skip").Bytes()};
+  WickNode speech("VerticalContainer", "speech");
+  speech.properties.Numbers("StretchFactor", {1});
+  speech.children = {Spring("VerticalSpring", "speech_top").Bytes(), box("Left"), box("Right"),
+                     Row("buttons", {Button(style, "btn_next", "Next").Bytes(), skip.Bytes()}).Bytes()};
+  WickNode screen("HorizontalContainer", "default");
+  screen.children = {portrait("mc_char1"), speech.Bytes(), portrait("mc_char2")};
+  return WickFile({screen.Bytes()}, "story_dialog");
+}
+
 }  // namespace testkit

@@ -85,4 +85,13 @@ std::string CinematicFile(const std::string& barSprite, const double (&barColour
 // goal items "objective_%d"; "tutorial").
 std::string PauseMenuFile(const PopUpLayoutStyle& style);
 
+// The character reveal pop-up's node for "popups": "character_reveal", the message's panel with
+// "txt_message", the pictures "prr_character" and "prr_character_fade" (pre-rendered references to
+// the frame named, which the image handler fills) and "btn_ok".
+std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string& frameName);
+// "story_dialog": "default": the portraits' places "mc_char1" and "mc_char2" on either side of the
+// speech boxes "Left" and "Right" (each "dialogTitle" and "dialogBody" on a panel), under them
+// "btn_next" and "mc_skip" with "btn_skip".
+std::string StoryDialogFile(const PopUpLayoutStyle& style);
+
 }  // namespace testkit

@@ -38,6 +38,7 @@
 #include "Online/TimeMgr/ServerClockService.h"
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
+#include "GameStates/StoryDialogMgr.h"
 #include "Achievements/AchievementsDB.h"
 #include "promotion/InGameBrowser.h"
 #include "GameModes/PopUpGate.h"

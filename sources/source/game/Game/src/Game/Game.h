@@ -73,6 +73,7 @@ class PrivacyNoticeHolder;
 class ProfileManager;
 class ServerClockService;
 class RewardsManager;
+class StoryDialogMgr;
 class AchievementsDB;
 class TimeSyncGate;
 class TimerManager;
@@ -504,6 +505,7 @@ class Game : public kiv::Application {
   std::unique_ptr<ConsumablesDB> consumables_;
   std::unique_ptr<BoosterMgr> boosters_;
   std::unique_ptr<MissionManager> missions_;
+  std::unique_ptr<StoryDialogMgr> storyDialogs_;
   std::unique_ptr<RewardsManager> rewards_;
   std::unique_ptr<AchievementsDB> achievements_;
   std::unique_ptr<BuddiesManager> buddies_;

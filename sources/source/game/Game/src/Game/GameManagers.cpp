@@ -81,6 +81,7 @@
 #include "Online/TimeMgr/ServerClockService.h"
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
+#include "GameStates/StoryDialogMgr.h"
 #include "Achievements/AchievementsDB.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/MusicChannel.h"
@@ -378,6 +379,12 @@ void Game::InitManagers() {
   inventory_->GetRunInfo().SetMissionStars(missions_.get());
   Created("MissionManager");
 
+  // The story dialogs: every dialog read once; the seen marks and the pending dialog come back
+  // with the profile below.
+  storyDialogs_ = std::make_unique<StoryDialogMgr>();
+  storyDialogs_->Load();
+  Created("StoryDialogMgr");
+
   const std::shared_ptr<pugi::xml_document> rewardsDatabase = LoadDatabase(kRewardsDatabase);
   rewards_ = std::make_unique<RewardsManager>(services_->Screens());
   rewards_->LoadXml(*rewardsDatabase);
@@ -395,6 +402,7 @@ void Game::InitManagers() {
   Created("BuddiesManager");
 
   profileManager_->Load(settings_ ? &settings_->Settings() : nullptr);
+  storyDialogs_->RestoreFromProfile(*profileManager_->GetProfile());
   // One more start, written with the next change.
   ++profileManager_->GetLocalSettings()->numLaunches;
   profileUpdate_ = std::make_unique<ProfileUpdate>(*profileManager_);
@@ -553,6 +561,7 @@ void Game::Shutdown() {
   consentManager_.reset();
   achievements_.reset();
   rewards_.reset();
+  storyDialogs_.reset();
   if (inventory_) inventory_->GetRunInfo().SetMissionStars(nullptr);
   missions_.reset();
   cloudAutoSave_.reset();

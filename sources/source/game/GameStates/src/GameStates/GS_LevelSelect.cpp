@@ -20,6 +20,8 @@
 #include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
 #include "GameStates/PopUps/GS_PopUpGachaReward.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
+#include "GameStates/GS_StoryDialog.h"
+#include "GameStates/StoryDialogMgr.h"
 #include "GameStates/PopUps/GS_PopUpSystem.h"
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GameStates/PopUps/PopUpServices.h"
@@ -274,9 +276,16 @@ void GS_LevelSelect::Show() {
     const LevelDefinition* mission = missions ? missions->GetMissionDefinition(missions->GetCurrentMission()) : nullptr;
     const std::int32_t number = mission ? mission->index : 0;
     const bool skip = number == 0 || (number == 1 && !IsChapterCompleted(kBasicControlsChapter));
-    // Without a story dialog manager every mission starts with its information pop-up.
-    const ScreenGroup* group = ScreenGroup::Instance();
-    if (!skip && !(group && group->FindScreen(kMissionInfoKind, kPopUpLayer))) missionIntroRequest = true;
+    if (!skip) {
+      // An unseen mission-start dialog opens first (its close brings the information pop-up);
+      // otherwise the mission starts with its information pop-up, unless one is up already.
+      const kiv::String key = kiv::SafeFormat("%s_%d", GS_StoryDialog::kMissionStart, number);
+      StoryDialogMgr* dialogs = StoryDialogMgr::Instance();
+      const bool unseen = dialogs && dialogs->HasDialog(key);
+      if (unseen && !dialogs->HasSelection()) dialogs->SelectDialog(key);
+      const ScreenGroup* group = ScreenGroup::Instance();
+      if (!unseen && !(group && group->FindScreen(kMissionInfoKind, kPopUpLayer))) missionIntroRequest = true;
+    }
   }
   if (Root()) Root()->SetVisible(guiVisible);
 }
@@ -374,6 +383,7 @@ void GS_LevelSelect::Update(std::uint32_t ms) {
       missionIntroRequest = false;
       OpenMissionIntro();
     }
+    OpenSelectedDialog(kiv::String());
     if (!Services().IsProcessingGifts()) ShowTutorialStartPopUp();
   }
   if (AchievementNotifier* notifier = AchievementNotifier::Instance()) notifier->CheckNewlyCompleted();
@@ -406,8 +416,30 @@ void GS_LevelSelect::ShowPendingRewards() {
 }
 
 void GS_LevelSelect::OpenMissionIntro() {
+  const MissionManager* missions = MissionManager::Instance();
+  const std::int32_t number = missions ? missions->GetCurrentMission() : 0;
+  const kiv::String key = kiv::SafeFormat("%s_%d", GS_StoryDialog::kMissionStart, number);
+  if (StoryDialogMgr* dialogs = StoryDialogMgr::Instance();
+      dialogs && (dialogs->HasDialog(key) || dialogs->HasSelection())) {
+    if (!dialogs->HasSelection()) dialogs->SelectDialog(key);
+    const LevelDefinition* mission = missions ? missions->GetMissionDefinition(number) : nullptr;
+    OpenSelectedDialog(mission ? mission->rewardPack : kiv::String());
+    return;
+  }
   auto info = std::make_shared<GS_PopUpMissionInfo>(kiv::String("default"), false);
   if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(info, kMissionInfoPriority, kPopUpLayer);
+}
+
+void GS_LevelSelect::OpenSelectedDialog(const kiv::String& rewardPack) {
+  const StoryDialogMgr* dialogs = StoryDialogMgr::Instance();
+  if (!dialogs || !dialogs->HasSelection()) return;
+  // The selection stays until the dialog closes: one dialog screen at a time.
+  ScreenManager* screens = ScreenManager::Instance();
+  if (!screens) return;
+  for (const ScreenPtr& found :
+       {screens->FindQueuedScreen(GS_StoryDialog::kStateId, 0), screens->FindScreen(GS_StoryDialog::kStateId, 0)})
+    if (found && found->id == GS_StoryDialog::kStateId) return;
+  QueueAnimated(std::make_shared<GS_StoryDialog>(dialogs->CurrentKey(), rewardPack));
 }
 
 void GS_LevelSelect::ShowTutorialStartPopUp() {

@@ -101,8 +101,12 @@ class GS_LevelSelect : public GS_TopBar {
   void WritePlayerStarsCount();
   void RefreshCharacterIcon();
   void RefreshMenuMap();
-  // The intro of the current mission: the mission's information pop-up.
+  // The intro of the current mission: its unseen (or the selected) story dialog with the mission's
+  // reward pack, else the mission's information pop-up.
   void OpenMissionIntro();
+  // Queues the story dialog the manager has selected, with the reward pack, unless a dialog screen
+  // is queued or up already.
+  void OpenSelectedDialog(const kiv::String& rewardPack);
   // The gacha rewards not yet shown: a reveal for each character card (the cards then leave the
   // pending list) and one summary of the others; nothing while a summary or a reveal is listed.
   void ShowPendingRewards();

@@ -12,6 +12,8 @@
 #include "GameStates/GS_Countdown.h"
 #include "GameStates/GS_Loading.h"
 #include "GameStates/GS_Options.h"
+#include "GameStates/GS_StoryDialog.h"
+#include "GameStates/StoryDialogMgr.h"
 #include "GameStates/GS_TopBar.h"
 #include "GameStates/GameAudio.h"
 #include "GameStates/InLevelHooks.h"
@@ -207,8 +209,15 @@ void GS_PauseMenu::Update(std::uint32_t ms) {
         TutorialHooks::Get().CompleteChapter(kiv::String(kBasicControlsChapter), false);
         MissionManager* missions = MissionManager::Instance();
         const MissionState* first = missions ? missions->GetMissionState(1) : nullptr;
-        // The first mission becomes current (its story dialog comes with the story dialogs).
-        if (missions && (!first || first->stars == 0)) missions->SetCurrentMission(1);
+        // A starless first mission becomes current, and its story dialog, unless already seen,
+        // opens on the way back.
+        if (missions && (!first || first->stars == 0)) {
+          missions->SetCurrentMission(1);
+          if (StoryDialogMgr* dialogs = StoryDialogMgr::Instance()) {
+            const kiv::String key = kiv::SafeFormat("%s_%d", GS_StoryDialog::kMissionStart, 1);
+            if (dialogs->HasDialog(key)) dialogs->SelectDialog(key);
+          }
+        }
       }
       GS_TopBar::Services().StartLoad(kMenuScene, GS_Loading::kLobby);
     }
