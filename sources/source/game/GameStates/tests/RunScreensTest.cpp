@@ -97,7 +97,7 @@ TEST_F(RunScreensTest, TheResultScreenWaitsForItsTapAndTheTutorialPopUpSaysTheRu
     auto result = service_.MakeResultScreen(tapped);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->id, GS_ResultScreen::kStateId);
-    EXPECT_EQ(std::static_pointer_cast<GS_ResultScreen>(result)->tapped, tapped);
+    EXPECT_EQ(std::static_pointer_cast<GS_ResultScreen>(result)->introSkipped, tapped);
   }
   auto popUp = service_.MakeTutorialBasicFlowPopUp();
   ASSERT_NE(popUp, nullptr);
