@@ -279,14 +279,15 @@ class ResultScreenTest : public ::testing::Test {
     missions_.ResetProgress();
     missions_.SetCurrentMission(1);
     pugi::xml_document packs;
-    EXPECT_TRUE(packs.load_string(
-        "<rewards><packs><pack name=\"pack_1\"><items>"
-        "<item logic=\"Value\" type=\"SoftCurrency\" amount=\"100\"/>"
-        "<item logic=\"Value\" type=\"SoftCurrency\" amount=\"50\"/>"
-        "</items></pack></packs></rewards>"));
+    EXPECT_TRUE(
+        packs.load_string("<rewards><packs><pack name=\"pack_1\"><items>"
+                          "<item logic=\"Value\" type=\"SoftCurrency\" amount=\"100\"/>"
+                          "<item logic=\"Value\" type=\"SoftCurrency\" amount=\"50\"/>"
+                          "</items></pack></packs></rewards>"));
     rewards_.LoadXml(packs);
-    connections_ += Hub().sigMissionResult.Connect(
-        [this](bool succeeded, std::int32_t earned, std::int32_t stars) { results_.push_back({succeeded, earned, stars}); });
+    connections_ += Hub().sigMissionResult.Connect([this](bool succeeded, std::int32_t earned, std::int32_t stars) {
+      results_.push_back({succeeded, earned, stars});
+    });
   }
   ~ResultScreenTest() override {
     for (std::int32_t layer : {2, 1, 0}) h_.Screens().Layer(layer).Flush();
@@ -299,8 +300,8 @@ class ResultScreenTest : public ::testing::Test {
   // A run that ended with the level result, the mission's stars and the run's ring bonus.
   std::shared_ptr<GS_ResultScreen> Open(float levelResult, std::uint64_t stars, std::int32_t bonus,
                                         bool introSkipped = false) {
-    for (std::int32_t kind : {MgrStatistics::kLevelEnd, MgrStatistics::kRingsCollected, MgrStatistics::kEnemies,
-                              MgrStatistics::kDistance})
+    for (std::int32_t kind :
+         {MgrStatistics::kLevelEnd, MgrStatistics::kRingsCollected, MgrStatistics::kEnemies, MgrStatistics::kDistance})
       stats_.ResetStat(kind);
     stats_.AddStat(MgrStatistics::kLevelEnd, levelResult);
     stats_.AddStat(MgrStatistics::kRingsCollected, 30.0f);

@@ -485,14 +485,15 @@ WickNode ResultRow(const ResultScreenLayout& layout, const std::string& name, bo
     for (const char* label : {"txt_value_white", "txt_value_orange", "txt_value_red"})
       labels.push_back(Label(style, label, "0", 30).Bytes());
   } else {
-    for (const char* label : {"txt_value", "txt_value_selected"}) labels.push_back(Label(style, label, "0", 30).Bytes());
+    for (const char* label : {"txt_value", "txt_value_selected"})
+      labels.push_back(Label(style, label, "0", 30).Bytes());
   }
   std::vector<std::string> icon;
   if (reward) icon.push_back(Icon(style, "icon", layout.ringSprite, 30).Bytes());
   const std::string& highlight = layout.selectedSprite.empty() ? style.panelSprite : layout.selectedSprite;
-  const WickNode line = Box("HorizontalContainer", "line",
-                            {Box("MarginContainer", "mc_icon", icon).Bytes(), Box("StackContainer", "mc_txt", labels, 1).Bytes()},
-                            1);
+  const WickNode line =
+      Box("HorizontalContainer", "line",
+          {Box("MarginContainer", "mc_icon", icon).Bytes(), Box("StackContainer", "mc_txt", labels, 1).Bytes()}, 1);
   const WickNode content =
       Box("StackContainer", "mc_content",
           {Box("StackContainer", "mc_bg_selected", {Face("face", highlight, style.panelColour).Bytes()}, 1).Bytes(),
@@ -521,12 +522,12 @@ std::string ResultScreenFile(const ResultScreenLayout& layout) {
       ResultRow(layout, "mc_item_1", true).Bytes()};
   std::vector<std::string> starRows;
   for (int i = 0; i < 3; ++i) {
-    starRows.push_back(Box("HorizontalContainer", "mc_item_" + std::to_string(i),
-                           {Icon(style, "mc_star", layout.starSprite, 30).Bytes(),
-                            Icon(style, "mc_star_locked", layout.lockedStarSprite, 30).Bytes(),
-                            GoalItem(layout.goals).Bytes()},
-                           1)
-                           .Bytes());
+    starRows.push_back(
+        Box("HorizontalContainer", "mc_item_" + std::to_string(i),
+            {Icon(style, "mc_star", layout.starSprite, 30).Bytes(),
+             Icon(style, "mc_star_locked", layout.lockedStarSprite, 30).Bytes(), GoalItem(layout.goals).Bytes()},
+            1)
+            .Bytes());
   }
   const WickNode goals = Box("VerticalContainer", "mc_goals",
                              {Box("VerticalContainer", "mc_objectives_2", {}).Bytes(),
@@ -538,19 +539,18 @@ std::string ResultScreenFile(const ResultScreenLayout& layout) {
                            "sc_congratulations_1_1", "sc_congratulations_2_1"})
     marks.push_back(Sequence(mark, s, {}, 0).Bytes());
   const WickNode title = Box("StackContainer", "mc_title", {Label(style, "txt_title", "", 40).Bytes()}, 1);
-  const WickNode congratulations =
-      Sequence("sc_congratulations_bg", s,
-               {Sequence("sc_congratulations", s, {title.Bytes(), Box("HorizontalContainer", "marks", marks).Bytes()})
-                    .Bytes()},
-               0);
-  const WickNode buttons = Row("mc_buttons", {Button(style, "btn_retry", "$STR_RETRY").Bytes(),
-                                               Button(style, "btn_next", "$STR_NEXT").Bytes()});
-  const WickNode column =
-      Box("VerticalContainer", "content",
-          {congratulations.Bytes(), Box("HorizontalContainer", "mc_results", results, 1).Bytes(),
-           Box("HorizontalContainer", "mc_rewards", rewards, 1).Bytes(), Sequence("seq_in_goals", s, {goals.Bytes()}).Bytes(),
-           Sequence("seq_in_buttons", s, {buttons.Bytes()}, 0).Bytes()},
-          1);
+  const WickNode congratulations = Sequence(
+      "sc_congratulations_bg", s,
+      {Sequence("sc_congratulations", s, {title.Bytes(), Box("HorizontalContainer", "marks", marks).Bytes()}).Bytes()},
+      0);
+  const WickNode buttons = Row(
+      "mc_buttons", {Button(style, "btn_retry", "$STR_RETRY").Bytes(), Button(style, "btn_next", "$STR_NEXT").Bytes()});
+  const WickNode column = Box("VerticalContainer", "content",
+                              {congratulations.Bytes(), Box("HorizontalContainer", "mc_results", results, 1).Bytes(),
+                               Box("HorizontalContainer", "mc_rewards", rewards, 1).Bytes(),
+                               Sequence("seq_in_goals", s, {goals.Bytes()}).Bytes(),
+                               Sequence("seq_in_buttons", s, {buttons.Bytes()}, 0).Bytes()},
+                              1);
   WickNode panel("StackContainer", "panel");
   panel.properties.Numbers("MinSize", {style.panelWidth, style.panelHeight}).Numbers("StretchFactor", {0});
   panel.children = {Face("panel_face", style.panelSprite, style.panelColour).Bytes(), column.Bytes()};

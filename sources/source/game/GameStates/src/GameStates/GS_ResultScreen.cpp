@@ -80,10 +80,17 @@ TrackingMgr* Hub() { return AppTrackingManager::LiveHub(); }
 
 }  // namespace
 
-const char* const GS_ResultScreen::kSequenceNames[kSequenceCount] = {
-    "sc_bg",          "sc_congratulations_bg", "sc_congratulations",   "sc_congratulations_1",
-    "sc_congratulations_2", "sc_congratulations_3", "sc_congratulations_1_1", "sc_congratulations_2_1",
-    "sc_main",        "seq_in_buttons",        "seq_in_goals"};
+const char* const GS_ResultScreen::kSequenceNames[kSequenceCount] = {"sc_bg",
+                                                                     "sc_congratulations_bg",
+                                                                     "sc_congratulations",
+                                                                     "sc_congratulations_1",
+                                                                     "sc_congratulations_2",
+                                                                     "sc_congratulations_3",
+                                                                     "sc_congratulations_1_1",
+                                                                     "sc_congratulations_2_1",
+                                                                     "sc_main",
+                                                                     "seq_in_buttons",
+                                                                     "seq_in_goals"};
 
 GS_ResultScreen::GS_ResultScreen(bool introSkippedFlag) : GS_Menu(kStateId, 0), introSkipped(introSkippedFlag) {}
 
@@ -120,8 +127,7 @@ void GS_ResultScreen::OnEnter(std::int32_t) {
   const std::int32_t levelType = level ? level->levelType : LevelDefinition::kFinite;
   const GameModeNormalSP* mode = GameModeNormalSP::Instance();
   const bool finishLine = mode && mode->endReason == GameModeNormalSP::kFinishLine;
-  if (missions &&
-      (levelType == LevelDefinition::kInfinite || levelType == LevelDefinition::kBoss || finishLine)) {
+  if (missions && (levelType == LevelDefinition::kInfinite || levelType == LevelDefinition::kBoss || finishLine)) {
     const MgrGoals* goals = MgrGoals::Instance();
     missions->OnLevelFinished(goals ? goals->FinishedGoals() : std::vector<MissionManager::FinishedGoal>());
   }
@@ -386,9 +392,9 @@ void GS_ResultScreen::BindButtons() {
 void GS_ResultScreen::OnRetry() {
   if (RowsBusy() || CloseRequested()) return;
   PlaySound("ui_select");
-  const PopUpConfirmationDesc desc =
-      PopUpConfirmationDesc::InitTitled(kiv::String(PopUpConfirmationDesc::kScene),
-                                        kiv::String("$STR_RESTART_GAME_TITLE"), kiv::String("$STR_RESTART_GAME_BODY"), true);
+  const PopUpConfirmationDesc desc = PopUpConfirmationDesc::InitTitled(kiv::String(PopUpConfirmationDesc::kScene),
+                                                                       kiv::String("$STR_RESTART_GAME_TITLE"),
+                                                                       kiv::String("$STR_RESTART_GAME_BODY"), true);
   auto popUp = std::make_shared<GS_PopUpConfirmation>(desc, restartAnswer, kRestartPopUpKind);
   // The buttons stop reacting until the answer has been applied.
   connections.DisconnectAll();

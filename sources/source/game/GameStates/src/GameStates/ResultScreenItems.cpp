@@ -109,7 +109,8 @@ kiv::String UResultScreenGrindItem::FormattedCounter() const {
   const auto whole = static_cast<std::uint32_t>(counter);
   if (text == std::string::npos) return kiv::SafeFormat(format, whole);
   // The text conversion in either case takes the grouped number.
-  for (std::size_t at = format.find("%S"); at != std::string::npos; at = format.find("%S", at + 2)) format[at + 1] = 's';
+  for (std::size_t at = format.find("%S"); at != std::string::npos; at = format.find("%S", at + 2))
+    format[at + 1] = 's';
   kiv::String grouped;
   const std::int32_t shown = whole > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())
                                  ? std::numeric_limits<std::int32_t>::max()
