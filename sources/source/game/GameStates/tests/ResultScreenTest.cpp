@@ -273,6 +273,9 @@ class ResultScreenTest : public ::testing::Test {
     data.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"name", "mvl"}});
     data.Level({{"index", "1"}, {"name", "demo"}, {"location", "mvl"}, {"type", "Finite"}, {"reward_pack", "Pack_1"}},
                {{{"type", "Collect"}, {"n", "10"}}, {{"type", "Distance"}, {"n", "100"}}});
+    // Mission 2 has no reward pack.
+    data.Level({{"index", "2"}, {"name", "demo"}, {"location", "mvl"}, {"type", "Finite"}},
+               {{{"type", "Defeat"}, {"n", "5"}}});
     pugi::xml_document levels;
     EXPECT_TRUE(levels.load_string(data.Text().c_str()));
     missions_.LoadLevelData(levels);
@@ -291,7 +294,7 @@ class ResultScreenTest : public ::testing::Test {
   }
   ~ResultScreenTest() override {
     for (std::int32_t layer : {2, 1, 0}) h_.Screens().Layer(layer).Flush();
-    for (const char* key : {"resultScreen", "tryAgainScreen"}) SetSoundName(key, "");
+    for (const char* key : {"resultScreen", "tryAgainScreen", "ui_countLoop", "ui_countFinish"}) SetSoundName(key, "");
     GS_TopBar::SetServices(nullptr);
     InLevelHooks::Install(nullptr);
   }
@@ -498,6 +501,40 @@ TEST_F(ResultScreenTest, TheFirstTouchSkipsTheEntryOnceAndTheCountsKeepTheirDura
   EXPECT_NEAR(frames + FramesUntilCounted(*screen, 10), 100, 1);
   EXPECT_EQ(Text(screen->grindItems[2]->valueLabel), "250 m");
   EXPECT_EQ(Text(screen->grindItems[1]->valueLabel), "7");
+}
+
+TEST_F(ResultScreenTest, TheCountSoundRunsWhileARingsRowCountsAndNeverForRowsOfNoRings) {
+  SetSoundName("ui_countLoop", "ui_menuSlideIn");
+  SetSoundName("ui_countFinish", "ui_back");
+  struct Case {
+    std::int32_t mission, bonus;
+    bool sound;
+  };
+  for (const Case& c : {Case{1, 0, true}, Case{1, 100, true}, Case{2, 0, false}}) {
+    SCOPED_TRACE(std::to_string(c.mission) + " " + std::to_string(c.bonus));
+    missions_.SetCurrentMission(c.mission);
+    const auto screen = Open(2.0f, 1, c.bonus);
+    // The grind rows' counts never start it, nor a reward row that is entering.
+    EXPECT_FALSE(screen->countSoundPlaying);
+    bool heard = false;
+    int frames = 0;
+    while (screen->rewardItems[0]->state != UResultScreenGrindItem::kDone && frames++ < 200) {
+      h_.Frame(16);
+      heard = heard || screen->countSoundPlaying;
+      const bool ringsCounting =
+          (screen->rewardItems[0]->state == UResultScreenGrindItem::kCounting && screen->rewardItems[0]->value != 0) ||
+          (screen->rewardItems[1]->state == UResultScreenGrindItem::kCounting && screen->rewardItems[1]->value != 0);
+      if (ringsCounting) {
+        EXPECT_TRUE(screen->countSoundPlaying) << "frame " << frames;
+      }
+    }
+    FramesUntilCounted(*screen);
+    h_.Frame(16);
+    EXPECT_EQ(heard, c.sound);
+    EXPECT_FALSE(screen->countSoundPlaying) << "stopped once every rings row is done";
+    screen->RequestClose();
+    h_.Frame();
+  }
 }
 
 }  // namespace
