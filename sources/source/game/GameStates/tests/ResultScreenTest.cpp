@@ -537,4 +537,24 @@ TEST_F(ResultScreenTest, TheCountSoundRunsWhileARingsRowCountsAndNeverForRowsOfN
   }
 }
 
+TEST_F(ResultScreenTest, TheStarGoalsHighlightTheirRowsAndTheStarRowsShowTheStarsHeld) {
+  // Mission 1's goals: Collect (the rings row) and Distance (the distance row); star 2 is held.
+  const auto screen = Open(2.0f, 4, 0);
+  ASSERT_EQ(screen->grindItems.size(), 3u);
+  const bool highlighted[3] = {true, false, true};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const UResultScreenGrindItem& row = *screen->grindItems[i];
+    EXPECT_EQ(row.selectedBackground->IsVisible(), highlighted[i]);
+    EXPECT_EQ(row.selectedValueLabel->IsVisible(), highlighted[i]);
+    EXPECT_EQ(row.valueLabel->IsVisible(), !highlighted[i]);
+    const std::string star = "mc_goals/mc_objectives_3/mc_item_" + std::to_string(i);
+    EXPECT_EQ(h_.Find(star + "/mc_star")->IsVisible(), i == 2);
+    EXPECT_EQ(h_.Find(star + "/mc_star_locked")->IsVisible(), i != 2);
+  }
+  EXPECT_EQ(screen->goalRows.size(), 3u);
+  EXPECT_EQ(screen->starsCount, 1);
+  EXPECT_FALSE(h_.Find("mc_goals/mc_objectives_2")->IsVisible());
+}
+
 }  // namespace
