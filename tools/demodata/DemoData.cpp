@@ -232,6 +232,7 @@ std::vector<std::string> HudBanks() {
                      // The gift pop-up's and the team screen's ring, the ghost buddy card and the gift
                      // pop-up's star for every character.
                      {"mov_img_ring", 0, 0, 32, 32},
+                     {"mov_img_ring_bonus", 64, 0, 32, 32},
                      {"mov_buddy_3_ghoust", 64, 32, 32, 32},
                      {"mov_icon_profile_Vexil", 64, 0, 32, 32},
                      {"mov_icon_profile_Brusk", 64, 0, 32, 32},
@@ -658,9 +659,9 @@ testkit::PopUpLayoutStyle PopUpStyle() {
   return style;
 }
 
-// "mission_info": the mission's pop-up in the pop-ups' look; its goal icons, marks and hint icon
-// from the HUD's sprites.
-std::string MissionInfoFile() {
+// The goal rows' look: their goal icons, marks and hint icon from the HUD's sprites, in the
+// pop-ups' look.
+testkit::MissionInfoLayout GoalsLayout() {
   testkit::MissionInfoLayout layout;
   layout.style = PopUpStyle();
   // The panel holds the level line, the description, three goal rows and the hint.
@@ -675,7 +676,28 @@ std::string MissionInfoFile() {
   layout.starSprite = "Sprites/hud/star";
   layout.completedSprite = "Sprites/hud/star";
   layout.hintSprite = "Sprites/hud/star";
-  return testkit::MissionInfoFile(layout);
+  return layout;
+}
+
+// "mission_info": the mission's pop-up with the goal rows' look.
+std::string MissionInfoFile() { return testkit::MissionInfoFile(GoalsLayout()); }
+
+// "result_screen": the result screen in the pop-ups' look with the HUD's small text; the rows'
+// highlight on the HUD's panel, the stars held and not held, the goal rows as the mission pop-up
+// has them.
+std::string ResultScreenFile() {
+  testkit::ResultScreenLayout layout;
+  layout.style = PopUpStyle();
+  layout.style.textStyle = "widgets/hud_small_style";
+  layout.style.unit = 0.12;
+  layout.goals = GoalsLayout();
+  layout.goals.style.textStyle = "widgets/hud_small_style";
+  layout.goals.style.unit = 0.1;
+  layout.selectedSprite = "Sprites/hud/panel";
+  layout.ringSprite = "Sprites/ui_main_color_02/mov_img_ring";
+  layout.starSprite = "Sprites/hud/star";
+  layout.lockedStarSprite = "Sprites/hud/pause";
+  return testkit::ResultScreenFile(layout);
 }
 
 // "popups": the shared pop-up layouts with the privacy notice and the rate invitation, the run's
@@ -710,6 +732,12 @@ void AddRunTexts(testkit::TextsWriter& texts) {
   texts.Add("STR_RESUME", "Resume")
       .Add("STR_OPTIONS", "Options")
       .Add("STR_RETRY", "Retry")
+      .Add("STR_NEXT", "Next")
+      .Add("STR_MENU_RESULTS_SUCCESS", "Mission complete")
+      .Add("STR_MENU_RESULTS_FAILURE", "Mission failed")
+      .Add("STR_RESULTS_BONUS", "Bonus")
+      .Add("STR_FORMAT_STRING_GENERIC", "%s")
+      .Add("STR_FORMAT_COUNTER_GENERIC", "%d")
       .Add("STR_QUIT", "Quit")
       .Add("STR_TUTORIAL_PAUSE_BODY", "Tap to jump, swipe to dash.")
       .Add("STR_RESTART_GAME_TITLE", "Restart")
@@ -986,7 +1014,8 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile()) &&
          WriteFile(folder / "cinematic.bwick", CinematicFile()) &&
-         WriteFile(folder / "ingame.bwick", testkit::PauseMenuFile(PauseStyle()));
+         WriteFile(folder / "ingame.bwick", testkit::PauseMenuFile(PauseStyle())) &&
+         WriteFile(folder / "result_screen.bwick", ResultScreenFile());
 }
 
 // Small databases: each has the root element and the sections its readers look for, with the

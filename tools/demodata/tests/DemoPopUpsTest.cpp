@@ -16,6 +16,7 @@
 #include "Achievements/AchievementsDB.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_Achievements.h"
+#include "GameStates/GS_ResultScreen.h"
 #include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
 #include "GameStates/PopUps/GS_PopUpGameUpdate.h"
@@ -23,6 +24,8 @@
 #include "Inbox/Gifts/CCGift.h"
 #include "GameStates/PopUps/GS_PopUpCustomerCareRestore.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/GradientWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/MemoryStream.h"
@@ -34,6 +37,55 @@ namespace {
 std::string Read(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every widget of the tree that draws a flat colour instead of a sprite.
+int FlatWidgets(const Widget* widget) {
+  if (!widget) return 0;
+  int count = kiv::IsKindOf<GradientWidget>(widget) ? 1 : 0;
+  if (const auto* container = kiv::Cast<WidgetContainer>(const_cast<Widget*>(widget)))
+    for (std::uint32_t i = 0; i < container->GetChildCount(); ++i) count += FlatWidgets(container->GetChildAt(i).get());
+  return count;
+}
+
+TEST(DemoPopUps, TheResultScreenBuildsOnTheDemoWorldsSpritesAndTextStyle) {
+  const std::filesystem::path gui = std::filesystem::path(BREVANE_DEMO_DATA_DIR) / "gui";
+  testkit::ScreenHarness h;
+  const std::string sprites = Read(gui / "sprites.bwick");
+  ASSERT_TRUE(h.Gui().loader.LoadSprites(
+      std::make_shared<kiv::MemoryStream>(sprites.data(), static_cast<std::uint32_t>(sprites.size()))));
+  const std::string widgets = Read(gui / "widgets.bwick");
+  ASSERT_TRUE(h.Gui().loader.LoadWidgets(
+      std::make_shared<kiv::MemoryStream>(widgets.data(), static_cast<std::uint32_t>(widgets.size()))));
+  ASSERT_TRUE(h.LoadGuiFile("result_screen", Read(gui / "result_screen.bwick")));
+  auto screen = std::make_shared<GS_ResultScreen>(false);
+  h.Screens().QueueScreen(screen, 0);
+  h.Frame();
+  ASSERT_NE(screen->Scene(), nullptr);
+  for (const auto& sequence : screen->sequences) EXPECT_NE(sequence, nullptr);
+  ASSERT_EQ(screen->grindItems.size(), 3u);
+  ASSERT_EQ(screen->rewardItems.size(), 2u);
+  for (const auto& item : screen->grindItems) {
+    EXPECT_NE(item->inSequence, nullptr);
+    EXPECT_NE(item->valueLabel, nullptr);
+    EXPECT_NE(item->selectedValueLabel, nullptr);
+  }
+  for (const auto& item : screen->rewardItems) {
+    ASSERT_NE(item->icon, nullptr);
+    EXPECT_NE(item->icon->GetMovie().Movie(), nullptr) << "the ring from the demo world's sprites";
+    EXPECT_NE(item->orangeLabel, nullptr);
+  }
+  EXPECT_EQ(screen->goalRows.size(), 3u);
+  EXPECT_NE(screen->retryButton, nullptr);
+  EXPECT_NE(screen->nextButton, nullptr);
+  ASSERT_NE(screen->titleLabel, nullptr);
+  EXPECT_EQ(screen->titleLabel->GetTextStyle().GetFontName(), kiv::String("russo_one.ttf"));
+  const auto* face = kiv::Cast<LabelWidget>(h.Find("panel_face").get());
+  ASSERT_NE(face, nullptr);
+  EXPECT_NE(face->GetBackground().bank, nullptr) << "the panel shows the demo world's sprite";
+  EXPECT_EQ(FlatWidgets(screen->Scene().get()), 0) << "no fallback colour";
+  screen->RequestClose();
+  h.Frame();
 }
 
 TEST(DemoPopUps, ThePopUpsBuildOnTheDemoWorldsSpritesAndTextStyle) {

@@ -377,7 +377,7 @@ class FakeMenuServices : public MenuServices {
   bool IsConnectionAvailable(std::int32_t) const override { return connected; }
   void ShowPrivacyNoticeIfNeeded() const override { ++privacyAsked; }
   bool IsProcessingGifts() const override { return false; }
-  void StartLoad(const kiv::String&, std::int32_t) const override {}
+  void StartLoad(const kiv::String&, std::int32_t, std::int32_t) const override {}
   mutable int privacyAsked = 0;
   bool online = false, currencyReady = true, tutorial = false, connected = false;
   mutable std::int32_t checkedKind = -1;

@@ -97,7 +97,8 @@ TEST_F(RunScreensTest, TheResultScreenWaitsForItsTapAndTheTutorialPopUpSaysTheRu
     auto result = service_.MakeResultScreen(tapped);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->id, GS_ResultScreen::kStateId);
-    EXPECT_EQ(std::static_pointer_cast<GS_ResultScreen>(result)->tapped, tapped);
+    EXPECT_EQ(std::static_pointer_cast<GS_ResultScreen>(result)->introSkipped, tapped);
+    EXPECT_NE(result->lifeFlags & ScreenBase::kQueued, 0) << "it plays its opening transition";
   }
   auto popUp = service_.MakeTutorialBasicFlowPopUp();
   ASSERT_NE(popUp, nullptr);

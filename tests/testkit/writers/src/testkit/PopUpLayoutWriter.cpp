@@ -516,4 +516,107 @@ std::string StoryDialogFile(const PopUpLayoutStyle& style) {
   return WickFile({screen.Bytes()}, "story_dialog");
 }
 
+namespace {
+
+WickNode Sequence(const std::string& name, double seconds, std::vector<std::string> children, double stretch = 1) {
+  WickNode node("SequenceContainer", name);
+  node.properties.Numbers("StretchFactor", {stretch})
+      .Numbers("SequenceDuration", {seconds})
+      .Numbers("SequenceIsPaused", {0});
+  node.children = std::move(children);
+  return node;
+}
+
+// One counted row: its two sequences and its content (the highlight, the icon box and the labels).
+WickNode ResultRow(const ResultScreenLayout& layout, const std::string& name, bool reward) {
+  const PopUpLayoutStyle& style = layout.style;
+  std::vector<std::string> labels;
+  if (reward) {
+    for (const char* label : {"txt_value_white", "txt_value_orange", "txt_value_red"})
+      labels.push_back(Label(style, label, "0", 30).Bytes());
+  } else {
+    for (const char* label : {"txt_value", "txt_value_selected"})
+      labels.push_back(Label(style, label, "0", 30).Bytes());
+  }
+  std::vector<std::string> icon;
+  if (reward) icon.push_back(Icon(style, "icon", layout.ringSprite, 30).Bytes());
+  const std::string& highlight = layout.selectedSprite.empty() ? style.panelSprite : layout.selectedSprite;
+  const WickNode line =
+      Box("HorizontalContainer", "line",
+          {Box("MarginContainer", "mc_icon", icon).Bytes(), Box("StackContainer", "mc_txt", labels, 1).Bytes()}, 1);
+  const WickNode content =
+      Box("StackContainer", "mc_content",
+          {Box("StackContainer", "mc_bg_selected", {Face("face", highlight, style.panelColour).Bytes()}, 1).Bytes(),
+           line.Bytes()},
+          1);
+  WickNode in = Sequence("sc_in", layout.entrySeconds, {});
+  in.properties.Numbers("SequenceIsPaused", {1});
+  WickNode idle = Sequence("sc_idle", 1, {});
+  idle.properties.Numbers("SequenceIsPaused", {1});
+  WickNode row("StackContainer", name);
+  row.properties.Numbers("MinSize", {100 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {1});
+  row.children = {in.Bytes(), idle.Bytes(), content.Bytes()};
+  return row;
+}
+
+}  // namespace
+
+std::string ResultScreenFile(const ResultScreenLayout& layout) {
+  const PopUpLayoutStyle& style = layout.style;
+  const double s = layout.entrySeconds;
+  std::vector<std::string> results;
+  for (int i = 0; i < 3; ++i) results.push_back(ResultRow(layout, "mc_item_" + std::to_string(i), false).Bytes());
+  const std::vector<std::string> rewards = {
+      ResultRow(layout, "mc_item_0", true).Bytes(),
+      Box("StackContainer", "mc_title_1", {Label(style, "txt_bonus", "$STR_RESULTS_BONUS", 30).Bytes()}).Bytes(),
+      ResultRow(layout, "mc_item_1", true).Bytes()};
+  std::vector<std::string> starRows;
+  for (int i = 0; i < 3; ++i) {
+    starRows.push_back(
+        Box("HorizontalContainer", "mc_item_" + std::to_string(i),
+            {Icon(style, "mc_star", layout.starSprite, 30).Bytes(),
+             Icon(style, "mc_star_locked", layout.lockedStarSprite, 30).Bytes(), GoalItem(layout.goals).Bytes()},
+            1)
+            .Bytes());
+  }
+  const WickNode goals = Box("VerticalContainer", "mc_goals",
+                             {Box("VerticalContainer", "mc_objectives_2", {}).Bytes(),
+                              Box("VerticalContainer", "mc_objectives_3", starRows, 1).Bytes()},
+                             1);
+  // The congratulations' marks: empty sequences that play with the title.
+  std::vector<std::string> marks;
+  for (const char* mark : {"sc_congratulations_1", "sc_congratulations_2", "sc_congratulations_3",
+                           "sc_congratulations_1_1", "sc_congratulations_2_1"})
+    marks.push_back(Sequence(mark, s, {}, 0).Bytes());
+  const WickNode title = Box("StackContainer", "mc_title", {Label(style, "txt_title", "", 40).Bytes()}, 1);
+  const WickNode congratulations = Sequence(
+      "sc_congratulations_bg", s,
+      {Sequence("sc_congratulations", s, {title.Bytes(), Box("HorizontalContainer", "marks", marks).Bytes()}).Bytes()},
+      0);
+  const WickNode buttons = Row(
+      "mc_buttons", {Button(style, "btn_retry", "$STR_RETRY").Bytes(), Button(style, "btn_next", "$STR_NEXT").Bytes()});
+  const WickNode column = Box("VerticalContainer", "content",
+                              {congratulations.Bytes(), Box("HorizontalContainer", "mc_results", results, 1).Bytes(),
+                               Box("HorizontalContainer", "mc_rewards", rewards, 1).Bytes(),
+                               Sequence("seq_in_goals", s, {goals.Bytes()}).Bytes(),
+                               Sequence("seq_in_buttons", s, {buttons.Bytes()}, 0).Bytes()},
+                              1);
+  WickNode panel("StackContainer", "panel");
+  panel.properties.Numbers("MinSize", {style.panelWidth, style.panelHeight}).Numbers("StretchFactor", {0});
+  panel.children = {Face("panel_face", style.panelSprite, style.panelColour).Bytes(), column.Bytes()};
+  WickNode frame("VerticalContainer", "frame");
+  frame.children = {Spring("VerticalSpring", "top").Bytes(), Row("middle", {panel.Bytes()}).Bytes(),
+                    Spring("VerticalSpring", "bottom").Bytes()};
+  std::vector<std::string> background;
+  if (layout.veilColour[3] > 0) {
+    WickNode veil("Gradient", "veil");
+    veil.properties.Enum("GradientMode", 0, "Flat")
+        .Colour("FlatColor", layout.veilColour[0], layout.veilColour[1], layout.veilColour[2], layout.veilColour[3]);
+    background.push_back(veil.Bytes());
+  }
+  WickNode root("StackContainer", "default");
+  root.children = {Sequence("sc_bg", s, background).Bytes(), Sequence("sc_main", s, {frame.Bytes()}).Bytes()};
+  return WickFile({root.Bytes()}, "result_screen");
+}
+
 }  // namespace testkit

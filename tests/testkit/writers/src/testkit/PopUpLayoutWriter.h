@@ -94,4 +94,30 @@ std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string
 // "btn_next" and "mc_skip" with "btn_skip".
 std::string StoryDialogFile(const PopUpLayoutStyle& style);
 
+// The result screen's layout.
+struct ResultScreenLayout {
+  // The panel's and the buttons' look and the labels' style.
+  PopUpLayoutStyle style;
+  // The star rows' goal item.
+  MissionInfoLayout goals;
+  // The seconds of the rows' entry sequences ("sc_in") and of the screen's own eleven.
+  double entrySeconds = 0.25;
+  // Sprites: a highlighted row's background, the reward rows' icon before the screen sets it, a
+  // star held and a star not held (empty: the panel sprite or nothing).
+  std::string selectedSprite, ringSprite, starSprite, lockedStarSprite;
+  // A flat colour (RGBA) laid over the whole screen under the panel; alpha 0: none.
+  double veilColour[4] = {0, 0, 0, 0};
+};
+// "result_screen": the screen "default": the eleven sequence containers ("sc_bg",
+// "sc_congratulations_bg", "sc_congratulations", "sc_congratulations_1" to "_3",
+// "sc_congratulations_1_1", "sc_congratulations_2_1", "sc_main", "seq_in_buttons", "seq_in_goals");
+// "mc_title" with "txt_title"; "mc_results" with the rows "mc_item_0" to "mc_item_2"; "mc_rewards"
+// with the rows "mc_item_0" and "mc_item_1" and the bonus caption "mc_title_1"; "mc_goals" with
+// "mc_objectives_2" and "mc_objectives_3" (its rows "mc_item_0" to "mc_item_2", each a goal item,
+// "mc_star" and "mc_star_locked"); "mc_buttons" with "btn_retry" and "btn_next". A row holds
+// "sc_in", "sc_idle" and "mc_content" ("mc_bg_selected", "mc_icon" (with the movie "icon" in a
+// reward row), "mc_txt" with "txt_value" and "txt_value_selected", or "txt_value_white",
+// "txt_value_orange" and "txt_value_red" in a reward row).
+std::string ResultScreenFile(const ResultScreenLayout& layout);
+
 }  // namespace testkit

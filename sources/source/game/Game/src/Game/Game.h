@@ -271,7 +271,7 @@ class Game : public kiv::Application {
   // A load: every screen of layer 0 is popped, and the loading screen for the scene
   // of the template library (followed by nextScreen, GS_Loading's kinds) is queued there with an
   // animated entry.
-  void StartLoad(const kiv::String& scene, std::int32_t nextScreen);
+  void StartLoad(const kiv::String& scene, std::int32_t nextScreen, std::int32_t levelSelectArgument = 0);
   // Enter, the space bar or the up arrow: the top screen's main button; false when it has none (in
   // a run the key is then a finger).
   bool PressMainButton();

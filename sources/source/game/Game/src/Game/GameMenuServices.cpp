@@ -42,8 +42,9 @@ bool GameMenuServices::IsProcessingGifts() const {
   return local && local->PendingGiftCount() > 0;
 }
 
-void GameMenuServices::StartLoad(const kiv::String& scene, std::int32_t nextScreen) const {
-  game_.StartLoad(scene, nextScreen);
+void GameMenuServices::StartLoad(const kiv::String& scene, std::int32_t nextScreen,
+                                 std::int32_t levelSelectArgument) const {
+  game_.StartLoad(scene, nextScreen, levelSelectArgument);
 }
 
 bool GameMenuServices::IsMenuIdle() {

@@ -25,7 +25,7 @@ class GameMenuServices final : public MenuServices, public StoreScreenState {
   void ShowPrivacyNoticeIfNeeded() const override;
   // While customer-care gifts wait to be applied.
   bool IsProcessingGifts() const override;
-  void StartLoad(const kiv::String& scene, std::int32_t nextScreen) const override;
+  void StartLoad(const kiv::String& scene, std::int32_t nextScreen, std::int32_t levelSelectArgument) const override;
   // The lobby is on layer 0 (the menu scene is current) under no loading screen, no tutorial-start
   // pop-up is listed and no tutorial chapter runs.
   bool IsMenuIdle() override;

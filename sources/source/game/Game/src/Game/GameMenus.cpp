@@ -13,14 +13,14 @@ void Game::ShowPrivacyNoticeIfNeeded() {
   if (privacyNotice_) privacyNotice_->ShowIfNeeded();
 }
 
-void Game::StartLoad(const kiv::String& scene, std::int32_t nextScreen) {
+void Game::StartLoad(const kiv::String& scene, std::int32_t nextScreen, std::int32_t levelSelectArgument) {
   if (!screenManager_ || !services_ || !loadingHooks_) return;
   ScreenLayer& layer = screenManager_->Layer(0);
   // The screens of the base layer go now (the pop-up that asks for the load lies on layer 2).
   while (layer.PopTop()->id != 0) {
   }
   auto loading = std::make_shared<GS_Loading>(services_->Level(), *loadingHooks_, kTemplateLibrary, scene, nextScreen,
-                                              nextScreen == GS_Loading::kLevel ? 61 : 34);
+                                              nextScreen == GS_Loading::kLevel ? 61 : 34, levelSelectArgument);
   loading->lifeFlags |= ScreenBase::kQueued;
   layer.Queue(loading);
 }

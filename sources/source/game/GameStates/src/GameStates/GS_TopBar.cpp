@@ -29,7 +29,7 @@ class AbsentMenuServices final : public MenuServices {
   bool IsConnectionAvailable(std::int32_t) const override { return Absent(false); }
   void ShowPrivacyNoticeIfNeeded() const override { Absent(false); }
   bool IsProcessingGifts() const override { return Absent(false); }
-  void StartLoad(const kiv::String&, std::int32_t) const override { Absent(false); }
+  void StartLoad(const kiv::String&, std::int32_t, std::int32_t) const override { Absent(false); }
 
  private:
   bool Absent(bool answer) const {

@@ -39,8 +39,10 @@ class MenuServices {
   // Customer-care gifts are being applied (the level select then offers no tutorial).
   virtual bool IsProcessingGifts() const = 0;
   // A load: every screen of layer 0 closes and a loading screen for the scene of the template
-  // library is queued there, followed by the screen of nextScreen (GS_Loading's kinds).
-  virtual void StartLoad(const kiv::String& scene, std::int32_t nextScreen) const = 0;
+  // library is queued there, followed by the screen of nextScreen (GS_Loading's kinds), which is
+  // handed levelSelectArgument (the soft currency a run earned, for the level select).
+  virtual void StartLoad(const kiv::String& scene, std::int32_t nextScreen,
+                         std::int32_t levelSelectArgument = 0) const = 0;
 };
 
 class GS_TopBar : public GS_Menu {

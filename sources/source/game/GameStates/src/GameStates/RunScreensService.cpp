@@ -19,7 +19,10 @@ void RunScreensService::OpenRevivePopUp(const ReviveOffer& offer) {
 }
 
 std::shared_ptr<ScreenBase> RunScreensService::MakeResultScreen(bool tapped) {
-  return std::make_shared<GS_ResultScreen>(tapped);
+  auto screen = std::make_shared<GS_ResultScreen>(tapped);
+  // The screen plays its opening transition.
+  screen->lifeFlags |= ScreenBase::kQueued;
+  return screen;
 }
 
 std::shared_ptr<ScreenBase> RunScreensService::MakeTutorialBasicFlowPopUp() {

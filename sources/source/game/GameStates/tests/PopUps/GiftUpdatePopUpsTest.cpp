@@ -55,7 +55,7 @@ class Services : public MenuServices {
   }
   void ShowPrivacyNoticeIfNeeded() const override { ++privacyAsked; }
   bool IsProcessingGifts() const override { return false; }
-  void StartLoad(const kiv::String&, std::int32_t) const override {}
+  void StartLoad(const kiv::String&, std::int32_t, std::int32_t) const override {}
   bool wifi = false, internet = false;
   mutable int privacyAsked = 0;
   mutable std::vector<std::int32_t> asked;
