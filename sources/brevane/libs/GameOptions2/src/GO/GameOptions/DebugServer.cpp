@@ -26,10 +26,14 @@ namespace {
 // The most characters of the reader's messages a reply carries.
 constexpr std::size_t kMostErrorReply = 250;
 
-int PostTimeoutMs() {
+}  // namespace
+
+int GameOptions::DebugServer::PostTimeoutMs() {
   const std::uint32_t ms = kiv::PlatformConfig::Instance().gameOptionsPostTimeoutMs;
   return ms > 0x7fffffffu ? 0x7fffffff : static_cast<int>(ms);
 }
+
+namespace {
 
 bool WaitFor(int fd, short events, int ms) {
   if (fd < 0) return false;
@@ -117,9 +121,9 @@ bool GameOptions::DebugServer::Accept() {
   return true;
 }
 
-void GameOptions::DebugServer::Receive() {
+void GameOptions::DebugServer::Receive(int firstWaitMs) {
   received.clear();
-  if (!WaitReadable(0)) {
+  if (!WaitReadable(firstWaitMs)) {
     Log("[Debug] No data was received.");
     // Nothing to answer: the connection goes and the server waits for the next one.
     Disconnect();

@@ -32,7 +32,9 @@ class GameOptions::DebugServer {
   // The frame's turn: a waiting client is accepted and its packet received.
   void Poll();
   bool Accept();
-  void Receive();
+  // Receives a packet when data is waiting; a post's answer may be waited for up to the given
+  // milliseconds first (a debug client is never waited for).
+  void Receive(int firstWaitMs = 0);
   // Sends "<code>: <text>", closes the client, back to idle.
   void Reply(std::int32_t code, const std::string& text);
 
@@ -43,6 +45,8 @@ class GameOptions::DebugServer {
   bool Connect(const std::string& host);
   // Reads and drops the answer's header block.
   void ReadHeaders();
+  // The configured time-out of a post's connect, send and answer.
+  static int PostTimeoutMs();
   // Closes the client socket.
   void Disconnect();
   // Sends all bytes; the count sent.

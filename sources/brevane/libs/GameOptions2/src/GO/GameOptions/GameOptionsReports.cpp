@@ -159,7 +159,7 @@ void GameOptions::PostDebugReport(std::int32_t kind, const FpsResult* result) {
   if (!server->Connect(debug->EndpointHost())) return;
   DebugPost(*server, hostValue, kReportPath, body);
   server->ReadHeaders();
-  server->Receive();
+  server->Receive(DebugServer::PostTimeoutMs());
   server->Disconnect();
   server->state = DebugServer::kIdle;
 }
