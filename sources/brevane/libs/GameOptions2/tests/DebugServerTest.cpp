@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr const char* kShipped = R"({"header": {"library_version": 1, "file_version": 2}, "profiles": {"ColorCorrection": {
+constexpr const char* kShipped =
+    R"({"header": {"library_version": 1, "file_version": 2}, "profiles": {"ColorCorrection": {
   "selection": [{"Cc": []}],
   "defaults": [{"Default": [["CC_Tags", "Main"], ["Main_Contrast", 1.0], ["known", 1]]}]}}})";
 
@@ -98,10 +99,12 @@ TEST_F(RealtimeServer, RepliesToEachKindOfPacket) {
     std::string reply;
   };
   const Case cases[] = {
-      {"a partial update of known keys", R"({"header": {"partial": true}, "values": {"known": 5, "Main_Contrast": 1.5}})",
+      {"a partial update of known keys",
+       R"({"header": {"partial": true}, "values": {"known": 5, "Main_Contrast": 1.5}})",
        "0: All effects were found in the map."},
       {"a partial update without values", R"({"header": {"partial": true}})", "0: All effects were found in the map."},
-      {"two new keys and an array", R"({"header": {"partial": true}, "values": {"new": 1, "known": 2.5, "n": null, "l": []}})",
+      {"two new keys and an array",
+       R"({"header": {"partial": true}, "values": {"new": 1, "known": 2.5, "n": null, "l": []}})",
        "3: 3 effects were not found in the map."},
       {"a whole configuration", R"({"header": {"library_version": 1}, "profiles": {}})",
        "4: Changes will take effect after game restart."},

@@ -60,7 +60,8 @@ TEST_F(Fps, SteadyFramesAndTheFramesThatCountNothing) {
          return steps;
        }(),
        50, 50, 50, 0},
-      {"uneven", [] {
+      {"uneven",
+       [] {
          std::vector<double> steps;
          for (int i = 0; i < 10; ++i) {
            steps.push_back(10.0);

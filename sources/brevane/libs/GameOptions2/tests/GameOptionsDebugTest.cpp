@@ -18,7 +18,8 @@ constexpr const char* kShipped =
 
 class GameOptionsDebugMode : public OptionsFixture {
  protected:
-  std::unique_ptr<GameOptions> StartWithSettings(const std::string& settings, const std::string& clientId = "1:game:1.0") {
+  std::unique_ptr<GameOptions> StartWithSettings(const std::string& settings,
+                                                 const std::string& clientId = "1:game:1.0") {
     if (!settings.empty()) WriteDebugFile("go.txt", settings);
     return Start(kShipped, clientId);
   }

@@ -68,7 +68,8 @@ class Refresh : public OptionsFixture {
     nyra_ = Nyra::CreateInstance("game", platform_);
     ASSERT_TRUE(nyra_);
     const std::string host = "127.0.0.1:" + std::to_string(backend_.server.Port());
-    backend_.SetConfig("/config/game", R"({"dressin": ")" + backend_.server.BaseUrl() + R"(", "ndid": ")" + host + R"("})");
+    backend_.SetConfig("/config/game",
+                       R"({"dressin": ")" + backend_.server.BaseUrl() + R"(", "ndid": ")" + host + R"("})");
     for (const char* service : {"auth", "config", "asset"}) backend_.SetAddress(service, host);
     ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
     std::string answer;
@@ -120,7 +121,8 @@ class Refresh : public OptionsFixture {
   }
   std::vector<std::string> AssetMethods() const {
     std::vector<std::string> out;
-    for (const testkit::HttpRecord& record : backend_.RequestsTo("/assets/game/GameOptions")) out.push_back(record.method);
+    for (const testkit::HttpRecord& record : backend_.RequestsTo("/assets/game/GameOptions"))
+      out.push_back(record.method);
     return out;
   }
 
@@ -183,11 +185,15 @@ TEST_F(Refresh, ErrorsStallsAndRefusalsEndThePassAndChangeNothing) {
        0,
        {"HEAD"}},
       {"an empty e-tag equals none stored",
-       [this, valid] { assets_.Set("GameOptions", {valid, ""}); },
+       [this, valid] {
+         assets_.Set("GameOptions", {valid, ""});
+       },
        0,
        {"HEAD"}},
       {"a download that is no profile file",
-       [this] { assets_.Set("GameOptions", {"<html>", "\"e\""}); },
+       [this] {
+         assets_.Set("GameOptions", {"<html>", "\"e\""});
+       },
        0,
        {"HEAD", "GET"}},
       {"a stalled answer",
@@ -338,8 +344,8 @@ TEST_F(Refresh, TheDeviceSpecBodyIsStyledInNameOrder) {
   Json::Value parsed;
   ASSERT_TRUE(Json::Reader().parse(body, parsed));
   std::vector<std::string> names = parsed.getMemberNames();
-  EXPECT_EQ(names, (std::vector<std::string>{"architecture", "build_device", "build_name", "chipset", "device_id", "gpu",
-                                             "graphics_level", "height_px", "manufacturer", "max_cpu_freq",
+  EXPECT_EQ(names, (std::vector<std::string>{"architecture", "build_device", "build_name", "chipset", "device_id",
+                                             "gpu", "graphics_level", "height_px", "manufacturer", "max_cpu_freq",
                                              "micro_architecture", "model", "no_cores", "other_gpus", "soc_name",
                                              "total_mem", "total_storage_size", "width_px"}));
   EXPECT_EQ(body.rfind("{\n   \"architecture\" : \"0\",\n   \"build_device\" : \"0\",\n", 0), 0u) << body;

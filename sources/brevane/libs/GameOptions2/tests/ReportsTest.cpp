@@ -133,8 +133,9 @@ TEST_F(Reports, PostsAreWellFormedHttp10WithAnExactLengthAndDecodableJson) {
   server.On("/track/registerdevice/track.php", testkit::HttpReply::Text(200, "registered"));
   kiv::PlatformConfig::Instance().gameOptionsServiceHost = "127.0.0.1";
   kiv::PlatformConfig::Instance().gameOptionsServicePort = server.Port();
-  WriteDebugFile("go.txt",
-                 R"({"d": {"enable_data_tracking": true, "enable_debug_output": true}, "e": {"server_host": "tools.example"}})");
+  WriteDebugFile(
+      "go.txt",
+      R"({"d": {"enable_data_tracking": true, "enable_debug_output": true}, "e": {"server_host": "tools.example"}})");
   std::unique_ptr<GameOptions> options = Start(kShipped);
   // The address report at the start.
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));

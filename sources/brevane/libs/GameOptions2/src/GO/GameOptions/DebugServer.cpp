@@ -175,8 +175,8 @@ std::int64_t GameOptions::DebugServer::Send(const std::string& bytes) {
   std::int64_t sent = 0;
   const int timeout = PostTimeoutMs();
   while (clientSocket_ >= 0 && static_cast<std::size_t>(sent) < bytes.size()) {
-    const ssize_t n = ::send(clientSocket_, bytes.data() + sent, bytes.size() - static_cast<std::size_t>(sent),
-                             MSG_NOSIGNAL);
+    const ssize_t n =
+        ::send(clientSocket_, bytes.data() + sent, bytes.size() - static_cast<std::size_t>(sent), MSG_NOSIGNAL);
     if (n > 0) {
       sent += n;
       continue;
@@ -265,9 +265,9 @@ void GameOptions::DebugPost(DebugServer& server, const std::string& hostValue, c
     return;
   }
   const std::string request = "POST " + path + " HTTP/1.0\r\n" + "Accept: text/plain\r\n" +
-                              "Content-Length: " + std::to_string(body.size()) + "\r\n" +
-                              "Accept-Language: en-us\r\n" + "Host: " + hostValue + "\r\n" +
-                              "Content-Type: application/x-www-form-urlencoded\r\n" + "\r\n" + body;
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n" + "Accept-Language: en-us\r\n" +
+                              "Host: " + hostValue + "\r\n" + "Content-Type: application/x-www-form-urlencoded\r\n" +
+                              "\r\n" + body;
   errno = 0;
   const std::int64_t sent = server.Send(request);
   const int error = sent < static_cast<std::int64_t>(request.size()) ? errno : 0;

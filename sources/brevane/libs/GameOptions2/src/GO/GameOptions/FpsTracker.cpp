@@ -113,15 +113,15 @@ bool GameOptions::FpsReport(const std::string& label) {
 }
 
 void GameOptions::WriteFpsReportFile(const FpsMeasurement& measurement, const std::string& label) {
-  const std::string path =
-      GetCheatsPath() + "/" + ClientFolderName(specs_->GetEntry("CLIENT_ID").text) + "/" + GameOptionsDebug::kFpsReportFile;
+  const std::string path = GetCheatsPath() + "/" + ClientFolderName(specs_->GetEntry("CLIENT_ID").text) + "/" +
+                           GameOptionsDebug::kFpsReportFile;
   std::string text;
   if (!File::Exists(path)) text = CollectDeviceSpecs(*specs_) + "\n";
   text += "label: " + label + ", active_profile[GPU]: " + GetSelectedProfile("GPU") +
-          ", active_profile[CPU]: " + GetSelectedProfile("CPU") + ", active_profile[MEM]: " + GetSelectedProfile("MEM") +
-          ", fps_avg: " + General(measurement.average, 6) + ", min: " + General(measurement.minimum, 6) +
-          ", max: " + General(measurement.maximum, 6) + ", deviation: " + General(measurement.deviation, 6) +
-          ", comment: " + measurement.comment + "\n";
+          ", active_profile[CPU]: " + GetSelectedProfile("CPU") +
+          ", active_profile[MEM]: " + GetSelectedProfile("MEM") + ", fps_avg: " + General(measurement.average, 6) +
+          ", min: " + General(measurement.minimum, 6) + ", max: " + General(measurement.maximum, 6) +
+          ", deviation: " + General(measurement.deviation, 6) + ", comment: " + measurement.comment + "\n";
   File::Append(path, text);
 }
 

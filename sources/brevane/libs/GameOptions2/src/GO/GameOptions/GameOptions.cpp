@@ -216,8 +216,7 @@ bool GameOptions::Initialize(const GameOptionsInitParams& params) {
     configurationVersion_ = -1;
   }
 
-  colorCorrection_ =
-      selected_.count("ColorCorrection") != 0 || GameOptionsDebug::IsEnabled("enable_realtime_server");
+  colorCorrection_ = selected_.count("ColorCorrection") != 0 || GameOptionsDebug::IsEnabled("enable_realtime_server");
   ColorCorrection::CreateOnce(options_.get());
   PostDebugReport(0, nullptr);
   DumpProfiles();

@@ -72,13 +72,15 @@ std::string GameOptions::CollectDeviceSpecs(CDeviceSpecs& specs) const {
 
 std::string GameOptions::ProfileDumpText() {
   std::string out = "Game Options File Version: " + std::to_string(configurationVersion_) + "\n";
-  out += std::string("Was downloaded from Quen: ") + (File::Exists(userFolder_ + "/" + kSavedFile) ? "Yes" : "No") + "\n";
+  out +=
+      std::string("Was downloaded from Quen: ") + (File::Exists(userFolder_ + "/" + kSavedFile) ? "Yes" : "No") + "\n";
   out += "\n";
   out += "Profiles loaded:\n----------------\n" + DescribeProfiles() + "\n";
   const OptionTable empty;
   const OptionTable& values = options_ ? *options_ : empty;
   out += Section("INT Effects:", "------------", values.Ints(), [](std::int32_t v) { return std::to_string(v); });
-  out += Section("BOOL Effects:", "-------------", values.Bools(), [](bool v) { return std::string(v ? "true" : "false"); });
+  out += Section("BOOL Effects:", "-------------", values.Bools(),
+                 [](bool v) { return std::string(v ? "true" : "false"); });
   out += Section("FLOAT Effects:", "--------------", values.Floats(), FloatText);
   out += Section("STRING Effects:", "---------------", values.Texts(), [](const std::string& v) { return v; });
   out += "Device Specs:\n---------------\n" + CollectDeviceSpecs(*specs_);
