@@ -269,6 +269,27 @@ TEST_F(Refresh, ARefusedStartEndsThePass) {
   EXPECT_TRUE(AssetMethods().empty());
 }
 
+TEST_F(Refresh, ACompletionAfterTheOptionsWentReachesNothing) {
+  backend_.FailUnder("/assets/game/GameOptions", testkit::OnlineBackEnd::Fault::Hold());
+  StartOptions();
+  ASSERT_TRUE(FramesUntil(4));
+  const auto sent = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (AssetMethods().empty() && std::chrono::steady_clock::now() < sent) std::this_thread::yield();
+  ASSERT_EQ(AssetMethods(), std::vector<std::string>{"HEAD"});
+  options_.reset();
+  backend_.ClearFault("/assets/game/GameOptions");
+  backend_.ReleaseHeld();
+  // The answer comes and is delivered with no options to take it; a later manager is not disturbed.
+  options_ = MakeOptions();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < limit) {
+    Nyra::DispatchPendingCallbacks();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(options_->RefreshState(), 0);
+  EXPECT_FALSE(std::filesystem::exists(SavedFile()));
+}
+
 TEST_F(Refresh, TheDeviceSpecEventGoesOnceAndOnlyWithACallback) {
   assets_.Set("GameOptions", {"", ""});
   StartOptions();
