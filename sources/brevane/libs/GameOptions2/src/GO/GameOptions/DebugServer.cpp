@@ -26,15 +26,7 @@ namespace {
 // The most characters of the reader's messages a reply carries.
 constexpr std::size_t kMostErrorReply = 250;
 
-}  // namespace
-
-int GameOptions::DebugServer::PostTimeoutMs() {
-  const std::uint32_t ms = kiv::PlatformConfig::Instance().gameOptionsPostTimeoutMs;
-  return ms > 0x7fffffffu ? 0x7fffffff : static_cast<int>(ms);
-}
-
-namespace {
-
+// Waits up to the milliseconds for the events on the socket.
 bool WaitFor(int fd, short events, int ms) {
   if (fd < 0) return false;
   pollfd entry{fd, events, 0};
@@ -46,6 +38,11 @@ bool WaitFor(int fd, short events, int ms) {
 }
 
 }  // namespace
+
+int GameOptions::DebugServer::PostTimeoutMs() {
+  const std::uint32_t ms = kiv::PlatformConfig::Instance().gameOptionsPostTimeoutMs;
+  return ms > 0x7fffffffu ? 0x7fffffff : static_cast<int>(ms);
+}
 
 GameOptions::DebugServer::DebugServer(int port) : port_(port) { Start(); }
 
