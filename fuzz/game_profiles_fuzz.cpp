@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!::mkdtemp(folder)) std::abort();
   Folder() = folder;
   kiv::PlatformConfig::Instance().preferences = Folder();
+  // The debug mode looks for its files in the documents folder.
+  kiv::PlatformConfig::Instance().documents = Folder();
   std::atexit([] {
     std::error_code ignored;
     std::filesystem::remove_all(Folder(), ignored);

@@ -152,24 +152,32 @@ TEST_F(GameOptionsStart, TheGpuSliderIsReadFromTheUserDefaults) {
 
 TEST_F(GameOptionsStart, TheLogSpeaksOnlyOnceInitialisedAndWhileDebugOutputIsOn) {
   StoreVersion();
-  const auto logged = [](bool debug) {
-    GameOptions::SetDebugOutput(debug);
+  GameOptions::SetLogSink({});
+  const auto logged = [] {
     testing::internal::CaptureStdout();
     GameOptions::Log("[Util] %s %d", "text", 3);
     GameOptions::LogError("[Init] %s", "bad");
-    GameOptions::SetDebugOutput(false);
     return testing::internal::GetCapturedStdout();
   };
-  std::unique_ptr<GameOptions> options = MakeOptions();
-  EXPECT_EQ(logged(true), "");  // not initialised yet
-  GameOptionsInitParams params;
-  params.clientId = kClient;
-  params.profileText = ProfileFile("1", 1, "P");
-  ASSERT_TRUE(options->Initialize(params));
-  EXPECT_EQ(logged(false), "");
-  EXPECT_EQ(logged(true), "GameOptions: [Util] text 3\nGameOptions: ERROR: [Init] bad\n");
+  const auto start = [this, &logged](bool debug) {
+    ResetProcessObjects();
+    WriteDebugFile("go.txt", std::string(R"({"a": {"enable_debug_output": )") + (debug ? "true" : "false") + "}}");
+    std::unique_ptr<GameOptions> options = MakeOptions();
+    EXPECT_EQ(logged(), "");  // not initialised yet
+    GameOptionsInitParams params;
+    params.clientId = kClient;
+    params.profileText = ProfileFile("1", 1, "P");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(options->Initialize(params));
+    testing::internal::GetCapturedStdout();
+    return options;
+  };
+  std::unique_ptr<GameOptions> options = start(false);
+  EXPECT_EQ(logged(), "");
+  options = start(true);
+  EXPECT_EQ(logged(), "GameOptions: [Util] text 3\nGameOptions: ERROR: [Init] bad\n");
   options.reset();
-  EXPECT_EQ(logged(true), "");  // no manager
+  EXPECT_EQ(logged(), "");  // no manager
 }
 
 TEST(GameOptionsEffects, EachJsonKindGoesToItsMap) {

@@ -1,31 +1,64 @@
 #pragma once
 // A fresh stage for starting the game options: the user defaults and the documents folder in a
-// temporary folder, a fake device whose documents folder is that one, no colour-correction store
-// from an earlier test.
+// temporary folder, a fake device whose documents folder is that one, no colour-correction store,
+// debug object or frame-rate tracker from an earlier test, the frame-rate clock driven by the test,
+// the debug server on a free loopback port and the log kept in memory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FakeDeviceQueries.h"
 #include "GO/GameOptions/ColorCorrection.h"
+#include "GO/GameOptions/FpsTracker.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "GO/GameOptions/GameOptionsDebug.h"
 #include "core/PlatformConfig.h"
+#include "ios/PlatformQueries.h"
 #include "testkit/TempDir.h"
 
 class OptionsFixture : public testkit::TempDirTest {
  protected:
   OptionsFixture() {
     saved_ = kiv::PlatformConfig::Instance();
-    kiv::PlatformConfig::Instance().preferences = (dir_.Path() / "preferences").string();
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    config.preferences = (dir_.Path() / "preferences").string();
+    config.documents = Documents().string();
+    config.gameOptionsDebugPort = 0;
+    config.networkInterface = "brv-none0";
+    ios::ResetPlatformQueryCache();
     std::filesystem::create_directories(Documents());
     device_->documents = Documents().string();
-    ColorCorrection::Reset();
+    ResetProcessObjects();
+    FpsTracker::SetClock([this] { return nowMs_; });
+    GameOptions::SetLogSink([this](const std::string& line) { log_.push_back(line); });
   }
   ~OptionsFixture() override {
-    ColorCorrection::Reset();
+    ResetProcessObjects();
+    FpsTracker::SetClock({});
+    GameOptions::SetLogSink({});
     kiv::PlatformConfig::Instance() = saved_;
+    ios::ResetPlatformQueryCache();
+  }
+  static void ResetProcessObjects() {
+    ColorCorrection::Reset();
+    GameOptionsDebug::Reset();
+    FpsTracker::Reset();
+  }
+
+  // The debug folder of the default client and a file in it.
+  std::filesystem::path DebugFolder() const { return Documents() / "1"; }
+  void WriteDebugFile(const std::string& name, const std::string& text) const {
+    dir_.Write("documents/1/" + name, text);
+  }
+  // Whether a log line contains the text.
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : log_) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
   }
 
   std::filesystem::path Documents() const { return dir_.Path() / "documents"; }
@@ -50,6 +83,9 @@ class OptionsFixture : public testkit::TempDirTest {
   }
 
   std::shared_ptr<FakeDevice> device_ = std::make_shared<FakeDevice>();
+  // The frame-rate clock, in milliseconds since 1970.
+  double nowMs_ = 1.7e12;
+  std::vector<std::string> log_;
 
  private:
   kiv::PlatformConfig saved_;

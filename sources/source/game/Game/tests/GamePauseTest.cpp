@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "GO/GameOptions/ColorCorrection.h"
+#include "GO/GameOptions/FpsTracker.h"
+#include "GO/GameOptions/GameOptionsDebug.h"
 #include "GameModes/PopUpGate.h"
 #include "Game/Game.h"
 #include "testkit/GameStage.h"
@@ -38,6 +41,28 @@ TEST_F(GamePauseTest, OnlyAReturnFromAPauseLooksAtTheFreeSpace) {
     EXPECT_EQ(PopUpGate::Instance()->Held().size(), c.messages) << c.free;
     EXPECT_FALSE(game.paused);
   }
+}
+
+TEST_F(GamePauseTest, ThePausePausesTheFrameRateTrackerAndTheReturnResumesIt) {
+  double now = 1000.0;
+  FpsTracker::SetClock([&now] { return now; });
+  {
+    Game game;
+    game.InitGameOptions();
+    FpsTracker* tracker = FpsTracker::Instance();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_FALSE(tracker->paused);
+    game.Pause();
+    EXPECT_TRUE(tracker->paused);
+    now = 9000.0;
+    game.OnBecomeActive();
+    EXPECT_FALSE(tracker->paused);
+    EXPECT_EQ(tracker->lastTick, 9000.0);  // the pause is not frame time
+  }
+  FpsTracker::SetClock({});
+  FpsTracker::Reset();
+  GameOptionsDebug::Reset();
+  ColorCorrection::Reset();
 }
 
 // A screen that counts its activations.

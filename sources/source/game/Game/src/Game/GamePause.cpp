@@ -7,6 +7,7 @@
 #include "Characters/MgrCharacterMain.h"
 #include "GameLevel/GameLevel.h"
 #include "GameModes/PopUpGate.h"
+#include "GO/GameOptions/FpsTracker.h"
 #include "GO/GameOptions/GameOptions.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/VersionUpdateMgr.h"
@@ -74,7 +75,7 @@ void Game::Pause() {
     touchEvents_->events.clear();
     if (gui_) gui_->CancelAllPointers();
   }
-  if (gameOptions_) gameOptions_->SetMeasurementPaused(true);
+  if (FpsTracker* fps = FpsTracker::Instance()) fps->paused = true;
   pauseListeners_.ForEach([](GamePauseListener* l) { l->OnPause(); });
   if (appTracking_) appTracking_->OnPause();
   musicWasPlaying = musicChannel_ && !musicChannel_->GetCurrentTrack().IsEmpty();
@@ -115,10 +116,7 @@ void Game::OnBecomeActive() {
   if (!paused) return;
   // The first frame after the pause measures from now, not from the pause.
   lastFrameTime = frameTimer.Now();
-  if (gameOptions_) {
-    gameOptions_->StampClock(NowMs());
-    gameOptions_->SetMeasurementPaused(false);
-  }
+  if (gameOptions_) gameOptions_->FpsResume();
   if (const ScreenPtr top = TopOfLayer0()) top->OnActivate(0);
   if (appTracking_) appTracking_->OnResume();
   if (ios::GetFreeDiskSpace() <= kLowSpace && popUpGate_) {

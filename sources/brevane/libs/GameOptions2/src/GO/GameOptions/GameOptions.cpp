@@ -11,13 +11,18 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include "GO/DeviceSpecs/DeviceSpecs_ios.h"
 #include "GO/GameOptions/ColorCorrection.h"
+#include "GO/GameOptions/DebugServer.h"
+#include "GO/GameOptions/FpsTracker.h"
+#include "GO/GameOptions/GameOptionsDebug.h"
 #include "GO/GameOptions/GameOptionsUtils.h"
 #include "core/Saturate.h"
+#include "ios/PlatformQueries.h"
 
 namespace {
 std::atomic<GameOptions*> g_instance{nullptr};
@@ -84,15 +89,22 @@ bool LibraryVersionIsOne(const Json::Value& root) {
 // A version check that failed: noted on standard output, not fatal.
 void AssertNote(int line) { std::printf("assert %s, %d, %s", __FILE__, line, "Initialize"); }
 
-std::atomic<bool> g_debugOutput{false};
+std::mutex g_sinkLock;
+GameOptions::LogSink g_sink;
 
 void WriteLog(const char* prefix, const char* format, va_list args) {
   const GameOptions* options = GameOptions::Instance();
-  if (!options || !options->IsInitialized() || !g_debugOutput.load(std::memory_order_relaxed)) return;
-  char text[2048];
+  if (!options || !options->IsInitialized() || !GameOptionsDebug::IsEnabled("enable_debug_output")) return;
+  char text[1024];
   std::vsnprintf(text, sizeof text, format, args);
-  std::printf("GameOptions: %s%s\n", prefix, text);
-  std::fflush(stdout);
+  const std::string line = std::string("GameOptions: ") + prefix + text;
+  std::lock_guard<std::mutex> lock(g_sinkLock);
+  if (g_sink) {
+    g_sink(line);
+  } else {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
@@ -126,7 +138,16 @@ void GameOptions::LogError(const char* format, ...) {
   va_end(args);
 }
 
-void GameOptions::SetDebugOutput(bool on) { g_debugOutput.store(on, std::memory_order_relaxed); }
+void GameOptions::SetLogSink(LogSink sink) {
+  std::lock_guard<std::mutex> lock(g_sinkLock);
+  g_sink = std::move(sink);
+}
+
+std::string GameOptions::GetCheatsPath() {
+  std::string folder = ios::GetDocumentsDirectory();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
 
 bool GameOptions::ParseProfileJson(const std::string& text, Json::Value& root) {
   Json::CharReaderBuilder builder;
@@ -146,6 +167,7 @@ bool GameOptions::ParseProfileJson(const std::string& text, Json::Value& root) {
 
 bool GameOptions::Initialize(const GameOptionsInitParams& params) {
   if (IsInitialized()) return true;
+  const std::string debugText = GameOptionsDebug::CreateOnce().Init(params.clientId);
   Log("[Init] GameOptions Initialize start");
   options_ = std::make_unique<OptionTable>();
   selected_.clear();
@@ -157,14 +179,31 @@ bool GameOptions::Initialize(const GameOptionsInitParams& params) {
   sliderStepCount_ = 0;
 
   specs_->FillSpecs(params.clientId);
+  GameOptionsDebug::CreateOnce().ApplySpecOverrides(*specs_);
+  Log("%s", CollectDeviceSpecs(*specs_).c_str());
   userFolder_ = specs_->GetEntry("USER_FOLDER").text;
   for (const auto& [type, value] : params.initialSliderValues) sliders_.emplace(type, value);
   sliders_["GPU"] = std::atoi(UserDefaults::GetString(kGpuProfileKey).c_str());
-  Log("[Init] Test JSON does not exist: %s", "");
+  FpsTracker::CreateOnce();
+  FpsResume();
+
+  Json::Value document;
+  bool debugUsed = false;
+  if (!debugText.empty()) {
+    Log("[Init] Debug JSON exists, using debug configuration.");
+    if (ParseProfileJson(debugText, document)) {
+      Log("[Init] Debug JSON read successfully.");
+      debugUsed = true;
+    } else {
+      LogError("[Init] Debug JSON is corrupted.");
+      document = Json::Value();
+    }
+  } else {
+    Log("[Init] Test JSON does not exist: %s", debugText.c_str());
+  }
 
   CheckVersion(params.clientId);
-  Json::Value document;
-  const bool result = ChooseConfiguration(params.profileText, document);
+  const bool result = debugUsed || ChooseConfiguration(params.profileText, document);
   if (result) {
     ApplyProfiles(Member(document, "profiles"));
     Log("[Init] Loaded profiles: %s", DescribeProfiles().c_str());
@@ -177,8 +216,10 @@ bool GameOptions::Initialize(const GameOptionsInitParams& params) {
     configurationVersion_ = -1;
   }
 
-  colorCorrection_ = selected_.count("ColorCorrection") != 0;
+  colorCorrection_ = selected_.count("ColorCorrection") != 0 || GameOptionsDebug::IsEnabled("enable_realtime_server");
   ColorCorrection::CreateOnce(options_.get());
+  PostDebugReport(0, nullptr);
+  DumpProfiles();
   initialized_.store(result, std::memory_order_release);
   Log("[Init] GameOptions Initialize done = %d", result ? 1 : 0);
   return result;

@@ -7,6 +7,8 @@
 // again.
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,16 @@
 namespace Json {
 class Value;
 }
+class Nyra;
+class NyraRequest;
+struct FpsMeasurement;
+struct FpsResult;
+
+// One tracking event waiting for the tracking callback: its id and its JSON body.
+struct QueuedEvent {
+  std::int32_t id = 0;
+  std::string body;
+};
 
 // What the Game hands to GameOptions::Initialize.
 struct GameOptionsInitParams {
@@ -34,6 +46,11 @@ class GameOptions {
  public:
   struct File;
   struct UserDefaults;
+  class DebugServer;
+  // The tracking service's entry: the event id and its body as a zero-terminated text.
+  using TrackingCallback = void (*)(std::int32_t eventId, const char* body);
+  // Where the log's lines go (without their line end); standard output unless a test takes them.
+  using LogSink = std::function<void(const std::string& line)>;
 
   // Empty option values (none yet) and the platform's device-spec provider with an empty table.
   GameOptions();
@@ -55,13 +72,15 @@ class GameOptions {
   bool Initialize(const GameOptionsInitParams& params);
   bool IsInitialized() const { return initialized_.load(std::memory_order_acquire); }
 
-  // The log of the remote game options: "GameOptions: " and the formatted text on standard output,
-  // only once the live manager has initialised and while debug output is on. Any thread may call
-  // them.
+  // The log of the remote game options: "GameOptions: " and the formatted text (cut to 1 023
+  // bytes) on standard output, only once the live manager has initialised and while the debug flag
+  // "enable_debug_output" is on. Any thread may call them once the start is over.
   static void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
   static void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-  // The debug mode's "enable_debug_output" switch.
-  static void SetDebugOutput(bool on);
+  // Replaces the log's destination (an empty function: standard output again).
+  static void SetLogSink(LogSink sink);
+  // The first documents folder of the user, where the debug folder lies.
+  static std::string GetCheatsPath();
 
   // The profile-file reader: comments refused, the root an object or an array. False (with a log
   // line) for any other text, one nested past the reader's depth limit included.
@@ -100,14 +119,62 @@ class GameOptions {
   void UpdateColorMatrix(const std::string& tag);
   bool ColorCorrectionEnabled() const { return colorCorrection_; }
 
-  // The per-frame step. Newer profile files come by download (not on this platform yet), so it
-  // counts the frames only.
-  void Update() { ++updates_; }
-  std::uint64_t Updates() const { return updates_; }
-  // The frame-rate measurement: the game stamps its clock when it comes back and marks the
-  // measurement paused while it is paused.
-  void StampClock(std::int64_t ms) { clockStampMs_ = ms; }
-  void SetMeasurementPaused(bool paused) { measurementPaused_ = paused; }
+  // The per-frame step, after the online client delivered its completions: once the start
+  // succeeded, a one-pass refresh (the device-spec event once per version, slider changes, the
+  // profile file's e-tag and, when it changed, its download into the user folder for the next
+  // start), then one queued event per frame to the tracking callback and the frame-rate tick; in
+  // every frame the realtime debug server's turn.
+  void Update();
+  // Takes the online client (an expired handle clears it).
+  void SetNyra(const std::weak_ptr<Nyra>& nyra);
+  // Installs (or, with null, removes) the tracking callback.
+  void SetTrackingCallback(TrackingCallback callback);
+  void QueueEvent(QueuedEvent event);
+  // Completion of the e-tag query and of the download, on the game thread.
+  void OnAssetRequestDone(NyraRequest& request);
+  // 0 .. 9: 3 waits for the online client, 4 and 7 for an answer, 9 is the end of the pass.
+  std::int32_t RefreshState() const { return refreshState_; }
+  const std::deque<QueuedEvent>& PendingEvents() const { return pendingEvents_; }
+  // The bodies of the device-spec event and of a slider event for the profile type.
+  std::string DeviceSpecsEventBody() const;
+  std::string SliderEventBody(const std::string& type) const;
+
+  // Frame-rate measurement by label (see FpsTracker). Start: false while the label runs. Stop: 0
+  // for a label that does not run, the average when a summary was made, else -1. Report: true when
+  // a summary of a label other than "InternalDebug" was sent.
+  bool FpsStart(const std::string& label);
+  float FpsStop(const std::string& label);
+  bool FpsReport(const std::string& label);
+  void WriteFpsReportFile(const FpsMeasurement& measurement, const std::string& label);
+  void FpsTick();
+  // The application is active again: the pause is not counted as frame time.
+  void FpsResume();
+
+  // The device-spec lines of the log, the profile dump and the frame-rate report file; a spec
+  // without a value is added to the specs with an empty one.
+  std::string CollectDeviceSpecs(CDeviceSpecs& specs) const;
+  // The profile dump in the debug folder (only with "enable_profile_logging").
+  void DumpProfiles();
+  // The dump's text.
+  std::string ProfileDumpText();
+  // A device report to the options service: kind 0 the device's address, kind 2 a frame-rate
+  // result. Only in debug mode; failures are logged.
+  void PostDebugReport(std::int32_t kind, const FpsResult* result);
+  // The report's JSON text.
+  std::string DebugReportText(std::int32_t kind, const FpsResult* result);
+  // Sends an HTTP/1.0 form post on the server object's connected client socket.
+  static void DebugPost(DebugServer& server, const std::string& hostValue, const std::string& path,
+                        const std::string& body);
+
+  // The realtime debug server's turn in the frame: a packet waiting is handled and answered.
+  void ReadDebugJsonFromNetwork();
+  // A received packet's reply: 1 nothing received, 2 not JSON (the reader's messages, at most 250
+  // characters), 0 or 3 a partial update applied (3: with keys the option values lacked), 4 a whole
+  // configuration saved for the next start.
+  void HandleDebugPacket(const std::string& text, std::int32_t& code, std::string& reply);
+  // Stores the "values" of a partial update in the option values and recomputes every colour
+  // matrix; the number of keys that were not there before.
+  std::int32_t ApplyDebugValues(const Json::Value& document);
 
   // The active option values; null until they were set. Readers treat null as a table without
   // keys and fall back to their own defaults.
@@ -126,6 +193,12 @@ class GameOptions {
   static constexpr const char* kEtagKey = "GameOptionsEtag.t";
   static constexpr const char* kDynamicSpecsKey = "dyanmicSpecs.t";
   static constexpr const char* kGpuProfileKey = "GameOptionsGPUProfile";
+  static constexpr const char* kSliderUpdatesKey = "sliderUpdates.t";
+  static constexpr const char* kAssetName = "GameOptions";
+  static constexpr std::int32_t kDeviceSpecsEvent = 119453;
+  static constexpr std::int32_t kSliderUpdateEvent = 119455;
+  static constexpr std::int32_t kFpsReportEvent = 119456;
+  static constexpr const char* kInternalDebugLabel = "InternalDebug";
 
  private:
   // Wipes the downloaded copy when the client identifier is not the one stored.
@@ -150,7 +223,18 @@ class GameOptions {
   std::atomic<bool> initialized_{false};
   std::unique_ptr<OptionTable> options_;
   bool colorCorrection_ = false;
-  std::uint64_t updates_ = 0;
-  std::int64_t clockStampMs_ = 0;
-  bool measurementPaused_ = false;
+  std::int32_t refreshState_ = 0;
+  std::deque<QueuedEvent> pendingEvents_;
+  TrackingCallback trackingCallback_ = nullptr;
+  // Weak: the game's teardown of the online client is not held up by the options.
+  std::weak_ptr<Nyra> nyra_;
+  std::string serverEtag_;
+  std::string downloadedText_;
+
+  // Refresh steps.
+  void QueueSliderUpdates();
+  // Starts the e-tag query (4509) or the download (4501); false while the client is not ready.
+  bool StartAssetRequest(std::int32_t opCode);
+  void SaveDownload();
+  void DeliverEvent();
 };

@@ -28,6 +28,7 @@ class OptionTable {
 
   const IntValues& Ints() const { return ints_; }
   const FloatValues& Floats() const { return floats_; }
+  const BoolValues& Bools() const { return bools_; }
   const TextValues& Texts() const { return texts_; }
 
  private:

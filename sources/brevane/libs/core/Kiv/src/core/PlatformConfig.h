@@ -53,6 +53,14 @@ struct PlatformConfig {
   int qaPort = 7946;
   std::uint32_t qaMaxSessions = 8;
   std::uint64_t qaSessionByteCap = 8u << 20;
+  // The remote game options' debug mode: the address and port its realtime debug server binds (0:
+  // a free port, as tests take), the options service's host and port that device reports are
+  // posted to, and the time-out of a post's connect, send and answer.
+  std::string gameOptionsDebugBindAddress = "127.0.0.1";
+  int gameOptionsDebugPort = 7951;
+  std::string gameOptionsServiceHost = "localhost";
+  int gameOptionsServicePort = 80;
+  std::uint32_t gameOptionsPostTimeoutMs = 5000;
   // Network interface whose IPv4 address is reported as the local address, and whose hardware
   // address identifies the device to the online services; empty: the first interface that is not
   // loopback.
