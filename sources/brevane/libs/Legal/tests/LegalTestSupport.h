@@ -1,0 +1,81 @@
+#pragma once
+// Shared by the compliance library's tests: a log listener that keeps the lines, installed for
+// one test, and a calendar clock the test sets.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Legal/Log.h"
+#include "Legal/Time.h"
+
+namespace legaltest {
+
+class LineSink {
+ public:
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lines_;
+  }
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> hold(lock_);
+    lines_.push_back(line);
+  }
+  bool Contains(const std::string& piece) {
+    for (const std::string& line : Lines()) {
+      if (line.find(piece) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+// Installs a listener writing into the sink for the object's life; the listener is removed after.
+class CapturedLog {
+ public:
+  CapturedLog() {
+    class Listener final : public Legal::LogListener {
+     public:
+      explicit Listener(std::shared_ptr<LineSink> sink) : sink_(std::move(sink)) {}
+      void OnLog(const std::string& text) override { sink_->Add(text); }
+
+     private:
+      std::shared_ptr<LineSink> sink_;
+    };
+    Legal::Log::SetListener(std::make_unique<Listener>(sink_));
+  }
+  ~CapturedLog() { Legal::Log::SetListener(nullptr); }
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+
+  LineSink& Sink() { return *sink_; }
+
+ private:
+  std::shared_ptr<LineSink> sink_ = std::make_shared<LineSink>();
+};
+
+// The calendar clock at a fixed second for the object's life.
+class FixedNow {
+ public:
+  explicit FixedNow(std::int64_t seconds) {
+    Value().store(seconds);
+    Legal::Time::SetNowFunction([] { return Value().load(); });
+  }
+  ~FixedNow() { Legal::Time::SetNowFunction(nullptr); }
+  FixedNow(const FixedNow&) = delete;
+  FixedNow& operator=(const FixedNow&) = delete;
+  void Set(std::int64_t seconds) { Value().store(seconds); }
+
+ private:
+  static std::atomic<std::int64_t>& Value() {
+    static std::atomic<std::int64_t> value{0};
+    return value;
+  }
+};
+
+}  // namespace legaltest
