@@ -1,15 +1,10 @@
 #include "Legal/JsonManager.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "Legal/Crypto.h"
 #include "Legal/Encoding.h"
 #include "Legal/Log.h"
 #include "core/PlatformConfig.h"
+#include "text/Json.h"
 
 namespace Legal {
 namespace {
