@@ -1,10 +1,9 @@
 // The compliance library's configuration cache file: arbitrary file contents, and arbitrary
 // plaintexts behind a good cipher. A cache is taken only when it deciphers to a JSON object, and
 // whatever it held, caching a document afresh and reading it back works.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,12 +23,34 @@ class Discard final : public Legal::LogListener {
   void OnLog(const std::string& text) override { fuzz::Check(!text.empty()); }
 };
 
+// The storage in memory: the file operations themselves are the storage's tests' business, and a
+// synced write per input would slow the run a hundredfold.
+class MemoryStorage final : public Legal::FileStorage {
+ public:
+  MemoryStorage() : Legal::FileStorage("") {}
+  std::string RootPath() const override { return "/fuzz"; }
+  Legal::StorageText Read(const std::string& path) override {
+    const auto found = files_.find(path);
+    if (found == files_.end()) return Legal::StorageText{};
+    return Legal::StorageText{found->second, Legal::SUCCESS};
+  }
+  Legal::StorageResult Write(const std::string& path, const std::string& text) override {
+    files_[path] = text;
+    return Legal::StorageResult{true, Legal::SUCCESS};
+  }
+  Legal::StorageResult Remove(const std::string& path) override {
+    return files_.erase(path) != 0 ? Legal::StorageResult{true, Legal::SUCCESS} : Legal::StorageResult{};
+  }
+  bool Exists(const std::string& path) override { return files_.count(path) != 0; }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
 std::unique_ptr<Legal::FileStorage>& Storage() {
   static std::unique_ptr<Legal::FileStorage> storage = [] {
-    char folder[] = "/tmp/legal_cache_fuzz_XXXXXX";
-    fuzz::Check(mkdtemp(folder) != nullptr);
     Legal::Log::SetListener(std::make_unique<Discard>());
-    return std::make_unique<Legal::FileStorage>(std::string(folder) + "/root");
+    return std::unique_ptr<Legal::FileStorage>(std::make_unique<MemoryStorage>());
   }();
   return storage;
 }
@@ -71,19 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Caching the input as a document: stored exactly when it is a JSON object, and read back as
-  // its compact form, which is the same document.
+  // its compact form, which caching again leaves as it is. (Documents are not compared as values:
+  // a repeated member name makes that comparison fail on equal texts.)
   const std::int32_t stored = manager.CacheConfigJson(input);
+  fuzz::Check(stored == (IsObject(input) ? Legal::SUCCESS : Legal::INVALID_JSON));
   if (stored == Legal::SUCCESS) {
     std::string back;
     fuzz::Check(manager.HasCachedConfigJson(back));
-    fuzz::Check(IsObject(back));
-    rapidjson::Document before;
-    rapidjson::Document after;
-    before.Parse<rapidjson::kParseIterativeFlag>(input.data(), input.size());
-    after.Parse<rapidjson::kParseIterativeFlag>(back.data(), back.size());
-    fuzz::Check(before == after);
-  } else {
-    fuzz::Check(stored == Legal::INVALID_JSON);
+    fuzz::Check(manager.CacheConfigJson(back) == Legal::SUCCESS);
+    std::string again;
+    fuzz::Check(manager.HasCachedConfigJson(again));
+    fuzz::Check(again == back);
   }
   return 0;
 }

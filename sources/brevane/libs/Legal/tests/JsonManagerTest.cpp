@@ -147,6 +147,14 @@ TEST_F(LegalConfigCache, ACiphertextWhoseLengthIsAMultipleOfThreeRoundTrips) {
   EXPECT_EQ(cached, document);
 }
 
+TEST_F(LegalConfigCache, AByteOrderMarkIsLeftOutOfTheStoredText) {
+  Legal::JsonManager manager(storage_);
+  ASSERT_EQ(manager.CacheConfigJson("\xef\xbb\xbf{\"a\": 1}"), SUCCESS);
+  std::string cached;
+  EXPECT_TRUE(manager.HasCachedConfigJson(cached));
+  EXPECT_EQ(cached, "{\"a\":1}");
+}
+
 TEST_F(LegalConfigCache, DeepNestingIsReadWithoutRecursion) {
   Legal::JsonManager manager(storage_);
   const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";

@@ -42,8 +42,10 @@ std::int32_t JsonManager::CacheConfigJson(const std::string& text) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   rapidjson::Reader reader;
+  // The same stream as the document's parse, which also passes over a byte-order mark.
   rapidjson::MemoryStream bytes(text.data(), text.size());
-  if (!reader.Parse<kParseFlags>(bytes, writer)) {
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+  if (!reader.Parse<kParseFlags>(stream, writer)) {
     LEGAL_LOG("[Legal] - CacheConfigJson invalid json! JSON: {}!", text);
     return INVALID_JSON;
   }
