@@ -87,24 +87,25 @@ TEST(LegalLog, WithoutAListenerNothingIsFormatted) {
 }
 
 TEST(LegalLog, MaskingTable) {
+  using Legal::Log::MaskKind;
   struct Case {
     std::string value;
-    std::string tail;
-    std::string withheld;
+    MaskKind kind;
+    std::string shown;
   };
   const std::vector<Case> cases = {
-      {"110101199003077777", "****************77", "<withheld>"},
-      {"13800138000", "*********00", "<withheld>"},
-      {"123456", "****56", "<withheld>"},
-      {"abc", "*bc", "<withheld>"},
-      {"12", "**", "<withheld>"},
-      {"7", "*", "<withheld>"},
-      {"", "", ""},
+      {"110101199003077777", MaskKind::kNationalId, "****************77"},
+      {"11010119900307777X", MaskKind::kNationalId, "****************7X"},
+      {"13800138000", MaskKind::kPhoneNumber, "*********00"},
+      {"abc", MaskKind::kPhoneNumber, "*bc"},
+      {"12", MaskKind::kNationalId, "**"},
+      {"7", MaskKind::kPhoneNumber, "*"},
+      {"", MaskKind::kNationalId, ""},
+      {"123456", MaskKind::kPin, "<withheld>"},
+      {"4821", MaskKind::kShortCode, "<withheld>"},
+      {"", MaskKind::kPin, ""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Legal::Log::MaskTail(c.value), c.tail) << c.value;
-    EXPECT_EQ(Legal::Log::Withhold(c.value), c.withheld) << c.value;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Legal::Log::Mask(c.value, c.kind), c.shown) << c.value;
 }
 
 TEST(LegalTime, FormatUtc) {

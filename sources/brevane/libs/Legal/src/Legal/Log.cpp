@@ -49,13 +49,20 @@ void Write(const char* file, std::int32_t line, const std::string& message) {
   listener->OnLog(Format(record));
 }
 
-std::string MaskTail(std::string_view value) {
-  if (value.size() <= 2) return std::string(value.size(), '*');
-  std::string masked(value.size() - 2, '*');
-  masked.append(value.substr(value.size() - 2));
-  return masked;
+std::string Mask(std::string_view value, MaskKind kind) {
+  switch (kind) {
+    case MaskKind::kNationalId:
+    case MaskKind::kPhoneNumber: {
+      if (value.size() <= 2) return std::string(value.size(), '*');
+      std::string masked(value.size() - 2, '*');
+      masked.append(value.substr(value.size() - 2));
+      return masked;
+    }
+    case MaskKind::kPin:
+    case MaskKind::kShortCode:
+      break;
+  }
+  return value.empty() ? std::string() : std::string("<withheld>");
 }
-
-std::string Withhold(std::string_view value) { return value.empty() ? std::string() : std::string("<withheld>"); }
 
 }  // namespace Legal::Log

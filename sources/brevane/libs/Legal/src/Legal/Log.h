@@ -47,11 +47,13 @@ bool HasListener();
 // Hands one message logged at file:line to the listener, if one is installed.
 void Write(const char* file, std::int32_t line, const std::string& message);
 
-// Masking of personal values before they reach a line: a national id or a phone number keeps its
-// last 2 characters, every other character becomes '*' (a text of 2 characters or fewer is masked
-// whole); a PIN or a short code is never shown.
-std::string MaskTail(std::string_view value);
-std::string Withhold(std::string_view value);
+// The personal values that log lines may mention, and how they appear there.
+enum class MaskKind { kNationalId, kPhoneNumber, kPin, kShortCode };
+
+// A national id or a phone number keeps its last 2 characters and every other character becomes
+// '*' (a text of 2 characters or fewer is masked whole); a PIN or a short code is never shown
+// ("<withheld>", or nothing for an empty one).
+std::string Mask(std::string_view value, MaskKind kind);
 
 }  // namespace Log
 }  // namespace Legal
