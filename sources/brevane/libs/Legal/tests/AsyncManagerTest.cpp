@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -66,19 +67,19 @@ TEST(LegalPool, TenJobsOnThreeWorkersStartInQueueOrderAtMostThreeAtOnce) {
 }
 
 TEST(LegalPool, JobsQueuedBeforeCloseStillRunWithFalse) {
-  std::mutex gate;
-  gate.lock();
+  std::promise<void> gate;
+  const std::shared_future<void> opened = gate.get_future().share();
   std::atomic<int> ranFalse{0};
   std::atomic<int> ranTrue{0};
   AsyncManager pool(1);
   // The single worker is held by the first job while the rest queue up behind it.
-  ASSERT_EQ(pool.Enqueue([&](bool) { std::lock_guard<std::mutex> wait(gate); }), 0);
+  ASSERT_EQ(pool.Enqueue([opened](bool) { opened.wait(); }), 0);
   for (int i = 0; i < 5; ++i) {
     ASSERT_EQ(pool.Enqueue([&](bool closing) { ++(closing ? ranTrue : ranFalse); }), 0);
   }
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    gate.unlock();
+    gate.set_value();
   });
   pool.Close();
   release.join();
