@@ -40,9 +40,9 @@ class LegalUserRecord : public testkit::TempDirTest {
   }
   void Store(const std::string& json) {
     std::string text;
-    ASSERT_EQ(Legal::Crypto::Encrypt(json, text, Legal::Encoding::kBase64, Legal::Crypto::kXxtea,
-                                     Legal::Crypto::CacheKey()),
-              Legal::Crypto::kDone);
+    ASSERT_EQ(
+        Legal::Crypto::Encrypt(json, text, Legal::Encoding::kBase64, Legal::Crypto::kXxtea, Legal::Crypto::CacheKey()),
+        Legal::Crypto::kDone);
     ASSERT_TRUE(store_->Set(Key(), text).success);
   }
 
@@ -136,10 +136,11 @@ TEST_F(LegalUserRecord, TheRecordSurvivesARestart) {
 }
 
 TEST_F(LegalUserRecord, MembersAreReadOnlyWithTheirJsonType) {
-  Store(R"({"age":"7","gender":2.0,"priorConsent":4294967296,"country":5,"name":"N","registered":1,)"
-        R"("nightTime":true,"timeLeftAtLastCall":1e3,"timePlayedFromLastCheckToPause":12,)"
-        R"("lastDailyLimitCheckTimestamp":5,"storeType":null,"eventState":3,)"
-        R"("restrictionList":[{"name":"forbid_ads_48"},{"name":"no_such"},{"x":1},5,{"name":3},{"name":"forbid_ads"}]})");
+  Store(
+      R"({"age":"7","gender":2.0,"priorConsent":4294967296,"country":5,"name":"N","registered":1,)"
+      R"("nightTime":true,"timeLeftAtLastCall":1e3,"timePlayedFromLastCheckToPause":12,)"
+      R"("lastDailyLimitCheckTimestamp":5,"storeType":null,"eventState":3,)"
+      R"("restrictionList":[{"name":"forbid_ads_48"},{"name":"no_such"},{"x":1},5,{"name":3},{"name":"forbid_ads"}]})");
   Legal::UserInfo user(store_);
   user.Load();
   EXPECT_EQ(user.GetAge(), -1);

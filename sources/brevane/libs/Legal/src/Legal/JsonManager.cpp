@@ -141,8 +141,8 @@ bool InclusiveLimitAccepts(const ConditionSet& set, const char* flagKey, const U
 
 // The second evaluation's test of one key the set holds; keys it does not know pass.
 bool SecondEvaluationPasses(const std::string& key, const ParamValue& value, const UserView& user) {
-  if (key == kStoreType) return value.IsText() && !user.storeType.empty() &&
-                                value.AsText().find(user.storeType) != std::string::npos;
+  if (key == kStoreType)
+    return value.IsText() && !user.storeType.empty() && value.AsText().find(user.storeType) != std::string::npos;
   const bool known = key == kRegistered || key == kPriorConsent || key == kMinAge || key == kMaxAge ||
                      key == kAcceptedCrossBorderTransfer || key == kAcceptedTargetedAds ||
                      key == kAnsweredTargetedAds || key == kParentalConsent || key == kNightTimeActive ||
@@ -217,8 +217,7 @@ void JsonManager::ReadStoreTypes(const rapidjson::Document& document, std::vecto
 void JsonManager::SelectLegislation(const rapidjson::Document& document, const std::vector<std::string>& types,
                                     const std::string& country) {
   for (const std::string& type : types) {
-    const auto member =
-        document.FindMember(rapidjson::Value(rapidjson::StringRef(type.data(), type.size())));
+    const auto member = document.FindMember(rapidjson::Value(rapidjson::StringRef(type.data(), type.size())));
     if (member == document.MemberEnd() || !member->value.IsArray()) continue;
     for (const rapidjson::Value& element : member->value.GetArray()) {
       if (element.IsString() && country.size() == element.GetStringLength() &&
@@ -245,8 +244,7 @@ void JsonManager::BuildRestrictionMap(const rapidjson::Document& document) {
         if (element.IsObject()) conditions.push_back(ReadConditionSet(element));
       }
     }
-    const std::int32_t id =
-        GetRestrictionId(std::string(member.name.GetString(), member.name.GetStringLength()));
+    const std::int32_t id = GetRestrictionId(std::string(member.name.GetString(), member.name.GetStringLength()));
     config_.restrictions[id] = std::move(conditions);
   }
 }
@@ -283,8 +281,7 @@ std::int32_t JsonManager::ParseConfigJson(const std::shared_ptr<UserInfo>& user)
   }
   SelectLegislation(document, types, country);
   if (config_.legislation.empty()) {
-    LEGAL_LOG("[Legal] - Country {} is not part of any of the legislations! It will be set to RestOfTheWorld",
-              country);
+    LEGAL_LOG("[Legal] - Country {} is not part of any of the legislations! It will be set to RestOfTheWorld", country);
     config_.legislation = "RotW";
   }
   if (Utils::CompareVersions("20.0.0", config_.legislationVersion) <= 0) {
@@ -356,17 +353,15 @@ void JsonManager::CheckUnregisteredConditions(std::int32_t id, const std::vector
 }
 
 void JsonManager::CheckConsentRequestConditions(std::int32_t id, const std::vector<ConditionSet>& conditions,
-                                                const std::shared_ptr<UserInfo>& user,
-                                                std::vector<std::int32_t>& out) {
+                                                const std::shared_ptr<UserInfo>& user, std::vector<std::int32_t>& out) {
   const UserView view(*user);
   if (!view.registered || (view.parentalConsentExt != -1 && view.parentalConsentExt != 0)) return;
   for (const ConditionSet& set : conditions) {
     const bool notRequested = view.parentalConsentExt == -1 && IntIs(set, kRequestedParentalConsent, 0);
     const bool requested = view.parentalConsentExt == 0 && IntIs(set, kRequestedParentalConsent, 1);
     std::int32_t maxAge = 0;
-    const bool minorWithoutConsent = IntIs(set, kRegistered, 1) && IntOf(set, kMaxAge, maxAge) &&
-                                     maxAge > view.age && !Holds(set, kRequestedParentalConsent) &&
-                                     IntIs(set, kParentalConsent, 0);
+    const bool minorWithoutConsent = IntIs(set, kRegistered, 1) && IntOf(set, kMaxAge, maxAge) && maxAge > view.age &&
+                                     !Holds(set, kRequestedParentalConsent) && IntIs(set, kParentalConsent, 0);
     if (notRequested || requested || minorWithoutConsent) Add(id, out);
   }
 }

@@ -146,7 +146,8 @@ void UserInfo::Load() {
     return;
   }
   rapidjson::Document document;
-  document.Parse<rapidjson::kParseIterativeFlag>(plain.data(), plain.size());
+  // Full precision: a stored timestamp reads back as the very value that was written.
+  document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(plain.data(), plain.size());
   if (document.HasParseError() || !document.IsObject()) {
     // The text may hold personal values: only its length is logged.
     LEGAL_LOG("[Legal] Read Invalid data: {} bytes", plain.size());
@@ -267,9 +268,8 @@ std::string UserInfo::Summary() const {
       "privacyPolicyRawAnswer {}, parentConsentServerResponse {}, gameType {}, storeType {}, registered {}, "
       "registerStatus {}, parentalConsent {}, parentalConsentExt {}, priorConsent {}, nightTime {}, "
       "exceededDailyTimeLimit {}, timeLeftAtLastCall {}, isHoliday {}, eventState {}, restrictions {}",
-      age_, Withheld(birthDate_), gender_, country_, Withheld(name_),
-      Log::Mask(phone_, Log::MaskKind::kPhoneNumber), Withheld(parentName_),
-      Log::Mask(parentPhone_, Log::MaskKind::kPhoneNumber), Withheld(privacyPolicyRawAnswer_),
+      age_, Withheld(birthDate_), gender_, country_, Withheld(name_), Log::Mask(phone_, Log::MaskKind::kPhoneNumber),
+      Withheld(parentName_), Log::Mask(parentPhone_, Log::MaskKind::kPhoneNumber), Withheld(privacyPolicyRawAnswer_),
       Withheld(parentConsentServerResponse_), gameType_, storeType_, registered_, registerStatus_, parentalConsent_,
       parentalConsentExt_, priorConsent_, nightTime_, exceededDailyTimeLimit_, timeLeftAtLastCall_, isHoliday_,
       eventState_, restrictionList_.size());
