@@ -100,6 +100,8 @@ TEST_F(LegalUserRecord, TheRecordSurvivesARestart) {
     user.SetTimeLeftAtLastCall(-5);
     user.SetIsHoliday(true);
     user.SetEventState(1);
+    // Needs every digit of the written number to read back exactly.
+    user.SetLastDailyLimitCheckTimestamp(0.1 + 0.2);
     user.Save();
   }
   store_ = NewStore();
@@ -132,7 +134,7 @@ TEST_F(LegalUserRecord, TheRecordSurvivesARestart) {
   EXPECT_EQ(user.GetTimeLeftAtLastCall(), -5);
   EXPECT_TRUE(user.GetIsHoliday());
   EXPECT_EQ(user.GetEventState(), 1);
-  EXPECT_EQ(user.GetLastDailyLimitCheckTimestamp(), 1234.5);
+  EXPECT_EQ(user.GetLastDailyLimitCheckTimestamp(), 0.1 + 0.2);
 }
 
 TEST_F(LegalUserRecord, MembersAreReadOnlyWithTheirJsonType) {
