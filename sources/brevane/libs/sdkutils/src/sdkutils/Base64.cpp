@@ -18,25 +18,26 @@ int Value(char c) {
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  // Written into a buffer of the final length: no per-character append.
+  std::string out((bytes.size() + 2) / 3 * 4, '\0');
+  char* w = out.data();
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t v = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
-    out += kBase64Alphabet[v >> 18];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += kBase64Alphabet[(v >> 6) & 63];
-    out += kBase64Alphabet[v & 63];
+    *w++ = kBase64Alphabet[v >> 18];
+    *w++ = kBase64Alphabet[(v >> 12) & 63];
+    *w++ = kBase64Alphabet[(v >> 6) & 63];
+    *w++ = kBase64Alphabet[v & 63];
   }
   const std::size_t rest = bytes.size() - i;
   if (rest != 0) {
     std::uint32_t v = std::uint32_t{p[i]} << 16;
     if (rest == 2) v |= std::uint32_t{p[i + 1]} << 8;
-    out += kBase64Alphabet[v >> 18];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
-    out += '=';
+    *w++ = kBase64Alphabet[v >> 18];
+    *w++ = kBase64Alphabet[(v >> 12) & 63];
+    *w++ = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+    *w++ = '=';
   }
   return out;
 }

@@ -167,6 +167,19 @@ struct PlatformConfig {
   std::array<std::uint32_t, 4> trackingTokenKeyOffsets = {0x6d2b79f5u, 0x1b873593u, 0x94d049bbu, 0x3c6ef372u};
   std::uint32_t trackingTokenKeyMultiplier = 0x2545f491u;
 
+  // The compliance library's built-in values: the XXTEA key of its enciphered configuration cache
+  // and user record (16 bytes), the file name of that cache (14 characters), the key its user
+  // record is stored under (19 characters) and the secret its commerce requests are signed with
+  // (11 characters).
+  std::array<std::uint8_t, 16> legalCacheKey = {0x3f, 0xa1, 0x6c, 0x02, 0xd9, 0x47, 0xbe, 0x18,
+                                                0x75, 0xe3, 0x0a, 0x9c, 0x51, 0x2d, 0xf6, 0x88};
+  std::string legalCacheFileName = "lgcfgcache.dat";
+  std::string legalUserRecordKey = "legal_user_record_1";
+  std::string legalSigningSecret = "Tq7#mW2!pZx";
+  // The largest file the compliance library's storage reads back (bytes); a larger one is refused
+  // with a log line, as a damaged one.
+  std::uint64_t legalFileMaxBytes = std::uint64_t{1} << 20;
+
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();
 };
