@@ -178,6 +178,12 @@ function(brevane_add_test_dirs)
     # Tests sit in folders named like the source folders they test; helpers that several of
     # those folders share stay at the root of tests/ and are included by their bare name.
     target_include_directories(${lib}_tests PRIVATE ${dir})
+    # In the sanitized tree the test sources themselves build without optimisation: they hold
+    # little hot code (the libraries they drive keep -O1), and optimising them made up most of the
+    # tree's compile time.
+    if(BREVANE_SANITIZE)
+      target_compile_options(${lib}_tests PRIVATE -O0)
+    endif()
     get_property(serial GLOBAL PROPERTY BREVANE_TEST_SERIAL_${lib})
     if(serial)
       gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${serial}" PROPERTIES TIMEOUT 300)
