@@ -165,8 +165,10 @@ std::int32_t Legal::Initialize(const std::string& country, std::uint32_t gameTyp
     // A registered user's country is part of the registration: the locale does not change it.
     if (user_->GetRegistered() && !stored.empty()) {
       if (stored != upper) LEGAL_LOG("[Legal] - Initialize keeps the registered user's country {}", stored);
-    } else {
+    } else if (stored != upper) {
+      // The stored list was computed for the other country: the next request computes it anew.
       user_->SetCountry(upper);
+      user_->SetRestrictionList({});
     }
   }
   user_->SetGameType(static_cast<std::int32_t>(gameType));
