@@ -219,10 +219,11 @@ TEST_F(LegalFacade, ANewCountryAtStartRecomputesTheList) {
 class LockingLegislation final : public Legal::LegislationBase {
  public:
   LockingLegislation(Legal::Legal& facade, std::shared_future<void> destroying,
-                     std::shared_ptr<std::atomic<int>> locked)
-      : facade_(facade), destroying_(std::move(destroying)), locked_(std::move(locked)) {}
+                     std::shared_ptr<std::atomic<int>> locked, std::shared_ptr<std::promise<void>> entered)
+      : facade_(facade), destroying_(std::move(destroying)), locked_(std::move(locked)), entered_(std::move(entered)) {}
   void SendTimePlayed() override {
     if (locked_->load() != 0) return;
+    if (!enteredOnce_.exchange(true)) entered_->set_value();
     if (destroying_.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return;
     std::lock_guard<std::mutex> hold(facade_.RequestLock());
     ++*locked_;
@@ -232,6 +233,8 @@ class LockingLegislation final : public Legal::LegislationBase {
   Legal::Legal& facade_;
   std::shared_future<void> destroying_;
   std::shared_ptr<std::atomic<int>> locked_;
+  std::shared_ptr<std::promise<void>> entered_;
+  std::atomic<bool> enteredOnce_{false};
 };
 
 TEST(LegalFacadeConcurrency, DestructionWhileTheUpdateJobWaitsForTheRequestLockEnds) {
@@ -257,8 +260,12 @@ TEST(LegalFacadeConcurrency, DestructionWhileTheUpdateJobWaitsForTheRequestLockE
   auto facade = params.Create();
   ASSERT_NE(facade, nullptr);
   auto locked = std::make_shared<std::atomic<int>>(0);
-  facade->SetLegislation(std::make_unique<LockingLegislation>(*facade, destroying, locked));
+  auto entered = std::make_shared<std::promise<void>>();
+  auto jobWaits = entered->get_future();
+  facade->SetLegislation(std::make_unique<LockingLegislation>(*facade, destroying, locked, entered));
   ASSERT_EQ(facade->Initialize("FR", 4, "apple"), Legal::SUCCESS);
+  // The update job is in its first report, waiting for the destruction.
+  ASSERT_EQ(jobWaits.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 
   std::atomic<bool> ended{false};
   std::thread destroyer([&ended, owned = std::move(facade)]() mutable {

@@ -322,6 +322,11 @@ void Legal::SetUserDataCallback(UserDataListener callback) {
 
 void Legal::SetLegislation(std::unique_ptr<LegislationBase> legislation) {
   if (!legislation) return;
+  // The update job reads the legislation without a lock from the start on.
+  if (initialised_) {
+    LEGAL_LOG("[Legal] - SetLegislation -> LIB_ALREADY_INITIALIZED");
+    return;
+  }
   legislation_ = std::move(legislation);
   fullLegislation_ = true;
 }

@@ -122,7 +122,8 @@ class Legal {
   void AddRestrictedModeListener(const std::string& key, RestrictedModeListener listener);
   void SetUserDataCallback(UserDataListener callback);
 
-  // Replaces the legislation (before Initialize; the parameter block does it for the full one).
+  // Replaces the legislation; refused (logged) once initialised. The parameter block gives the full
+  // one this way.
   void SetLegislation(std::unique_ptr<LegislationBase> legislation);
   LegislationBase& GetLegislation() { return *legislation_; }
 
