@@ -90,6 +90,7 @@ class FixedMonotonic {
   ~FixedMonotonic() { Legal::Time::SetMonotonicFunction(nullptr); }
   FixedMonotonic(const FixedMonotonic&) = delete;
   FixedMonotonic& operator=(const FixedMonotonic&) = delete;
+  void Set(double seconds) { Value().store(seconds); }
 
  private:
   static std::atomic<double>& Value() {

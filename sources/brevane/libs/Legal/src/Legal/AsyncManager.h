@@ -4,6 +4,7 @@
 // the pool closes and no worker is left to take it runs once with true, so it can answer its caller
 // even though it will never do its work.
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +34,9 @@ class AsyncManager {
   // Enqueue (it is refused). A job that never ends keeps Close waiting: its owner ends it first.
   // Further calls return at once.
   void Close();
+
+  // The number of workers that started.
+  std::size_t StartedThreads() const { return workers_.size(); }
 
  private:
   void WorkerLoop();

@@ -1,0 +1,134 @@
+#pragma once
+// The legislation: the rules of the compliance library that need the commerce server (registration,
+// parental consent, the daily play-time limit, the night-time ban, the user's state on the server
+// and the server-side resets). The facade holds exactly one legislation object: the default one,
+// whose operations refuse with NOT_SUPPORTED and change nothing, or the full one when the
+// parameter block asks for it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Legal/ResultCode.h"
+
+namespace Legal {
+
+class Legal;
+
+// The game's callback of a request: result code, the user's restriction list, raw response text.
+using ResultCallback = std::function<void(std::int32_t, const std::vector<std::int32_t>&, const std::string&)>;
+// The outcome of a user-state check: result code, registered, has parental consent, time left as
+// the server sent it, raw response text.
+using UserStateCallback = std::function<void(std::int32_t, bool, bool, std::int64_t, const std::string&)>;
+
+// A canned server answer a request delivers instead of contacting the server.
+struct PreparedResponse {
+  // Non-zero: delivered through the request's success path; zero: through its failure path.
+  std::int32_t succeeded = 0;
+  // The HTTP status the outcome handler is given.
+  std::int32_t status = 0;
+  std::string body;
+};
+
+enum class PlayTimeType : std::int32_t {
+  kUnknown = 0,
+  kRegularDay = 1,
+  kHoliday = 2,
+  kNightTime = 3,
+};
+
+// The interface, with the default bodies: every result-returning operation answers NOT_SUPPORTED
+// and nothing changes.
+class LegislationBase {
+ public:
+  LegislationBase() = default;
+  virtual ~LegislationBase() = default;
+  LegislationBase(const LegislationBase&) = delete;
+  LegislationBase& operator=(const LegislationBase&) = delete;
+
+  virtual std::int32_t Register(const std::string& name, const std::string& phone, const std::string& nationalId,
+                                ResultCallback callback);
+  virtual std::int32_t RequestParentalConsent(const std::string& parentName, const std::string& parentPhone,
+                                              ResultCallback callback);
+  virtual std::int32_t CheckUsersStateOnServer(UserStateCallback callback);
+  virtual std::int32_t CheckParentalConsent(ResultCallback callback);
+  // The out value is left as the caller set it unless an answer gives one.
+  virtual std::int32_t GetPlayTimeLeft(std::int64_t& secondsLeft);
+  virtual PlayTimeType GetPlayTimeType();
+  virtual std::int32_t ResetRegistration();
+  virtual std::int32_t ResetParentalApprovalFromCache();
+  virtual void SetUserIdentifier(const std::string& userIdentifier);
+  virtual void SetServerURL(const std::string& serverUrl);
+  virtual std::int32_t ResetTimeSpentFromCache();
+  virtual bool IsPlayTimeLimited();
+  virtual void SendTimePlayed();
+  virtual void UpdateLoginLogout();
+  virtual std::int32_t RequestResetRegistration(std::string& rawAnswer);
+  virtual std::int32_t RequestWithdrawApproval(std::string& rawAnswer);
+  virtual std::int32_t RequestResetTimeSpent(const std::string& nationalId, std::string& rawAnswer);
+  virtual std::int32_t RequestClearReattempt(std::string& rawAnswer);
+  virtual void RegisterRequest(const std::string& name, const std::string& phone, const std::string& nationalId,
+                               ResultCallback callback);
+  virtual std::int32_t UpdatePlayTimeLeft(std::string& rawAnswer);
+  virtual std::int32_t RequestTimeLimit(std::string& rawAnswer);
+  virtual void SetPreparedRegisterResponse(std::int32_t succeeded, std::int32_t status, const std::string& body);
+  virtual void SetPreparedParentalConsentResponse(std::int32_t succeeded, std::int32_t status, const std::string& body);
+  virtual void SetPreparedConsentCheckResponse(std::int32_t succeeded, std::int32_t status, const std::string& body);
+  virtual void SetPreparedPlayTimeResponse(std::int32_t succeeded, std::int32_t status, const std::string& body);
+  virtual void SetLoginLogoutUpdateDisabled(bool disabled);
+};
+
+// The full legislation. It holds the texts the commerce client sends, the prepared responses of
+// the next requests of each kind and the login/logout switch; its server operations answer as the
+// defaults do until the commerce client reaches them.
+class Legislation : public LegislationBase {
+ public:
+  // facade: the facade that owns this object and outlives it.
+  Legislation(Legal& facade, std::string clientId, std::string userIdentifier, std::string serverUrl);
+
+  void SetUserIdentifier(const std::string& userIdentifier) override;
+  void SetServerURL(const std::string& serverUrl) override;
+  // Each replaces (and destroys) the response of its kind still held.
+  void SetPreparedRegisterResponse(std::int32_t succeeded, std::int32_t status, const std::string& body) override;
+  void SetPreparedParentalConsentResponse(std::int32_t succeeded, std::int32_t status,
+                                          const std::string& body) override;
+  void SetPreparedConsentCheckResponse(std::int32_t succeeded, std::int32_t status, const std::string& body) override;
+  void SetPreparedPlayTimeResponse(std::int32_t succeeded, std::int32_t status, const std::string& body) override;
+  void SetLoginLogoutUpdateDisabled(bool disabled) override;
+
+  // The request of each kind moves its prepared response out (null when none is held), so each one
+  // serves exactly one request.
+  std::unique_ptr<PreparedResponse> TakePreparedRegisterResponse();
+  std::unique_ptr<PreparedResponse> TakePreparedParentalConsentResponse();
+  std::unique_ptr<PreparedResponse> TakePreparedConsentCheckResponse();
+  std::unique_ptr<PreparedResponse> TakePreparedPlayTimeResponse();
+
+  std::string ClientId() const;
+  std::string UserIdentifier() const;
+  std::string ServerUrl() const;
+  bool IsLoginLogoutUpdateDisabled() const { return loginLogoutUpdateDisabled_.load(std::memory_order_acquire); }
+  Legal& Facade() const { return facade_; }
+
+ private:
+  void Prepare(std::unique_ptr<PreparedResponse>& slot, std::int32_t succeeded, std::int32_t status,
+               const std::string& body);
+  std::unique_ptr<PreparedResponse> Take(std::unique_ptr<PreparedResponse>& slot);
+
+  const std::string clientId_;
+  std::string userIdentifier_;
+  std::string serverUrl_;
+  Legal& facade_;
+  std::unique_ptr<PreparedResponse> preparedRegister_;
+  std::unique_ptr<PreparedResponse> preparedParentalConsent_;
+  std::unique_ptr<PreparedResponse> preparedConsentCheck_;
+  std::unique_ptr<PreparedResponse> preparedPlayTime_;
+  std::atomic<bool> loginLogoutUpdateDisabled_{false};
+  // Guards the texts and the prepared-response slots: a setter and the request taking the slot may
+  // run on different threads.
+  mutable std::mutex lock_;
+};
+
+}  // namespace Legal
