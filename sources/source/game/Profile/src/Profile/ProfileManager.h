@@ -91,10 +91,9 @@ class ProfileManager : public ProfileAccess {
   void WipeStoredRecords(bool resetCloud);
   // Every progress-holding object back to its first start.
   void ResetProgress();
-  // The session's play time is counted into the profile, then the tracking hub hears of it
-  // (sigPlayTimeUpdate: the trackers report what waited for it, such as a reset gift). Runs count
-  // their whole seconds into the profile as they pass (the gameplay state), so nothing is left over
-  // to add here.
+  // Brings the profile's play time up to date and tells the tracking hub (sigPlayTimeUpdate: the
+  // trackers then report what waited for it, such as a reset gift). A run counts its whole seconds
+  // into the profile as they pass (the gameplay state), so no session time is left over to add.
   void UpdatePlayTime();
 
   // The cloud auto-save's view (ProfileAccess).
