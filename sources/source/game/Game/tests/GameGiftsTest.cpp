@@ -1,7 +1,7 @@
 // The inbox gifts in the running game: a CRM gift that the pointcut manager's gift handler hands
 // to the inbox is applied by the lobby's frame once the level select is on top, with its pop-up
 // queued; a profile-reset gift asks the game for its save reset and, after it, for the gift pop-up
-// once.
+// once; the reset gift reaches tracking once the reset has run, with the fresh balance.
 #include <gtest/gtest.h>
 
 #include <json/value.h>
@@ -16,11 +16,15 @@
 #include "Inbox/InboxMessages.h"
 #include "Online/CRM/PointcutsMgr.h"
 #include "Online/CrmConfigMgr.h"
+#include "Profile/AppTrackingManager.h"
+#include "Profile/CurrencyManager.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/TrackingParams.h"
 #include "Screens/ScreenManager.h"
 #include "core/PlatformConfig.h"
+#include "tracking/Value.h"
 #include "testkit/EncipheredFileWriter.h"
 #include "testkit/GameStage.h"
 #include "testkit/WickWriter.h"
@@ -115,6 +119,36 @@ TEST_F(GameGiftsTest, AProfileResetGiftRequestsTheSaveResetAndThePopUpAfterIt) {
   EXPECT_EQ(PopUps(), popUps + 1);
   game_.Update();
   EXPECT_EQ(PopUps(), popUps + 1);
+}
+
+TEST_F(GameGiftsTest, AResetGiftReachesTrackingWhenTheResetsPlayTimeUpdateRunsWithTheFreshBalance) {
+  AppTrackingManager* tracking = AppTrackingManager::Instance();
+  ASSERT_NE(tracking, nullptr);
+  auto received = [tracking] {
+    std::vector<TrackingParams> found;
+    for (const TrackingParams& event : tracking->AddedEvents())
+      if (event.eventId == 51817) found.push_back(event);
+    return found;
+  };
+  CurrencyManager::Instance()->Earn(CurrencyManager::kSoftCurrency, 500, 0);
+  ShowLevelSelect();
+  Deliver(R"({"item":"Gift_Reset_Profile"})");
+  game_.Update();
+  ASSERT_TRUE(game_.saveResetPending);
+  EXPECT_TRUE(received().empty()) << "reported after the reset, not before";
+
+  game_.Update();  // the reset
+  EXPECT_FALSE(game_.saveResetPending);
+  const std::vector<TrackingParams> after = received();
+  ASSERT_EQ(after.size(), 1u);
+  const auto balance = after[0].params.find("soft_currency1_balance");
+  ASSERT_NE(balance, after[0].params.end());
+  ASSERT_TRUE(balance->second);
+  EXPECT_EQ(balance->second->GetInt32(),
+            static_cast<std::int32_t>(CurrencyManager::Instance()->GetAmount(CurrencyManager::kSoftCurrency)));
+  EXPECT_NE(balance->second->GetInt32(), 500) << "the balance after the reset";
+  game_.Update();
+  EXPECT_EQ(received().size(), 1u);
 }
 
 }  // namespace

@@ -43,6 +43,10 @@
 #include "WickLoader/Widgets/BasicOverlayHandler.h"
 #include "WickLoader/Widgets/StackContainer.h"
 #include "Profile/Achievement.h"
+#include "Profile/AppTrackingManager.h"
+#include "Profile/TrackingParams.h"
+#include "ios/GameBridge.h"
+#include "tracking/Value.h"
 #include "Profile/PlayerProfile.h"
 #include "testkit/PopUpLayoutWriter.h"
 #include "Input/InputManager.h"
@@ -522,6 +526,44 @@ TEST_F(GameManagersTest, ASaveResetEmptiesTheProfilesTournamentLists) {
   EXPECT_TRUE(profile.tournamentEvents.empty());
   EXPECT_TRUE(profile.inactiveTournamentEvents.empty());
   EXPECT_TRUE(profile.rewardTournamentEvents.empty());
+}
+
+// The platform's answer to the tracking-authorisation request reaches the tracking front, its
+// status translated; an unknown status is not passed on, and without a tracking front nothing is.
+TEST_F(GameManagersTest, ThePlatformsTrackingAuthorisationAnswerIsSentAsTheConsentStatusEvent) {
+  WriteGui({});
+  WriteDatabases();
+  {
+    Game game;
+    game.Start();
+    game.InitManagers();
+    AppTrackingManager* tracking = AppTrackingManager::Instance();
+    ASSERT_NE(tracking, nullptr);
+    struct Case {
+      std::int32_t system;
+      std::int32_t kept;
+      std::int32_t sent;  // 0: no event
+    } cases[] = {{3, 1, 401630}, {2, 2, 401631}, {1, 3, 404993}, {0, 0, 404994}, {4, 0, 0}, {-1, 0, 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.system);
+      tracking->TrackConsentStatus(0);
+      const std::uint64_t before = tracking->AddedEventCount();
+      GameBridge::OnTrackingAuthorization(c.system);
+      EXPECT_EQ(tracking->TrackingAuthorized(), c.kept);
+      if (c.sent == 0) {
+        EXPECT_EQ(tracking->AddedEventCount(), before);
+        continue;
+      }
+      ASSERT_EQ(tracking->AddedEventCount(), before + 1);
+      const TrackingParams& event = tracking->AddedEvents().back();
+      EXPECT_EQ(event.eventId, AppTrackingManager::kConsentEvent);
+      ASSERT_EQ(event.params.count("consent_status"), 1u);
+      EXPECT_EQ(event.params.at("consent_status")->GetInt32(), c.sent);
+    }
+    game.Shutdown();
+  }
+  ASSERT_EQ(AppTrackingManager::Instance(), nullptr);
+  GameBridge::OnTrackingAuthorization(3);  // no tracking front: nothing happens
 }
 
 // The save game is the program's: the start loads it, the frame writes what changed, and a second

@@ -7,15 +7,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
 #include "Achievements/AchievementsDB.h"
 #include "GameStates/GS_Achievements.h"
 #include "Profile/CurrencyManager.h"
+#include "Profile/LevelRunInfo.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "Profile/ProfileRoles.h"
+#include "ScreenTrackingRecorder.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/MemoryStream.h"
@@ -196,6 +199,32 @@ TEST_F(AchievementsScreenTest, AClaimPaysOnceRefreshesEveryCardAndIsSavedWithIts
   ASSERT_EQ(reloaded.GetProfile()->achievements.size(), 1u);
   EXPECT_TRUE(reloaded.GetProfile()->achievements[0].second);
   EXPECT_EQ(reloaded.GetProfile()->Currencies().GetAmount(CurrencyManager::kSoftCurrency), before + 100);
+}
+
+TEST_F(AchievementsScreenTest, TheScreenReportsItselfAndEachClaimedRewardToTheTrackingHub) {
+  AppTrackingManager tracking;
+  ScreenTrackingRecorder heard(tracking.Hub());
+  std::vector<std::string> rewards;
+  kiv::ScopedConnection income = tracking.Hub().sigRewardIncome.Connect(
+      [&rewards](std::int32_t kind, std::int32_t level, const RewardData& reward) {
+        rewards.push_back(std::to_string(kind) + " " + std::to_string(level) + ": type " + std::to_string(reward.type) +
+                          " x" + std::to_string(reward.amount));
+      });
+  Complete(1, 0, false);
+  Complete(3, 0, true);
+  Complete(3, 1, false);
+  const std::shared_ptr<GS_Achievements> screen = Open();
+  EXPECT_EQ(heard.Take(), (std::vector<std::string>{"enter 4", "activate 4"}));
+  screen->cards.at(3)->OnClaim();
+  screen->cards.at(1)->OnClaim();
+  screen->cards.at(1)->OnClaim();  // nothing left to claim: no reward
+  EXPECT_EQ(rewards, (std::vector<std::string>{"3 1: type 0 x200", "1 0: type 0 x100"}));
+  screen->OnDeactivate();
+  screen->OnActivate(0);
+  EXPECT_EQ(heard.Take(), std::vector<std::string>{"activate 4"});
+  EXPECT_TRUE(h_.Back());
+  h_.Frames(4);
+  EXPECT_EQ(heard.Take(), std::vector<std::string>{"leave 4"});
 }
 
 TEST_F(AchievementsScreenTest, TheBackKeyClosesTheScreen) {

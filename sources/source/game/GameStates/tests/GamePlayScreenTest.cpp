@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GUI/HUD/HudService.h"
 #include "GUI/HUD/GameModeGUIBase.h"
@@ -13,8 +14,10 @@
 #include "GameModes/GameModeNormalSP.h"
 #include "GameStates/GS_GamePlay.h"
 #include "KivSystem/Application.h"
+#include "Profile/AppTrackingManager.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
+#include "ScreenTrackingRecorder.h"
 #include "Screens/ScreenManager.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/MemoryStream.h"
@@ -109,6 +112,16 @@ TEST_F(GamePlayScreenTest, UncoveredItRefreshesTheHudsMissionPanel) {
   gameplay_->OnActivate(37);  // the countdown left
   EXPECT_TRUE(panel->IsVisible()) << "a finite mission shows its progress";
   EXPECT_TRUE(panel->GetEnabledFlag());
+}
+
+TEST_F(GamePlayScreenTest, EachUncoveringTellsTheTrackingHubTheGameplayScreenIsShownAgain) {
+  AppTrackingManager tracking;
+  ScreenTrackingRecorder heard(tracking.Hub());
+  gameplay_->OnActivate(37);
+  gameplay_->OnActivate(0);
+  EXPECT_EQ(heard.Take(), (std::vector<std::string>{"activate 6", "activate 6"}));
+  screens_.Layer(0).Flush();
+  EXPECT_EQ(heard.Take(), std::vector<std::string>{"leave 6"});
 }
 
 TEST_F(GamePlayScreenTest, BackAndPauseAskTheHudForThePauseMenuOnlyWhereTheRunCanPause) {

@@ -30,6 +30,7 @@
 #include "GameStates/StepEntitiesPreload.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
+#include "Profile/AppTrackingManager.h"
 #include "Profile/MissionManager.h"
 #include "Screens/ScreenManager.h"
 #include "Trails/TrailPool.h"
@@ -435,6 +436,30 @@ TEST_F(LoadingTest, AMemoryWarningHoldsTheStepsThenSkipsNineUpdates) {
   screens_->Update(16);
   EXPECT_EQ(loading->Queue()->steps.size(), left - 1) << "the tenth update runs the next step";
   screens_.reset();
+}
+
+TEST_F(LoadingTest, TheTrackingHubHearsWhetherALevelLoadsJustBeforeTheStepsAreBuilt) {
+  AppTrackingManager tracking;
+  std::vector<std::string> heard;
+  std::shared_ptr<GS_Loading> current;
+  kiv::ScopedConnection loading = tracking.Hub().sigLoading.Connect([&](bool level) {
+    heard.push_back(std::string(level ? "level" : "menu") + (current && current->Queue() ? " (built)" : ""));
+  });
+  struct Case {
+    const char* scene;
+    std::vector<std::string> heard;
+  } cases[] = {{"absent.bmirel", {}}, {"menu.bmirel", {"menu"}}, {"run.bmirel", {"level"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    heard.clear();
+    const kiv::String name(c.scene);
+    current = std::make_shared<GS_Loading>(harness_.ForLevel(), hooks_, kTemplateLibrary, name,
+                                           name == kMenuScene ? GS_Loading::kLobby : GS_Loading::kLevel, 61);
+    screens_->Layer(0).Flush();
+    screens_->Layer(0).Queue(current);
+    for (int i = 0; i < 3 || (!current->Finished() && i < 500); ++i) screens_->Update(16);
+    EXPECT_EQ(heard, c.heard);
+  }
 }
 
 TEST_F(LoadingTest, AMissingSceneIsLoggedOnceAndTheLoadingScreenStays) {

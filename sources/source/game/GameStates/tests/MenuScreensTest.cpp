@@ -13,6 +13,7 @@
 #include "GameStates/GS_TopBar.h"
 #include "GameStates/GameState.h"
 #include "Input/InputManager.h"
+#include "ScreenTrackingRecorder.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/HVContainer.h"
@@ -538,6 +539,19 @@ TEST_F(TopBarTest, TheSettingsButtonOpensTheOptionsAndTheConnectPanelOpensToo) {
   bar->OpenConnectPanel();
   h_.Frame();
   EXPECT_EQ(h_.Ids(0), (std::vector<std::int32_t>{30, VtConnectPanel::kStateId}));
+}
+
+TEST_F(TopBarTest, TheOptionsTellTheTrackingHubOfTheirEntryActivationAndExit) {
+  AppTrackingManager tracking;
+  ScreenTrackingRecorder heard(tracking.Hub());
+  const auto bar = Open();
+  bar->OpenOptions();
+  h_.Frame();
+  ASSERT_EQ(h_.Ids(0), (std::vector<std::int32_t>{30, GS_Options::kStateId}));
+  EXPECT_EQ(heard.Take(), (std::vector<std::string>{"enter 9", "activate 9"}));
+  EXPECT_TRUE(h_.Back());
+  h_.Frame();
+  EXPECT_EQ(heard.Take(), std::vector<std::string>{"leave 9"});
 }
 
 TEST_F(TopBarTest, CreditsWaitForTheCurrencyDataWhileOnline) {

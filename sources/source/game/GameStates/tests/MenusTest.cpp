@@ -35,6 +35,7 @@
 #include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "ScreenTrackingRecorder.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/MarginContainer.h"
@@ -232,6 +233,24 @@ TEST_F(MenusTest, TheLobbyQueuesALevelSelectOnEachActivationAndAsksToLeaveOnce) 
   lobby->OnBack();
   EXPECT_EQ(h_.PopUps().size(), 1u);
   EXPECT_FALSE(popUps_.exitQuestion);
+}
+
+TEST_F(MenusTest, TheLobbyAndTheLevelSelectTellTheTrackingHubOfTheirEntryActivationAndExit) {
+  CompleteChapter(GS_LevelSelect::kBasicControlsChapter);
+  AppTrackingManager tracking;
+  ScreenTrackingRecorder heard(tracking.Hub());
+  auto lobby = std::make_shared<GS_MainMenu>();
+  h_.Screens().QueueScreen(lobby, 0);
+  h_.Frames(2);
+  ASSERT_EQ(h_.Ids(0), (std::vector<std::int32_t>{GS_MainMenu::kStateId, GS_LevelSelect::kStateId}));
+  EXPECT_EQ(heard.Take(), (std::vector<std::string>{"enter 1", "activate 1", "enter 2", "activate 2"}));
+  // Shown again once a screen over it closed.
+  const ScreenPtr select = h_.Screens().Layer(0).Stack().back();
+  select->OnDeactivate();
+  select->OnActivate(0);
+  EXPECT_EQ(heard.Take(), std::vector<std::string>{"activate 2"});
+  h_.Screens().Layer(0).Flush();
+  EXPECT_EQ(heard.Take(), (std::vector<std::string>{"leave 2", "leave 1"}));
 }
 
 TEST_F(MenusTest, TheLobbysBadgeShowsForAnUncollectedAchievementOrAnInboxMessage) {

@@ -45,6 +45,7 @@
 #include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "ScreenTrackingRecorder.h"
 #include "Sound/MusicChannel.h"
 #include "Sound/SoundMgr.h"
 #include "testkit/SoundLayer.h"
@@ -558,6 +559,25 @@ TEST_F(ReviveTest, ANotEnoughOfferShowsOnlyOkAndTheRedBalanceAndIgnoresABackgrou
     h_.Frame(0);
     EXPECT_TRUE(popUp->Closed());
     EXPECT_FALSE(game_.paused);
+    h_.Screens().Layer(2).Flush();
+  }
+}
+
+TEST_F(ReviveTest, TheOfferIsScreenSevenOrEightWhenTheRingsAreShortAndNeverTheConfirmationsScreen) {
+  AppTrackingManager tracking;
+  ScreenTrackingRecorder heard(tracking.Hub());
+  for (const std::int32_t mode : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(mode);
+    ReviveOffer offer;
+    offer.kind = mode;
+    offer.price = 100;
+    auto popUp = std::make_shared<GS_PopUpRevive>(offer);
+    h_.Screens().QueueScreen(popUp, 2);
+    h_.Frame(0);
+    popUp->OnDecline();
+    h_.Frame(0);
+    const std::string id = mode >= 3 ? "8" : "7";
+    EXPECT_EQ(heard.Take(), (std::vector<std::string>{"enter " + id, "activate " + id, "leave " + id}));
     h_.Screens().Layer(2).Flush();
   }
 }

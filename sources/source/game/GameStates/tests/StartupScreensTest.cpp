@@ -14,6 +14,7 @@
 #include "GameStates/StartupScreens.h"
 #include "Online/SettingsStore.h"
 #include "core/PlatformConfig.h"
+#include "ScreenTrackingRecorder.h"
 #include "testkit/ScreenHarness.h"
 
 namespace {
@@ -97,6 +98,18 @@ TEST(LanguageSelectionTest, TheSavedOrTheDevicesLanguageIsSettledAndSaved) {
     EXPECT_TRUE(h.Ids(0).empty());
     EXPECT_EQ(settings.Settings().Find(kiv::String("Localization")).text, "it");
   }
+}
+
+TEST(LanguageSelectionTest, TheScreenTellsTheTrackingHubOfItsEntryActivationAndExit) {
+  testkit::ScreenHarness h;
+  AppTrackingManager tracking;
+  ScreenTrackingRecorder heard(tracking.Hub());
+  SettingsStore settings;
+  settings.Settings().Set(kiv::String("Localization"), RecordDB::Record::String("de"));
+  h.Screens().QueueScreen(std::make_shared<GS_LanguageSelectionScreen>(), 0);
+  h.Frames(2);
+  ASSERT_TRUE(h.Ids(0).empty()) << "a saved language closes the screen in its first entry";
+  EXPECT_EQ(heard.Take(), (std::vector<std::string>{"enter 13", "activate 13", "leave 13"}));
 }
 
 }  // namespace

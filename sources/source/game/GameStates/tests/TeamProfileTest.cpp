@@ -32,6 +32,7 @@
 #include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "ScreenTrackingRecorder.h"
 #include "WickLoader/GUIManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/CoverFlowContainer.h"
@@ -245,6 +246,19 @@ TEST_F(TeamProfileTest, TheCarouselHoldsOneHundredAndTwoCardsCentredOnTheCurrent
   EXPECT_EQ(flow.GetCenteredItem(), 45 + CharactersManager::kLissik);
   EXPECT_EQ(team->carousel.selectedCharacter, CharactersManager::kLissik);
   EXPECT_EQ(roster_.GetCurrentCharacterId(), CharactersManager::kLissik) << "the build keeps the current character";
+}
+
+TEST_F(TeamProfileTest, TheScreenTellsTheTrackingHubOfItsEntryActivationAndExit) {
+  CompleteBuddyUse();
+  AppTrackingManager tracking;
+  ScreenTrackingRecorder heard(tracking.Hub());
+  const auto team = Open();
+  EXPECT_EQ(heard.Take(), (std::vector<std::string>{"enter 3", "activate 3"}));
+  team->OnDeactivate();
+  team->OnActivate(0);
+  EXPECT_EQ(heard.Take(), std::vector<std::string>{"activate 3"});
+  h_.Screens().Layer(0).Flush();
+  EXPECT_EQ(heard.Take(), std::vector<std::string>{"leave 3"});
 }
 
 TEST_F(TeamProfileTest, TheBoostersGridOffersTimeFreezeOnlyForAMissionWithATimedGoal) {

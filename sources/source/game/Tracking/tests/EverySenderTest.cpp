@@ -1,6 +1,8 @@
 // Every event the code sends names only parameters that the built-in descriptor lists for its id,
-// swept in one pass: the tracking SDK's own events, the CRM's events, and the game's events as the
-// game tracking manager builds their rows (no missing and no unnecessary parameter).
+// swept in one pass: the tracking SDK's own events, the CRM's events (its typed events and its log
+// actions' pointcut events), the web pop-ups library's click and install events, the community
+// events' action event, and the game's events as the game tracking manager builds their rows (no
+// missing and no unnecessary parameter).
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
@@ -8,19 +10,26 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Bramlib/SocialEvent.h"
+#include "Bramlib/SocialEventsManager.h"
+#include "Bramlib/SocialEventsManagerImpl.h"
 #include "GameStates/PopUps/TrackScreenChange.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/TrackingMgr.h"
 #include "Tracking/GameTrackers.h"
+#include "crm/CrmCampaign.h"
 #include "crm/CrmTracking.h"
+#include "popupslib/internal/PopUpRecords.h"
 #include "testkit/GameStage.h"
 #include "testkit/LogCapture.h"
 #include "tracking/BuiltInEvents.h"
 #include "tracking/Event.h"
 #include "tracking/TrackingJson.h"
+#include "tracking/TrackingManager.h"
 
 namespace {
 
@@ -72,8 +81,66 @@ TEST_F(EverySenderTest, EverySentEventValidatesAgainstTheBuiltInDescriptor) {
     Json::Reader().parse(record, value);
     EXPECT_TRUE(SendCrmTrackingEvent(value)) << record;
   }
+  // The log actions' pointcut events (193503, 193595, 193597), as a fired campaign of each log type
+  // sends them, with every argument the pointcut log event reads.
+  ASSERT_FALSE(CrmPointcutIds().empty());
+  const std::string pointcut = CrmPointcutIds().begin()->first;
+  for (const std::int32_t type : {kCrmActionLog, kCrmActionLogName, kCrmActionLogStats}) {
+    CrmCampaign campaign(nullptr, true);
+    campaign.actionType = type;
+    campaign.actionArguments["pointcut_id"] = pointcut;
+    campaign.actionArguments["stats_name"] = "runs";
+    Json::Value arguments;
+    Json::Reader().parse(R"({"section":"shop","first_time":true,"resumed":false,"store":"s","item":"i","level":3,
+                             "quantity":2,"mission":"m","success":true,"trophy":"t","popup_id":"p"})",
+                         arguments);
+    campaign.SendLogEvent(arguments);
+  }
   SetCrmEventSink(nullptr);
-  ASSERT_EQ(events.size(), 7u);
+  // The web pop-ups library's click and install events, as it posts them.
+  PopUpClickRecord click;
+  click.clickTypeRedirection = "https://example.invalid/";
+  click.pointcutArguments = "{}";
+  click.pointcutId = "launch";
+  click.popupId = "p1";
+  click.popupType = 2;
+  click.promotedGame = "G1";
+  click.actionId = "a1";
+  click.clickType = ClassifyPopUpLink("goto:somewhere");
+  events.push_back(MakePopUpClickEvent(click));
+  PopUpInstallRecord install;
+  install.clickTypeRedirection = "store";
+  install.promotedGame = "G1";
+  install.pointcutArguments = "{}";
+  install.pointcutId = "launch";
+  install.popupId = "p1";
+  install.hostGame = "H1";
+  install.actionId = "a1";
+  install.popupType = 2;
+  events.push_back(MakePopUpInstallEvent(install));
+  // The community events' action event of a changed event, as their worker sends it.
+  {
+    const std::shared_ptr<vtotv3::TrackingManager> facade = vtotv3::TrackingManager::CreateSingleInstance({});
+    ASSERT_TRUE(facade);
+    const std::shared_ptr<SocialEventsManager> community = SocialEventsManager::Create();
+    ASSERT_TRUE(community);
+    // No worker: the sweep calls the tracking step itself.
+    community->Impl().SetThreadStarter([](std::function<void()>) { return std::thread([] {}); });
+    community->Impl().SetTrackingSink(
+        [&events](const std::shared_ptr<vtotv3::Event>& event) { events.push_back(event); });
+    // The tracking handle is all the tracking step needs.
+    ASSERT_EQ(community->Impl().Initialize({}, {}, facade), 0);
+    vtotv3::JsonDocument document;
+    document.Parse(R"({"_version":2,"id":"a","name":"Event a","status":"started","event_type":2})");
+    ASSERT_FALSE(document.HasParseError());
+    const SocialEvent changed(static_cast<const vtotv3::JsonValue&>(document));
+    community->Impl().TrackEvent("a", changed);
+  }
+  const std::vector<std::uint32_t> expected = {51856,  51905,  165409, 51885, 51852,  51855, 221908,
+                                               193503, 193595, 193597, 51854, 171435, 51927};
+  std::vector<std::uint32_t> types;
+  for (const auto& event : events) types.push_back(event->GetType());
+  ASSERT_EQ(types, expected);
   for (const auto& event : events) {
     SCOPED_TRACE(event->GetType());
     EXPECT_EQ(Unlisted(manager, *event), std::vector<std::string>());

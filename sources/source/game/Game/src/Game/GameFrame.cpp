@@ -330,6 +330,9 @@ void Game::Update() {
     if (ProfileManager* profiles = ProfileManager::Instance()) {
       profiles->WipeStoredRecords(false);
       profiles->ResetProgress();
+      // After the reset, so what the trackers report (a reset gift, the inventory) is the fresh
+      // profile's.
+      profiles->UpdatePlayTime();
       if (privacyNotice_) privacyNotice_->AllowAgain();
       profiles->SaveProgress(true, kiv::String("ResetSave"));
     }

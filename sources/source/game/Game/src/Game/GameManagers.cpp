@@ -351,6 +351,11 @@ void Game::InitManagers() {
   appTracking_ = std::make_unique<AppTrackingManager>();
   appTracking_->Init(AppTrackingManager::Identity{std::stoi(kNumericGameCode), GetGameVersion(), BuildClientId()},
                      vtotv3::TrackingManager::GetInstance());
+  // The platform's answer to a tracking-authorisation request goes to the tracking front, while
+  // there is one.
+  GameBridge::SetTrackingAuthorizationHandler([](std::int32_t status) {
+    if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->TrackConsentStatus(status);
+  });
   characters_ = std::make_unique<CharactersManager>();
   characters_->LoadCharacters(*design);
   Created("CharactersManager");

@@ -7,7 +7,9 @@
 #include "GameStates/PopUps/GS_PopUp.h"
 #include "GameStates/WidgetFind.h"
 #include "Profile/Achievement.h"
+#include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
+#include "Profile/LevelRunInfo.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "WickLoader/GUIManager.h"
@@ -210,9 +212,14 @@ void AchieveSlot::OnClaim() {
   if (!claimed) return;
   PlayerProfile* profile = Profile();
   if (!profile || !profile->SetAchievementClaimed(claimed->name, true)) return;
-  if (CurrencyManager* currencies = CurrencyManager::Instance())
-    currencies->Earn(kSoftCurrency, static_cast<std::int32_t>(std::min<std::uint32_t>(claimed->reward, INT32_MAX)),
-                     kClaimReason);
+  const auto amount = static_cast<std::int32_t>(std::min<std::uint32_t>(claimed->reward, INT32_MAX));
+  if (CurrencyManager* currencies = CurrencyManager::Instance()) currencies->Earn(kSoftCurrency, amount, kClaimReason);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) {
+    RewardData reward;
+    reward.type = RewardData::kSoftCurrencyKind;
+    reward.amount = amount;
+    hub->sigRewardIncome.Emit(claimed->kind, claimed->level, reward);
+  }
   // The claim and its reward go to disk in the same write.
   profile->NotifyListeners();
   Refresh();

@@ -49,7 +49,8 @@ class AchieveSlot : public ListenerList<AchieveSlotListener> {
   void Setup(std::int32_t kind);
   void SetTitles();
   void Refresh();
-  // Pays the claimable level; nothing when no level is claimable.
+  // Pays the claimable level and tells the tracking hub of the reward (its kind, level and amount);
+  // nothing when no level is claimable.
   void OnClaim();
 
   // The definition of a level of the family (null when the database has none).

@@ -55,6 +55,11 @@ void GS_Achievements::LeaveLists() {
   for (auto& [kind, card] : cards) card->Remove(this);
 }
 
+void GS_Achievements::OnActivate(std::int32_t uncovered) {
+  GS_TopBar::OnActivate(uncovered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
+}
+
 void GS_Achievements::OnExit() {
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
   LeaveLists();

@@ -27,6 +27,7 @@ class GS_Achievements : public GS_TopBar, public AchievementListener, public Ach
   void OnEnter(std::int32_t covered) override;
   // Leaves the profile's and the cards' listener lists.
   void OnExit() override;
+  void OnActivate(std::int32_t uncovered) override;
   bool HandleEvent(EventRecord& event) override;
   // The bar, then the achievements completed meanwhile are announced.
   void Update(std::uint32_t ms) override;

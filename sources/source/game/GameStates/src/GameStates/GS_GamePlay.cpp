@@ -142,6 +142,7 @@ void GS_GamePlay::OnActivate(std::int32_t) {
   // Nothing further starts here: the automatic boosters start with the first booster update in
   // gameplay after the start countdown.
   countdownFinished = false;
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
 }
 
 void GS_GamePlay::OnDeactivate() {

@@ -130,6 +130,7 @@ void GS_LanguageSelectionScreen::OnExit() {
 void GS_LanguageSelectionScreen::OnActivate(std::int32_t uncovered) {
   GameState::OnActivate(uncovered);
   root_.Show();
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
 }
 
 void GS_LanguageSelectionScreen::OnDeactivate() {

@@ -250,6 +250,7 @@ void GS_LevelSelect::OnExit() {
 
 void GS_LevelSelect::OnActivate(std::int32_t uncovered) {
   GS_TopBar::OnActivate(uncovered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
   if (uncovered != kStateId) IncentivePopUps::TryShowAny();
 }
 

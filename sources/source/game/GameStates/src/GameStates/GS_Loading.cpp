@@ -12,6 +12,7 @@
 #include "GameStates/GS_MainMenu.h"
 #include "GameStates/WidgetFind.h"
 #include "Input/TouchInput.h"
+#include "Profile/AppTrackingManager.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/ProfileManager.h"
 #include "WickLoader/GUIManager.h"
@@ -152,6 +153,8 @@ bool GS_Loading::Begin() {
     failed_ = true;
     return false;
   }
+  // The tracking side times a level's load from here to the run's start.
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigLoading.Emit(job_->level);
   queue_ = std::make_shared<StepQueue>();
   for (auto& step : BuildLoadingSteps(job_, services_, hooks_, !g_firstLoadDone)) queue_->Append(std::move(step));
   queue_->Start();

@@ -4,7 +4,8 @@
 // level's list when a level follows, the menu's otherwise), then it runs the front step once per
 // update and shows the progress (a percentage, a bar and a circling movie) and one loading hint.
 // When the list is empty it queues the screen that follows the load and stays, inert, under it
-// until the next load pops layer 0. While it is shown it holds the screen group's pop-up lists.
+// until the next load pops layer 0. Just before it builds the list it tells the tracking hub whether
+// a level is loading (sigLoading). While it is shown it holds the screen group's pop-up lists.
 //
 // A scene file that cannot be opened is logged once and the screen stays where it is.
 #include <cstdint>

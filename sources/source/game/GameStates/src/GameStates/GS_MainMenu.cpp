@@ -74,6 +74,7 @@ void GS_MainMenu::OnExit() {
 
 void GS_MainMenu::OnActivate(std::int32_t uncovered) {
   GS_TopBar::OnActivate(uncovered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
   if (uncovered != kStateId) IncentivePopUps::TryShowAny();
 }
 

@@ -18,6 +18,11 @@ void GS_Options::OnExit() {
   GS_TopBar::OnExit();
 }
 
+void GS_Options::OnActivate(std::int32_t uncovered) {
+  GS_TopBar::OnActivate(uncovered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
+}
+
 VtConnectPanel::VtConnectPanel() : GS_TopBar(kStateId, kBarrierUpdate | kBarrierRender | kBarrierEvents) {}
 
 void VtConnectPanel::OnEnter(std::int32_t) {

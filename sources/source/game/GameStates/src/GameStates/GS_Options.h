@@ -15,6 +15,7 @@ class GS_Options : public GS_TopBar {
   GS_Options();
   void OnEnter(std::int32_t covered) override;
   void OnExit() override;
+  void OnActivate(std::int32_t uncovered) override;
 };
 
 class VtConnectPanel : public GS_TopBar {

@@ -190,6 +190,11 @@ void GS_TeamProfile::OnExit() {
 
 // ---- the builder
 
+void GS_TeamProfile::OnActivate(std::int32_t uncovered) {
+  GS_TopBar::OnActivate(uncovered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kScreenNumber);
+}
+
 void GS_TeamProfile::OnEnter(std::int32_t) {
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kScreenNumber);
   // Read before the carousel's first refresh, which selects the lone first card's character.

@@ -77,6 +77,7 @@ class GS_TeamProfile : public GS_TopBar {
   // Builds the screen from its scene.
   void OnEnter(std::int32_t previous) override;
   void OnExit() override;
+  void OnActivate(std::int32_t uncovered) override;
   // Ends a slide once its arc sequence has stopped at its end; the achievements' check.
   void Update(std::uint32_t ms) override;
   void BindButtons() override;

@@ -1,6 +1,6 @@
 // The message, confirmation and keep-local pop-ups answer once through their buttons and the back
 // key; their labels; the not-enough-space retry; the not-enough-currency body through the checked
-// formatter.
+// formatter; the screens they report to the tracking hub.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include "GameModes/PopUpGate.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "../ScreenTrackingRecorder.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/TextAreaWidget.h"
@@ -96,6 +97,33 @@ TEST_F(GenericPopUpsTest, EachPopUpAnswersOnceThroughItsButtonOrTheBackKey) {
       EXPECT_TRUE(h_.Screens().Layer(GS_PopUp::kPopUpLayer).Stack().empty());
       connection.Disconnect();
     }
+  }
+}
+
+TEST_F(GenericPopUpsTest, ConfirmationsAndTheNotEnoughCurrencyMessageReportScreenFiveAndAPlainMessageNothing) {
+  AppTrackingManager tracking;
+  ScreenTrackingRecorder heard(tracking.Hub());
+  const std::vector<std::string> five = {"enter 5", "activate 5", "leave 5"};
+  struct Row {
+    const char* name;
+    std::function<std::shared_ptr<GS_PopUp>()> make;
+    std::vector<std::string> heard;
+  };
+  const Row rows[] = {
+      {"message", [] { return std::make_shared<GS_PopUpMessage>(PopUpMessageDesc("$T", "$M"), nullptr, 0); }, {}},
+      {"confirmation",
+       [] { return std::make_shared<GS_PopUpConfirmation>(PopUpConfirmationDesc("$T", "$M"), nullptr, 0); }, five},
+      {"keep local",
+       [] { return std::make_shared<GS_PopUpKeepLocalConfirmation>(PopUpConfirmationDesc("$T", "$M"), nullptr, 0); },
+       five},
+      {"not enough currency", [] { return std::make_shared<GS_PopUpNotEnoughCurrency>(kiv::String("rings")); }, five},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Show(row.make());
+    EXPECT_TRUE(h_.Back());
+    h_.Frames(2);
+    EXPECT_EQ(heard.Take(), row.heard);
   }
 }
 

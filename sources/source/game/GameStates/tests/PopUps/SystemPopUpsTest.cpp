@@ -13,6 +13,7 @@
 #include "GameStates/PopUps/PopUpServices.h"
 #include "GameStates/PopUps/TapHintPopUp.h"
 #include "GameStates/StartupScreens.h"
+#include "Profile/AppTrackingManager.h"
 #include "ios/PlatformQueries.h"
 #include "WickLoader/Widgets/ButtonWidget.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -95,6 +96,24 @@ TEST_F(SystemPopUpsTest, BackDeclinesTheExitQuestionAndLetsItBeAskedAgain) {
   EXPECT_TRUE(h_.Click("btn_accept"));
   EXPECT_EQ(services_.calls, (std::vector<std::string>{"raise", "raise", "clear", "raise", "exit"}));
   EXPECT_TRUE(services_.questionOpen) << "accepting leaves the flag raised";
+}
+
+TEST_F(SystemPopUpsTest, LeavingTheGameTellsTrackingOfThePauseBeforeTheExitIsPrepared) {
+  AppTrackingManager tracking;
+  kiv::ScopedConnection paused = tracking.Hub().sigPause.Connect([this] { services_.calls.push_back("pause"); });
+  ASSERT_TRUE(GS_PopUpExitGame::Open());
+  h_.Frames(24);
+  EXPECT_TRUE(h_.Click("btn_accept"));
+  EXPECT_EQ(services_.calls, (std::vector<std::string>{"raise", "pause", "exit"}));
+  EXPECT_FALSE(tracking.Active());
+  // A declined question pauses nothing.
+  h_.Frames(2);
+  services_.calls.clear();
+  services_.questionOpen = false;
+  ASSERT_TRUE(GS_PopUpExitGame::Open());
+  h_.Frames(24);
+  EXPECT_TRUE(h_.Back());
+  EXPECT_EQ(services_.calls, (std::vector<std::string>{"raise", "clear"}));
 }
 
 TEST_F(SystemPopUpsTest, TheConnectivityErrorClosesTheWaitingOnlinePopUpsAndLeavesTheOthers) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Profile/AppTrackingManager.h"
 #include "Profile/ProfileClock.h"
 #include "Profile/ProfileMarker.h"
 #include "Profile/ProfileRecordIO.h"
@@ -188,6 +189,10 @@ void ProfileManager::ResetProgress() {
   tutorial_->InitChapters();
   profile_->missionDialogShown.clear();
   profile_->pendingDialog = kiv::String();
+}
+
+void ProfileManager::UpdatePlayTime() {
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigPlayTimeUpdate.Emit();
 }
 
 void ProfileManager::SetCloudSaveDate(std::int64_t seconds) {

@@ -91,6 +91,10 @@ class ProfileManager : public ProfileAccess {
   void WipeStoredRecords(bool resetCloud);
   // Every progress-holding object back to its first start.
   void ResetProgress();
+  // Brings the profile's play time up to date and tells the tracking hub (sigPlayTimeUpdate: the
+  // trackers then report what waited for it, such as a reset gift). A run counts its whole seconds
+  // into the profile as they pass (the gameplay state), so no session time is left over to add.
+  void UpdatePlayTime();
 
   // The cloud auto-save's view (ProfileAccess).
   bool LoadFromRecord(RecordDB& record) override;

@@ -91,8 +91,8 @@ class TrackingMgr {
   // A booster unit used in a run: the booster type.
   kiv::Signal<std::int32_t> sigBoosterPicked;
   // Screen ids: 1 main menu, 2 level select, 3 team profile, 4 achievements, 5 confirmation and
-  // not-enough-currency pop-ups, 6 gameplay, 7 and 8 the in-level flow pop-up (8 its success
-  // variant), 9 options, 10 result screen, 12 privacy pop-up, 13 language selection.
+  // not-enough-currency pop-ups, 6 gameplay, 7 and 8 the in-level revive offer (8 when the rings
+  // are short), 9 options, 10 result screen, 12 privacy pop-up, 13 language selection.
   kiv::Signal<std::int32_t> sigScreenEnter;
   kiv::Signal<std::int32_t> sigScreenActivate;
   kiv::Signal<std::int32_t> sigScreenLeave;

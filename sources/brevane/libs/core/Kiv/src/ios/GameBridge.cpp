@@ -22,6 +22,7 @@ struct BridgeState {
   std::unique_ptr<GameBridge::MotionManager> motion;
   GameBridge::MotionSensorsHandler motionSensors;
   bool motionChecked = false;
+  GameBridge::TrackingAuthorizationHandler trackingAuthorization;
 };
 BridgeState& State() {
   static BridgeState* state = new BridgeState();
@@ -74,6 +75,17 @@ void GameBridge::HideActivityIndicator() {
 }
 
 void GameBridge::RequestTrackingAuthorization() {}
+
+void GameBridge::SetTrackingAuthorizationHandler(TrackingAuthorizationHandler handler) {
+  State().trackingAuthorization = std::move(handler);
+}
+
+void GameBridge::OnTrackingAuthorization(std::int32_t systemStatus) {
+  // Not determined, restricted, denied, authorised.
+  static constexpr std::int32_t kPassed[] = {0, 3, 2, 1};
+  if (systemStatus < 0 || systemStatus > 3) return;
+  if (State().trackingAuthorization) State().trackingAuthorization(kPassed[systemStatus]);
+}
 
 void GameBridge::SetMotionManager(std::unique_ptr<MotionManager> manager) {
   State().motion = std::move(manager);

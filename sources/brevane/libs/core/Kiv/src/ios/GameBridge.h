@@ -72,6 +72,13 @@ struct GameBridge {
   // Tracking authorisation is not available on the desktop: nothing is asked and no completion
   // follows, as on systems without the authorisation prompt.
   static void RequestTrackingAuthorization();
+  // Receives the authorisation status as the game's tracking front takes it (0 not determined,
+  // 1 authorised, 2 denied, 3 restricted); the game installs it at start.
+  using TrackingAuthorizationHandler = std::function<void(std::int32_t status)>;
+  static void SetTrackingAuthorizationHandler(TrackingAuthorizationHandler handler);
+  // The request's completion with the system's status (0 not determined, 1 restricted, 2 denied,
+  // 3 authorised): the handler gets 0, 3, 2 or 1; any other status is not passed on.
+  static void OnTrackingAuthorization(std::int32_t systemStatus);
   // The system uptime in whole seconds, counting time spent suspended (CLOCK_BOOTTIME).
   static std::int64_t GetSystemUptime();
 

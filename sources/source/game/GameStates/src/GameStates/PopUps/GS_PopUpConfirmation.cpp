@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Profile/AppTrackingManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 
@@ -51,9 +52,20 @@ void GS_PopUpConfirmation::BuildUi() {
   SetButtonLabel(noButton_, noLabel_);
 }
 
+void GS_PopUpConfirmation::OnEnter(std::int32_t covered) {
+  GS_PopUpMessage::OnEnter(covered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(TrackingScreen());
+}
+
+void GS_PopUpConfirmation::OnExit() {
+  GS_PopUpMessage::OnExit();
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(TrackingScreen());
+}
+
 void GS_PopUpConfirmation::OnActivate(std::int32_t uncovered) {
   GS_PopUpMessage::OnActivate(uncovered);
   if (hasNoButton_) ConnectClick(noButton_, [this] { OnDecline(); });
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(TrackingScreen());
 }
 
 void GS_PopUpConfirmation::OnBack() { OnDecline(); }

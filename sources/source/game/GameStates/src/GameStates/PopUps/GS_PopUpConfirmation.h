@@ -4,6 +4,9 @@
 // answers 2, as does the back key. Without its no button (has no button false) "btn_close" is left
 // as the template has it and is not connected.
 //
+// It tells the tracking hub of its screen (kTrackingScreen) when it is entered, activated and left;
+// a question that is a screen of its own (the revive offer) reports its own id in its place.
+//
 // GS_PopUpKeepLocalConfirmation: the cloud-save conflict's question whether to keep the local save;
 // its back key accepts.
 #include <cstdint>
@@ -36,10 +39,15 @@ struct PopUpConfirmationDesc {
 
 class GS_PopUpConfirmation : public GS_PopUpMessage {
  public:
+  // The tracking hub's screen id of the confirmations.
+  static constexpr std::int32_t kTrackingScreen = 5;
+
   GS_PopUpConfirmation(const PopUpConfirmationDesc& desc, std::shared_ptr<std::int32_t> answer, std::int32_t kind);
 
   // The message's widgets, then the labelled no button.
   void BuildUi() override;
+  void OnEnter(std::int32_t covered) override;
+  void OnExit() override;
   void OnActivate(std::int32_t uncovered) override;
   // Declines.
   void OnBack() override;
@@ -50,6 +58,9 @@ class GS_PopUpConfirmation : public GS_PopUpMessage {
   const std::shared_ptr<ButtonContainer>& NoButton() const { return noButton_; }
 
  protected:
+  // The screen id told to the tracking hub.
+  virtual std::int32_t TrackingScreen() const { return kTrackingScreen; }
+
   std::shared_ptr<ButtonContainer> noButton_;
   kiv::String noLabel_;
   kiv::String noSound_;

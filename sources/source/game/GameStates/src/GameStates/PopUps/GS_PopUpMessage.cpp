@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "GameModes/PopUpGate.h"
+#include "Profile/AppTrackingManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
@@ -171,3 +172,18 @@ kiv::String GS_PopUpNotEnoughCurrency::Body(const kiv::String& currencyName) {
 GS_PopUpNotEnoughCurrency::GS_PopUpNotEnoughCurrency(const kiv::String& currencyName)
     : GS_PopUpMessage(PopUpMessageDesc(kiv::String("$STR_POPUP_NOT_ENOUGH_CURRENCY_TITLE"), Body(currencyName), true),
                       nullptr, kKind) {}
+
+void GS_PopUpNotEnoughCurrency::OnEnter(std::int32_t covered) {
+  GS_PopUpMessage::OnEnter(covered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
+}
+
+void GS_PopUpNotEnoughCurrency::OnExit() {
+  GS_PopUpMessage::OnExit();
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
+}
+
+void GS_PopUpNotEnoughCurrency::OnActivate(std::int32_t uncovered) {
+  GS_PopUpMessage::OnActivate(uncovered);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
+}

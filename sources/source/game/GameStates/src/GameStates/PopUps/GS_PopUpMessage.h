@@ -91,10 +91,15 @@ class GS_PopUpNotEnoughSpace : public GS_PopUpMessage {
 
 // The not-enough-currency message (kind 26): the localized "STR_POPUP_NOT_ENOUGH_CURRENCY_COUNT_BODY"
 // filled with the currency's name (a text key or a text) under "$STR_POPUP_NOT_ENOUGH_CURRENCY_TITLE".
+// It tells the tracking hub of its screen (kTrackingScreen) when it is entered, activated and left.
 class GS_PopUpNotEnoughCurrency : public GS_PopUpMessage {
  public:
   static constexpr std::int32_t kKind = 26;
+  static constexpr std::int32_t kTrackingScreen = 5;
   explicit GS_PopUpNotEnoughCurrency(const kiv::String& currencyName);
+  void OnEnter(std::int32_t covered) override;
+  void OnExit() override;
+  void OnActivate(std::int32_t uncovered) override;
   // The body for a currency name, through the checked formatter.
   static kiv::String Body(const kiv::String& currencyName);
 };

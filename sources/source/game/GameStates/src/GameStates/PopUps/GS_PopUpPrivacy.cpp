@@ -45,6 +45,7 @@ void GS_PopUpPrivacy::OnActivate(std::int32_t uncovered) {
   ConnectClick(buttons_[2], [this] { OnTermsOfUse(); });
   ConnectClick(buttons_[3], [this] { OnLicense(); });
   ConnectClick(buttons_[4], [this] { OnCookies(); });
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
 }
 
 void GS_PopUpPrivacy::OnAccept() {

@@ -140,6 +140,10 @@ GS_PopUpRevive::GS_PopUpRevive(ReviveOffer offer)
   closeOnBackgroundTap = false;
 }
 
+std::int32_t GS_PopUpRevive::TrackingScreen() const {
+  return offer_.kind == 3 || offer_.kind == 4 ? kTrackingScreenRingsShort : kTrackingScreenOffer;
+}
+
 void GS_PopUpRevive::OnEnter(std::int32_t covered) {
   GS_PopUpConfirmation::OnEnter(covered);
   GameLevel* level = GameLevel::Current();

@@ -16,6 +16,9 @@
 // it: the finish-the-level text in a finite or looped level where this run already earned a new
 // star, otherwise the open star goal nearest to completion (the first of equals). Accepting gives
 // the panel back to the HUD; declining leaves it with the pop-up.
+//
+// To the tracking hub it is a screen of its own: 8 when the rings are short (modes 3 and 4), 7
+// otherwise, on enter, activation and exit (never the confirmations' screen).
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +36,8 @@ class GS_PopUpRevive : public GS_PopUpConfirmation {
   static constexpr const char* kRingImage = "Sprites/ui_main_color_02/mov_img_ring";
   // The sound groups fade out and back over this many seconds.
   static constexpr float kFadeS = 0.5f;
+  // The tracking hub's screen ids of the offer and of its rings-short form.
+  static constexpr std::int32_t kTrackingScreenOffer = 7, kTrackingScreenRingsShort = 8;
 
   explicit GS_PopUpRevive(ReviveOffer offer);
 
@@ -54,6 +59,9 @@ class GS_PopUpRevive : public GS_PopUpConfirmation {
   // The HUD's objectives panel is inside the pop-up, and where it came from.
   bool objectivesMoved = false;
   std::shared_ptr<WidgetContainer> objectivesParent;
+
+ protected:
+  std::int32_t TrackingScreen() const override;
 
  private:
   void BuildRevivePanel();

@@ -2,6 +2,7 @@
 
 #include "GameModes/PopUpGate.h"
 #include "GameStates/PopUps/PopUpServices.h"
+#include "Profile/AppTrackingManager.h"
 
 GS_PopUpExitGame::GS_PopUpExitGame()
     : GS_PopUpConfirmation(
@@ -18,6 +19,8 @@ std::shared_ptr<GS_PopUpExitGame> GS_PopUpExitGame::Open() {
 void GS_PopUpExitGame::OnAccept() {
   if (Closed()) return;
   GS_PopUpConfirmation::OnAccept();
+  // Tracking is told of the pause (and saves its record) before the game prepares to leave.
+  if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->OnPause();
   PopUpServices::Get().PrepareForExit();
 }
 

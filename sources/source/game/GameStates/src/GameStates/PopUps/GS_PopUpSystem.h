@@ -1,8 +1,8 @@
 #pragma once
 // The fixed system pop-ups:
-// - GS_PopUpExitGame: whether to leave the game (kind 0, priority 30). Yes prepares the exit through
-//   the game's pop-up services; no and the back key decline and clear the game's exit-question
-//   flag, so the next back key may ask again.
+// - GS_PopUpExitGame: whether to leave the game (kind 0, priority 30). Yes tells the game's tracking
+//   manager of the pause, then prepares the exit through the game's pop-up services; no and the
+//   back key decline and clear the game's exit-question flag, so the next back key may ask again.
 // - GS_PopUpNoConnectivity: the connectivity error (kind 5, priority 51). Opening it closes the
 //   waiting pop-ups of kinds 18, 17, 11 and 14 that need a connection; its button and the back key
 //   accept.
