@@ -917,6 +917,16 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
   return WriteFile(folder / "en.texts", table);
 }
 
+// "ingame/fade_screen": the black the won run fades from, and the sensor over the whole screen
+// whose tap skips the win to the result screen.
+std::string FadeScreenScene() {
+  testkit::WickNode root("StackContainer", "fade_screen");
+  testkit::WickNode fade("Gradient", "fade_screen");
+  fade.properties.Enum("GradientMode", 0, "Flat").Colour("FlatColor", 0, 0, 0, 1);
+  root.children = {fade.Bytes(), testkit::WickNode("Sensor", "action_sensor").Bytes()};
+  return root.Bytes();
+}
+
 // The in-run HUD's scene "ingame_controls/controls": the action sensor over the whole screen (a click
 // or the space bar makes the runner jump), the counters at the top left in the HUD's gold style, each
 // with its icon on a panel (the rings, the distance, the banked rings once there are any), the
@@ -1014,23 +1024,23 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile()) &&
          WriteFile(folder / "cinematic.bwick", CinematicFile()) &&
-         WriteFile(folder / "ingame.bwick", testkit::PauseMenuFile(PauseStyle())) &&
+         WriteFile(folder / "ingame.bwick", testkit::PauseMenuFile(PauseStyle(), {FadeScreenScene()})) &&
          WriteFile(folder / "result_screen.bwick", ResultScreenFile());
 }
 
 // Small databases: each has the root element and the sections its readers look for, with the
 // CRM configuration's initial values (a server-time check every 5 minutes), one reward pack and one
 // reward pool.
-// The level data: locations "mvl" and "dnw" (3 stars to unlock); the tutorial mission 0; missions
-// 1 to 3 in "mvl" (mission 1 the demo level, with its chunks as its sequence; 2 after 1; 3 a boss
-// with one attack pattern, after 2) and mission 4 in "dnw".
+// The level data: locations "mvl" and "dnw" (6 stars to unlock: more than mission 1 gives, so the demo road stays on
+// the map of "mvl"); the tutorial mission 0; missions 1 to 3 in "mvl" (mission 1 the demo level, with its chunks as its
+// sequence; 2 after 1; 3 a boss with one attack pattern, after 2) and mission 4 in "dnw".
 const std::string& DemoLevelData() {
   static const std::string text = [] {
     static const char* const kKinds[] = {"Finite", "Looped", "Infinite", "Boss", "Tutorial"};
     const DemoMission mission;
     testkit::LevelDataWriter writer;
     writer.Location({{"id", "mvl"}, {"starsToUnlock", "0"}, {"localization", "STR_LOCATION_MVL"}, {"name", "mvl"}})
-        .Location({{"id", "dnw"}, {"starsToUnlock", "3"}, {"localization", "STR_LOCATION_DNW"}, {"name", "dnw"}})
+        .Location({{"id", "dnw"}, {"starsToUnlock", "6"}, {"localization", "STR_LOCATION_DNW"}, {"name", "dnw"}})
         .AttackPattern("demo_volley", {{{"name", "enemy"}, {"height", "1"}, {"timeWait", "1.5"}},
                                        {{"name", "enemy"}, {"height", "3"}, {"timeWait", "2"}}})
         .Boss({{"levelId", "3"}, {"health", "3"}, {"ringsPerHit", "5"}, {"rammingPeriod", "8"}},
@@ -1050,7 +1060,7 @@ const std::string& DemoLevelData() {
                 {"loops_count", std::to_string(mission.loopsCount)},
                 {"reward_pack", "demo_pack"},
                 {"mission_hint", "Speed"}},
-               {{{"type", "Collect"}, {"n", "30"}}, {{"type", "FinishLine"}, {"time", "45"}}, {{"type", "PerfectRun"}}})
+               {{{"type", "Collect"}, {"n", "10"}}, {{"type", "FinishLine"}, {"time", "45"}}, {{"type", "PerfectRun"}}})
         .Level({{"index", "2"},
                 {"name", "demo"},
                 {"location", "mvl"},
@@ -1069,7 +1079,7 @@ const std::string& DemoLevelData() {
                 {"name", "demo"},
                 {"location", "dnw"},
                 {"type", "Finite"},
-                {"stars_to_unlock", "3"},
+                {"stars_to_unlock", "6"},
                 {"reward_pack", "demo_mission_4"}},
                {{{"type", "Collect"}, {"n", "60"}, {"hero_team", "Brusk"}}});
     return writer.Text();
@@ -1383,7 +1393,8 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                  {"ui_back", {"ui_slide_in.wav"}, {}, "k_sfx"},
                  {"ui_playMission", {"ui_select.wav"}, {}, "k_sfx"},
                  {"ui_switchCharacter", {"ui_select.wav"}, {}, "k_sfx"},
-                 {"ui_boosterEquipped", {"ui_select.wav"}, {}, "k_sfx"}};
+                 {"ui_boosterEquipped", {"ui_select.wav"}, {}, "k_sfx"},
+                 {"resultScreen", {"result.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},
                 {"ring.wav", testkit::ToneWav(0.25, {1760.0, 2637.0}, 12000)},
@@ -1396,7 +1407,8 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                 {"enemy_defeat.wav", testkit::ToneWav(0.3, {600.0, 300.0}, 10000)},
                 {"dash_ring.wav", testkit::ToneWav(0.3, {988.0, 1480.0}, 10000)},
                 {"ui_select.wav", testkit::ToneWav(0.1, {1320.0}, 9000)},
-                {"ui_slide_in.wav", testkit::ToneWav(0.15, {660.0, 990.0}, 8000)}};
+                {"ui_slide_in.wav", testkit::ToneWav(0.15, {660.0, 990.0}, 8000)},
+                {"result.wav", testkit::ToneWav(0.8, {523.0, 659.0, 784.0}, 9000)}};
   return WriteFile(folder / "setup.pellpack", testkit::WriteSoundPack(setup)) &&
          WriteFile(folder / "base_sounds.pellpack", testkit::WriteSoundPack(base));
 }

@@ -129,7 +129,7 @@ Record Character(Record record) {
       .Float("AirAccelerationFactor", 4.0f)
       .Paths("DefaultAbility", {"run"})
       .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight", "railRide", "dashRingRide",
-                                 "panelRun", "springLaunch"});
+                                 "panelRun", "springLaunch", "win"});
 }
 
 // A decoration showing a model, on every device, in its materials: one for the whole model, or
@@ -443,6 +443,14 @@ RecordFiles DemoRecords() {
                                        .Float("dieDurationSpeed0", 300.0f)
                                        .Float("dieSpeedMultiplier", 0.5f)
                                        .Float("diePositionFrontal", 1.0f));
+  // The win after the finish line: the level is emptied around the runner under the fade screen,
+  // which clears in half a second; a tap on it ends the win half a second later with the result
+  // screen.
+  files.AddToLibrary("lAbilities", Ability("win", "Win")
+                                       .Float("winTimeToPauseSeconds", 0.5f)
+                                       .Float("winFadeScreenDisappearPeriod", 0.5f)
+                                       .Path("Path", "")
+                                       .Paths("Materials", {}));
   files.AddToLibrary("lAbilities", Ability("reviveFlight", "ReviveFlight", kChunkSpeed)
                                        .Float("reviveFlightHeightFromTheGround", 4.0f)
                                        .Float("reviveFlightResurrectionSpeed", 8.0f)
@@ -537,6 +545,18 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel", "sceneryA"}),
                                                      Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
+  // The finish line: a trigger across the track, a box 3 long, whose entry completes the run (the
+  // runner's input stops and the game mode ends the run as won at its next update), with a road
+  // sign beside it to see it by.
+  files.AddToLibrary("lObjects", Decoration("finishSign", "sign.kob", {kAtlasMaterial}, true));
+  files.AddToLibrary("lObjects", Record("trigger", "finishLine")
+                                     .Text("Shape", "box")
+                                     .Text("TriggerClients", "MainCharacter")
+                                     .Script("OnEnter", "MainCharacter_Complete()")
+                                     .At(0, 0, 1)
+                                     .Scaled(3, 4, 2));
+  files.AddToLibrary("lChunks", Chunk("chunkFinish", {Cell(0, {"floor", "trackModel", "sceneryA"}),
+                                                      Cell(kFinishAt / 10.0f, {"finishLine", "finishSign"})}));
 
   // The dash's trail: a ribbon of light from the runner's chest, half a unit wide, fading in a
   // third of a second.

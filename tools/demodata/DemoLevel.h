@@ -54,6 +54,8 @@ inline constexpr float kRailHeight = 1.0f;
 // straight flight up.
 inline constexpr float kSpringAt = 2.0f;
 inline constexpr float kSpringFlyLength = 2.0f;
+// Where the finish line of the finish chunk crosses the track, from the chunk's start.
+inline constexpr float kFinishAt = 10.0f;
 // The scene's gameplay camera (a "CameraGameplay" record).
 inline constexpr const char* kGameplayCamera = "gameplayCamera";
 // The height above its chunk's ground from which the bouncing container of rings is dropped.
@@ -70,13 +72,15 @@ inline constexpr const char* kEnemySound = "enemy_idle";
 inline constexpr const char* kEnemyDefeatSound = "enemy_defeat";
 inline constexpr const char* kDashRingSound = "mc_ring_dash";
 
-// The mission of the demo level: its level type (1: looped), its loops and its chunk sequence.
+// The mission of the demo level: its level type (0: finite, run once to its finish line), its loops
+// and its chunk sequence (the finish line comes before the gap, which only a run that missed it
+// reaches).
 struct DemoMission {
-  std::int32_t levelType = 1;
-  std::int32_t loopsCount = 2;
-  std::vector<std::string> sequence = {"chunkStart", "chunkRings",  "chunkStart",    "chunkEnemy",
-                                       "chunkEnemy", "chunkBounce", "chunkDashRing", "chunkJumpPanel",
-                                       "chunkRail",  "chunkStart",  "chunkSpring",   "chunkGap"};
+  std::int32_t levelType = 0;
+  std::int32_t loopsCount = 0;
+  std::vector<std::string> sequence = {"chunkStart",  "chunkRings",    "chunkStart",     "chunkEnemy", "chunkEnemy",
+                                       "chunkBounce", "chunkDashRing", "chunkJumpPanel", "chunkRail",  "chunkStart",
+                                       "chunkSpring", "chunkFinish",   "chunkGap"};
 };
 
 }  // namespace demodata

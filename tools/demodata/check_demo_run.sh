@@ -4,7 +4,11 @@
 # serve), and checks the exit status, the start-up log, the sound output and the PNG of the last frame
 # (named relative to the directory the program starts in, where it must land). Then the focus; the
 # menu the start leads to (the level select over the lobby, on the world map) and the taps that lead
-# from it into the demo level's run; and the demo level named on the command line: the start of play, the pause menu and the resume countdown, and the whole course played on past the death at its gap. Every run's log is free
+# from it through the run to its finish line, the result screen and the level select again, and a
+# second start on the same documents that keeps the progress; and the demo level named on the command
+# line: the start of play, the pause menu and the resume countdown, the whole course won at its finish
+# line, and a run that dies, declines the revive offer and leads through the result screen to the
+# level select. Every run's log is free
 # of warnings and errors (the game being offline is said in information lines) and of parameters the
 # data lacks.
 set -euo pipefail
@@ -75,15 +79,9 @@ mkdir "$work/plain"
 cp -r "$demo"/. "$work/plain/"
 rm "$work/plain/data01.kiv"
 check_run plain "$work/plain" 0
-# 120 frames with the focus lost at frame 40 and back at 60: the splash state is reached, 100 frames
-# run, and the last frame is not one colour.
-printf '40 resign\n60 active\n' >"$work/focus.events"
-"$brevane" --headless --data "$demo" --documents "$work/focus-docs" --frames 120 --size 320x180 --events "$work/focus.events" \
-  --png "$work/focus.png" >"$work/focus.log" 2>&1 || run_failed "focus" $? "$work/focus.log"
-[ "$(count "[GS_SplashLoader] shows 'loading/splash'" "$work/focus.log")" -ge 1 ] || fail "focus: the splash state was not reached"
-[ "$(count "[Host] 100 frames run" "$work/focus.log")" = 1 ] || fail "focus: not 100 frames"
-clean_log focus "$work/focus.log"
-python3 - "$work/focus.png" <<'PY' || fail "focus: the PNG is one colour"
+# A PNG of more than one colour.
+several_colours() {  # png
+  python3 - "$1" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
 pos, idat, width, height = 8, b"", 0, 0
@@ -115,6 +113,16 @@ for r in range(height):
     prev = line
 sys.exit(0 if len(pixels) > 1 else 1)
 PY
+}
+# 120 frames with the focus lost at frame 40 and back at 60: the splash state is reached, 100 frames
+# run, and the last frame is not one colour.
+printf '40 resign\n60 active\n' >"$work/focus.events"
+"$brevane" --headless --data "$demo" --documents "$work/focus-docs" --frames 120 --size 320x180 --events "$work/focus.events" \
+  --png "$work/focus.png" >"$work/focus.log" 2>&1 || run_failed "focus" $? "$work/focus.log"
+[ "$(count "[GS_SplashLoader] shows 'loading/splash'" "$work/focus.log")" -ge 1 ] || fail "focus: the splash state was not reached"
+[ "$(count "[Host] 100 frames run" "$work/focus.log")" = 1 ] || fail "focus: not 100 frames"
+clean_log focus "$work/focus.log"
+several_colours "$work/focus.png" || fail "focus: the PNG is one colour"
 # The start leads to the menu: within the default 60 frames the level select opens over the lobby,
 # on the world map, with the privacy notice over it; the frame is not one colour.
 "$brevane" --headless --data "$demo" --documents "$work/menu-docs" --size 640x360 --png "$work/menu.png" \
@@ -124,22 +132,64 @@ PY
   fail "menu: the level select did not open over the lobby"
 [ "$(count "[Host] 60 frames run" "$work/menu.log")" = 1 ] || fail "menu: not 60 frames"
 clean_log menu "$work/menu.log"
-# The road into a run, by taps: the privacy notice's accept button, the tutorial offer's skip button
-# (the chapter is recorded as skipped), mission 1's level on the map (the figure is there: the
-# mission's pop-up opens), the pop-up's play button, which opens the team screen for the mission, and
-# the team screen's play button (left free by the blockers a fresh player meets there), which loads
-# the level of the mission's location.
-printf '62 touch began 1 320 231\n64 touch ended 1 320 231\n100 touch began 1 365 325\n102 touch ended 1 365 325\n130 touch began 1 163 205\n132 touch ended 1 163 205\n170 touch began 1 284 332\n172 touch ended 1 284 332\n230 touch began 1 615 352\n232 touch ended 1 615 352\n' >"$work/road.events"
-"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 420 --size 640x360 --events "$work/road.events" \
+# The road of a run end to end, by taps at the buttons' places: the privacy notice's accept button,
+# the tutorial offer's skip button (the chapter is recorded as skipped), mission 1's level on the map
+# (the figure is there: the mission's pop-up opens), the pop-up's play button, which opens the team
+# screen for the mission, and the team screen's play button (left free by the blockers a fresh player
+# meets there), which loads the level of the mission's location; in the run, taps jump the two
+# enemies and launch from the jump panel, the finish line before the gap wins the run, a tap skips the
+# win to the result screen, and its next button loads the menu again for the level select, whose top
+# bar counts the credits the run earned up.
+tap() {  # frame x y: a touch and its release two frames later
+  printf '%s touch began 1 %s %s\n%s touch ended 1 %s %s\n' "$1" "$2" "$3" "$(($1 + 2))" "$2" "$3"
+}
+{
+  tap 62 320 231; tap 100 365 325; tap 130 163 205; tap 170 284 332; tap 230 615 352
+  tap 634 320 180; tap 759 320 180; tap 1159 320 180; tap 1800 320 180; tap 2150 349 330
+} >"$work/road.events"
+"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 2400 --size 640x360 --events "$work/road.events" \
   --png "$work/road.png" >"$work/road.log" 2>&1 || run_failed "road" $? "$work/road.log"
-[ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/road.log")" = 1 ] ||
-  fail "road: the tutorial offer was not skipped"
-[ "$(count "[GS_PopUpMissionInfo] play mission 1: the team screen opens" "$work/road.log")" = 1 ] ||
-  fail "road: mission 1's pop-up did not open the team screen"
-[ "$(count "[GS_TeamProfile] start the mission: 'mvl.bmirel'" "$work/road.log")" = 1 ] ||
-  fail "road: the team screen did not start mission 1"
-[ "$(count "[GS_Loading] the scene 'mvl.bmirel' is loaded" "$work/road.log")" = 1 ] || fail "road: the mission's level was not loaded"
+# Each line's first place after the previous one's: every screen logs one line when entered.
+in_order() {  # label log line...
+  local label=$1 log=$2 at=0 line next
+  shift 2
+  for line in "$@"; do
+    next=$(tail -n "+$((at + 1))" "$log" | grep -nF -- "$line" | head -n 1 | cut -d: -f1)
+    [ -n "$next" ] || fail "$label: '$line' is not logged after line $at"
+    at=$((at + next))
+  done
+}
+in_order road "$work/road.log" "[GS_SplashLoader] shows" "[ProfileManager] loaded: 0 stars, 500 soft currency" \
+  "[GS_LanguageSelectionScreen]" "[GS_Splash]" "[GS_Loading] 16 steps for 'menu.bmirel'" \
+  "[GS_Loading] the scene 'menu.bmirel' is loaded" "[GS_MainMenu]" \
+  "[GS_LevelSelect] the level select opens over screen 3 (the lobby), 0 credits gained" "[GS_PopUpPrivacy]" \
+  "[GS_PopUpTutorialStart]" "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" \
+  "[GS_PopUpMissionInfo] mission 1's pop-up opens" "[GS_PopUpMissionInfo] play mission 1: the team screen opens" \
+  "[GS_TeamProfile] the team screen opens" "[GS_TeamProfile] start the mission: 'mvl.bmirel'" \
+  "[GS_Loading] the scene 'mvl.bmirel' is loaded" "[GS_GamePlay]" "[GS_Countdown]" "[GS_Countdown] tick 1" \
+  "[GameModeNormalSP] the run ends: the finish line is crossed" \
+  "[GS_ResultScreen] mission 1: success, 3 stars, 10 soft currency earned" \
+  "[GS_ResultScreen] next: the menu loads for the level select" "[GS_Loading] the scene 'menu.bmirel' is loaded" \
+  "[GS_LevelSelect] the level select opens over screen 4, "
+# The credits the level select counts up: the rings' worth and what the pack's draw gave.
+gained=$(sed -n 's/.*\[GS_LevelSelect\] the level select opens over screen 4, \([0-9]*\) credits gained.*/\1/p' "$work/road.log")
+[ "${gained:-0}" -ge 10 ] || fail "road: the level select counts up ${gained:-no} credits"
+[ "$(count "[AbilitiesMgr] hit" "$work/road.log")" = 0 ] || fail "road: the jumps did not clear the enemies"
+[ "$(count "[AbilityDie]" "$work/road.log")" = 0 ] || fail "road: the runner died"
+[ "$(count "[Host] 2400 frames run" "$work/road.log")" = 1 ] || fail "road: the frames did not all run"
 clean_log road "$work/road.log"
+several_colours "$work/road.png" || fail "road: the last PNG is one colour"
+# The same documents again: the profile's load reads the run's stars, balance and skipped chapter,
+# and the level select opens with neither the privacy notice nor the tutorial offer.
+"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 120 --size 640x360 \
+  --png "$work/again.png" >"$work/again.log" 2>&1 || run_failed "again" $? "$work/again.log"
+[ "$(count "[ProfileManager] loaded: 3 stars, $((500 + gained)) soft currency, completed chapters: [Basic_Controls_Save]" "$work/again.log")" = 1 ] ||
+  fail "again: the profile did not keep the run's progress"
+[ "$(count "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "$work/again.log")" = 1 ] ||
+  fail "again: the level select did not open"
+[ "$(count "[GS_PopUpPrivacy]" "$work/again.log")" = 0 ] || fail "again: the privacy notice showed again"
+[ "$(count "[GS_PopUpTutorialStart]" "$work/again.log")" = 0 ] || fail "again: the tutorial offer showed again"
+clean_log again "$work/again.log"
 # The demo level named on the command line, played for 180 frames with a touch at frame 120: the
 # start-up screens lead to the demo level, and the last frame shows a world made of many colours, none of which
 # covers half of the frame (not the splash's black and white, nor one flat colour).
@@ -198,21 +248,31 @@ paused=$(grep -nF "[GS_PauseMenu] the run is paused" "$work/pause.log" | head -n
 [ "$(count "[GS_Countdown] tick 1" "$work/pause.log")" = 2 ] || fail "pause: the resume countdown did not count down"
 clean_log pause "$work/pause.log"
 # The whole course: touches jump the two enemies and launch from the jump panel while it waits; the
-# dash ring and the rail ride on the way to the gap, with no error logged. The frames of the README
-# reach the gap; the run goes on past the death there: the log tells the death and the revive offer.
+# dash ring and the rail ride on the way, with no error logged, and the finish line before the gap
+# wins the run within the frames of the README.
 printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 160 90\n512 touch ended 7 160 90\n910 touch began 7 160 90\n912 touch ended 7 160 90\n' >"$work/course.events"
 "$brevane" --headless --data "$demo" --documents "$work/course-docs" --level demo.bmirel --frames 1500 --size 320x180 --events "$work/course.events" \
   --png "$work/course.png" >"$work/course.log" 2>&1 || run_failed "course" $? "$work/course.log"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/course.log")" = 1 ] || fail "course: the demo level was not loaded"
 [ "$(count ": error: " "$work/course.log")" = 0 ] || fail "course: an error was logged"
 [ "$(count "Pool size is lower than needed" "$work/course.log")" = 0 ] || fail "course: a pool was found empty"
-[ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/course.log")" = 1 ] || fail "course: the gap was not reached"
-"$brevane" --headless --data "$demo" --documents "$work/past-docs" --level demo.bmirel --frames 1600 --size 320x180 --events "$work/course.events" \
-  --png "$work/past.png" >"$work/past.log" 2>&1 || run_failed "past the death" $? "$work/past.log"
-[ "$(count ": error: " "$work/past.log")" = 0 ] || fail "past the death: an error was logged"
-[ "$(count "[AbilitiesMgr] hit" "$work/past.log")" = 0 ] || fail "past the death: the jumps did not clear the enemies"
-[ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/past.log")" = 1 ] || fail "past the death: no death at the gap"
-[ "$(count "[MgrCharacterMain] revive offered for " "$work/past.log")" = 1 ] || fail "past the death: no revive offer"
-[ "$(count "[Host] 1600 frames run" "$work/past.log")" = 1 ] || fail "past the death: the frames did not all run"
+[ "$(count "[AbilitiesMgr] hit" "$work/course.log")" = 0 ] || fail "course: the jumps did not clear the enemies"
+[ "$(count "[AbilityDie]" "$work/course.log")" = 0 ] || fail "course: the runner died"
+[ "$(count "[GameModeNormalSP] the run ends: the finish line is crossed" "$work/course.log")" = 1 ] ||
+  fail "course: the finish line was not crossed"
 clean_log course "$work/course.log"
+# A road that dies: without taps the second enemy defeats the runner (the first took its rings), the
+# revive offer shows and a tap on its no button declines it, the result screen shows the failure and
+# its next button loads the menu for the level select.
+{ tap 720 327 324; tap 1000 349 330; } >"$work/dies.events"
+"$brevane" --headless --data "$demo" --documents "$work/dies-docs" --level demo.bmirel --frames 1150 --size 640x360 --events "$work/dies.events" \
+  --png "$work/dies.png" >"$work/dies.log" 2>&1 || run_failed "dies" $? "$work/dies.log"
+in_order dies "$work/dies.log" "[GS_Loading] the scene 'demo.bmirel' is loaded" "[GS_GamePlay]" \
+  "[AbilitiesMgr] hit at x " "[AbilityDie] the runner dies (defeated)" "[MgrCharacterMain] revive offered for " \
+  "[GS_PopUpRevive] the revive offer shows" "[GameModeNormalSP] the run ends: the runner died" \
+  "[GS_ResultScreen] mission 1: failure, 0 stars" "[GS_ResultScreen] next: the menu loads for the level select" \
+  "[GS_Loading] the scene 'menu.bmirel' is loaded" "[GS_LevelSelect] the level select opens over screen 4"
+[ "$(count "[Host] 1150 frames run" "$work/dies.log")" = 1 ] || fail "dies: the frames did not all run"
+clean_log dies "$work/dies.log"
+several_colours "$work/dies.png" || fail "dies: the last PNG is one colour"
 echo "demo runs: ok"

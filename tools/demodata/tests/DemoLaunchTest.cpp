@@ -171,8 +171,8 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   EXPECT_TRUE(defaultConfig["offline_store"].isObject());
   // The tutorial, the demo level looped, mission 2 after it, the boss after 2 and mission 4 in the
   // second location; a new game unlocks the missions without a predecessor or a requirement.
-  EXPECT_EQ(seen.missions, (std::vector<std::string>{"0:4:0:0U", "1:1:0:3U", "2:0:0:1", "3:3:0:1", "4:0:1:1"}));
-  EXPECT_EQ(seen.secondLocationStars, 3u);
+  EXPECT_EQ(seen.missions, (std::vector<std::string>{"0:4:0:0U", "1:0:0:3U", "2:0:0:1", "3:3:0:1", "4:0:1:1"}));
+  EXPECT_EQ(seen.secondLocationStars, 6u);
   EXPECT_EQ(seen.bossPatterns, 1u);
   EXPECT_TRUE(seen.firstLocationScene);
   for (const std::string& line : log.Lines()) {

@@ -166,7 +166,7 @@ class DemoLevelRun : public testing::Test {
     kiv::StreamManager::Destroy();
   }
 
-  // The level of the demo data with its mission: a looped level of two loops over the chunks (the
+  // The level of the demo data with its mission: a finite level run once over the chunks (the
   // mission's own, or the ones given).
   void Load(const std::vector<std::string>& chunks = demodata::DemoMission().sequence) {
     ASSERT_EQ(mounted_, static_cast<int>(Game::DataMounts().size()));
@@ -299,7 +299,11 @@ class DemoLevelRun : public testing::Test {
 };
 
 TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
-  Load();
+  // The mission's course without its finish line: the run goes on to the gap.
+  std::vector<std::string> course = demodata::DemoMission().sequence;
+  course.erase(std::remove(course.begin(), course.end(), "chunkFinish"), course.end());
+  ASSERT_EQ(course.size() + 1, demodata::DemoMission().sequence.size());
+  Load(course);
   SetRings(1000);  // enough for the revive
   presses_ = {Press{1000}};
 

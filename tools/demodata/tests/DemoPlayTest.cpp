@@ -26,12 +26,18 @@
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameStates/GS_GamePlay.h"
 #include "GameStates/GS_LevelSelect.h"
+#include "GameStates/PopUps/GS_PopUpTutorialStart.h"
+#include "GameStates/GS_ResultScreen.h"
+#include "GameStates/GS_Loading.h"
 #include "GameStates/GS_TeamProfile.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
+#include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "KivSystem/System.h"
 #include "Screens/ScreenManager.h"
+#include "Profile/CurrencyManager.h"
 #include "Profile/MgrStatistics.h"
+#include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "WickLoader/GUIManager.h"
@@ -59,7 +65,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The README's course run: touches at 402, 527 and 927 and this many frames reach the gap. The
+// The README's course run: touches at 402, 527 and 927 and this many frames reach the finish line. The
 // level's loading screen runs its 18 steps one per frame: the run starts 17 frames after it would
 // with the whole load in one frame.
 constexpr int kReadmeCourseFrames = 1500;
@@ -88,6 +94,8 @@ struct Seen {
   // the pop-ups' layer (0: none).
   std::int32_t topScreen = -1;
   std::int32_t popUp = 0;
+  // The id of the top screen of the pop-ups' layer (-1: none).
+  std::int32_t popUpScreen = -1;
 };
 
 // How a run starts and what each frame records beyond the run's own: the demo level named on the
@@ -250,7 +258,10 @@ class GlDemoPlay : public testkit::TempDirTest {
             const auto& stack = screens->Layer(0).Stack();
             if (!stack.empty()) s.topScreen = stack.back()->id;
             const auto& popUps = screens->Layer(GS_Menu::kPopUpLayer).Stack();
-            if (!popUps.empty()) s.popUp = popUps.back()->groupKind;
+            if (!popUps.empty()) {
+              s.popUp = popUps.back()->groupKind;
+              s.popUpScreen = popUps.back()->id;
+            }
           }
           if (*probe_) (*probe_)(s);
           seen_->push_back(s);
@@ -301,8 +312,8 @@ TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch
 
 // The course played on by the program's own headless run: two touches jump the enemies, the dash
 // ring rides, a touch on the jump panel while it waits gives the successful launch, the rail rides,
-// the jump spring throws the runner up and it lands running, and the gap at the end takes the
-// runner. The frames are the simulated clock's (60 a second).
+// the jump spring throws the runner up and it lands running, and the finish line before the gap wins
+// the run. The frames are the simulated clock's (60 a second).
 TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   testkit::LogCapture log;
   const std::vector<Seen> seen = Run(1800,
@@ -337,13 +348,15 @@ TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   const auto landed = std::find_if(spring, seen.end(), [](const Seen& s) { return s.ability != "AbilitySpring"; });
   ASSERT_NE(landed, seen.end());
   EXPECT_EQ(landed->ability, "AbilityRun");
-  const int gap = first("AbilityDie");
-  EXPECT_GT(gap, landed->frame) << "the gap ends the run";
-  // The README's run of the course: its frames reach the gap, and the log tells the death there and
-  // the revive offer after it (the jumps cleared the enemies: no hit).
-  EXPECT_LT(gap, kReadmeCourseFrames);
-  EXPECT_EQ(log.Count("[AbilityDie] the runner dies (fell out of the level) at x "), 1u);
-  EXPECT_EQ(log.Count("[MgrCharacterMain] revive offered for "), 1u);
+  // The finish line before the gap wins the run: no death, and the win follows the landing. The
+  // README's run of the course: its frames reach the finish line (the jumps cleared the enemies: no
+  // hit).
+  EXPECT_EQ(first("AbilityDie"), -1) << "the finish line comes before the gap";
+  const int won = first("AbilityWin");
+  EXPECT_GT(won, landed->frame);
+  // The win starts after the second's fade that follows the finish line (60 frames).
+  EXPECT_LT(won - 60, kReadmeCourseFrames);
+  EXPECT_EQ(log.Count("[GameModeNormalSP] the run ends: the finish line is crossed"), 1u);
   EXPECT_EQ(log.Count("[AbilitiesMgr] hit"), 0u);
 
   // The HUD counts the metres run (the runner's x past three seconds' worth of the first chunk) and
@@ -641,6 +654,164 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
   EXPECT_EQ(log.Count("[GS_TeamProfile] start the mission: 'mvl.bmirel'"), 1u);
   EXPECT_EQ(log.Count("[GS_Loading] the scene 'mvl.bmirel' is loaded"), 1u);
   EXPECT_TRUE(seen.back().gameplay) << "the run is on";
+}
+
+// The road of a run end to end, as the program plays it from an events file of taps at 640 x 360:
+// the screens on layer 0 and the pop-ups on layer 2 at each step.
+class GlDemoRoad : public GlDemoPlay {
+ protected:
+  // A touch at the frame and its release two frames later.
+  static std::string Tap(int frame, std::pair<int, int> at) {
+    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+  }
+  // The steps of the run: each change of the top screen of layer 0 or of the kind of the top pop-up
+  // of layer 2, in order.
+  static std::vector<std::pair<std::int32_t, std::int32_t>> Steps(const std::vector<Seen>& seen) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> steps;
+    for (const Seen& s : seen)
+      if (steps.empty() || steps.back() != std::make_pair(s.topScreen, s.popUp))
+        steps.emplace_back(s.topScreen, s.popUp);
+    return steps;
+  }
+  // Whether the wanted steps come in this order among the steps (others may come between them).
+  static bool InOrder(const std::vector<std::pair<std::int32_t, std::int32_t>>& steps,
+                      const std::vector<std::pair<std::int32_t, std::int32_t>>& wanted) {
+    auto at = steps.begin();
+    for (const auto& step : wanted) {
+      at = std::find(at, steps.end(), step);
+      if (at == steps.end()) return false;
+      ++at;
+    }
+    return true;
+  }
+  static std::string Describe(const std::vector<std::pair<std::int32_t, std::int32_t>>& steps) {
+    std::string text;
+    for (const auto& [top, popUp] : steps) text += "(" + std::to_string(top) + ", " + std::to_string(popUp) + ") ";
+    return text;
+  }
+  // The result screen on top of layer 0, if it is.
+  static const GS_ResultScreen* TopResultScreen() {
+    ScreenManager* screens = ScreenManager::Instance();
+    if (!screens || screens->Layer(0).Stack().empty()) return nullptr;
+    const ScreenPtr& top = screens->Layer(0).Stack().back();
+    return top->id == GS_ResultScreen::kStateId ? static_cast<const GS_ResultScreen*>(top.get()) : nullptr;
+  }
+};
+
+// The privacy notice accepted, the tutorial offer skipped, mission 1's pop-up and its play button,
+// the team screen's play button, the level's loading and its run: jumps over the two enemies, a
+// touch on the jump panel, the finish line, a tap that skips the win; the result screen's next
+// button and the level select again, whose top bar counts up the credits the run earned.
+TEST_F(GlDemoRoad, TheRoadLeadsFromTheStartThroughAWonRunAndTheResultScreenBackToTheLevelSelect) {
+  constexpr std::pair<int, int> kAccept{320, 231}, kSkip{365, 325}, kMission{163, 205}, kPlay{284, 332},
+      kTeamPlay{615, 352}, kAction{320, 180}, kNext{349, 330};
+  constexpr int kWinTap = 1800, kNextFrame = 2150, kFrames = 2400;
+  std::pair<int, int> next{-1, -1};
+  std::int32_t stars = -1, soft = -1;
+  RunStart start;
+  start.level = nullptr;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    if (const GS_ResultScreen* result = TopResultScreen(); result && s.frame < kNextFrame)
+      next = CentreOf(result->nextButton.get());
+    if (const MissionManager* missions = MissionManager::Instance()) stars = missions->GetTotalStars();
+    if (ProfileManager* profiles = ProfileManager::Instance(); profiles && profiles->GetProfile())
+      soft = profiles->GetProfile()->Currencies().GetAmount(CurrencyManager::kSoftCurrency);
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(kFrames,
+                                     Tap(62, kAccept) + Tap(100, kSkip) + Tap(130, kMission) + Tap(170, kPlay) +
+                                         Tap(230, kTeamPlay) + Tap(634, kAction) + Tap(759, kAction) +
+                                         Tap(1159, kAction) + Tap(kWinTap, kAction) + Tap(kNextFrame, kNext),
+                                     false, start);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+    EXPECT_EQ(line.find(": warning: "), std::string::npos) << line;
+  }
+  const auto steps = Steps(seen);
+  EXPECT_TRUE(InOrder(steps, {{GS_LevelSelect::kStateId, GS_PopUpPrivacy::kPopUpKind},
+                              {GS_LevelSelect::kStateId, GS_PopUpTutorialStart::kKind},
+                              {GS_LevelSelect::kStateId, GS_PopUpMissionInfo::kKind},
+                              {GS_TeamProfile::kStateId, 0},
+                              {GS_Loading::kStateId, 0},
+                              {GS_GamePlay::kStateId, 0},
+                              {GS_ResultScreen::kStateId, 0},
+                              {GS_Loading::kStateId, 0},
+                              {GS_LevelSelect::kStateId, 0}}))
+      << Describe(steps);
+  // The next tap lands on the result screen's next button.
+  EXPECT_EQ(next, kNext);
+  EXPECT_EQ(seen[kNextFrame - 1].topScreen, GS_ResultScreen::kStateId);
+  EXPECT_EQ(seen.back().topScreen, GS_LevelSelect::kStateId);
+  EXPECT_EQ(log.Count("[AbilitiesMgr] hit"), 0u);
+  EXPECT_EQ(log.Count("[GameModeNormalSP] the run ends: the finish line is crossed"), 1u);
+  EXPECT_EQ(log.Count("[GS_ResultScreen] mission 1: success, 3 stars, 10 soft currency earned"), 1u);
+  // The run's stars and earnings are the profile's: 500 to start with, the 10 rings' worth and what
+  // the pack's draw gave, which the level select counts up.
+  EXPECT_EQ(stars, 3);
+  EXPECT_GE(soft, 510);
+  EXPECT_EQ(log.Count("[GS_LevelSelect] the level select opens over screen 4, " + std::to_string(soft - 500) +
+                      " credits gained"),
+            1u);
+}
+
+// Without taps the second enemy defeats the runner; the revive offer shows and a tap on its no
+// button declines it; the result screen shows the failure and its next button leads to the level
+// select. Nothing stands still after the death: the offer shows within the death's fall, and each
+// tap moves on within a second.
+TEST_F(GlDemoRoad, ARoadThatDiesDeclinesTheReviveAndLeadsThroughTheFailureToTheLevelSelect) {
+  constexpr std::pair<int, int> kNo{327, 324}, kNext{349, 330};
+  constexpr int kDeclineFrame = 720, kNextFrame = 1000, kFrames = 1150;
+  std::pair<int, int> no{-1, -1}, next{-1, -1};
+  RunStart start;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    if (const ScreenGroup* group = ScreenGroup::Instance()) {
+      const ScreenPtr revive = group->FindScreen(GS_PopUpRevive::kPopUpKind, GS_Menu::kPopUpLayer);
+      if (const auto* popUp = static_cast<const GS_PopUpRevive*>(revive.get()); popUp && s.frame < kDeclineFrame)
+        no = CentreOf(popUp->NoButton().get());
+    }
+    if (const GS_ResultScreen* result = TopResultScreen(); result && s.frame < kNextFrame)
+      next = CentreOf(result->nextButton.get());
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(kFrames, Tap(kDeclineFrame, kNo) + Tap(kNextFrame, kNext), false, start);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+    EXPECT_EQ(line.find(": warning: "), std::string::npos) << line;
+  }
+  EXPECT_EQ(no, kNo);
+  EXPECT_EQ(next, kNext);
+  const auto frameOf = [&seen](const std::function<bool(const Seen&)>& what) {
+    const auto at = std::find_if(seen.begin(), seen.end(), what);
+    return at == seen.end() ? -1 : at->frame;
+  };
+  const int death = frameOf([](const Seen& s) { return s.ability == "AbilityDie"; });
+  const int offer = frameOf([](const Seen& s) { return s.popUp == GS_PopUpRevive::kPopUpKind; });
+  const int result = frameOf([](const Seen& s) { return s.topScreen == GS_ResultScreen::kStateId; });
+  const int levelSelect = frameOf([](const Seen& s) { return s.topScreen == GS_LevelSelect::kStateId; });
+  ASSERT_GT(death, 0);
+  EXPECT_GT(offer, death);
+  EXPECT_LT(offer, death + 120) << "the offer shows after the death's fall";
+  EXPECT_LT(offer, kDeclineFrame);
+  EXPECT_GT(result, kDeclineFrame);
+  EXPECT_LT(result, kDeclineFrame + 60) << "the declined offer leads to the result screen";
+  EXPECT_GT(levelSelect, kNextFrame);
+  EXPECT_LT(levelSelect, kNextFrame + 120) << "the next button leads to the level select";
+  const auto steps = Steps(seen);
+  EXPECT_TRUE(InOrder(steps, {{GS_GamePlay::kStateId, 0},
+                              {GS_GamePlay::kStateId, GS_PopUpRevive::kPopUpKind},
+                              {GS_ResultScreen::kStateId, 0},
+                              {GS_Loading::kStateId, 0},
+                              {GS_LevelSelect::kStateId, GS_PopUpPrivacy::kPopUpKind}}))
+      << Describe(steps);
+  EXPECT_EQ(log.Count("[AbilityDie] the runner dies (defeated)"), 1u);
+  EXPECT_EQ(log.Count("[GS_ResultScreen] mission 1: failure, 0 stars"), 1u);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "Trails/TrailPool.h"
 #include "stream/StreamManager.h"
 #include "testkit/LevelHarness.h"
+#include "testkit/LogCapture.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
@@ -406,6 +407,22 @@ TEST_F(LoadingTest, TheNextScreenTable) {
     }
     screens_.reset();
   }
+}
+
+// The menu's load after a run hands the credits the run earned to the level select that follows,
+// whose top bar counts them up.
+TEST_F(LoadingTest, TheLevelSelectThatFollowsGetsTheEarnedCredits) {
+  testkit::LogCapture log;
+  screens_ = std::make_unique<ScreenManager>();
+  auto loading = std::make_shared<GS_Loading>(harness_.ForLevel(), hooks_, kTemplateLibrary, kiv::String("menu.bmirel"),
+                                              GS_Loading::kLevelSelect, 61, 80);
+  screens_->Layer(0).Queue(loading);
+  for (int i = 0; i < 500 && !loading->Finished(); ++i) screens_->Update(16);
+  ASSERT_TRUE(loading->Finished());
+  screens_->Update(16);
+  ASSERT_EQ(screens_->Layer(0).Stack().back()->id, GS_LevelSelect::kStateId);
+  EXPECT_EQ(log.Count("[GS_LevelSelect] the level select opens over screen 4, 80 credits gained"), 1u);
+  screens_.reset();
 }
 
 // The game's memory-warning countdown holds the steps; once it ends, nine more updates pass before

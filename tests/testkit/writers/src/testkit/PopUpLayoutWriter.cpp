@@ -434,7 +434,7 @@ std::string CinematicFile(const std::string& barSprite, const double (&barColour
   return WickFile({controls.Bytes()}, "cinematic");
 }
 
-std::string PauseMenuFile(const PopUpLayoutStyle& style) {
+std::string PauseMenuFile(const PopUpLayoutStyle& style, const std::vector<std::string>& moreScenes) {
   MissionInfoLayout goals;
   goals.style = style;
   std::vector<std::string> rows;
@@ -463,7 +463,9 @@ std::string PauseMenuFile(const PopUpLayoutStyle& style) {
            Button(style, "btn_retry", "$STR_RETRY").Bytes(), Button(style, "btn_quit", "$STR_QUIT").Bytes()})
           .Bytes(),
       levelInfo.Bytes()};
-  return WickFile({PopUp(style, "pause", {content.Bytes()}, false).Bytes()}, "ingame");
+  std::vector<std::string> scenes = {PopUp(style, "pause", {content.Bytes()}, false).Bytes()};
+  scenes.insert(scenes.end(), moreScenes.begin(), moreScenes.end());
+  return WickFile(scenes, "ingame");
 }
 
 std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string& frameName) {

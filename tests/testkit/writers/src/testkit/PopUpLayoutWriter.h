@@ -83,7 +83,8 @@ std::string CinematicFile(const std::string& barSprite, const double (&barColour
 // "btn_options", "btn_retry", "btn_quit") above "mc_level_info" ("default": "txt_level_index",
 // "txt_caption", "txt_level_name", "txt_location", "mc_objectives_2", "mc_objectives_3" with three
 // goal items "objective_%d"; "tutorial").
-std::string PauseMenuFile(const PopUpLayoutStyle& style);
+// Further scenes of the same module (their bytes) follow the pause menu's.
+std::string PauseMenuFile(const PopUpLayoutStyle& style, const std::vector<std::string>& moreScenes = {});
 
 // The character reveal pop-up's node for "popups": "character_reveal", the message's panel with
 // "txt_message", the pictures "prr_character" and "prr_character_fade" (pre-rendered references to

@@ -51,6 +51,7 @@ kiv::String GS_Countdown::CountText(std::uint32_t remainingMs) {
 }
 
 void GS_Countdown::OnEnter(std::int32_t) {
+  KIV_LOG(kiv::kLogInfo, "[GS_Countdown] the countdown opens");
   CancelTouches();
   LoadScene(kiv::String(kScene));
   if (LayerManager* layers = Layers()) layers->SetLayerContent(kLayer, root_);

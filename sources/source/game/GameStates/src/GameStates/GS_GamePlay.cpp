@@ -28,6 +28,7 @@
 #include "ios/GameBridge.h"
 #include "pell.h"
 #include "video/Painter.h"
+#include "core/Log.h"
 
 namespace {
 GS_GamePlay* g_instance = nullptr;
@@ -101,6 +102,7 @@ void GS_GamePlay::Prepare() {
 }
 
 void GS_GamePlay::OnEnter(std::int32_t) {
+  KIV_LOG(kiv::kLogInfo, "[GS_GamePlay] the run starts");
   // The run is seen through the gameplay level of the level's cameras (the level's script puts its
   // gameplay camera there).
   GameLevel* level = GameLevel::Current();

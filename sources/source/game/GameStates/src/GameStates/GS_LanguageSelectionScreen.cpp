@@ -66,6 +66,7 @@ kiv::Locale GS_LanguageSelectionScreen::MapDeviceLanguage(std::string_view code)
 }
 
 void GS_LanguageSelectionScreen::OnEnter(std::int32_t) {
+  KIV_LOG(kiv::kLogInfo, "[GS_LanguageSelectionScreen] the language is chosen");
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
   if (!entered_) {
     entered_ = true;

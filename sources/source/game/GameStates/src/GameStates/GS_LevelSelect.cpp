@@ -169,8 +169,8 @@ void GS_LevelSelect::ReadTuning() {
 // ---- life cycle
 
 void GS_LevelSelect::OnEnter(std::int32_t previous) {
-  KIV_LOG(kiv::kLogInfo, "[GS_LevelSelect] the level select opens over screen %d%s", previous,
-          previous == kLobbyStateId ? " (the lobby)" : "");
+  KIV_LOG(kiv::kLogInfo, "[GS_LevelSelect] the level select opens over screen %d%s, %d credits gained", previous,
+          previous == kLobbyStateId ? " (the lobby)" : "", gainedCredits);
   // The menu world comes into focus: the map of the shown location.
   world->map->Setup(world->shownLocation, 0);
   ReadTuning();

@@ -217,7 +217,8 @@ void GS_Loading::QueueNextScreen() {
       layer.Queue(std::make_shared<GS_MainMenu>());
       break;
     case kLevelSelect:
-      layer.Queue(std::make_shared<GS_LevelSelect>());
+      // The credits a run earned, which the level select's top bar counts up.
+      layer.Queue(std::make_shared<GS_LevelSelect>(levelSelectArgument));
       break;
     case kLevel:
       if (job_->gameplay) layer.Queue(job_->gameplay);

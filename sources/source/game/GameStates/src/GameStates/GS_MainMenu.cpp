@@ -16,6 +16,7 @@
 #include "WickLoader/Widgets/MarginContainer.h"
 #include "Sound/MusicChannel.h"
 #include "WickLoader/Widgets/SensorWidget.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ bool InboxHoldsMessage() {
 GS_MainMenu::GS_MainMenu() : GS_TopBar(kStateId, kBarrierUpdate | kBarrierRender | kBarrierEvents) {}
 
 void GS_MainMenu::OnEnter(std::int32_t) {
+  KIV_LOG(kiv::kLogInfo, "[GS_MainMenu] the lobby opens");
   PopUpServices::Get().ClearExitQuestion();
   const std::shared_ptr<WidgetContainer>& root = LoadScene(kiv::String(kScene));
   main = FindAs<WidgetContainer>(root.get(), "main");

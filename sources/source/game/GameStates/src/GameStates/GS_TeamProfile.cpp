@@ -196,6 +196,7 @@ void GS_TeamProfile::OnActivate(std::int32_t uncovered) {
 }
 
 void GS_TeamProfile::OnEnter(std::int32_t) {
+  KIV_LOG(kiv::kLogInfo, "[GS_TeamProfile] the team screen opens");
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kScreenNumber);
   // Read before the carousel's first refresh, which selects the lone first card's character.
   const std::int32_t current = Roster() ? Roster()->GetCurrentCharacterId() : 0;

@@ -124,6 +124,7 @@ GS_Splash::GS_Splash() : GameState(kStateId) {}
 GS_Splash::~GS_Splash() = default;
 
 void GS_Splash::OnEnter(std::int32_t) {
+  KIV_LOG(kiv::kLogInfo, "[GS_Splash] the free space is checked");
   if (!entered_) {
     entered_ = true;
     if (root_.LoadScene(kSplashScene)) {

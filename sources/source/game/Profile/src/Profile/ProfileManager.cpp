@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Profile/AppTrackingManager.h"
+#include "Profile/CurrencyManager.h"
+#include "Profile/MissionManager.h"
 #include "Profile/ProfileClock.h"
 #include "Profile/ProfileMarker.h"
 #include "Profile/ProfileRecordIO.h"
@@ -89,6 +91,7 @@ void ProfileManager::Load(RecordDB* settings) {
   profile_->Load(profileDb);
   localSettings_->Load(localDb);
   HandCloudAccessOver();
+  LogLoaded();
 
   if (settings) {
     const kiv::String key(kDeviceNotSupportedKey);
@@ -100,6 +103,19 @@ void ProfileManager::Load(RecordDB* settings) {
   }
   loading_ = false;
   loaded_ = true;
+}
+
+void ProfileManager::LogLoaded() {
+  // What the player's progress was read as: a restart that lost it shows here.
+  std::string chapters;
+  for (const kiv::String& chapter : profile_->completedTutorialChapters) {
+    if (!chapters.empty()) chapters += ", ";
+    chapters += chapter.CStr();
+  }
+  const MissionManager* missions = MissionManager::Instance();
+  KIV_LOG(kiv::kLogInfo, "[ProfileManager] loaded: %d stars, %d soft currency, completed chapters: [%s]",
+          missions ? missions->GetTotalStars() : 0, profile_->Currencies().GetAmount(CurrencyManager::kSoftCurrency),
+          chapters.c_str());
 }
 
 bool ProfileManager::IsProgressOnHold() const {

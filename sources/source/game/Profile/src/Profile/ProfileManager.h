@@ -126,6 +126,8 @@ class ProfileManager : public ProfileAccess {
   bool gameModeFlag = false;
 
  private:
+  // Logs the stars, the soft balance and the completed tutorial chapters just read.
+  void LogLoaded();
   struct ProfileWatcher final : ProfileChangeListener {
     explicit ProfileWatcher(bool& flag) : dirty(flag) {}
     void OnProfileDataChanged() override { dirty = true; }

@@ -39,6 +39,7 @@ GS_PopUpMissionInfo::GS_PopUpMissionInfo(const kiv::String& variant, bool allowC
 }
 
 void GS_PopUpMissionInfo::OnEnter(std::int32_t covered) {
+  KIV_LOG(kiv::kLogInfo, "[GS_PopUpMissionInfo] mission %d's pop-up opens", missionNumber);
   GS_PopUp::OnEnter(covered);
   if (!Scene()) LoadScene(kiv::String(std::string(kScenePrefix) + sceneVariant.CStr()));
   BindBackgroundBlocker();

@@ -14,6 +14,7 @@ constexpr const char* kButtonNames[] = {"btn_accept", "btn_privacy_policy", "btn
 }  // namespace
 
 void GS_PopUpPrivacy::OnEnter(std::int32_t covered) {
+  KIV_LOG(kiv::kLogInfo, "[GS_PopUpPrivacy] the privacy notice shows");
   GS_PopUp::OnEnter(covered);
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
   if (Scene()) return;

@@ -32,6 +32,7 @@
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "text/LocalizationManager.h"
 #include "text/SafeFormat.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ std::int32_t GS_PopUpRevive::TrackingScreen() const {
 }
 
 void GS_PopUpRevive::OnEnter(std::int32_t covered) {
+  KIV_LOG(kiv::kLogInfo, "[GS_PopUpRevive] the revive offer shows");
   GS_PopUpConfirmation::OnEnter(covered);
   GameLevel* level = GameLevel::Current();
   if (CameraManager* cameras = level ? level->GetCameraManager() : nullptr) cameras->SetGameplayFreeze(true);

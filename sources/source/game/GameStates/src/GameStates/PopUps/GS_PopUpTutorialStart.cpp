@@ -9,6 +9,7 @@
 #include "GameStates/TutorialHooks.h"
 #include "GameStates/WidgetFind.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ GS_PopUpTutorialStart::GS_PopUpTutorialStart(const kiv::String& caption, const k
                                              const kiv::String& chapterKey)
     : GS_PopUpConfirmation(TutorialStartDesc(caption, message), nullptr, kKind), chapter(chapterKey) {
   closeOnBackgroundTap = false;
+}
+
+void GS_PopUpTutorialStart::OnEnter(std::int32_t covered) {
+  KIV_LOG(kiv::kLogInfo, "[GS_PopUpTutorialStart] the tutorial offer for '%s' shows", chapter.CStr());
+  GS_PopUpConfirmation::OnEnter(covered);
 }
 
 void GS_PopUpTutorialStart::OnActivate(std::int32_t uncovered) {

@@ -18,6 +18,7 @@ class GS_PopUpTutorialStart : public GS_PopUpConfirmation {
 
   GS_PopUpTutorialStart(const kiv::String& caption, const kiv::String& message, const kiv::String& chapter);
 
+  void OnEnter(std::int32_t covered) override;
   void OnActivate(std::int32_t uncovered) override;
   void OnAccept() override;
   void OnDecline() override;
