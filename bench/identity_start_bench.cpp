@@ -1,12 +1,13 @@
 // The device identity's start with everything stored: the user id loaded 1 000 times from the
 // keychain store and the user defaults (six texts read, two deciphered), against reading the same
-// six files with plain file reads.
+// six files with plain file reads and deciphering the same two texts.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,20 @@ void BM_PlainFileReads(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (int i = 0; i < kStarts; ++i) {
-      for (const std::string& path : installation.Paths()) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+      std::string texts[6];
+      for (std::size_t p = 0; p < installation.Paths().size(); ++p) {
+        std::FILE* file = std::fopen(installation.Paths()[p].c_str(), "rb");
         if (!file) continue;  // the shared scope holds nothing
         char buffer[256];
-        bytes += std::fread(buffer, 1, sizeof buffer, file);
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
         std::fclose(file);
+        texts[p].assign(buffer, n);
+        bytes += n;
+      }
+      // The two texts the start deciphers: the id and the password of this application's scope.
+      for (const std::string& text : {texts[0], texts[3]}) {
+        const std::optional<std::string> plain = NyraDeviceId::DecryptUserIdRecord(text);
+        bytes += plain ? plain->size() : 0;
       }
     }
   }

@@ -1,6 +1,6 @@
 // Resolving 100 000 sound names over three loaded descriptor packs through the descriptor manager
-// (the UID by name, then the wave the sound plays), against a std::unordered_map lookup of the
-// same names.
+// (the UID by name, then the wave the sound plays), against the same two steps through
+// std::unordered_map (the name to the UID, the UID to the wave).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -106,17 +106,25 @@ void DescriptorManagerResolve(benchmark::State& state) {
 BENCHMARK(DescriptorManagerResolve)->Unit(benchmark::kMillisecond);
 
 void UnorderedMapLookup(benchmark::State& state) {
-  std::unordered_map<std::string, int> map;
+  // The same two steps as the manager: the name to its sound's UID, then the UID to its wave.
+  std::unordered_map<std::string, std::int32_t> uids;
+  std::unordered_map<std::int32_t, std::int32_t> waves;
   const char* labels[] = {"setup", "base", "extra"};
+  const std::int32_t bases[] = {1000, 2000000, 3000000};
   for (int p = 0; p < 3; ++p) {
-    for (int i = 0; i < kSoundsPerPack; ++i) map[std::string(labels[p]) + "_" + std::to_string(i)] = p * 1000 + i;
+    for (int i = 0; i < kSoundsPerPack; ++i) {
+      const std::int32_t uid = bases[p] + 100 + 2 * i;
+      uids[std::string(labels[p]) + "_" + std::to_string(i)] = uid;
+      waves[uid] = uid + 1;
+    }
   }
   const std::vector<std::string> names = Names();
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (const std::string& name : names) {
-      const auto it = map.find(name);
-      sum += it == map.end() ? -1 : it->second;
+      const auto it = uids.find(name);
+      const auto wave = it == uids.end() ? waves.end() : waves.find(it->second);
+      sum += wave == waves.end() ? -1 : wave->second;
     }
     benchmark::DoNotOptimize(sum);
   }

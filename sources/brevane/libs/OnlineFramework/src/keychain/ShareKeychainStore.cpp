@@ -83,11 +83,14 @@ ShareKeychainStore& ShareKeychainStore::Instance() {
 
 ShareKeychainStore::ShareKeychainStore()
     : accessGroup_(kiv::PlatformConfig::Instance().keychainTeamIdentifier + kAccessGroupSuffix),
-      service_(kiv::PlatformConfig::Instance().bundleIdentifier) {}
+      service_(kiv::PlatformConfig::Instance().bundleIdentifier),
+      encodedAccessGroup_(EncodeKey(accessGroup_)),
+      encodedService_(EncodeKey(service_)) {}
 
 std::string ShareKeychainStore::EncodeKey(const std::string& key) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string name = "k_";
+  name.reserve(2 + key.size() * 3);
   for (unsigned char c : key) {
     if (IsPlainByte(c)) {
       name += static_cast<char>(c);
@@ -108,7 +111,15 @@ std::string ShareKeychainStore::ScopeFolder(bool shared) const {
 std::string ShareKeychainStore::ServiceFolder(const std::string& service) const {
   const std::string& root = kiv::PlatformConfig::Instance().keychain;
   if (root.empty()) return {};
-  return root + "/" + EncodeKey(service);
+  std::string folder;
+  const std::string* encoded = service == service_       ? &encodedService_
+                               : service == accessGroup_ ? &encodedAccessGroup_
+                                                         : nullptr;
+  const std::string other = encoded ? std::string() : EncodeKey(service);
+  if (!encoded) encoded = &other;
+  folder.reserve(root.size() + 1 + encoded->size());
+  folder.append(root).append(1, '/').append(*encoded);
+  return folder;
 }
 
 std::string ShareKeychainStore::Read(const char* key, bool shared) const {

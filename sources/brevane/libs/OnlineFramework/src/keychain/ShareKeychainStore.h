@@ -117,4 +117,7 @@ class ShareKeychainStore {
 
   std::string accessGroup_;
   std::string service_;
+  // The two scopes' folder names, encoded once: every read asks for them.
+  std::string encodedAccessGroup_;
+  std::string encodedService_;
 };

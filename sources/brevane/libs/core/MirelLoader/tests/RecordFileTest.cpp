@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -119,6 +120,20 @@ TEST(RecordFile, BinaryLayoutByteForByte) {
   ExpectFilled(back);
   EXPECT_EQ(back.storageType, RecordDB::kStorageBinary);
   EXPECT_EQ(back.Find("list").tree->storageType, RecordDB::kStorageBinary);
+}
+
+// Names as a file holds them: a plain name is kept as it stands (letter case too); a name with a
+// separator is read as a path, as records are set, so no record is named by the whole text.
+TEST(RecordFile, RecordNamesWithSeparatorsReadAsPaths) {
+  const std::string body = Le32(4) + RecordBytes("Plain", 3, 4, Le32(7)) + RecordBytes("outer/inner", 3, 4, Le32(8)) +
+                           RecordBytes("back\\slash", 3, 4, Le32(9)) + RecordBytes("", 3, 4, Le32(10));
+  RecordDB db;
+  ASSERT_TRUE(Load(db, PlainFile(body)));
+  EXPECT_EQ(db.Find("Plain").AsInt32(), 7);
+  std::vector<std::string> names;
+  for (const auto& [name, record] : db.GetRecords()) names.emplace_back(name.CStr(), name.Length());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Plain", "back", "outer"}));
 }
 
 TEST(RecordFile, AnyFlippedByteFailsTheLoadAndLeavesTheTreeEmpty) {

@@ -48,18 +48,27 @@ bool AtomicFileStream::OpenFile(const String& name, std::int32_t mode) {
       fd = ::open(name_.CStr(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
-    content_.reserve(8192);
-    std::uint8_t chunk[1024];
+    // The content is addressed with 32-bit positions: a larger file is cut at 4 GiB - 1. The file is
+    // read straight into the content, sized from the file with a byte to spare so that one read
+    // usually takes it whole and the next sees its end; a file that grew meanwhile is read on.
+    const std::size_t limit = UINT32_MAX;
+    struct stat st;
+    std::size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    if (expected >= limit) expected = limit - 1;
+    content_.resize(expected + 1);
+    std::size_t filled = 0;
     for (;;) {
-      const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+      if (filled == content_.size()) {
+        if (filled >= limit) break;
+        const std::size_t grown = filled + (filled < 65536 ? 65536 : filled);
+        content_.resize(grown < limit ? grown : limit);
+      }
+      const ssize_t n = ::read(fd, content_.data() + filled, content_.size() - filled);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      // The content is addressed with 32-bit positions: a larger file is cut at 4 GiB - 1.
-      const std::size_t room = UINT32_MAX - content_.size();
-      const std::size_t take = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
-      content_.insert(content_.end(), chunk, chunk + take);
-      if (take < static_cast<std::size_t>(n)) break;
+      filled += static_cast<std::size_t>(n);
     }
+    content_.resize(filled);
     ::close(fd);
   }
   open_ = true;

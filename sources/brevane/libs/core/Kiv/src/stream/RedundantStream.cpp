@@ -26,6 +26,14 @@ struct Markers {
   }
 };
 
+// The offset of the first copy of the marker at or after `from`, or the size when there is none.
+std::uint64_t FindMarker(const std::vector<std::uint8_t>& bytes, std::uint64_t from, const std::uint8_t* marker,
+                         std::size_t length) {
+  if (from >= bytes.size()) return bytes.size();
+  const void* at = ::memmem(bytes.data() + from, bytes.size() - from, marker, length);
+  return at ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(at) - bytes.data()) : bytes.size();
+}
+
 const Markers& TheMarkers() {
   static const Markers markers;
   return markers;
@@ -102,26 +110,20 @@ bool RedundantStream::SelectCopy() {
   const auto* data = reinterpret_cast<const std::uint8_t*>(DataMarker());
   constexpr std::uint32_t kHeaderMarker = kHeaderMarkerWords * 4;
 
-  // Where each data block starts (just after its marker), found the way the search walks the file.
+  // Where each data block starts (just after its marker), found the way the search walks the file:
+  // markers do not overlap, the next search starts after the one found.
   std::vector<std::uint64_t> blocks;
-  for (std::uint64_t p = 0; p + kDataMarkerSize <= size;) {
-    if (std::memcmp(bytes.data() + p, data, kDataMarkerSize) == 0) {
-      blocks.push_back(p + kDataMarkerSize);
-      p += kDataMarkerSize;
-    } else {
-      ++p;
-    }
-  }
+  for (std::uint64_t p = FindMarker(bytes, 0, data, kDataMarkerSize); p < size;
+       p = FindMarker(bytes, p + kDataMarkerSize, data, kDataMarkerSize))
+    blocks.push_back(p + kDataMarkerSize);
 
   bool found = false;
   std::uint64_t start = 0;
   std::uint32_t length = 0;
   std::set<std::pair<std::uint32_t, std::uint32_t>> tried;  // one search per (crc, size)
-  for (std::uint64_t p = 0; p + kHeaderMarker <= size && !found;) {
-    if (std::memcmp(bytes.data() + p, header, kHeaderMarker) != 0) {
-      ++p;
-      continue;
-    }
+  for (std::uint64_t p = 0; !found;) {
+    p = FindMarker(bytes, p, header, kHeaderMarker);
+    if (p >= size) break;
     const std::uint64_t e = p + kHeaderMarker;
     if (e + 8 > size) break;
     std::uint32_t crc;

@@ -124,7 +124,8 @@ class InflateBlockCache {
     }
     const std::size_t page = 4096;
     const std::size_t capacity = (size + page - 1) / page * page;
-    void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Populated at once: one call fills the pages instead of a fault for each while inflating.
+    void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) return Block{};
     return Block{static_cast<std::uint8_t*>(p), capacity};
   }

@@ -176,7 +176,15 @@ bool RecordDB::LoadBinary(kiv::scene::CheckedReader& reader, int depth) {
         if (!reader.Skip(size)) return false;
         break;
     }
-    Set(recordName, record);
+    // A saved name is one plain component: it is kept as it is, with no path parse or new interning.
+    // A name with a separator or a zero byte goes through the path form as before.
+    const char* text = recordName.CStr();
+    const std::uint32_t length = recordName.Length();
+    if (length != 0 && !std::memchr(text, '/', length) && !std::memchr(text, '\\', length) &&
+        !std::memchr(text, 0, length))
+      SetHere(recordName, record);
+    else
+      Set(recordName, record);
   }
   return true;
 }

@@ -216,8 +216,12 @@ void Folder::Clear() {
 }
 
 Folder* Folder::FindSubFolder(const kiv::String& wanted) {
+  // String equality, with the wanted name's pool entry and canonical text read once for the scan.
+  const kiv::StringEntry* entry = wanted.Entry();
+  const char* canonical = entry ? entry->canonicalText : nullptr;
   for (Folder& folder : subFolders) {
-    if (folder.name == wanted) return &folder;
+    const kiv::StringEntry* held = folder.name.Entry();
+    if (held == entry || (held ? held->canonicalText : nullptr) == canonical) return &folder;
   }
   return nullptr;
 }
