@@ -487,6 +487,47 @@ std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string
       .Bytes();
 }
 
+std::string GachaRewardNode(const PopUpLayoutStyle& style) {
+  const auto item = [&](const std::string& name) {
+    WickNode types("StackContainer", "mc_types");
+    types.properties.Numbers("MinSize", {90 * style.unit, 70 * style.unit}).Numbers("StretchFactor", {0});
+    for (const char* kind : {"soft_currency", "hard_currency", "char_card", "buddy_card", "booster", "energy",
+                             "energy_tle", "bonus_egg_fragment"}) {
+      WickNode box("VerticalContainer", kind);
+      WickNode icon("Movie", "m_icon");
+      icon.properties.Numbers("MinSize", {40 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
+      WickNode slot("StackContainer", "mc_icon_slot");
+      slot.properties.Numbers("MinSize", {40 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
+      WickNode marks("HorizontalContainer", "marks");
+      marks.children = {Label(style, "m_active", "", 10).Bytes(), Label(style, "m_passive", "", 10).Bytes()};
+      box.children = {std::string(kind) == "buddy_card" ? slot.Bytes() : icon.Bytes(),
+                      Label(style, "txt_lbl", "", 20).Bytes(), marks.Bytes()};
+      types.children.push_back(box.Bytes());
+    }
+    WickNode count("StackContainer", "mc_count");
+    count.properties.Numbers("StretchFactor", {0});
+    count.children = {Label(style, "txt_count", "", 20).Bytes()};
+    WickNode root("VerticalContainer", name);
+    root.properties.Numbers("StretchFactor", {0});
+    root.children = {types.Bytes(), count.Bytes()};
+    return root.Bytes();
+  };
+  WickNode one = Row("mc_items_1", {item("item_0")});
+  WickNode two = Row("mc_items_2", {item("item_0"), item("item_1")});
+  WickNode grid("GridContainer", "gc_items");
+  grid.properties.Numbers("ColumnCount", {3}).Numbers("StretchFactor", {1});
+  grid.children = {item("item_0")};
+  return PopUp(style, "reward",
+               {one.Bytes(), two.Bytes(), grid.Bytes(), Row("buttons", {Button(style, "btn_ok").Bytes()}).Bytes()})
+      .Bytes();
+}
+
+std::string GachaFile(const PopUpLayoutStyle& style, const std::vector<std::string>& extraNodes) {
+  std::vector<std::string> nodes = {GachaRewardNode(style)};
+  for (const std::string& node : extraNodes) nodes.push_back(node);
+  return WickFile(nodes, "gacha");
+}
+
 std::string StoryDialogFile(const PopUpLayoutStyle& style) {
   const auto box = [&](const char* name) {
     WickNode body("TextArea", "dialogBody");
