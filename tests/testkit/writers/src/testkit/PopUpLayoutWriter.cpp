@@ -522,8 +522,38 @@ std::string GachaRewardNode(const PopUpLayoutStyle& style) {
       .Bytes();
 }
 
+std::string GachaLobbyNode(const PopUpLayoutStyle& style) {
+  WickNode tiers("HorizontalContainer", "mc_tiers");
+  tiers.properties.Numbers("StretchFactor", {0});
+  for (const std::string tier : {"good", "great", "super"}) {
+    WickNode box("VerticalContainer", "mc_tier_" + tier);
+    box.children = {Label(style, "txt_tier", "$STR_GACHA_TIER_" + tier, 30).Bytes(),
+                    Button(style, "btn_tier_" + tier, tier).Bytes(),
+                    Button(style, "btn_tier_" + tier + "_info", "?").Bytes()};
+    tiers.children.push_back(box.Bytes());
+  }
+  WickNode egg("StackContainer", "mc_egg_slot");
+  egg.properties.Numbers("MinSize", {60 * style.unit, 60 * style.unit}).Numbers("StretchFactor", {0});
+  WickNode text("StackContainer", "mc_text");
+  text.children = {Label(style, "txt_cooldown", "", 30).Bytes()};
+  WickNode free("HorizontalContainer", "mc_free");
+  free.properties.Numbers("StretchFactor", {0});
+  free.children = {egg.Bytes(), Button(style, "btn_free", "Free").Bytes(), text.Bytes()};
+  WickNode progress("MarginContainer", "mc_progress");
+  progress.properties.Numbers("MinSize", {100 * style.unit, 10 * style.unit}).Numbers("StretchFactor", {0});
+  WickNode items("HorizontalContainer", "mc_items");
+  items.children = {Label(style, "txt_counter", "", 20).Bytes()};
+  WickNode bonus("HorizontalContainer", "mc_bonus");
+  bonus.properties.Numbers("StretchFactor", {0});
+  bonus.children = {Button(style, "btn_bonus", "Bonus").Bytes(), progress.Bytes(), items.Bytes()};
+  WickNode back("StackContainer", "mc_back_btn");
+  back.properties.Numbers("StretchFactor", {0});
+  back.children = {Button(style, "btn_back", "Back").Bytes()};
+  return PopUp(style, "lobby", {tiers.Bytes(), free.Bytes(), bonus.Bytes(), back.Bytes()}, false).Bytes();
+}
+
 std::string GachaFile(const PopUpLayoutStyle& style, const std::vector<std::string>& extraNodes) {
-  std::vector<std::string> nodes = {GachaRewardNode(style)};
+  std::vector<std::string> nodes = {GachaRewardNode(style), GachaLobbyNode(style)};
   for (const std::string& node : extraNodes) nodes.push_back(node);
   return WickFile(nodes, "gacha");
 }
