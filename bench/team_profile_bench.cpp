@@ -7,7 +7,11 @@
 //   TeamProfile/LoaderOnly  the anchor: the same GUI file loaded once and its scene made from it
 //                           through GUILoader (FindWidget, as the screen's LoadScene does), nothing
 //                           bound
-// Over the fake video driver. The closing figure is the ratio of the two.
+//   TeamProfile/BoosterPurchases   1 000 Spring purchases through the screen's buy handler (payment,
+//                                  inventory, slot placement and the views' refresh)
+//   TeamProfile/DirectPurchases    the anchor: the same 1 000 payments and inventory additions
+//                                  through CurrencyManager::Spend and InventoryMgr::AddItem
+// Over the fake video driver. The closing figures are the ratios of each pair.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -24,6 +28,8 @@
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_TeamProfile.h"
 #include "PreRender/PreRenderManager.h"
+#include "Profile/CurrencyManager.h"
+#include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
@@ -33,6 +39,7 @@
 #include "stream/MemoryStream.h"
 #include "testkit/RoleFakes.h"
 #include "testkit/ScreenHarness.h"
+#include "testkit/ShopFixture.h"
 
 namespace {
 
@@ -123,5 +130,66 @@ void TeamProfileLoaderOnly(benchmark::State& state) {
   benchmark::DoNotOptimize(made);
 }
 BENCHMARK(TeamProfileLoaderOnly)->Name("TeamProfile/LoaderOnly")->Unit(benchmark::kMillisecond);
+
+constexpr std::int32_t kPurchases = 1000;
+constexpr std::int32_t kSpringPrice = 250;
+
+// The screen's managers with the Spring priced by the shop; purchase: true buys through the screen.
+void Purchases(benchmark::State& state, bool throughScreen) {
+  testkit::ScreenHarness h;
+  ProfileManager profiles;
+  profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+  InventoryMgr inventory;
+  CharactersManager roster;
+  ConsumablesDB table;
+  testkit::RecordingHud hud;
+  testkit::RecordingBuddies buddies;
+  BoosterMgr boosters(hud, buddies);
+  PreRenderManager icons;
+  pugi::xml_document database;
+  database.load_string(kDatabase);
+  roster.LoadCharacters(database);
+  table.Parse(database);
+  testkit::ShopFixture shop;
+  shop.Load({{"BoosterItem", "Booster_Spring", std::to_string(kSpringPrice)}});
+  boosters.RefreshPrices();
+  if (!LoadDemoLook(h.Gui().loader) || !h.LoadGuiFile("team_profile", Layout())) {
+    state.SkipWithError("the layout does not load");
+    return;
+  }
+  auto team = std::make_shared<GS_TeamProfile>(false);
+  h.Screens().QueueScreen(team, 0);
+  h.StepScreens(16);
+  std::size_t spring = 0;
+  while (spring < team->boosterCards.size() && team->boosterCards[spring].type != 1) ++spring;
+  if (spring == team->boosterCards.size()) {
+    state.SkipWithError("no Spring card");
+    return;
+  }
+  team->OnBoosterCard(std::to_string(spring));
+  CurrencyManager& currencies = *CurrencyManager::Instance();
+  std::int64_t bought = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    currencies.SetAmount(CurrencyManager::kSoftCurrency, kPurchases * kSpringPrice, 0);
+    inventory.Clear();
+    state.ResumeTiming();
+    for (std::int32_t i = 0; i < kPurchases; ++i) {
+      if (throughScreen) {
+        team->OnBoosterBuy();
+      } else if (currencies.Spend(CurrencyManager::kSoftCurrency, kSpringPrice, 7, false) == 0) {
+        inventory.AddItem(ItemBooster(1));
+      }
+    }
+    bought += inventory.GetItemCount(ItemBooster(1));
+  }
+  if (bought != static_cast<std::int64_t>(kPurchases) * state.iterations()) state.SkipWithError("purchases missing");
+  benchmark::DoNotOptimize(bought);
+}
+
+void TeamProfileBoosterPurchases(benchmark::State& state) { Purchases(state, true); }
+void TeamProfileDirectPurchases(benchmark::State& state) { Purchases(state, false); }
+BENCHMARK(TeamProfileBoosterPurchases)->Name("TeamProfile/BoosterPurchases")->Unit(benchmark::kMillisecond);
+BENCHMARK(TeamProfileDirectPurchases)->Name("TeamProfile/DirectPurchases")->Unit(benchmark::kMillisecond);
 
 }  // namespace

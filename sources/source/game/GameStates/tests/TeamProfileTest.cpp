@@ -6,8 +6,10 @@
 // level-up panel's states and its button lock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,12 @@
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
+#include "GameStates/RunScreensService.h"
+#include "Profile/CurrencyManager.h"
+#include "Rewards/RewardsManager.h"
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GUI/HUD/HudText.h"
 #include "GameStates/GS_LevelSelect.h"
@@ -1071,3 +1078,285 @@ TEST_F(MissionInfoPopUpTest, PlayOpensTheTeamScreenInMissionModeWhosePlayLoadsTh
 }
 
 }  // namespace
+
+// ---- the actions
+
+namespace {
+
+class TeamActionsTest : public TeamProfileTest {
+ protected:
+  TeamActionsTest() {
+    buddiesManager_.Init(Document("<vexildb/>"));
+    CompleteBuddyUse();
+    h_.AddTexts({{"STR_POPUP_NOT_ENOUGH_CURRENCY_COUNT_BODY", "%s missing"},
+                 {"STR_MESSAGE_CHARACTER_LEVEL_UP", "%s reached level %d"},
+                 {"STR_CHAR_NAME_VEXIL", "Vexil the Swift"}});
+  }
+  // The profile's currencies, the process-wide ones the screen pays with.
+  static CurrencyManager& Currencies() { return *CurrencyManager::Instance(); }
+  void SetBalance(std::int32_t amount) { Currencies().SetAmount(CurrencyManager::kSoftCurrency, amount, 0); }
+  std::int32_t Balance() { return Currencies().GetAmount(CurrencyManager::kSoftCurrency); }
+  std::int32_t LastReason() {
+    const auto& history = Currencies().GetHistory();
+    return history.empty() ? -1 : CurrencyManager::ReasonOf(*history.back());
+  }
+  // The index of the booster card of a kind, as its click target is named.
+  static std::string CardOf(const GS_TeamProfile& team, std::int32_t kind) {
+    for (const BoosterItemCard& card : team.boosterCards)
+      if (card.type == kind) return std::string(card.root->GetName().View());
+    ADD_FAILURE() << "no card of kind " << kind;
+    return "0";
+  }
+  void Centre(GS_TeamProfile& team, std::int32_t character) {
+    team.carousel.coverFlow->SetCenteredItem(GS_TeamProfile::kCentreCard + character, 0);
+    team.RefreshSlots();
+  }
+  // The pop-ups queued so far of a kind.
+  std::vector<ScreenHarness::PopUp> PopUpsOfKind(std::int32_t kind) {
+    std::vector<ScreenHarness::PopUp> found;
+    for (const ScreenHarness::PopUp& popUp : h_.PopUps())
+      if (static_cast<const GS_PopUp*>(popUp.screen.get())->Kind() == kind) found.push_back(popUp);
+    return found;
+  }
+
+  BuddiesManager buddiesManager_;
+  PopUpGate gate_;
+};
+
+}  // namespace
+
+TEST_F(TeamActionsTest, APurchasePaysAndDeliversTogetherOrShowsTheShortfallAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::int32_t price;
+    std::int32_t reason;
+    std::function<void(GS_TeamProfile&)> prepare;
+    std::function<void(GS_TeamProfile&)> buy;
+    std::function<std::int32_t(GS_TeamProfile&)> delivered;  // what the purchase gives, as a number
+  };
+  const Case cases[] = {
+      {"booster", 1500, 7, [](GS_TeamProfile& t) { t.OnBoosterCard(CardOf(t, 0)); },
+       [](GS_TeamProfile& t) { t.OnBoosterBuy(); }, [this](GS_TeamProfile&) { return Magnets(); }},
+      {"buddy", 12000, 13, [](GS_TeamProfile& t) { t.buddyInfo.buddy = 3; }, [](GS_TeamProfile& t) { t.OnBuddyBuy(); },
+       [this](GS_TeamProfile&) { return buddiesManager_.IsBuddyUnlocked(3) ? 1 : 0; }},
+      {"level-up", 100, 12, [this](GS_TeamProfile& t) { Centre(t, CharactersManager::kVexil); },
+       [](GS_TeamProfile& t) { t.OnLevelUp(); },
+       [this](GS_TeamProfile&) { return roster_.GetCharacterLevel(CharactersManager::kVexil) - 1; }},
+      {"character", 12500, 11, [this](GS_TeamProfile& t) { Centre(t, CharactersManager::kLissik); },
+       [](GS_TeamProfile& t) { t.OnBuyCharacter(); },
+       [this](GS_TeamProfile&) { return roster_.IsCharacterOwned(CharactersManager::kLissik) ? 1 : 0; }},
+  };
+  const auto team = Open();
+  h_.Frame();
+  for (const Case& c : cases) {
+    for (const bool funded : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (funded ? " funded" : " short"));
+      h_.TakePopUps();
+      c.prepare(*team);
+      const std::int32_t before = c.delivered(*team);
+      SetBalance(funded ? c.price + 7 : c.price - 40);
+      const std::int32_t sounds = h_.Emitters("ui_buy");
+      c.buy(*team);
+      if (funded) {
+        EXPECT_EQ(Balance(), 7);
+        EXPECT_EQ(LastReason(), c.reason);
+        EXPECT_EQ(c.delivered(*team), before + 1);
+        EXPECT_EQ(h_.Emitters("ui_buy"), sounds + 1);
+        EXPECT_TRUE(PopUpsOfKind(GS_PopUpNotEnoughCurrency::kKind).empty());
+      } else {
+        EXPECT_EQ(Balance(), c.price - 40);
+        EXPECT_EQ(c.delivered(*team), before);
+        EXPECT_EQ(h_.Emitters("ui_buy"), sounds);
+        const auto shown = PopUpsOfKind(GS_PopUpNotEnoughCurrency::kKind);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].priority, 14);
+        EXPECT_EQ(std::string(static_cast<const GS_PopUpMessage*>(shown[0].screen.get())->Message().View()),
+                  "40 missing");
+      }
+    }
+  }
+}
+
+TEST_F(TeamActionsTest, ABoosterBoughtForAFullSlotIsPaidAndKeptWithoutRaisingTheSlot) {
+  const auto team = Open();
+  h_.Frame();
+  inventory_.AddItem(ItemBooster(1, 1));
+  team->boosterInfo.type = 1;
+  team->AddBoosterToSlots(1, -1);
+  TeamBoosterSlot& slot = team->boosterSlots[0];
+  ASSERT_EQ(slot.type, 1);
+  ASSERT_EQ(slot.count, slot.capacity) << "level 1: one booster a slot";
+  team->OnBoosterCard(CardOf(*team, 1));
+  BoosterItemCard& card = team->boosterCards[*team->selectedBoosterCard];
+  ASSERT_EQ(card.available, 0);
+  SetBalance(1000);
+  team->OnBoosterBuy();
+  EXPECT_EQ(Balance(), 750);
+  EXPECT_EQ(inventory_.GetItemCount(ItemBooster(1)), 2);
+  EXPECT_EQ(slot.count, 1) << "the slot count stays";
+  EXPECT_EQ(card.available, 1) << "the card shows one more";
+}
+
+TEST_F(TeamActionsTest, EquipWithEverySlotFullShowsTheReplaceMarksAndATapPutsOneBoosterThere) {
+  // Lissik owned: two Hero characters open two slots.
+  roster_.UnlockCharacter(CharactersManager::kLissik, false);
+  const auto team = Open();
+  h_.Frame();
+  std::size_t open = 0;
+  for (const TeamBoosterSlot& slot : team->boosterSlots) open += slot.IsOpen() ? 1 : 0;
+  ASSERT_EQ(open, 2u);
+  inventory_.AddItem(ItemBooster(0, 1));
+  inventory_.AddItem(ItemBooster(1, 1));
+  inventory_.AddItem(ItemBooster(2, 3));
+  for (const std::int32_t kind : {0, 1}) {
+    team->boosterInfo.type = kind;
+    team->AddBoosterToSlots(kind, -1);
+  }
+  ASSERT_EQ(team->boosterSlots[1].type, 1);
+  // Into the boosters tab, then the Invincible card and equip: no room.
+  team->OnBoostersTab();
+  h_.Frames(30);
+  ASSERT_EQ(team->panelState, GS_TeamProfile::kBoostersTab);
+  team->OnBoosterCard(CardOf(*team, 2));
+  team->OnBoosterEquip();
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(Visible(team->boosterSlots[i].replaceMark)) << i;
+  EXPECT_TRUE(Visible(team->boosterInfo.equipBlocker));
+  team->OnBoosterSlot("1");
+  EXPECT_EQ(team->boosterSlots[1].type, 2);
+  EXPECT_EQ(team->boosterSlots[1].count, 1);
+  EXPECT_EQ(team->boosterSlots[0].type, 0) << "the other slot keeps its booster";
+  for (const TeamBoosterSlot& slot : team->boosterSlots) EXPECT_FALSE(Visible(slot.replaceMark));
+  BoosterInventory& list = boosters_.GetEquippedBoosters();
+  EXPECT_EQ(list.GetCount(1), 0) << "the replaced Spring left the loadout";
+  EXPECT_EQ(list.GetCount(2), 1);
+}
+
+TEST_F(TeamActionsTest, ATapOnTheSelectedSlotDoesNothingAndBadTargetsAreIgnored) {
+  const auto team = Open();
+  h_.Frame();
+  team->OnBoosterSlot("0");
+  EXPECT_EQ(team->selectedBoosterSlot, 0);
+  EXPECT_EQ(team->nextPanelState, GS_TeamProfile::kBoostersTab);
+  h_.Frames(30);
+  ASSERT_EQ(team->panelState, GS_TeamProfile::kBoostersTab);
+  const std::int32_t sounds = h_.Emitters("ui_tapBooster");
+  team->OnBoosterSlot("0");
+  EXPECT_EQ(h_.Emitters("ui_tapBooster"), sounds) << "no sound";
+  EXPECT_EQ(team->panelState, GS_TeamProfile::kBoostersTab);
+
+  testkit::LogCapture log;
+  for (const char* target : {"12x", "999", "", "-1", "1 "}) {
+    SCOPED_TRACE(target);
+    const std::optional<std::size_t> cardBefore = team->selectedBoosterCard;
+    team->OnBoosterSlot(target);
+    team->OnBoosterSlotRemove(target);
+    team->OnBoosterCard(target);
+    team->OnBuddySlot(target);
+    team->OnBuddySlotRemove(target);
+    team->OnBuddyCard(target);
+    EXPECT_EQ(team->selectedBoosterSlot, 0);
+    EXPECT_EQ(team->selectedBoosterCard, cardBefore);
+  }
+  EXPECT_EQ(h_.Emitters("ui_tapBooster"), sounds);
+  EXPECT_GE(log.Count("names no"), 30u);
+  // A real click reaches the handler through the renamed target.
+  EXPECT_EQ(std::string(team->boosterSlots[1].btnSlot->GetName().View()), "1");
+  EXPECT_EQ(std::string(team->boosterCards[2].root->GetName().View()), "2");
+}
+
+TEST_F(TeamActionsTest, TheCarouselWrapsBetweenItsFirstAndLastCards) {
+  const auto team = Open();
+  h_.Frame();
+  CoverFlowContainer& flow = *team->carousel.coverFlow;
+  const struct {
+    std::int32_t from;
+    bool next;
+    std::int32_t to;
+  } cases[] = {{0, false, 101}, {101, true, 0}, {45, true, 46}, {45, false, 44}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    flow.SetCenteredItem(c.from, 0);
+    h_.Frame();
+    ASSERT_EQ(flow.GetCenteredItem(), c.from);
+    c.next ? team->OnNextCharacter() : team->OnPrevCharacter();
+    EXPECT_TRUE(flow.IsCentring());
+    c.next ? team->OnNextCharacter() : team->OnPrevCharacter();  // ignored while it scrolls
+    h_.Frames(40);
+    EXPECT_EQ(flow.GetCenteredItem(), c.to);
+  }
+}
+
+TEST_F(TeamActionsTest, LevelUpAtTheMaximumOnlyClosesThePanelAndTheCongratulationNamesTheNewLevel) {
+  const auto team = Open();
+  h_.Frame();
+  Centre(*team, CharactersManager::kVexil);
+  SetBalance(100000);
+  team->OnLevelUp();
+  const auto congrats = PopUpsOfKind(31);
+  ASSERT_EQ(congrats.size(), 1u);
+  EXPECT_EQ(congrats[0].priority, 9);
+  const auto* message = static_cast<const GS_PopUpMessage*>(congrats[0].screen.get());
+  EXPECT_EQ(std::string(message->Message().View()), "Vexil the Swift reached level 2");
+  EXPECT_EQ(std::string(message->Caption().View()), "$STR_CONGRATS");
+
+  for (std::int32_t i = 0; i < 3; ++i) roster_.LevelUp(CharactersManager::kVexil);
+  ASSERT_TRUE(roster_.IsMaxLevel(CharactersManager::kVexil));
+  team->boosterInfo.root->SetVisible(true);
+  const std::int32_t balance = Balance();
+  const std::int32_t sounds = h_.Emitters("ui_buy");
+  h_.TakePopUps();
+  team->OnLevelUp();
+  EXPECT_FALSE(team->boosterInfo.root->IsVisible()) << "the open panel closes";
+  EXPECT_EQ(Balance(), balance);
+  EXPECT_EQ(h_.Emitters("ui_buy"), sounds);
+  EXPECT_TRUE(h_.PopUps().empty());
+}
+
+TEST_F(TeamActionsTest, ALevelUpThatIsShortClosesThePanelAndShowsThePopUp) {
+  const auto team = Open();
+  h_.Frame();
+  Centre(*team, CharactersManager::kVexil);
+  SetBalance(30);
+  team->buddyInfo.root->SetVisible(true);
+  team->OnLevelUp();
+  EXPECT_FALSE(team->buddyInfo.root->IsVisible());
+  EXPECT_EQ(roster_.GetCharacterLevel(CharactersManager::kVexil), 1);
+  ASSERT_EQ(PopUpsOfKind(GS_PopUpNotEnoughCurrency::kKind).size(), 1u);
+  EXPECT_TRUE(PopUpsOfKind(31).empty());
+}
+
+TEST_F(TeamActionsTest, BuyingACharacterRebuildsTheCarouselAndRevealsIt) {
+  RunScreensService service;
+  RewardsManager rewards(service);
+  const auto team = Open();
+  h_.Frame();
+  Centre(*team, CharactersManager::kLissik);
+  const auto card = team->carousel.coverFlow->GetChildAt(GS_TeamProfile::kCentreCard + CharactersManager::kLissik);
+  SetBalance(12500);
+  team->OnBuyCharacter();
+  ASSERT_TRUE(roster_.IsCharacterOwned(CharactersManager::kLissik));
+  EXPECT_EQ(team->carousel.coverFlow->GetChildCount(), static_cast<std::uint32_t>(GS_TeamProfile::kCardCount));
+  EXPECT_NE(team->carousel.coverFlow->GetChildAt(GS_TeamProfile::kCentreCard + CharactersManager::kLissik), card)
+      << "the cards were made again";
+  EXPECT_EQ(team->carousel.coverFlow->GetCenteredItem(), GS_TeamProfile::kCentreCard + roster_.GetCurrentCharacterId())
+      << "centred again on the roster's current character";
+  const auto reveals = PopUpsOfKind(GS_PopUpCharacterReveal::kPopUpKind);
+  ASSERT_EQ(reveals.size(), 1u);
+  EXPECT_EQ(static_cast<const GS_PopUpCharacterReveal*>(reveals[0].screen.get())->characterId,
+            CharactersManager::kLissik);
+}
+
+TEST_F(TeamActionsTest, BackBeforeTheBuddyUseChapterIsRefusedWithItsLine) {
+  profiles_.GetProfile()->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), false);
+  const auto team = Open();
+  h_.Frame();
+  testkit::LogCapture log;
+  team->Close(kiv::String());
+  h_.Frame();
+  EXPECT_EQ(log.Count("You cannot go back at this stage."), 1u);
+  EXPECT_TRUE(h_.Closing(0).empty());
+  CompleteBuddyUse();
+  team->UpdateTutorialLock();
+  team->Close(kiv::String());
+  EXPECT_EQ(h_.Closing(0), std::vector<std::int32_t>{GS_TeamProfile::kStateId});
+}

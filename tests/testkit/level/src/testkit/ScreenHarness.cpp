@@ -74,7 +74,9 @@ ScreenHarness::ScreenHarness() {
                                                                {"ui_select", 0.05, 660, false, false},
                                                                {"ui_menuSlideIn", 0.05, 550, false, false},
                                                                {"ui_back", 0.05, 330, false, false},
-                                                               {"ui_playMission", 0.05, 770, false, false}});
+                                                               {"ui_playMission", 0.05, 770, false, false},
+                                                               {"ui_buy", 0.05, 990, false, false},
+                                                               {"ui_tapBooster", 0.05, 605, false, false}});
   g_current = this;
 }
 

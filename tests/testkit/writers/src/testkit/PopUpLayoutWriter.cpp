@@ -489,6 +489,77 @@ std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string
       .Bytes();
 }
 
+std::string GachaRewardNode(const PopUpLayoutStyle& style) {
+  const auto item = [&](const std::string& name) {
+    WickNode types("StackContainer", "mc_types");
+    types.properties.Numbers("MinSize", {90 * style.unit, 70 * style.unit}).Numbers("StretchFactor", {0});
+    for (const char* kind : {"soft_currency", "hard_currency", "char_card", "buddy_card", "booster", "energy",
+                             "energy_tle", "bonus_egg_fragment"}) {
+      WickNode box("VerticalContainer", kind);
+      WickNode icon("Movie", "m_icon");
+      icon.properties.Numbers("MinSize", {40 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
+      WickNode slot("StackContainer", "mc_icon_slot");
+      slot.properties.Numbers("MinSize", {40 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
+      WickNode marks("HorizontalContainer", "marks");
+      marks.children = {Label(style, "m_active", "", 10).Bytes(), Label(style, "m_passive", "", 10).Bytes()};
+      box.children = {std::string(kind) == "buddy_card" ? slot.Bytes() : icon.Bytes(),
+                      Label(style, "txt_lbl", "", 20).Bytes(), marks.Bytes()};
+      types.children.push_back(box.Bytes());
+    }
+    WickNode count("StackContainer", "mc_count");
+    count.properties.Numbers("StretchFactor", {0});
+    count.children = {Label(style, "txt_count", "", 20).Bytes()};
+    WickNode root("VerticalContainer", name);
+    root.properties.Numbers("StretchFactor", {0});
+    root.children = {types.Bytes(), count.Bytes()};
+    return root.Bytes();
+  };
+  WickNode one = Row("mc_items_1", {item("item_0")});
+  WickNode two = Row("mc_items_2", {item("item_0"), item("item_1")});
+  WickNode grid("GridContainer", "gc_items");
+  grid.properties.Numbers("ColumnCount", {3}).Numbers("StretchFactor", {1});
+  grid.children = {item("item_0")};
+  return PopUp(style, "reward",
+               {one.Bytes(), two.Bytes(), grid.Bytes(), Row("buttons", {Button(style, "btn_ok").Bytes()}).Bytes()})
+      .Bytes();
+}
+
+std::string GachaLobbyNode(const PopUpLayoutStyle& style) {
+  WickNode tiers("HorizontalContainer", "mc_tiers");
+  tiers.properties.Numbers("StretchFactor", {0});
+  for (const std::string tier : {"good", "great", "super"}) {
+    WickNode box("VerticalContainer", "mc_tier_" + tier);
+    box.children = {Label(style, "txt_tier", "$STR_GACHA_TIER_" + tier, 30).Bytes(),
+                    Button(style, "btn_tier_" + tier, tier).Bytes(),
+                    Button(style, "btn_tier_" + tier + "_info", "?").Bytes()};
+    tiers.children.push_back(box.Bytes());
+  }
+  WickNode egg("StackContainer", "mc_egg_slot");
+  egg.properties.Numbers("MinSize", {60 * style.unit, 60 * style.unit}).Numbers("StretchFactor", {0});
+  WickNode text("StackContainer", "mc_text");
+  text.children = {Label(style, "txt_cooldown", "", 30).Bytes()};
+  WickNode free("HorizontalContainer", "mc_free");
+  free.properties.Numbers("StretchFactor", {0});
+  free.children = {egg.Bytes(), Button(style, "btn_free", "Free").Bytes(), text.Bytes()};
+  WickNode progress("MarginContainer", "mc_progress");
+  progress.properties.Numbers("MinSize", {100 * style.unit, 10 * style.unit}).Numbers("StretchFactor", {0});
+  WickNode items("HorizontalContainer", "mc_items");
+  items.children = {Label(style, "txt_counter", "", 20).Bytes()};
+  WickNode bonus("HorizontalContainer", "mc_bonus");
+  bonus.properties.Numbers("StretchFactor", {0});
+  bonus.children = {Button(style, "btn_bonus", "Bonus").Bytes(), progress.Bytes(), items.Bytes()};
+  WickNode back("StackContainer", "mc_back_btn");
+  back.properties.Numbers("StretchFactor", {0});
+  back.children = {Button(style, "btn_back", "Back").Bytes()};
+  return PopUp(style, "lobby", {tiers.Bytes(), free.Bytes(), bonus.Bytes(), back.Bytes()}, false).Bytes();
+}
+
+std::string GachaFile(const PopUpLayoutStyle& style, const std::vector<std::string>& extraNodes) {
+  std::vector<std::string> nodes = {GachaRewardNode(style), GachaLobbyNode(style)};
+  for (const std::string& node : extraNodes) nodes.push_back(node);
+  return WickFile(nodes, "gacha");
+}
+
 std::string StoryDialogFile(const PopUpLayoutStyle& style) {
   const auto box = [&](const char* name) {
     WickNode body("TextArea", "dialogBody");

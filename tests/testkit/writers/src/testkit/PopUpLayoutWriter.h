@@ -90,6 +90,19 @@ std::string PauseMenuFile(const PopUpLayoutStyle& style, const std::vector<std::
 // "txt_message", the pictures "prr_character" and "prr_character_fade" (pre-rendered references to
 // the frame named, which the image handler fills) and "btn_ok".
 std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string& frameName);
+// "gacha": "reward": "mc_items_1" with "item_0", "mc_items_2" with "item_0" and "item_1", the grid
+// "gc_items" with its template "item_0", and "btn_ok". An item holds "mc_types" with the eight
+// kind containers ("soft_currency", "hard_currency", "char_card", "buddy_card", "booster",
+// "energy", "energy_tle", "bonus_egg_fragment"; each with "m_icon", "txt_lbl", the booster's
+// "m_active" and "m_passive", the buddy card's "mc_icon_slot") and "mc_count" with "txt_count".
+std::string GachaRewardNode(const PopUpLayoutStyle& style);
+// "gacha": "lobby": "mc_tiers" with "mc_tier_good", "mc_tier_great" and "mc_tier_super" (each its
+// buy button "btn_tier_<tier>" and "btn_tier_<tier>_info"), "mc_free" with "btn_free",
+// "mc_egg_slot" and "mc_text" holding "txt_cooldown", "mc_bonus" with "btn_bonus", "mc_progress"
+// and "mc_items" holding "txt_counter", and "mc_back_btn" with "btn_back".
+std::string GachaLobbyNode(const PopUpLayoutStyle& style);
+// The file "gacha" with "reward", "lobby" and the extra nodes.
+std::string GachaFile(const PopUpLayoutStyle& style, const std::vector<std::string>& extraNodes = {});
 // "story_dialog": "default": the portraits' places "mc_char1" and "mc_char2" on either side of the
 // speech boxes "Left" and "Right" (each "dialogTitle" and "dialogBody" on a panel), under them
 // "btn_next" and "mc_skip" with "btn_skip".

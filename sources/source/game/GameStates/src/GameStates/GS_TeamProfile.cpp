@@ -2,6 +2,7 @@
 #include "Profile/AppTrackingManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <string>
 
@@ -23,12 +24,16 @@
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/PopUps/GS_PopUp.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
 #include "GameStates/TutorialHooks.h"
 #include "GameStates/WidgetFind.h"
 #include "Online/CRM/PointcutsMgr.h"
 #include "PreRender/PreRenderManager.h"
 #include "Profile/AchievementNotifier.h"
+#include "Profile/CurrencyManager.h"
+#include "Profile/TrackingMgr.h"
+#include "Rewards/RewardsManager.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/MissionManager.h"
@@ -108,6 +113,11 @@ kiv::String OneDecimal(float value) {
   if (const kiv::LocalizationManager* texts = kiv::LocalizationManager::Instance())
     texts->Formats().QuantityFormat().FormatFloat(out, 1, value);
   return out;
+}
+
+// The click target of a slot or card is named after its index, which its handler reads back.
+void NameAfterIndex(const std::shared_ptr<ButtonContainer>& target, std::int32_t index) {
+  if (target) target->SetName(kiv::SafeFormat("%d", index));
 }
 
 bool AsksForText(std::string_view text) {
@@ -249,17 +259,7 @@ void GS_TeamProfile::OnEnter(std::int32_t) {
 
   // The carousel's cards: card 0 from the scene and its clones.
   if (carousel.coverFlow) {
-    const std::shared_ptr<Widget> first = carousel.coverFlow->FindChild(kiv::String("char_0"));
-    if (first) {
-      SetupCharacterCard(first, 0);
-      for (std::int32_t j = 1; j < kCardCount; ++j) {
-        const std::shared_ptr<Widget> card = first->Clone();
-        card->SetName(kiv::SafeFormat("char_%d", j));
-        carousel.coverFlow->AddChild(card);
-        SetupCharacterCard(card, j % CharactersManager::kCharacterCount);
-        card->SetVisible(true);
-      }
-    }
+    BuildCarouselCards();
     carousel.coverFlow->SetCenteredItem(kCentreCard + current, 0);
   }
 
@@ -334,6 +334,8 @@ void GS_TeamProfile::BuildBoosterSlots() {
     if (!kiv::IsKindOf<WidgetContainer>(child.get())) continue;
     TeamBoosterSlot slot;
     slot.Bind(static_cast<std::int32_t>(boosterSlots.size()), child);
+    NameAfterIndex(slot.btnSlot, slot.index);
+    NameAfterIndex(slot.btnRemove, slot.index);
     slot.Clear();
     slot.SetSelected(false);
     slot.SetReplaceMark(false);
@@ -350,6 +352,8 @@ void GS_TeamProfile::BuildBuddySlots() {
     if (!kiv::IsKindOf<WidgetContainer>(child.get())) continue;
     TeamBuddySlot slot;
     slot.Bind(static_cast<std::int32_t>(buddySlots.size()), child);
+    NameAfterIndex(slot.btnSlot, slot.index);
+    NameAfterIndex(slot.btnRemove, slot.index);
     slot.Clear();
     slot.SetSelected(false);
     ShowWidget(slot.replaceMark, false);
@@ -413,6 +417,7 @@ void GS_TeamProfile::BuildBoosterGrid() {
     if (!info || info->skill || (kind == kTimeFreeze && timeFreezeHidden)) continue;
     BoosterItemCard card;
     card.Bind(n, newCard(n));
+    NameAfterIndex(card.root, n);
     if (card.root) {
       card.type = kind;
       if (!info->iconButton.IsEmpty()) {
@@ -437,6 +442,7 @@ void GS_TeamProfile::BuildBoosterGrid() {
   for (std::int32_t spare = 0; spare < kSpareCards; ++spare, ++n) {
     BoosterItemCard card;
     card.Bind(n, newCard(n));
+    NameAfterIndex(card.root, n);
     card.SetEmpty();
     ShowWidget(card.root, false);
     boosterCards.push_back(std::move(card));
@@ -461,6 +467,7 @@ void GS_TeamProfile::BuildBuddyGrid() {
     for (const BuddyEntity* buddy : buddies->Registered()) {
       BuddyItemCard card;
       card.Bind(n, newCard(n));
+      NameAfterIndex(card.root, n);
       card.SetBuddy(buddy->Entity::GetName());
       buddyCards.push_back(std::move(card));
       ++n;
@@ -469,6 +476,7 @@ void GS_TeamProfile::BuildBuddyGrid() {
   for (std::int32_t spare = 0; spare < kSpareCards; ++spare, ++n) {
     BuddyItemCard card;
     card.Bind(n, newCard(n));
+    NameAfterIndex(card.root, n);
     card.SetPlaceholder();
     ShowWidget(card.root, false);
     buddyCards.push_back(std::move(card));
@@ -497,8 +505,10 @@ bool GS_TeamProfile::HandleEvent(EventRecord& event) {
 
 void GS_TeamProfile::Update(std::uint32_t ms) {
   GS_TopBar::Update(ms);
-  if (panelState == kTransition && awaitedSequence && !awaitedSequence->IsCycled() &&
-      awaitedSequence->GetElapsed() >= awaitedSequence->GetDuration()) {
+  // A scene without the awaited sequence ends the slide at once rather than never.
+  if (panelState == kTransition &&
+      (!awaitedSequence ||
+       (!awaitedSequence->IsCycled() && awaitedSequence->GetElapsed() >= awaitedSequence->GetDuration()))) {
     panelState = nextPanelState;
     awaitedSequence.reset();
   }
@@ -525,30 +535,30 @@ void GS_TeamProfile::BindButtons() {
   ConnectClick(btnBuddiesClose, [this] { OnBuddiesTabClose(); });
   ConnectClick(btnPrevChar, [this] { OnPrevCharacter(); });
   ConnectClick(btnNextChar, [this] { OnNextCharacter(); });
-  // Each slot's and card's handler knows its index.
+  // A slot's or card's handler reads its index from the click target's name.
+  const auto byName = [this](const std::shared_ptr<ButtonContainer>& button,
+                             void (GS_TeamProfile::*handler)(std::string_view)) {
+    if (!button) return;
+    const std::weak_ptr<ButtonContainer> target = button;
+    ConnectClick(button, [this, target, handler] {
+      if (const std::shared_ptr<ButtonContainer> sender = target.lock()) (this->*handler)(sender->GetName().View());
+    });
+  };
   for (TeamBoosterSlot& slot : boosterSlots) {
-    const std::int32_t i = slot.index;
-    ConnectClick(slot.btnSlot, [this, i] { OnBoosterSlot(i); });
-    ConnectClick(slot.btnRemove, [this, i] { OnBoosterSlotRemove(i); });
+    byName(slot.btnSlot, &GS_TeamProfile::OnBoosterSlot);
+    byName(slot.btnRemove, &GS_TeamProfile::OnBoosterSlotRemove);
     if (slot.type == TeamBoosterSlot::kEmpty && slot.container && slot.IsOpen()) Enable(slot.btnSlot, tutorialUnlocked);
   }
   for (TeamBuddySlot& slot : buddySlots) {
-    const std::int32_t i = slot.index;
-    ConnectClick(slot.btnSlot, [this, i] { OnBuddySlot(i); });
-    ConnectClick(slot.btnRemove, [this, i] { OnBuddySlotRemove(i); });
+    byName(slot.btnSlot, &GS_TeamProfile::OnBuddySlot);
+    byName(slot.btnRemove, &GS_TeamProfile::OnBuddySlotRemove);
     if (slot.buddyName.IsEmpty()) Enable(slot.btnSlot, tutorialUnlocked);
   }
-  for (const BoosterItemCard& card : boosterCards) {
-    const std::int32_t i = card.index;
-    ConnectClick(card.root, [this, i] { OnBoosterCard(i); });
-  }
+  for (const BoosterItemCard& card : boosterCards) byName(card.root, &GS_TeamProfile::OnBoosterCard);
   ConnectClick(boosterInfo.btnBuy, [this] { OnBoosterBuy(); });
   ConnectClick(boosterInfo.btnEquip, [this] { OnBoosterEquip(); });
   ConnectClick(boosterInfo.btnEquipped, [this] { OnBoosterEquipped(); });
-  for (const BuddyItemCard& card : buddyCards) {
-    const std::int32_t i = card.index;
-    ConnectClick(card.root, [this, i] { OnBuddyCard(i); });
-  }
+  for (const BuddyItemCard& card : buddyCards) byName(card.root, &GS_TeamProfile::OnBuddyCard);
   ConnectClick(buddyInfo.btnBuy, [this] { OnBuddyBuy(); });
   ConnectClick(buddyInfo.btnEquip, [this] { OnBuddyEquip(); });
   ConnectClick(boosterInfo.btnClose, [this] { OnBoosterInfoClose(); });
@@ -776,11 +786,6 @@ void GS_TeamProfile::OnCarouselChanged() {
 
 // ---- handlers
 
-void GS_TeamProfile::NotYet(const char* action) {
-  Sound("sfx_ui_select");
-  KIV_LOG(kiv::kLogInfo, "[GS_TeamProfile] %s is not there yet", action);
-}
-
 void GS_TeamProfile::OnMissionInfo() {
   auto info = std::make_shared<GS_PopUpMissionInfo>(kiv::String("info"), false);
   if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(info, GS_PopUpMissionInfo::kPriority, kPopUpLayer);
@@ -914,21 +919,275 @@ void GS_TeamProfile::PrepareRunBoosters() {
   for (BoosterItemCard& card : boosterCards)
     if (card.type != BoosterItemCard::kEmpty) card.Refresh();
 }
-void GS_TeamProfile::OnBoostersTab() { NotYet("the boosters tab"); }
-void GS_TeamProfile::OnBuddiesTab() { NotYet("the buddies tab"); }
+
+// ---- the actions
+
+namespace {
+
+constexpr std::int32_t kSpendBooster = 7;
+constexpr std::int32_t kSpendCharacter = 11;
+constexpr std::int32_t kSpendCharacterLevel = 12;
+constexpr std::int32_t kSpendBuddy = 13;
+constexpr std::int32_t kLevelUpPopUpKind = 31;
+constexpr std::int32_t kLevelUpPriority = 9;
+constexpr std::int32_t kNotEnoughCurrencyPriority = 14;
+constexpr std::int32_t kInfoPopUpKind = 4;
+
+bool Visible(const std::shared_ptr<Widget>& widget) { return widget && widget->IsVisible(); }
+
+void ScrollTo(const std::shared_ptr<ScrollContainer>& scroll, const std::shared_ptr<Widget>& child, std::uint32_t ms) {
+  if (scroll && child) scroll->ScrollToChild(child, ms);
+}
+
+// The shop's price of a booster kind; -1 when the shop does not sell it.
+std::int32_t BoosterShopPrice(std::int32_t kind) {
+  const BoosterMgr* boosters = BoosterMgr::Instance();
+  if (!boosters) return -1;
+  const auto found = boosters->Prices().find(kind);
+  return found == boosters->Prices().end() ? -1 : found->second;
+}
+
+// Takes the soft-currency price: 0 when paid, else the missing amount.
+std::int32_t Pay(std::int32_t price, std::int32_t reason) {
+  CurrencyManager* currencies = CurrencyManager::Instance();
+  if (!currencies) return price;
+  return currencies->Spend(CurrencyManager::kSoftCurrency, price, reason, false);
+}
+
+bool RunningChapterIs(std::string_view chapter) { return TutorialHooks::Get().CurrentChapter().View() == chapter; }
+
+void QueuePopUp(const std::shared_ptr<GS_PopUp>& popUp, std::int32_t priority) {
+  if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(popUp, priority, GS_PopUp::kPopUpLayer);
+}
+
+// The localized name of a character for the congratulation (empty for an id beyond the roster).
+kiv::String CharacterDisplayName(std::int32_t character) {
+  static const char* const kNames[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
+                                       "Grumbar", "Umbrax", "Cressa", "Torvek"};
+  if (character < 0 || character >= 9) return kiv::String();
+  std::string upper = kNames[character];
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const kiv::String key = kiv::SafeFormat("STR_CHAR_NAME_%s", upper);
+  return hud_text::Lookup(key.CStr());
+}
+
+}  // namespace
+
+std::optional<std::size_t> GS_TeamProfile::ClickIndex(std::string_view name, std::size_t count, const char* list) {
+  std::size_t value = 0;
+  const char* end = name.data() + name.size();
+  const auto [stop, error] = std::from_chars(name.data(), end, value);
+  if (name.empty() || error != std::errc() || stop != end || value >= count) {
+    KIV_LOG(kiv::kLogWarning, "[GS_TeamProfile] a click from '%.*s' names no %s of %zu; ignored",
+            static_cast<int>(name.size()), name.data(), list, count);
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::int32_t GS_TeamProfile::BoosterArrowColumn(std::int32_t kind) const {
+  for (std::size_t i = 0; i < boosterCards.size(); ++i)
+    if (boosterCards[i].type == kind) return static_cast<std::int32_t>(i % 3);
+  return 0;
+}
+
+const TeamBoosterSlot* GS_TeamProfile::SlotHolding(std::int32_t kind) const {
+  for (const TeamBoosterSlot& slot : boosterSlots)
+    if (slot.type == kind) return &slot;
+  return nullptr;
+}
+
+void GS_TeamProfile::SelectBoosterCardsOf(std::int32_t kind) {
+  for (std::size_t i = 0; i < boosterCards.size(); ++i) {
+    BoosterItemCard& card = boosterCards[i];
+    if (card.type != kind) continue;
+    if (card.root) ShowWidget(card.selected, true);
+    ScrollTo(boosterScroll, card.root, 200);
+    selectedBoosterCard = i;
+  }
+}
+
+void GS_TeamProfile::MarkBuddyCardsOf(const kiv::String& name) {
+  for (BuddyItemCard& card : buddyCards) {
+    if (card.buddyName.IsEmpty() || card.buddyName != name) continue;
+    if (card.root) ShowWidget(card.bgSelected, true);
+    ScrollTo(buddyScroll, card.root, 200);
+  }
+}
+
+void GS_TeamProfile::BringBuddyPanelToFront() {
+  if (!buddyInfo.root) return;
+  const std::shared_ptr<Widget> keep = buddyInfo.root;
+  if (const std::shared_ptr<WidgetContainer> parent = keep->GetParent()) {
+    parent->RemoveChild(keep);
+    parent->AddChild(keep);
+  }
+}
+
+void GS_TeamProfile::ArmTabShown(bool boosters) {
+  const std::shared_ptr<SequenceContainer>& sequence = (boosters ? boostersTab : buddiesTab).seqIn;
+  if (!sequence) return;
+  sequence->OnFinished->DisconnectAll();
+  sequence->OnFinished->Connect([this, boosters](std::shared_ptr<SequenceContainer>) {
+    if (boosters)
+      OnBoosterTabShown();
+    else
+      OnBuddyTabShown();
+  });
+}
+
+void GS_TeamProfile::OnBoosterTabShown() {
+  ShowWidget(boosterInfo.root, true);
+  if (boostersTab.seqIn) boostersTab.seqIn->OnFinished->DisconnectAll();
+}
+
+void GS_TeamProfile::OnBuddyTabShown() {
+  BringBuddyPanelToFront();
+  ShowWidget(buddyInfo.root, true);
+  if (buddiesTab.seqIn) buddiesTab.seqIn->OnFinished->DisconnectAll();
+}
+
+// ---- tabs
+
+void GS_TeamProfile::ShowBoostersTab() {
+  if (panelState == kBuddiesTab) {
+    AttachToSequence(arc, seqLeftToRight, false);
+    AttachToSequence(buddiesTab.inner, buddiesTab.seqOut, false);
+    awaitedSequence = seqLeftToRight;
+  } else if (panelState == kTeamView) {
+    AttachToSequence(arc, seqRightOut, false);
+    awaitedSequence = seqRightOut;
+  }
+  AttachToSequence(buddiesButton.inner, buddiesButton.seqOut, false);
+  AttachToSequence(buddiesBg.inner, buddiesBg.seqOut, false);
+  ShowWidget(buddiesTitle, false);
+  ShowWidget(buddiesDeco, false);
+  ShowWidget(boostersTitle, true);
+  ShowWidget(boostersDeco, true);
+  AttachToSequence(boostersTab.inner, boostersTab.seqIn, false);
+  panelState = kTransition;
+  nextPanelState = kBoostersTab;
+  Enable(btnBoosters, false);
+  Enable(btnBuddies, true);
+  Sound("ui_boosterMenuExpand");
+}
+
+void GS_TeamProfile::ShowBuddiesTab() {
+  if (panelState == kBoostersTab) {
+    AttachToSequence(arc, seqRightToLeft, false);
+    AttachToSequence(boostersTab.inner, boostersTab.seqOut, false);
+    awaitedSequence = seqRightToLeft;
+  } else if (panelState == kTeamView) {
+    AttachToSequence(arc, seqLeftOut, false);
+    awaitedSequence = seqLeftOut;
+  }
+  AttachToSequence(boostersButton.inner, boostersButton.seqOut, false);
+  AttachToSequence(boostersBg.inner, boostersBg.seqOut, false);
+  ShowWidget(boostersTitle, false);
+  ShowWidget(boostersDeco, false);
+  ShowWidget(buddiesTitle, true);
+  ShowWidget(buddiesDeco, true);
+  AttachToSequence(buddiesTab.inner, buddiesTab.seqIn, false);
+  panelState = kTransition;
+  nextPanelState = kBuddiesTab;
+  Enable(btnBoosters, true);
+  Enable(btnBuddies, false);
+  Sound("ui_buddiesMenuExpand");
+}
+
+void GS_TeamProfile::OnBoostersTab() {
+  if (panelState == kTransition) return;
+  CloseBuddyInfo();
+  DeselectBuddySlot();
+  ShowBoostersTab();
+  if (!boosterCards.empty()) ScrollTo(boosterScroll, boosterCards.front().root, 0);
+}
 
 void GS_TeamProfile::OnBoostersTabClose() {
   if (panelState == kTransition) return;
+  CloseBoosterInfo();
+  if (selectedBoosterSlot >= 0 && static_cast<std::size_t>(selectedBoosterSlot) < boosterSlots.size()) {
+    TeamBoosterSlot& slot = boosterSlots[static_cast<std::size_t>(selectedBoosterSlot)];
+    slot.SetSelected(false);
+    slot.RefreshCount();
+  }
+  selectedBoosterSlot = -1;
   ShowTeamView(true, false);
+}
+
+void GS_TeamProfile::OnBuddiesTab() {
+  if (panelState == kTransition) return;
+  CloseBoosterInfo();
+  DeselectBoosterSlot();
+  ShowBuddiesTab();
+  if (!buddyCards.empty()) ScrollTo(buddyScroll, buddyCards.front().root, 0);
+  RefreshBuddyEquippedMarks();
 }
 
 void GS_TeamProfile::OnBuddiesTabClose() {
   if (panelState == kTransition) return;
+  CloseBuddyInfo();
+  if (selectedBuddySlot >= 0 && static_cast<std::size_t>(selectedBuddySlot) < buddySlots.size()) {
+    TeamBuddySlot& slot = buddySlots[static_cast<std::size_t>(selectedBuddySlot)];
+    slot.SetSelected(false);
+    if (slot.buddyName.IsEmpty()) ShowWidget(slot.iconAdd, true);
+  }
+  selectedBuddySlot = -1;
   ShowTeamView(false, false);
 }
 
+// ---- closing helpers
+
+void GS_TeamProfile::CloseBoosterInfo() {
+  ShowWidget(boosterInfo.root, false);
+  for (TeamBoosterSlot& slot : boosterSlots) slot.SetReplaceMark(false);
+  for (BoosterItemCard& card : boosterCards)
+    if (card.root) ShowWidget(card.selected, false);
+  selectedBoosterCard.reset();
+  if (!boosterCards.empty()) ScrollTo(boosterScroll, boosterCards.front().root, 200);
+}
+
+void GS_TeamProfile::CloseBuddyInfo() {
+  ShowWidget(buddyInfo.root, false);
+  for (TeamBuddySlot& slot : buddySlots)
+    if (slot.container) ShowWidget(slot.replaceMark, false);
+  for (BuddyItemCard& card : buddyCards)
+    if (card.root) ShowWidget(card.bgSelected, false);
+  selectedBuddyCard.reset();
+}
+
+void GS_TeamProfile::DeselectBoosterSlot() {
+  if (selectedBoosterSlot < 0 || static_cast<std::size_t>(selectedBoosterSlot) >= boosterSlots.size()) return;
+  TeamBoosterSlot& slot = boosterSlots[static_cast<std::size_t>(selectedBoosterSlot)];
+  slot.SetSelected(false);
+  if (slot.type == TeamBoosterSlot::kEmpty) ShowWidget(slot.iconAdd, slot.IsOpen());
+}
+
+void GS_TeamProfile::DeselectBuddySlot() {
+  if (selectedBuddySlot < 0 || static_cast<std::size_t>(selectedBuddySlot) >= buddySlots.size()) return;
+  TeamBuddySlot& slot = buddySlots[static_cast<std::size_t>(selectedBuddySlot)];
+  slot.SetSelected(false);
+  if (slot.buddyName.IsEmpty()) ShowWidget(slot.iconAdd, true);
+}
+
+void GS_TeamProfile::RefreshBuddyEquippedMarks() {
+  for (BuddyItemCard& card : buddyCards)
+    if (card.root) ShowWidget(card.bgEquipped, false);
+  for (const TeamBuddySlot& slot : buddySlots) {
+    if (slot.buddyName.IsEmpty()) continue;
+    for (BuddyItemCard& card : buddyCards)
+      if (card.buddyName == slot.buddyName) {
+        if (card.root) ShowWidget(card.bgEquipped, true);
+        break;
+      }
+  }
+}
+
+// ---- carousel and character information
+
 void GS_TeamProfile::OnPrevCharacter() {
-  if (panelState == kTransition || !carousel.coverFlow) return;
+  if (panelState == kTransition || !carousel.coverFlow || carousel.coverFlow->IsCentring()) return;
   std::int32_t i = carousel.coverFlow->GetCenteredItem();
   if (i == 0) i = static_cast<std::int32_t>(carousel.coverFlow->GetChildCount());
   const std::int32_t target = i - 1;
@@ -937,26 +1196,509 @@ void GS_TeamProfile::OnPrevCharacter() {
 }
 
 void GS_TeamProfile::OnNextCharacter() {
-  if (panelState == kTransition || !carousel.coverFlow) return;
+  if (panelState == kTransition || !carousel.coverFlow || carousel.coverFlow->IsCentring()) return;
   const std::int32_t i = carousel.coverFlow->GetCenteredItem();
   const std::int32_t target = i + 1 == static_cast<std::int32_t>(carousel.coverFlow->GetChildCount()) ? 0 : i + 1;
   if (btnPlay && !Owned(target % CharactersManager::kCharacterCount)) btnPlay->SetEnabled(false);
   carousel.coverFlow->SetCenteredItem(target, 400);
 }
 
-void GS_TeamProfile::OnBoosterSlot(std::int32_t) { NotYet("choosing a booster slot"); }
-void GS_TeamProfile::OnBoosterSlotRemove(std::int32_t) { NotYet("emptying a booster slot"); }
-void GS_TeamProfile::OnBuddySlot(std::int32_t) { NotYet("choosing a buddy slot"); }
-void GS_TeamProfile::OnBuddySlotRemove(std::int32_t) { NotYet("emptying a buddy slot"); }
-void GS_TeamProfile::OnBoosterCard(std::int32_t) { NotYet("the booster information"); }
-void GS_TeamProfile::OnBoosterBuy() { NotYet("buying a booster"); }
-void GS_TeamProfile::OnBoosterEquip() { NotYet("equipping a booster"); }
-void GS_TeamProfile::OnBoosterEquipped() { NotYet("the equipped booster"); }
-void GS_TeamProfile::OnBuddyCard(std::int32_t) { NotYet("the buddy information"); }
-void GS_TeamProfile::OnBuddyBuy() { NotYet("buying a buddy"); }
-void GS_TeamProfile::OnBuddyEquip() { NotYet("equipping a buddy"); }
-void GS_TeamProfile::OnBoosterInfoClose() { NotYet("closing the booster information"); }
-void GS_TeamProfile::OnBuddyInfoClose() { NotYet("closing the buddy information"); }
-void GS_TeamProfile::OnLevelUp() { NotYet("the character level-up"); }
-void GS_TeamProfile::OnBuyCharacter() { NotYet("buying a character"); }
-void GS_TeamProfile::OnCharacterInfo() { NotYet("the character information"); }
+void GS_TeamProfile::OnCharacterInfo() {
+  if (ChapterRunning() || !carousel.coverFlow) return;
+  const std::int32_t centred = carousel.coverFlow->GetCenteredItem();
+  if (centred < 0) return;
+  TutorialHooks::Get().StartCharacterLevelUpChapter(centred % CharactersManager::kCharacterCount);
+}
+
+// ---- booster slots and cards
+
+void GS_TeamProfile::OnBoosterSlot(std::string_view target) {
+  const std::optional<std::size_t> index = ClickIndex(target, boosterSlots.size(), "booster slot");
+  if (!index) return;
+  if (!BuddyUseCompleted() && !ChapterRunning()) return;
+  TeamBoosterSlot& slot = boosterSlots[*index];
+  if (lastBoosterSlot == index && !Visible(slot.replaceMark) && Visible(slot.bgSelected)) return;
+  if (!slot.container || !slot.IsOpen()) {
+    Sound("ui_locked");
+    slot.SetLocked(true);
+    if (hint) {
+      hint->SetVisible(true);
+      const auto* box = kiv::Cast<WidgetContainer>(hint.get());
+      for (const char* name : {"sc_in", "sc_out"})
+        if (const auto sequence = FindAs<SequenceContainer>(box, name)) {
+          sequence->SetElapsed(0);
+          sequence->Play();
+        }
+    }
+    return;
+  }
+  lastBoosterSlot = index;
+  Sound("ui_tapBooster");
+  if (panelState == kBuddiesTab) {
+    CloseBuddyInfo();
+    DeselectBuddySlot();
+  }
+  const auto slotIndex = static_cast<std::int32_t>(*index);
+  const bool empty = slot.type == TeamBoosterSlot::kEmpty;
+  if (panelState == kTeamView || panelState == kBuddiesTab) {
+    slot.SetSelected(true);
+    selectedBoosterSlot = slotIndex;
+    if (empty) {
+      ShowWidget(slot.iconAdd, false);
+    } else {
+      boosterInfo.SetBooster(slot.type, carousel.selectedCharacter);
+      ShowWidget(boosterInfo.equipBlocker, false);
+      boosterInfo.SetArrow(BoosterArrowColumn(slot.type));
+      boosterInfo.RefreshButtons(&slot);
+      ArmTabShown(true);
+      SelectBoosterCardsOf(slot.type);
+    }
+    ShowBoostersTab();
+  } else if (panelState == kBoostersTab) {
+    if (Visible(slot.replaceMark)) {
+      for (TeamBoosterSlot& each : boosterSlots) each.SetReplaceMark(false);
+      slot.SetBooster(boosterInfo.type);
+      slot.SetCount(1);
+      ShowWidget(boosterInfo.equipBlocker, false);
+      PrepareRunBoosters();
+      boosterInfo.RefreshPrice();
+    } else {
+      DeselectBoosterSlot();
+      CloseBoosterInfo();
+      slot.SetSelected(true);
+      selectedBoosterSlot = slotIndex;
+      if (empty) {
+        ShowWidget(slot.iconAdd, false);
+      } else {
+        boosterInfo.SetBooster(slot.type, carousel.selectedCharacter);
+        ShowWidget(boosterInfo.root, true);
+        boosterInfo.SetArrow(BoosterArrowColumn(slot.type));
+        ShowWidget(boosterInfo.equipBlocker, false);
+        boosterInfo.RefreshButtons(&slot);
+        SelectBoosterCardsOf(slot.type);
+        PrepareRunBoosters();
+      }
+    }
+  }
+  RefreshBoosterViews();
+}
+
+void GS_TeamProfile::OnBoosterSlotRemove(std::string_view target) {
+  const std::optional<std::size_t> index = ClickIndex(target, boosterSlots.size(), "booster slot");
+  if (!index) return;
+  TeamBoosterSlot& slot = boosterSlots[*index];
+  if (slot.container && slot.IsOpen() && slot.type != TeamBoosterSlot::kEmpty) {
+    if (slot.count <= 1) {
+      slot.Clear();
+      ShowWidget(slot.iconAdd, false);
+    } else {
+      slot.SetCount(slot.count - 1);
+    }
+  }
+  if (!slot.container || !slot.IsOpen()) slot.SetLocked(true);
+  SaveBoosterSlots();
+  PrepareRunBoosters();
+  if (selectedBoosterCard && *selectedBoosterCard < boosterCards.size() && IsWidgetShown(boosterInfo.root.get())) {
+    boosterInfo.RefreshPrice();
+    boosterInfo.RefreshButtons(SlotHolding(boosterCards[*selectedBoosterCard].type));
+  }
+  Sound("ui_boosterRemoved");
+  for (BoosterItemCard& card : boosterCards)
+    if (card.type != BoosterItemCard::kEmpty) card.Refresh();
+}
+
+void GS_TeamProfile::OnBoosterCard(std::string_view target) {
+  const std::optional<std::size_t> index = ClickIndex(target, boosterCards.size(), "booster card");
+  if (!index || selectedBoosterCard == index) return;
+  BoosterItemCard& card = boosterCards[*index];
+  Sound("ui_tapBooster");
+  CloseBoosterInfo();
+  if (card.root) ShowWidget(card.selected, true);
+  selectedBoosterCard = index;
+  if (!ChapterRunning()) TutorialHooks::Get().StartBoosterChapter(card.type);
+  boosterInfo.SetBooster(card.type, carousel.selectedCharacter);
+  boosterInfo.SetArrow(static_cast<std::int32_t>(*index % 3));
+  ShowWidget(boosterInfo.root, true);
+  Enable(boosterInfo.btnClose, !RunningChapterIs("SaveTeamProfileBoosterUse"));
+  if (boosterInfo.root) ShowWidget(boosterInfo.equipBlocker, false);
+  const TeamBoosterSlot* holding = SlotHolding(card.type);
+  boosterInfo.RefreshButtons(holding);
+  const bool replacing =
+      selectedBoosterSlot >= 0 && static_cast<std::size_t>(selectedBoosterSlot) < boosterSlots.size() &&
+      boosterSlots[static_cast<std::size_t>(selectedBoosterSlot)].type != TeamBoosterSlot::kEmpty && !holding;
+  boosterInfo.SetEquipLabel(kiv::String(replacing ? "$STR_MENU_REPLACE" : "$STR_MENU_EQUIP"));
+  ScrollTo(boosterScroll, card.root, 200);
+}
+
+void GS_TeamProfile::PlaceBooster(std::int32_t kind) {
+  if (selectedBoosterSlot != -1) {
+    AddBoosterToSlots(kind, selectedBoosterSlot);
+    return;
+  }
+  if (const TeamBoosterSlot* holding = SlotHolding(kind)) {
+    if (holding->count < holding->capacity) AddBoosterToSlots(kind, -1);
+    return;
+  }
+  for (const TeamBoosterSlot& slot : boosterSlots)
+    if (slot.container && slot.IsOpen() && slot.type == TeamBoosterSlot::kEmpty) {
+      AddBoosterToSlots(kind, -1);
+      return;
+    }
+  // No room: the player picks the slot to replace.
+  for (TeamBoosterSlot& slot : boosterSlots)
+    if (slot.container && slot.IsOpen()) slot.SetReplaceMark(true);
+  if (boosterInfo.root) ShowWidget(boosterInfo.equipBlocker, true);
+}
+
+void GS_TeamProfile::AfterBoosterPlacement(std::int32_t kind) {
+  SaveBoosterSlots();
+  if (selectedBoosterCard && *selectedBoosterCard < boosterCards.size()) boosterCards[*selectedBoosterCard].Refresh();
+  boosterInfo.RefreshButtons(SlotHolding(kind));
+  boosterInfo.SetEquipLabel(kiv::String("$STR_MENU_EQUIP"));
+  for (BoosterItemCard& card : boosterCards)
+    if (IsWidgetShown(card.root.get())) card.Refresh();
+  RefreshBoosterViews();
+}
+
+void GS_TeamProfile::OnBoosterBuy() {
+  if (!selectedBoosterCard || *selectedBoosterCard >= boosterCards.size()) return;
+  const std::int32_t kind = boosterCards[*selectedBoosterCard].type;
+  const std::int32_t price = BoosterShopPrice(kind);
+  if (kind == BoosterItemCard::kEmpty || price < 0) {
+    // Paying nothing for a booster the shop does not sell would give it away.
+    KIV_LOG(kiv::kLogError, "[GS_TeamProfile] booster %d has no price; it is not sold", kind);
+    return;
+  }
+  if (const std::int32_t shortfall = Pay(price, kSpendBooster); shortfall != 0) {
+    ShowNotEnoughCurrency(shortfall);
+    return;
+  }
+  Sound("ui_buy");
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigBoosterBought.Emit(kind, price);
+  InventoryMgr* inventory = InventoryMgr::Instance();
+  if (inventory) inventory->AddItem(ItemBooster(kind));
+  if (inventory && inventory->GetItemCount(ItemBooster(kind)) > 0) PlaceBooster(kind);
+  AfterBoosterPlacement(kind);
+}
+
+void GS_TeamProfile::OnBoosterEquip() {
+  if (!selectedBoosterCard || *selectedBoosterCard >= boosterCards.size()) return;
+  const std::int32_t kind = boosterCards[*selectedBoosterCard].type;
+  PlaceBooster(kind);
+  AfterBoosterPlacement(kind);
+}
+
+void GS_TeamProfile::OnBoosterEquipped() {
+  Sound("ui_locked");
+  QueuePopUp(std::make_shared<GS_PopUpMessage>(
+                 PopUpMessageDesc(kiv::String("$STR_MENU_INFO"), kiv::String("$STR_MENU_BOOSTER_MAXED_CAPACITY_INFO")),
+                 nullptr, kInfoPopUpKind),
+             0);
+}
+
+void GS_TeamProfile::OnBoosterInfoClose() {
+  Sound("ui_back");
+  CloseBoosterInfo();
+}
+
+void GS_TeamProfile::OnBuddyInfoClose() {
+  Sound("ui_back");
+  CloseBuddyInfo();
+}
+
+// ---- buddy slots and cards
+
+void GS_TeamProfile::PrepareBuddyPanel(const TeamBuddySlot& slot, bool show) {
+  buddyInfo.SetBuddy(slot.buddyName);
+  if (show) {
+    BringBuddyPanelToFront();
+    ShowWidget(buddyInfo.root, true);
+  } else if (buddyInfo.root) {
+    ShowWidget(buddyInfo.equipBlocker, false);
+  }
+  buddyInfo.SetEquipLabel(hud_text::Lookup("STR_MENU_EQUIPPED"));
+  buddyInfo.RefreshButtons();
+  Enable(buddyInfo.btnEquip, false);
+  std::int32_t column = 0;
+  for (std::size_t i = 0; i < buddyCards.size(); ++i)
+    if (buddyCards[i].buddyName == slot.buddyName) {
+      column = static_cast<std::int32_t>(i % 3);
+      break;
+    }
+  buddyInfo.SetArrow(column);
+  MarkBuddyCardsOf(slot.buddyName);
+}
+
+void GS_TeamProfile::OnBuddySlot(std::string_view target) {
+  const std::optional<std::size_t> index = ClickIndex(target, buddySlots.size(), "buddy slot");
+  if (!index) return;
+  if (!BuddyUseCompleted() && !ChapterRunning()) return;
+  TeamBuddySlot& slot = buddySlots[*index];
+  if (lastBuddySlot == index && !Visible(slot.replaceMark) && Visible(slot.bgActive)) return;
+  if (!slot.container || !slot.IsOpen()) return;
+  lastBuddySlot = index;
+  Sound("ui_tapBooster");
+  if (panelState == kBoostersTab) {
+    CloseBoosterInfo();
+    DeselectBoosterSlot();
+  }
+  const auto slotIndex = static_cast<std::int32_t>(*index);
+  if (panelState == kTeamView || panelState == kBoostersTab) {
+    slot.SetSelected(true);
+    selectedBuddySlot = slotIndex;
+    if (!slot.buddyName.IsEmpty()) {
+      PrepareBuddyPanel(slot, false);
+      ArmTabShown(false);
+    } else {
+      ShowWidget(slot.iconAdd, false);
+    }
+    ShowBuddiesTab();
+    return;
+  }
+  if (panelState != kBuddiesTab) return;
+  if (Visible(slot.replaceMark)) {
+    for (TeamBuddySlot& each : buddySlots)
+      if (each.container) ShowWidget(each.replaceMark, false);
+    slot.SetBuddy(buddyInfo.buddyName);
+    CloseBuddyInfo();
+  } else {
+    CloseBuddyInfo();
+    DeselectBuddySlot();
+    slot.SetSelected(true);
+    selectedBuddySlot = slotIndex;
+    if (slot.buddyName.IsEmpty()) {
+      ShowWidget(slot.iconAdd, false);
+      return;
+    }
+    PrepareBuddyPanel(slot, true);
+  }
+  SaveBuddySlots();
+}
+
+void GS_TeamProfile::OnBuddySlotRemove(std::string_view target) {
+  const std::optional<std::size_t> index = ClickIndex(target, buddySlots.size(), "buddy slot");
+  if (!index) return;
+  TeamBuddySlot& slot = buddySlots[*index];
+  if (slot.container && slot.IsOpen() && !slot.buddyName.IsEmpty()) slot.Clear();
+  if (slot.container && (!slot.iconLocked || IsWidgetShown(slot.iconLocked.get()))) {
+    ShowWidget(slot.iconAdd, false);
+    ShowWidget(slot.iconLocked, true);
+    ShowWidget(slot.iconItem, false);
+    ShowWidget(slot.btnRemove, false);
+  }
+  SaveBuddySlots();
+  ShowWidget(buddyInfo.root, false);
+  RefreshBuddyEquippedMarks();
+  CloseBuddyInfo();
+  Sound("ui_boosterRemoved");
+}
+
+void GS_TeamProfile::OnBuddyCard(std::string_view target) {
+  const std::optional<std::size_t> index = ClickIndex(target, buddyCards.size(), "buddy card");
+  if (!index || selectedBuddyCard == index) return;
+  BuddyItemCard& card = buddyCards[*index];
+  Sound("ui_tapBooster");
+  CloseBuddyInfo();
+  selectedBuddyCard = index;
+  bool equipped = false;
+  for (const TeamBuddySlot& slot : buddySlots)
+    if (!slot.buddyName.IsEmpty() && slot.buddyName == card.buddyName) equipped = true;
+  if (card.root) ShowWidget(card.bgSelected, true);
+  buddyInfo.SetBuddy(card.buddyName);
+  buddyInfo.SetArrow(static_cast<std::int32_t>(*index % 3));
+  BringBuddyPanelToFront();
+  ShowWidget(buddyInfo.root, true);
+  Enable(buddyInfo.btnClose, !RunningChapterIs("SaveTeamProfileBuddyUse"));
+  if (buddyInfo.root) ShowWidget(buddyInfo.equipBlocker, false);
+  buddyInfo.RefreshButtons();
+  ScrollTo(buddyScroll, card.root, 200);
+  if (equipped) {
+    buddyInfo.SetEquipLabel(kiv::String("$STR_MENU_EQUIPPED"));
+    Enable(buddyInfo.btnEquip, false);
+    return;
+  }
+  Enable(buddyInfo.btnEquip, true);
+  const bool replacing = selectedBuddySlot >= 0 && static_cast<std::size_t>(selectedBuddySlot) < buddySlots.size() &&
+                         !buddySlots[static_cast<std::size_t>(selectedBuddySlot)].buddyName.IsEmpty();
+  buddyInfo.SetEquipLabel(kiv::String(replacing ? "$STR_MENU_REPLACE" : "$STR_MENU_EQUIP"));
+}
+
+void GS_TeamProfile::OnBuddyBuy() {
+  for (const TeamBuddySlot& slot : buddySlots)
+    if (Visible(slot.replaceMark)) {
+      CloseBuddyInfo();
+      return;
+    }
+  BuddiesManager* buddies = BuddiesManager::Instance();
+  const BuddyRecord* record = buddies ? buddies->GetRecord(buddyInfo.buddy) : nullptr;
+  if (!record || record->price < 0 || record->price == BuddyRecord::kNoPrice) {
+    KIV_LOG(kiv::kLogError, "[GS_TeamProfile] buddy %d has no price; it is not sold", buddyInfo.buddy);
+    return;
+  }
+  const std::int32_t price = record->price;
+  if (const std::int32_t shortfall = Pay(price, kSpendBuddy); shortfall != 0) {
+    ShowNotEnoughCurrency(shortfall);
+    return;
+  }
+  Sound("ui_buy");
+  buddies->UnlockBuddy(buddyInfo.buddy);
+  for (BuddyItemCard& card : buddyCards)
+    if (!card.buddyName.IsEmpty() && card.buddyName == buddyInfo.buddyName) {
+      card.SetBuddy(card.buddyName);
+      ShowWidget(card.bgSelected, true);
+    }
+  buddyInfo.SetBuddy(buddyInfo.buddyName);
+  buddyInfo.RefreshButtons();
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigBuddyBought.Emit(buddyInfo.buddy, price);
+}
+
+void GS_TeamProfile::OnBuddyEquip() {
+  if (selectedBuddySlot >= 0 && static_cast<std::size_t>(selectedBuddySlot) < buddySlots.size()) {
+    buddySlots[static_cast<std::size_t>(selectedBuddySlot)].SetBuddy(buddyInfo.buddyName);
+    CloseBuddyInfo();
+  } else {
+    TeamBuddySlot* free = nullptr;
+    for (TeamBuddySlot& slot : buddySlots)
+      if (slot.container && slot.IsOpen() && slot.buddyName.IsEmpty()) {
+        free = &slot;
+        break;
+      }
+    if (free) {
+      free->SetBuddy(buddyInfo.buddyName);
+      CloseBuddyInfo();
+    } else {
+      for (TeamBuddySlot& slot : buddySlots)
+        if (slot.container) ShowWidget(slot.replaceMark, true);
+      if (buddyInfo.root) ShowWidget(buddyInfo.equipBlocker, true);
+    }
+  }
+  SaveBuddySlots();
+  RefreshBuddyEquippedMarks();
+  Sound("ui_boosterEquipped");
+}
+
+// ---- the character
+
+void GS_TeamProfile::OnLevelUp() {
+  if (IsWidgetShown(boosterInfo.root.get()))
+    CloseBoosterInfo();
+  else if (IsWidgetShown(buddyInfo.root.get()))
+    CloseBuddyInfo();
+  const std::int32_t character = carousel.selectedCharacter;
+  CharactersManager* roster = Roster();
+  if (!roster || !Owned(character) || roster->IsMaxLevel(character)) return;
+  const CharacterInfo* info = roster->GetCharacterInfo(character);
+  const std::int32_t level = roster->GetCharacterLevel(character);
+  if (!info || level < 1 || static_cast<std::size_t>(level - 1) >= info->upgradePrices.size() ||
+      info->upgradePrices[static_cast<std::size_t>(level - 1)] < 0) {
+    KIV_LOG(kiv::kLogError, "[GS_TeamProfile] character %d has no price for level %d", character, level + 1);
+    return;
+  }
+  const std::int32_t price = info->upgradePrices[static_cast<std::size_t>(level - 1)];
+  if (const std::int32_t shortfall = Pay(price, kSpendCharacterLevel); shortfall != 0) {
+    ShowNotEnoughCurrency(shortfall);
+    return;
+  }
+  Sound("ui_buy");
+  roster->LevelUp(character);
+  levelUpPanel.SetCharacter(character);
+  charDesc.SetCharacter(character);
+  const std::int32_t newLevel = roster->GetCharacterLevel(character);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigCharacterLevelUp.Emit(character, newLevel, price);
+  const kiv::String format = hud_text::Lookup("STR_MESSAGE_CHARACTER_LEVEL_UP");
+  const kiv::String text = kiv::SafeFormat(format.View(), CharacterDisplayName(character), newLevel);
+  QueuePopUp(std::make_shared<GS_PopUpMessage>(PopUpMessageDesc(kiv::String("$STR_CONGRATS"), text), nullptr,
+                                               kLevelUpPopUpKind),
+             kLevelUpPriority);
+  SaveBoosterSlots();
+  ApplyCharacterBoosterSlots(character);
+  RefreshBoosterViews();
+}
+
+void GS_TeamProfile::BuildCarouselCards() {
+  if (!carousel.coverFlow) return;
+  const std::shared_ptr<Widget> first = carousel.coverFlow->FindChild(kiv::String("char_0"));
+  if (!first) return;
+  SetupCharacterCard(first, 0);
+  for (std::int32_t j = 1; j < kCardCount; ++j) {
+    const std::shared_ptr<Widget> card = first->Clone();
+    card->SetName(kiv::SafeFormat("char_%d", j));
+    carousel.coverFlow->AddChild(card);
+    SetupCharacterCard(card, j % CharactersManager::kCharacterCount);
+    card->SetVisible(true);
+  }
+}
+
+void GS_TeamProfile::OnBuyCharacter() {
+  const std::int32_t character = carousel.selectedCharacter;
+  CharactersManager* roster = Roster();
+  const CharacterInfo* info = roster ? roster->GetCharacterInfo(character) : nullptr;
+  if (!info || Owned(character)) return;
+  if (info->unlockPrice < 0) {
+    KIV_LOG(kiv::kLogError, "[GS_TeamProfile] character %d has no price; it is not sold", character);
+    return;
+  }
+  const std::int32_t price = info->unlockPrice;
+  if (const std::int32_t shortfall = Pay(price, kSpendCharacter); shortfall != 0) {
+    ShowNotEnoughCurrency(shortfall);
+    return;
+  }
+  Sound("ui_buy");
+  roster->UnlockCharacter(character, true);
+  TutorialHooks::Get().StartCharacterChapter(character);
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigCharacterBought.Emit(character, price);
+  levelUpPanel.SetCharacter(character);
+  charDesc.SetCharacter(character);
+  boosterInfo.SetBooster(boosterInfo.type, carousel.selectedCharacter);
+  // Every card shows the new ownership: the clones are made again from the first card.
+  if (carousel.coverFlow) {
+    while (carousel.coverFlow->GetChildCount() > 1)
+      carousel.coverFlow->RemoveChild(carousel.coverFlow->GetChildAt(carousel.coverFlow->GetChildCount() - 1));
+    BuildCarouselCards();
+    carousel.coverFlow->SetCenteredItem(kCentreCard + roster->GetCurrentCharacterId(), 0);
+  }
+  RefreshSlots();
+  Enable(btnPlay, missionPlay);
+  RewardData reward;
+  reward.type = RewardData::kCharacterCardKind;
+  reward.character = character;
+  reward.amount = 1;
+  if (RewardsManager* rewards = RewardsManager::Instance()) rewards->ShowRewardNotices({reward});
+  SaveBoosterSlots();
+  ApplyCharacterBoosterSlots(carousel.selectedCharacter);
+  RefreshBoosterViews();
+}
+
+void GS_TeamProfile::ShowNotEnoughCurrency(std::int32_t shortfall) {
+  kiv::String amount;
+  if (const kiv::LocalizationManager* texts = kiv::LocalizationManager::Instance())
+    texts->Formats().QuantityFormat().FormatInt(amount, shortfall);
+  else
+    amount = kiv::SafeFormat("%d", shortfall);
+  QueuePopUp(std::make_shared<GS_PopUpNotEnoughCurrency>(amount), kNotEnoughCurrencyPriority);
+}
+
+// ---- screen operations
+
+void GS_TeamProfile::Close(const kiv::String& argument) {
+  if (!tutorialUnlocked) {
+    LogBackNotAllowed();
+    return;
+  }
+  if (ChapterRunning()) return;
+  SaveBuddySlots();
+  SaveBoosterSlots();
+  GS_TopBar::Close(argument);
+}
+
+void GS_TeamProfile::OnLocaleChanged() {
+  RefreshCurrencyCounters();
+  charDesc.SetCharacter(carousel.selectedCharacter);
+  levelUpPanel.SetCharacter(carousel.selectedCharacter);
+  for (TeamBoosterSlot& slot : boosterSlots) slot.RefreshCount();
+  if (IsWidgetShown(boosterInfo.root.get())) {
+    boosterInfo.SetBooster(boosterInfo.type, carousel.selectedCharacter);
+    boosterInfo.RefreshButtons(SlotHolding(boosterInfo.type));
+  }
+  if (IsWidgetShown(buddyInfo.root.get())) CloseBuddyInfo();
+}

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "GameStates/CharacterLevelUpPanel.h"
@@ -139,21 +140,49 @@ class GS_TeamProfile : public GS_TopBar {
   static void AddCharactersOfType(std::int32_t type, std::vector<std::int32_t>& list);
   // "<zone code>.bmirel" of the current mission's location; empty when it has none.
   static kiv::String MissionScene();
+  // The tab transitions: the arc, the other tab and the tab buttons slide, the titles switch and
+  // the screen waits for the awaited sequence (the slide's end is seen by Update).
+  void ShowBoostersTab();
+  void ShowBuddiesTab();
+  // A panel closed: its root hidden, every replace mark and card selection cleared.
+  void CloseBoosterInfo();
+  void CloseBuddyInfo();
+  // The selected slot's looks cleared; the selection index stays.
+  void DeselectBoosterSlot();
+  void DeselectBuddySlot();
+  // The equipped mark on the card of every buddy the slots hold.
+  void RefreshBuddyEquippedMarks();
+  // The not-enough-currency pop-up with the missing amount in the locale's number format.
+  void ShowNotEnoughCurrency(std::int32_t shortfall);
+  // The end of a tab's slide-in: its information panel appears (one shot).
+  void OnBoosterTabShown();
+  void OnBuddyTabShown();
+  // Back: saves the slots and closes; refused with a log line before the buddy-use chapter, and
+  // ignored while a chapter runs.
+  void Close(const kiv::String& argument) override;
+  void OnLocaleChanged() override;
+
+  // The index a slot or card handler reads from its click target's name: a decimal number below
+  // count. Any other name gives none, with a log line.
+  static std::optional<std::size_t> ClickIndex(std::string_view name, std::size_t count, const char* list);
+
   void OnBoostersTab();
   void OnBoostersTabClose();
   void OnBuddiesTab();
   void OnBuddiesTabClose();
   void OnPrevCharacter();
   void OnNextCharacter();
-  void OnBoosterSlot(std::int32_t slot);
-  void OnBoosterSlotRemove(std::int32_t slot);
-  void OnBuddySlot(std::int32_t slot);
-  void OnBuddySlotRemove(std::int32_t slot);
-  void OnBoosterCard(std::int32_t card);
+  // Slot and card handlers, given the name of the click target (the builder names it after the
+  // slot's or card's index).
+  void OnBoosterSlot(std::string_view target);
+  void OnBoosterSlotRemove(std::string_view target);
+  void OnBuddySlot(std::string_view target);
+  void OnBuddySlotRemove(std::string_view target);
+  void OnBoosterCard(std::string_view target);
   void OnBoosterBuy();
   void OnBoosterEquip();
   void OnBoosterEquipped();
-  void OnBuddyCard(std::int32_t card);
+  void OnBuddyCard(std::string_view target);
   void OnBuddyBuy();
   void OnBuddyEquip();
   void OnBoosterInfoClose();
@@ -211,8 +240,27 @@ class GS_TeamProfile : public GS_TopBar {
   kiv::ScopedConnectionList recommendationConnection;
 
  private:
-  // A handler of the actions still to come: the select sound and a log line naming it.
-  void NotYet(const char* action);
+  // The position of the first booster card of the kind, as an arrow column (0 when none).
+  std::int32_t BoosterArrowColumn(std::int32_t kind) const;
+  // The first slot holding the kind, or null.
+  const TeamBoosterSlot* SlotHolding(std::int32_t kind) const;
+  // Every booster card of the kind shows its selection mark and becomes the selected card, the
+  // grid scrolling to it.
+  void SelectBoosterCardsOf(std::int32_t kind);
+  // Every buddy card of the name shows its selection mark, the grid scrolling to it.
+  void MarkBuddyCardsOf(const kiv::String& name);
+  // The buddy panel drawn last among its siblings.
+  void BringBuddyPanelToFront();
+  // The one-shot handlers of a tab's slide-in end.
+  void ArmTabShown(bool boosters);
+  // The booster purchase's and equip's placement, then the common follow-up.
+  void PlaceBooster(std::int32_t kind);
+  // The buddy panel for a filled slot: the slot's buddy, "equipped", the arrow and the card marks;
+  // shown at once (show) or left for the tab's slide-in.
+  void PrepareBuddyPanel(const TeamBuddySlot& slot, bool show);
+  // Clones cards 1 to 101 from "char_0", card j showing character j mod 9.
+  void BuildCarouselCards();
+  void AfterBoosterPlacement(std::int32_t kind);
   // The booster slots' and cards' lists, built from the scene.
   void BuildBoosterSlots();
   void BuildBuddySlots();

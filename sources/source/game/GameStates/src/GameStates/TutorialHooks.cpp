@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "Characters/CharactersManager.h"
 #include "core/Log.h"
+#include "text/SafeFormat.h"
 
 namespace {
 
@@ -29,6 +31,17 @@ AbsentTutorialHooks g_absent;
 TutorialHooks* g_hooks = nullptr;
 
 }  // namespace
+
+void TutorialHooks::StartBoosterChapter(std::int32_t kind) {
+  static const char* const kNames[] = {"Magnet", "Spring", "Invincible", "TimeFreeze"};
+  if (kind < 0 || kind > 3 || !CurrentChapter().IsEmpty()) return;
+  StartChapter(kiv::SafeFormat("Booster_Type_Save_%s", kNames[kind]));
+}
+
+void TutorialHooks::StartCharacterLevelUpChapter(std::int32_t character) {
+  if (character < 0 || character >= CharactersManager::kCharacterCount || !CurrentChapter().IsEmpty()) return;
+  StartChapter(kiv::SafeFormat("Character_Type_Save_%s", CharactersManager::GetCharacterName(character).CStr()));
+}
 
 void TutorialHooks::Install(TutorialHooks* hooks) { g_hooks = hooks; }
 

@@ -14,6 +14,11 @@ class TutorialHooks {
   virtual void SkipChapter(const kiv::String& chapter, std::int32_t saveProgress) = 0;
   // Starts the chapter of a character (1 to 8) unless it is completed; nothing for the hero (0).
   virtual void StartCharacterChapter(std::int32_t character) = 0;
+  // The chapter "Booster_Type_Save_" and the kind's name (Magnet, Spring, Invincible, TimeFreeze),
+  // unless a chapter runs or the kind is above 3.
+  virtual void StartBoosterChapter(std::int32_t kind);
+  // The chapter "Character_Type_Save_" and the character's name (0 to 8), unless a chapter runs.
+  virtual void StartCharacterLevelUpChapter(std::int32_t character);
   // The running chapter's name; empty while none runs.
   virtual kiv::String CurrentChapter() const = 0;
   // Records the chapter as completed in the profile; the running chapter of that name ends (shown:

@@ -74,10 +74,12 @@ class TrackingMgr {
   kiv::Signal<bool> sigLoading;
   kiv::Signal<> sigGameplayStart;
   kiv::Signal<const StoreProductEntry&> sigStoreProductBought;
-  // The team screen: character type, new level, cost; buddy type, cost; character type, cost.
+  // The team screen: character type, new level, cost; buddy type, cost; character type, cost;
+  // booster kind, cost.
   kiv::Signal<std::int32_t, std::int32_t, std::int32_t> sigCharacterLevelUp;
   kiv::Signal<std::int32_t, std::int32_t> sigBuddyBought;
   kiv::Signal<std::int32_t, std::int32_t> sigCharacterBought;
+  kiv::Signal<std::int32_t, std::int32_t> sigBoosterBought;
   // A character or buddy card the rosters gave the player.
   kiv::Signal<const InventoryItem&> sigCardObtained;
   // Currency item index, amount.
