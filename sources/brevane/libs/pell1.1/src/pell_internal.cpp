@@ -480,11 +480,12 @@ std::int32_t PellEngineInternal::DefaultGroup(std::int32_t group) {
 DataSourceHandle PellEngineInternal::Register(DataSourceObj* source) {
   DataSourceHandle handle;
   TakeSlot(source);
-  if (!sources_.AddNew(source)) {
-    PellDelete(source);
-    return handle;
-  }
+  // As for emitters: the reference is taken before the source thread can see (and collect) it.
   MakeHandle(source, handle);
+  if (!sources_.AddNew(source)) {
+    handle.Clear();
+    PellDelete(source);
+  }
   return handle;
 }
 
@@ -786,15 +787,18 @@ EmitterHandle PellEngineInternal::AddEmitter(EmitterObj* emitter, DataSourceObj*
   EmitterHandle handle;
   TakeSlot(emitter);
   source->RegisterEmitter(emitter->GetId());
+  // The handle holds its reference before the emitter is published: the emitter step collects a
+  // stopped emitter without references, so one published first could be destroyed before the
+  // handle was made.
+  MakeHandle(emitter, handle);
   // Added while the source map is still read-locked: a source that fails meanwhile finds its
   // emitter in the maps when it is destroyed.
   if (!emitters_.AddNew(emitter)) {
+    handle.Clear();
     source->UnregisterEmitter(emitter->GetId());
     emitter->TearDown(driver_.get());
     PellDelete(emitter);
-    return handle;
   }
-  MakeHandle(emitter, handle);
   return handle;
 }
 
