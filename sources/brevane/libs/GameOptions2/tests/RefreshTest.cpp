@@ -225,6 +225,15 @@ TEST_F(Refresh, ErrorsStallsAndRefusalsEndThePassAndChangeNothing) {
     options_.reset();
     ResetProcessObjects();
     StartOptions();
+    if (c.clockStepMs != 0) {
+      // The clock moves only once the request has reached the server: on a loaded machine a
+      // time-out could otherwise end it before it was sent, and the stall would not be shown.
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (AssetMethods().size() == before && std::chrono::steady_clock::now() < limit) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
     ASSERT_TRUE(FramesUntil(9, c.clockStepMs));
     std::vector<std::string> methods = AssetMethods();
     methods.erase(methods.begin(), methods.begin() + static_cast<std::ptrdiff_t>(before));
