@@ -6,20 +6,17 @@
 #include <memory>
 #include <optional>
 
-#include "Entities/Deco.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameStates/GS_Menu.h"
 #include "testkit/GlDriverTest.h"
-#include "scene/Model.h"
 #include "scene/ModelLoader.h"
 #include "testkit/LevelHarness.h"
-#include "testkit/ModelWriter.h"
+#include "testkit/WallLevel.h"
 #include "testkit/PixelCamera.h"
 #include "testkit/ScreenHarness.h"
 #include "video/Painter.h"
 #include "video/View.h"
-#include "video/technique/Material.h"
 
 namespace {
 
@@ -28,33 +25,10 @@ class GlMenuWorld : public testkit::GlTechniquesTest {
   void SetUp() override {
     testkit::GlTechniquesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    File("plain.xml", testkit::kPlainColourTechnique);
-    // A wall of 80 x 80 across the whole view.
-    File("wall.kob", testkit::WriteModel(
-                         testkit::SimpleModel({-40, 0, -40, 40, 0, -40, -40, 0, 40, 40, 0, 40}, {0, 1, 2, 2, 1, 3})));
     harness_ = std::make_unique<testkit::LevelHarness>();
-    testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
-    library.AddTemplate("deco",
-                        {{"Model", testkit::LevelHarness::kText}, {"TexAnimation", testkit::LevelHarness::kText}});
-    testkit::SceneFolder scene("menu");
-    testkit::LevelHarness::AddLevelDef(scene);
-    testkit::SceneBody body;
-    body.name = "wall";
-    body.position[1] = -10.0f;
-    body.params = {testkit::SceneWriter().Header(1).Text("wall.kob").bytes, std::nullopt};
-    scene.AddEntity("deco", testkit::WriteEntityBody(body));
-    ASSERT_TRUE(harness_->Load(library.Bytes(), testkit::WriteSceneFile("menu", scene), false));
-    Deco* wall = harness_->Find<Deco>("wall");
-    ASSERT_NE(wall, nullptr);
-    wall->Activate();
-    kiv::scene::Model* model = wall->GetModel();
-    ASSERT_NE(model, nullptr);
-    for (kiv::video::Material& material : model->materials) {
-      material.SetTechnique(kiv::String("plain.xml"));
-      material.color = 0xFFC89664u;  // (200, 150, 100)
-    }
-    ++model->materialVersion;
-    harness_->Level().SetFarDistance(100.0f);
+    ASSERT_NE(testkit::LoadWallLevel(*harness_, "menu", 0xFFC89664u,  // (200, 150, 100)
+                                     [this](const std::string& name, const std::string& bytes) { File(name, bytes); }),
+              nullptr);
     painter_ = std::make_unique<kiv::video::Painter>(4096, 256, 256);
     harness_->FrameState().painter2D = painter_.get();
     DefaultTarget()->SetClearColor(0.8f, 0.6f, 0.4f, 1.0f);

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "Entities/Deco.h"
 #include "GameLevel/GameLevel.h"
 #include "GameStates/GS_GamePlay.h"
 #include "GameStates/GS_ResultScreen.h"
@@ -18,13 +17,12 @@
 #include "WickLoader/Widgets/LayerStackContainer.h"
 #include "WickLoader/Widgets/TransitionContainer.h"
 #include "mirel/Path.h"
-#include "scene/Model.h"
 #include "scene/ModelLoader.h"
 #include "stream/MemoryStream.h"
 #include "testkit/GlDriverTest.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/LevelHarness.h"
-#include "testkit/ModelWriter.h"
+#include "testkit/WallLevel.h"
 #include "testkit/PixelCamera.h"
 #include "testkit/PopUpLayoutWriter.h"
 #include "video/Painter.h"
@@ -42,32 +40,10 @@ class GlResultScreen : public testkit::GlGuiFixture {
     Layers().GetRoot()->SetSize(Gui().screenSize);
     ScreenRoot::SetLayers(&Layers());
     // The level: a wall of 80 x 80 across the whole view in (200, 150, 100).
-    File("plain.xml", testkit::kPlainColourTechnique);
-    File("wall.kob", testkit::WriteModel(
-                         testkit::SimpleModel({-40, 0, -40, 40, 0, -40, -40, 0, 40, 40, 0, 40}, {0, 1, 2, 2, 1, 3})));
     harness_ = std::make_unique<testkit::LevelHarness>();
-    testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
-    library.AddTemplate("deco",
-                        {{"Model", testkit::LevelHarness::kText}, {"TexAnimation", testkit::LevelHarness::kText}});
-    testkit::SceneFolder scene("run");
-    testkit::LevelHarness::AddLevelDef(scene);
-    testkit::SceneBody body;
-    body.name = "wall";
-    body.position[1] = -10.0f;
-    body.params = {testkit::SceneWriter().Header(1).Text("wall.kob").bytes, std::nullopt};
-    scene.AddEntity("deco", testkit::WriteEntityBody(body));
-    ASSERT_TRUE(harness_->Load(library.Bytes(), testkit::WriteSceneFile("run", scene), false));
-    Deco* wall = harness_->Find<Deco>("wall");
-    ASSERT_NE(wall, nullptr);
-    wall->Activate();
-    kiv::scene::Model* model = wall->GetModel();
-    ASSERT_NE(model, nullptr);
-    for (kiv::video::Material& material : model->materials) {
-      material.SetTechnique(kiv::String("plain.xml"));
-      material.color = 0xFFC89664u;  // (200, 150, 100)
-    }
-    ++model->materialVersion;
-    harness_->Level().SetFarDistance(100.0f);
+    ASSERT_NE(testkit::LoadWallLevel(*harness_, "run", 0xFFC89664u,  // (200, 150, 100)
+                                     [this](const std::string& name, const std::string& bytes) { File(name, bytes); }),
+              nullptr);
     // The result screen: a blue veil at half alpha over the whole screen, a small panel in the
     // middle.
     testkit::ResultScreenLayout layout;
