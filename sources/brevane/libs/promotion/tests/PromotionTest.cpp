@@ -1,11 +1,16 @@
 // The portal's language code and the game-information report's hand-over.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
+
+#include "core/PlatformConfig.h"
 
 #include "promotion/SendInfoBridge.h"
 #include "promotion/XplBridge.h"
+#include "testkit/TempDir.h"
 #include "text/LocalizationManager.h"
+#include "thread/MainThreadQueue.h"
 
 namespace {
 
@@ -26,7 +31,17 @@ TEST(XplBridgeTest, ThePortalGetsTheGamesUpperCaseCodeWithLatinAmericanSpanishAs
 
 TEST(SendInfoBridgeTest, TheReportReachesTheInstalledSender) {
   std::vector<GameInfoReport> sent;
-  SendInfoBridge::SendGameInfo(kiv::String("EN"), "1.0.10", "ZRQN", true, 61523, "https://x/");  // nobody listens
+  // Without a sender a report is composed (its install date written) and queued for sending.
+  testkit::TempDir dir;
+  kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+  const kiv::PlatformConfig saved = config;
+  config.documents = dir.Path().string();
+  config.keychain = (dir.Path() / "keychain").string();
+  SendInfoBridge::SendGameInfo(kiv::String("EN"), "1.0.10", "ZRQN", true, 61523, "http://127.0.0.1:9/");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "dateI"));
+  EXPECT_EQ(kiv::MainThreadQueue::Instance().Pending(), 1u);
+  kiv::MainThreadQueue::Instance().Clear();
+  config = saved;
   SendInfoBridge::SetSender([&sent](const GameInfoReport& r) { sent.push_back(r); });
   SendInfoBridge::SendGameInfo(kiv::String("FR"), "1.0.10", "ZRQI", false, 61523, "https://portal/");
   SendInfoBridge::SetSender(nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "promotion/InGameBrowser.h"
+#include "promotion/SendInfo.h"
 #include "promotion/SendInfoBridge.h"
 #include "promotion/XplBridge.h"
 #include "text/LocalizationManager.h"
@@ -60,7 +61,11 @@ void SendInfoBridge::SendGameInfo(const kiv::String& language, const std::string
   const GameInfoReport report{std::string(language.View()), version, gameCode, resumed, gameNumber, baseUrl};
   KIV_LOG(kiv::kLogInfo, "[SendInfo] game %s %s (%d) language %s resumed %d", report.gameCode.c_str(),
           report.version.c_str(), static_cast<int>(report.gameNumber), report.language.c_str(), resumed ? 1 : 0);
-  if (SenderSlot()) SenderSlot()(report);
+  if (SenderSlot()) {
+    SenderSlot()(report);
+    return;
+  }
+  SendInfo::Start(report.language, version, gameCode, resumed, gameNumber, baseUrl);
 }
 
 void SendInfoBridge::SetSender(Sender sender) { SenderSlot() = std::move(sender); }
