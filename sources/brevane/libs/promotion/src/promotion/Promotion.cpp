@@ -1,6 +1,8 @@
+#include <string>
 #include <utility>
 
 #include "core/Log.h"
+#include "promotion/FreemiumXPL.h"
 #include "promotion/InGameBrowser.h"
 #include "promotion/SendInfo.h"
 #include "promotion/SendInfoBridge.h"
@@ -36,11 +38,31 @@ kiv::String XplBridge::GetLanguageCode() {
   return kiv::String(code);
 }
 
-void XplBridge::SetLanguage() { PortalLanguageSlot() = GetLanguageCode(); }
+XplBridge& XplBridge::GetInstance() {
+  static XplBridge bridge;
+  return bridge;
+}
+
+void XplBridge::SetLanguage() {
+  PortalLanguageSlot() = GetLanguageCode();
+  GetInstance().SetLanguageNative(std::string(PortalLanguageSlot().View()).c_str());
+}
 
 const kiv::String& XplBridge::PortalLanguage() { return PortalLanguageSlot(); }
 
+void XplBridge::Show() {
+  SetLanguage();
+  const InGameBrowser* browser = InGameBrowser::Instance();
+  GetInstance().ShowOnView(-1, browser ? browser->GetConfig().gameVersion.c_str() : "");
+}
+
 void XplBridge::SetParentView(void* view) { ParentViewSlot() = view; }
+
+void XplBridge::ShowOnView(int languageIndex, const char* version) {
+  FreemiumXPL::SharedFreemiumXPL().ShowOnView(ParentViewSlot(), languageIndex, version ? version : "");
+}
+
+void XplBridge::SetLanguageNative(const char* code) { FreemiumXPL::SharedFreemiumXPL().SetLanguage(code ? code : ""); }
 
 InGameBrowser::InGameBrowser() { g_browser = this; }
 

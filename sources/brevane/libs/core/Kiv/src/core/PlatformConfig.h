@@ -142,6 +142,9 @@ struct PlatformConfig {
   std::uint32_t promotionPageTimeoutMs = 15000;
   std::uint32_t promotionSendTimeoutMs = 15000;
   std::vector<std::string> webOpenSchemes;
+  // Address prefixes of the stores' web pages: portal links under them open in the user's browser.
+  std::vector<std::string> promotionStorePrefixes = {"https://store.vantorel.com/", "https://apps.vantorel.com/",
+                                                     "https://play.vantorel.com/"};
   std::uint32_t webAddressMaxBytes = 8192;
 
   // The application's bundle identifier (the keychain's application scope and the service of its
