@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string base = PromotionBaseUrl(text);
   if (!base.empty()) {
     fuzz::Check(base.back() == '/');
-    fuzz::Check(StartsWith(base, "https://") || StartsWith(base, "http://"));
+    const std::string baseScheme = LinkSchemeName(base, base.size());
+    fuzz::Check((baseScheme == "https" || baseScheme == "http") && StartsWith(base.substr(baseScheme.size()), "://"));
   }
 
   if (SendInfo::IsFailedSendLog(text)) {
