@@ -77,7 +77,7 @@ void SendInfo::SetClock(std::function<std::time_t()> clock) { ClockSlot() = std:
 std::string SendInfo::DateText(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
-  char text[32];
+  char text[80];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
