@@ -37,6 +37,8 @@ endif()
 set(BREVANE_ALLOC_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../sources/brevane/libs/core/Kiv/alloc/GlobalAlloc.cpp)
 # Sanitizer defaults compiled into every test, benchmark and fuzz executable.
 set(BREVANE_TEST_SANITIZER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/sanitizer/SanitizerDefaults.cpp)
+# Platform settings every test executable starts with (no test reaches a public address).
+set(BREVANE_TEST_DEFAULTS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/defaults/TestPlatformDefaults.cpp)
 
 # brevane_library(NAME <target> DIRS <src dirs...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
 #                 [INCLUDES <dirs...>] [PREFIX <name> [PREFIX_ROOT <dir>]])
@@ -172,7 +174,7 @@ function(brevane_add_test_dirs)
     if(NOT srcs)
       continue()
     endif()
-    brevane_executable(${lib}_tests ${srcs} ${BREVANE_TEST_SANITIZER_SOURCE})
+    brevane_executable(${lib}_tests ${srcs} ${BREVANE_TEST_SANITIZER_SOURCE} ${BREVANE_TEST_DEFAULTS_SOURCE})
     get_property(extra GLOBAL PROPERTY BREVANE_TEST_LIBS_${lib})
     target_link_libraries(${lib}_tests PRIVATE ${lib} testkit GTest::gtest GTest::gmock GTest::gtest_main ${extra})
     # Tests sit in folders named like the source folders they test; helpers that several of

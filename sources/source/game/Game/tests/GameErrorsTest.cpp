@@ -19,6 +19,7 @@
 #include "Online/CrmConfigMgr.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/MarketingLinks.h"
+#include "core/PlatformConfig.h"
 #include "Online/Tasks/LanguageUpdater.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "crm/CrmManager.h"
@@ -300,7 +301,7 @@ TEST_F(GameErrorsTest, TheGameInfoReportCarriesTheLanguageCodesAndPortal) {
   EXPECT_EQ(sent[0].gameCode, kPhoneGameCode);
   EXPECT_TRUE(sent[0].resumed);
   EXPECT_EQ(sent[0].gameNumber, std::stoi(kNumericGameCode));
-  EXPECT_EQ(sent[0].baseUrl, MarketingLinks::kDefaultPortalUrl);
+  EXPECT_EQ(sent[0].baseUrl, kiv::PlatformConfig::Instance().promotionBaseUrl);
   EXPECT_FALSE(sent[1].resumed);
   EXPECT_EQ(sent[1].baseUrl, "https://site/");
 }

@@ -242,7 +242,7 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   const InGameBrowser::Config& browser = InGameBrowser::Instance()->GetConfig();
   EXPECT_EQ(browser.gameCode, "ZRQN");
   EXPECT_EQ(browser.gameVersion, "1.0.10");
-  EXPECT_EQ(browser.portalUrl, MarketingLinks::kDefaultPortalUrl);
+  EXPECT_EQ(browser.portalUrl, kiv::PlatformConfig::Instance().promotionBaseUrl);
   EXPECT_EQ(browser.rootView, nullptr);
   // The coordinator started once the profile was loaded: both start-ups are queued (without a
   // data-centre host the online one fails at its first frame and waits for its retry).

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Online/MarketingLinks.h"
+#include "core/PlatformConfig.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/TimerManager.h"
 
@@ -26,7 +27,7 @@ TEST(MarketingLinksTest, WithoutAnOnlineClientTheDefaultPortalStays) {
   EXPECT_EQ(MarketingLinks::Instance(), &links);
   links.FetchMarketingSite();
   EXPECT_FALSE(links.known);
-  EXPECT_EQ(links.GetPortalUrl(), MarketingLinks::kDefaultPortalUrl);
+  EXPECT_EQ(links.GetPortalUrl(), kiv::PlatformConfig::Instance().promotionBaseUrl);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Online/MarketingLinks.h"
+#include "core/PlatformConfig.h"
 #include "Online/VersionUpdateMgr.h"
 #include "testkit/OnlineClientFixture.h"
 #include "Profile/ProfileManager.h"
@@ -211,14 +212,14 @@ TEST(MarketingLinksQueryTest, APolishLocaleAsksForEnglishAndEachIdentityStaysOne
 TEST(MarketingLinksQueryTest, WithoutAnOnlineClientTheFormOpensWithEmptyIdentitiesAndTheBaseStays) {
   InGameBrowser browser;
   InGameBrowser::Config config;
-  config.portalUrl = MarketingLinks::kDefaultPortalUrl;
+  config.portalUrl = kiv::PlatformConfig::Instance().promotionBaseUrl;
   browser.Init(config);
   MarketingLinks links;
   links.settingsLocalization = [] { return std::string("pl"); };
   links.OpenWithIdentity();
   EXPECT_EQ(browser.ContactFormsShown(), 1);
   EXPECT_EQ(browser.LastContactQuery(), "&lg=en&initial_hbr_id=&ndid=");
-  EXPECT_EQ(browser.BaseURL(), MarketingLinks::kDefaultPortalUrl);
+  EXPECT_EQ(browser.BaseURL(), kiv::PlatformConfig::Instance().promotionBaseUrl);
 }
 
 // The live online client: the locator's answer names the status and the marketing site.

@@ -1,7 +1,10 @@
+#include <string>
 #include <utility>
 
 #include "core/Log.h"
+#include "promotion/FreemiumXPL.h"
 #include "promotion/InGameBrowser.h"
+#include "promotion/SendInfo.h"
 #include "promotion/SendInfoBridge.h"
 #include "promotion/XplBridge.h"
 #include "text/LocalizationManager.h"
@@ -35,11 +38,31 @@ kiv::String XplBridge::GetLanguageCode() {
   return kiv::String(code);
 }
 
-void XplBridge::SetLanguage() { PortalLanguageSlot() = GetLanguageCode(); }
+XplBridge& XplBridge::GetInstance() {
+  static XplBridge bridge;
+  return bridge;
+}
+
+void XplBridge::SetLanguage() {
+  PortalLanguageSlot() = GetLanguageCode();
+  GetInstance().SetLanguageNative(std::string(PortalLanguageSlot().View()).c_str());
+}
 
 const kiv::String& XplBridge::PortalLanguage() { return PortalLanguageSlot(); }
 
+void XplBridge::Show() {
+  SetLanguage();
+  const InGameBrowser* browser = InGameBrowser::Instance();
+  GetInstance().ShowOnView(-1, browser ? browser->GetConfig().gameVersion.c_str() : "");
+}
+
 void XplBridge::SetParentView(void* view) { ParentViewSlot() = view; }
+
+void XplBridge::ShowOnView(int languageIndex, const char* version) {
+  FreemiumXPL::SharedFreemiumXPL().ShowOnView(ParentViewSlot(), languageIndex, version ? version : "");
+}
+
+void XplBridge::SetLanguageNative(const char* code) { FreemiumXPL::SharedFreemiumXPL().SetLanguage(code ? code : ""); }
 
 InGameBrowser::InGameBrowser() { g_browser = this; }
 
@@ -60,7 +83,11 @@ void SendInfoBridge::SendGameInfo(const kiv::String& language, const std::string
   const GameInfoReport report{std::string(language.View()), version, gameCode, resumed, gameNumber, baseUrl};
   KIV_LOG(kiv::kLogInfo, "[SendInfo] game %s %s (%d) language %s resumed %d", report.gameCode.c_str(),
           report.version.c_str(), static_cast<int>(report.gameNumber), report.language.c_str(), resumed ? 1 : 0);
-  if (SenderSlot()) SenderSlot()(report);
+  if (SenderSlot()) {
+    SenderSlot()(report);
+    return;
+  }
+  SendInfo::Start(report.language, version, gameCode, resumed, gameNumber, baseUrl);
 }
 
 void SendInfoBridge::SetSender(Sender sender) { SenderSlot() = std::move(sender); }

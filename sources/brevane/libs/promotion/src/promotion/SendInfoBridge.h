@@ -1,8 +1,7 @@
 #pragma once
 // SendInfoBridge: sends the game-information report (language, version, game code, whether the
 // game came back to the foreground, numeric game code, portal address) to the promotion server.
-// The report goes through the installed sender; without one (the desktop has no report service)
-// it is only logged.
+// A SendInfo sends the report; a test may install a sender that takes it instead.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +23,6 @@ class SendInfoBridge {
 
   static void SendGameInfo(const kiv::String& language, const std::string& version, const std::string& gameCode,
                            bool resumed, std::int32_t gameNumber, const std::string& baseUrl);
-  // Installs the sender (null: none).
+  // Installs the sender that takes the reports in place of SendInfo (null: none).
   static void SetSender(Sender sender);
 };

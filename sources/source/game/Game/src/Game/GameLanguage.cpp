@@ -15,6 +15,7 @@
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/MarketingLinks.h"
+#include "core/PlatformConfig.h"
 #include "Online/Tasks/Impl/TaskUpdateDeviceInfo.h"
 #include "Online/Tasks/LanguageUpdater.h"
 #include "Online/Tasks/OnlineJobMgr.h"
@@ -84,7 +85,7 @@ void Game::UpdateBrowserLanguage() {
 void Game::SendGameInfoReport(MarketingLinks* links, bool becameActive) {
   XplBridge::SetLanguage();
   if (links) links->FetchMarketingSite();
-  const std::string portal = links ? links->GetPortalUrl() : std::string(MarketingLinks::kDefaultPortalUrl);
+  const std::string portal = links ? links->GetPortalUrl() : kiv::PlatformConfig::Instance().promotionBaseUrl;
   const std::string& gameCode = GameBridge::IsTablet() ? kTabletGameCode : kPhoneGameCode;
   const auto gameNumber = static_cast<std::int32_t>(std::strtol(kNumericGameCode.c_str(), nullptr, 10));
   SendInfoBridge::SendGameInfo(XplBridge::GetLanguageCode(), GetGameVersion(), gameCode, becameActive, gameNumber,

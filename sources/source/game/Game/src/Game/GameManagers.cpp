@@ -313,7 +313,7 @@ void Game::InitManagers() {
     if (musicChannel_) musicChannel_->Resume(kBrowserMusicFade);
   });
   Created("InGameBrowser");
-  XplBridge::SetParentView(GameBridge::GetRootView());
+  XplBridge::GetInstance().SetParentView(GameBridge::GetRootView());
 
   MakeCloudAutoSave();
   Created("CloudAutoSave");

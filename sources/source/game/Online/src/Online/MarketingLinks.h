@@ -1,14 +1,14 @@
 #pragma once
 // MarketingLinks: the address of the maker's marketing site, which the in-game browser and the
 // game-information report use as their base. Until the service locator has named the site, the
-// default portal address stands in.
+// promotion base address of the platform configuration stands in.
 #include <functional>
 #include <string>
 
+#include "core/PlatformConfig.h"
+
 class MarketingLinks {
  public:
-  static constexpr const char* kDefaultPortalUrl = "https://portal.vantorel.com/";
-
   MarketingLinks();
   ~MarketingLinks();
   MarketingLinks(const MarketingLinks&) = delete;
@@ -19,8 +19,8 @@ class MarketingLinks {
   // Until the site is known, looks "marketing_site" up in the online client's last locator answer;
   // a failed or empty lookup keeps the default.
   void FetchMarketingSite();
-  // The site when known, otherwise the default portal address.
-  std::string GetPortalUrl() const { return known ? site : std::string(kDefaultPortalUrl); }
+  // The site when known, otherwise the configured promotion base address.
+  std::string GetPortalUrl() const { return known ? site : kiv::PlatformConfig::Instance().promotionBaseUrl; }
   // Fetches the site and, once it is known, points the in-game browser at it.
   void GetUrl();
   // Opens the in-game browser's contact form with the player's identities (the profile's "hbr_id"

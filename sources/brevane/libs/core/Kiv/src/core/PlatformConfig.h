@@ -133,6 +133,20 @@ struct PlatformConfig {
   // page gets a placeholder in its place. Empty: no page gets it.
   std::vector<std::string> popUpSurveyTokenHosts;
 
+  // The promotion server: its base address, ending in "/" (the portal page, the redirect query and
+  // the game-information report live under it; https, or plain http only to a loopback host, else
+  // nothing is sent), the page-load and send time-outs, the schemes besides http(s) that addresses
+  // handed out by its pages may open in the user's browser, and the longest address a page or an
+  // answer may hand out (bytes; a longer one is refused with a log line).
+  std::string promotionBaseUrl = "https://portal.vantorel.com/";
+  std::uint32_t promotionPageTimeoutMs = 15000;
+  std::uint32_t promotionSendTimeoutMs = 15000;
+  std::vector<std::string> webOpenSchemes;
+  // Address prefixes of the stores' web pages: portal links under them open in the user's browser.
+  std::vector<std::string> promotionStorePrefixes = {"https://store.vantorel.com/", "https://apps.vantorel.com/",
+                                                     "https://play.vantorel.com/"};
+  std::uint32_t webAddressMaxBytes = 8192;
+
   // The application's bundle identifier (the keychain's application scope and the service of its
   // items) and the developer team identifier of the signing configuration (the first part of the
   // access group the maker's games share).
@@ -155,6 +169,9 @@ struct PlatformConfig {
   std::string xmlVariantKey = "amber lanterns guide late ferries home !";
   // DES key text of the CRM manager's action file ("CRMActionData.dat"): 8 ASCII characters.
   std::string crmActionDataKey = "Lk4#vQ9r";
+
+  // DES key text of the promotion server's query strings (8 ASCII characters, the server's own).
+  std::string promotionQueryKey = "r7Kp2xWq";
 
   // XXTEA key of the community events' local store ("EventConfig" in the documents folder).
   std::array<std::uint32_t, 4> socialEventsStoreKey = {0x5e2a91c7u, 0x0b4d6f13u, 0xc8e37a52u, 0x7196d0beu};

@@ -1,0 +1,56 @@
+#pragma once
+// CWebView: one platform web view filling the wrapper, with the forwarding operations the
+// promotion pages use: loading an address, an HTML text or a package file, stopping, running
+// scripts, the user agent, the navigation delegate, script-opened windows, and a hit test.
+#include <memory>
+#include <optional>
+#include <utility>
+#include <string>
+
+#include "webview/WebView.h"
+
+class IOSWebView;
+
+class CWebView {
+ public:
+  // A script's result text; nullopt for no result, a null one or a failing script.
+  using ScriptResult = WebView::ScriptResult;
+
+  // A wrapper around a new platform view over the parent (clear, not opaque, visible); null where
+  // no view can be made (headless, or no parent view).
+  static std::unique_ptr<CWebView> Create(void* parent);
+  explicit CWebView(std::unique_ptr<WebView> view);
+  CWebView(const CWebView&) = delete;
+  CWebView& operator=(const CWebView&) = delete;
+
+  WebView& GetNativeWebView() { return *webview_; }
+  void LoadRequest(const std::string& url) { webview_->LoadUrl(url); }
+  void LoadHTMLString(const std::string& html, const std::string& baseUrl) { webview_->LoadHtmlString(html, baseUrl); }
+  // Loads a file below folder, which the page may read from; false (nothing loaded) when the file
+  // is not below the folder.
+  bool LoadHTMLFile(const std::string& file, const std::string& folder);
+  void StopLoading() { webview_->StopLoading(); }
+  void RunJavaScript(const std::string& script) { webview_->EvaluateScript(script, nullptr); }
+  void EvaluateJavaScript(const std::string& script, ScriptResult done) {
+    webview_->EvaluateScript(script, std::move(done));
+  }
+  void SetUserAgent(const std::string& userAgent) { webview_->SetUserAgent(userAgent); }
+  void EnableOnCreateWindow(bool enable);
+  bool OpenWithModalWebview() const { return openWithModalWebview_; }
+  void SetCustomDelegate(WebViewDelegate* delegate) { webview_->SetDelegate(delegate); }
+  // Detaches the delegate: the page reports nothing any more.
+  void StopNotifications() { webview_->SetDelegate(nullptr); }
+  void SetFrame(const WebViewFrame& frame);
+  const WebViewFrame& Frame() const { return frame_; }
+  // Whether a touch at (x, y) in the wrapper's parent's coordinates hits it: visible, accepting
+  // interaction, alpha 0.01 or more, the point inside the frame, and the event a touch.
+  bool IsHit(int x, int y, bool touchEvent) const;
+
+  IOSWebView* parent = nullptr;  // the embedder that owns the wrapper; not owned
+  std::string modalWebViewParams;
+
+ private:
+  std::unique_ptr<WebView> webview_;
+  WebViewFrame frame_;
+  bool openWithModalWebview_ = false;
+};
