@@ -1,5 +1,5 @@
 // The debug mode's settings file ("go.txt") over arbitrary bytes: flags are on only as the bool
-// true, the spec overrides that apply are integers and texts only, and the user folder never leaves
+// true, the device-fact overrides that apply are integers and texts only, and the user folder never leaves
 // the documents folder.
 #include <unistd.h>
 

@@ -31,7 +31,7 @@ TEST_F(GameOptionsDebugMode, TheSettingsFileFillsTheTablesByKind) {
     const char* settings;  // go.txt; empty: no file
     bool output;           // "enable_debug_output" on
     const char* host;      // "server_host"
-    const char* cores;     // the spec "CORES" afterwards
+    const char* cores;     // the device fact "CORES" afterwards
   };
   const Case cases[] = {
       {"no file", "", false, "localhost", "4"},

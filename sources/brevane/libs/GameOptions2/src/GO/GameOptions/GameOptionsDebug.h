@@ -34,7 +34,7 @@ class GameOptionsDebug {
   std::string Init(const std::string& clientId);
   // Reads "go.txt" of the client's debug folder into the tables.
   void LoadSettings(const std::string& clientId);
-  // Loads a settings text: sections of option values; "override_specs" into the spec overrides,
+  // Loads a settings text: sections of option values; "override_specs" into the device-fact overrides,
   // every other section into the debug table. Nothing for a text that is not a JSON object.
   void LoadSettingsText(const std::string& text);
   // The one-shot configuration: its text, and the file deleted and "have_debug_json" set; empty
