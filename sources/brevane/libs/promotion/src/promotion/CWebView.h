@@ -13,9 +13,6 @@ class IOSWebView;
 
 class CWebView {
  public:
-  // A script's result text; nullopt for no result, a null one or a failing script.
-  using ScriptResult = WebView::ScriptResult;
-
   // A wrapper around a new platform view over the parent (clear, not opaque, visible); null where
   // no view can be made (headless, or no parent view).
   static std::unique_ptr<CWebView> Create(void* parent);
@@ -31,7 +28,8 @@ class CWebView {
   bool LoadHTMLFile(const std::string& file, const std::string& folder);
   void StopLoading() { webview_->StopLoading(); }
   void RunJavaScript(const std::string& script) { webview_->EvaluateScript(script, nullptr); }
-  void EvaluateJavaScript(const std::string& script, ScriptResult done) {
+  // The script's result reaches done as text; nullopt for no result, a null one or a failing script.
+  void EvaluateJavaScript(const std::string& script, WebView::ScriptResult done) {
     webview_->EvaluateScript(script, std::move(done));
   }
   void SetUserAgent(const std::string& userAgent) { webview_->SetUserAgent(userAgent); }
