@@ -11,16 +11,6 @@
 namespace Legal::Encoding {
 namespace {
 
-// The alphabet index of a base64 character, or -1.
-int Base64Index(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -57,7 +47,7 @@ std::int32_t FromBase64(std::string_view text, std::string& out) {
   std::uint32_t group = 0;
   int held = 0;
   for (std::size_t i = 0; i < end; ++i) {
-    const int index = Base64Index(text[i]);
+    const int index = sdkutils::Base64Index(text[i]);
     if (index < 0) return kFailed;
     group = (group << 6) | static_cast<std::uint32_t>(index);
     if (++held == 4) {

@@ -3,10 +3,7 @@
 #include <cstdint>
 
 namespace sdkutils {
-namespace {
-
-// Value of an alphabet character, -1 for anything else.
-int Value(char c) {
+int Base64Index(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
   if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -14,8 +11,6 @@ int Value(char c) {
   if (c == '/') return 63;
   return -1;
 }
-
-}  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
   // Written into a buffer of the final length: no per-character append.
@@ -46,7 +41,7 @@ int Base64Decode(const std::string& text, std::string& output) {
   if (&text == &output) return kBase64SameObject;
   if (text.size() % 4 != 0) return kBase64BadLength;
   for (char c : text) {
-    if (c != '=' && Value(c) < 0) return kBase64BadChar;
+    if (c != '=' && Base64Index(c) < 0) return kBase64BadChar;
   }
   output = Base64DecodeUnchecked(text);
   return kBase64Done;
@@ -58,7 +53,7 @@ std::string Base64DecodeUnchecked(std::string_view text) {
   std::uint32_t acc = 0;
   int have = 0;
   for (char c : text) {
-    const int v = Value(c);
+    const int v = Base64Index(c);
     if (v < 0) break;
     acc = (acc << 6) | static_cast<std::uint32_t>(v);
     if (++have == 4) {

@@ -14,6 +14,9 @@ enum Base64Result : int {
   kBase64BadChar = 3,     // a character other than a letter, digit, "+", "/" or "="
 };
 
+// The alphabet index of a character (0 to 63), -1 for anything else ("=" included).
+int Base64Index(char c);
+
 std::string Base64Encode(std::string_view bytes);
 
 // Checks the text's length and characters, then decodes it into the output.
