@@ -68,6 +68,27 @@ std::int32_t RunAes(std::string_view input, std::string& out, std::string_view k
   return kDone;
 }
 
+// DES in ECB mode over the input zero-padded to whole blocks; deciphering strips the trailing
+// zeros again.
+std::int32_t RunDes(std::string_view input, std::string& out, std::string_view key, bool encrypt) {
+  if (input.empty()) {
+    out.clear();
+    return kDone;
+  }
+  if (key.size() != kDesKeySize) return kBadKey;
+  std::string data(input);
+  data.resize((data.size() + 7) / 8 * 8, '\0');
+  std::string result;
+  const bool ran = encrypt ? sdkutils::DesEcbEncrypt(key, data, result) : sdkutils::DesEcbDecrypt(key, data, result);
+  if (!ran) return kOpenSslError;
+  if (!encrypt) {
+    const std::size_t kept = result.find_last_not_of('\0');
+    result.resize(kept == std::string::npos ? 0 : kept + 1);
+  }
+  out = std::move(result);
+  return kDone;
+}
+
 }  // namespace
 
 std::string CacheKey() {
@@ -106,33 +127,11 @@ std::int32_t XxteaDecrypt(std::string_view input, std::string& out, std::string_
 }
 
 std::int32_t DesEcb(std::string_view input, std::string& out, std::string_view key) {
-  if (input.empty()) {
-    out.clear();
-    return kDone;
-  }
-  if (key.size() != kDesKeySize) return kBadKey;
-  std::string data(input);
-  data.resize((data.size() + 7) / 8 * 8, '\0');
-  std::string result;
-  if (!sdkutils::DesEcbEncrypt(key, data, result)) return kOpenSslError;
-  out = std::move(result);
-  return kDone;
+  return RunDes(input, out, key, true);
 }
 
 std::int32_t DesEcbDecrypt(std::string_view input, std::string& out, std::string_view key) {
-  if (input.empty()) {
-    out.clear();
-    return kDone;
-  }
-  if (key.size() != kDesKeySize) return kBadKey;
-  std::string data(input);
-  data.resize((data.size() + 7) / 8 * 8, '\0');
-  std::string result;
-  if (!sdkutils::DesEcbDecrypt(key, data, result)) return kOpenSslError;
-  const std::size_t kept = result.find_last_not_of('\0');
-  result.resize(kept == std::string::npos ? 0 : kept + 1);
-  out = std::move(result);
-  return kDone;
+  return RunDes(input, out, key, false);
 }
 
 std::int32_t EvpCipher(std::string_view input, std::string& out, std::string_view key) {
