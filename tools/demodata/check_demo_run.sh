@@ -262,9 +262,9 @@ printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 16
   fail "course: the finish line was not crossed"
 clean_log course "$work/course.log"
 # A road that dies: without taps the second enemy defeats the runner (the first took its rings), the
-# revive offer shows and a tap on its no button declines it, the result screen shows the failure and
-# its next button loads the menu for the level select.
-{ tap 720 327 324; tap 1000 349 330; } >"$work/dies.events"
+# revive offer shows and the back key (Escape in a window) declines it, the result screen shows the
+# failure and its next button loads the menu for the level select.
+{ echo "720 back"; tap 1000 349 330; } >"$work/dies.events"
 "$brevane" --headless --data "$demo" --documents "$work/dies-docs" --level demo.bmirel --frames 1150 --size 640x360 --events "$work/dies.events" \
   --png "$work/dies.png" >"$work/dies.log" 2>&1 || run_failed "dies" $? "$work/dies.log"
 in_order dies "$work/dies.log" "[GS_Loading] the scene 'demo.bmirel' is loaded" "[GS_GamePlay]" \

@@ -73,6 +73,7 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
             terminated = true;
             return;
           case host::ScriptedEventKind::kMemoryWarning:
+          case host::ScriptedEventKind::kBack:
             return;
           case host::ScriptedEventKind::kTouch:
             DeliverTouch(e.touch, *view);

@@ -114,6 +114,10 @@ void AppDelegate::OnMemoryWarning() { game_.OnMemoryWarning(); }
 
 bool AppDelegate::OnPressMainButton() { return state_ == State::kActive && game_.PressMainButton(); }
 
+void AppDelegate::OnBack() {
+  if (state_ == State::kActive && !terminated_) game_.PressBack();
+}
+
 bool AppDelegate::DrawView() {
   if (state_ != State::kActive || terminated_) return false;
   frame_();
@@ -172,6 +176,9 @@ void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegat
       return;
     case host::ScriptedEventKind::kMemoryWarning:
       delegate.OnMemoryWarning();
+      return;
+    case host::ScriptedEventKind::kBack:
+      delegate.OnBack();
       return;
     case host::ScriptedEventKind::kTouch:
       DeliverTouch(event.touch, view);

@@ -56,6 +56,7 @@ class AppDelegate : public host::LifecycleHandler {
   void OnQuit() override;             // Shutdown (the run ends)
   void OnMemoryWarning() override;    // the memory-warning counter becomes 1000
   bool OnPressMainButton() override;  // the top screen's main button, while active
+  void OnBack() override;             // the back event to the screens, while active
 
   // The display link's target: a frame when active; answers whether one ran.
   bool DrawView();

@@ -158,6 +158,32 @@ TEST_F(GameMenusTest, TheMainButtonKeyAsksTheTopScreenOfTheTopLayerOnly) {
   game.Shutdown();
 }
 
+// A screen that writes down the events it is offered and takes the back event.
+class BackScreen : public ScreenBase {
+ public:
+  bool HandleEvent(EventRecord& event) override {
+    types.push_back(event.type);
+    if (event.type == Game::kBackEvent) event.handled = true;
+    return event.handled;
+  }
+  std::vector<std::int32_t> types;
+};
+
+TEST_F(GameMenusTest, TheBackKeyReachesTheTopScreenFirstAndStopsThere) {
+  Game game;
+  game.Start();
+  auto below = std::make_shared<BackScreen>(), top = std::make_shared<BackScreen>();
+  game.GetScreenManager()->QueueScreen(below, 0);
+  game.GetScreenManager()->QueueScreen(top, 2);
+  game.Update();
+  below->types.clear();
+  top->types.clear();
+  game.PressBack();
+  EXPECT_EQ(top->types, std::vector<std::int32_t>{Game::kBackEvent});
+  EXPECT_TRUE(below->types.empty()) << "the top screen took it";
+  game.Shutdown();
+}
+
 TEST(GameStoreScreens, TheMenuIsIdleOnlyWithTheLobbyOnTheBaseLayerAndNothingInTheWay) {
   struct Case {
     std::vector<std::int32_t> stack;

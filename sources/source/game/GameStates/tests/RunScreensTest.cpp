@@ -84,12 +84,29 @@ TEST_F(RunScreensTest, DecliningClosesAndHandsTheEndOfTheRunOnByKind) {
   testkit::BareRoles roles;
   GameLevel level(roles.With(boosters, hud, rules), nullptr, false);
   const std::vector<std::int32_t>& declined = rules.declined;
-  for (std::int32_t kind : {0, 1, 2, 3, 4}) {
-    GS_PopUpRevive popUp(Offer(kind, 100, 0));
-    popUp.OnDecline();
-    EXPECT_TRUE(popUp.Closed());
+  // The close or OK button, the back key, and the desktop's main-button key (Enter), which never
+  // spends rings.
+  CurrencyManager rings;
+  rings.Earn(CurrencyManager::kSoftCurrency, 500, 0);
+  enum Way { kButton, kBackKey, kMainButtonKey };
+  for (Way way : {kButton, kBackKey, kMainButtonKey}) {
+    for (std::int32_t kind : {0, 1, 2, 3, 4}) {
+      GS_PopUpRevive popUp(Offer(kind, 100, 0));
+      if (way == kButton) popUp.OnDecline();
+      if (way == kBackKey) {
+        EventRecord back;
+        back.type = GS_PopUp::kBackEvent;
+        EXPECT_TRUE(popUp.HandleEvent(back));
+      }
+      if (way == kMainButtonKey) {
+        EXPECT_TRUE(popUp.PressMainButton());
+      }
+      EXPECT_TRUE(popUp.Closed()) << way << " " << kind;
+      EXPECT_FALSE(popUp.PressMainButton()) << "answered: the key is no longer taken";
+    }
   }
-  EXPECT_EQ(declined, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(declined, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(rings.GetAmount(CurrencyManager::kSoftCurrency), 500);
 }
 
 TEST_F(RunScreensTest, TheResultScreenWaitsForItsTapAndTheTutorialPopUpSaysTheRunIsComplete) {

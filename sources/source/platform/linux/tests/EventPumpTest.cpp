@@ -26,6 +26,7 @@ struct Lifecycle final : host::LifecycleHandler {
   void OnEnterBackground() override { calls += "background "; }
   void OnBecomeActive() override { calls += "active "; }
   void OnQuit() override { calls += "quit "; }
+  void OnBack() override { calls += "back "; }
   bool OnPressMainButton() override {
     ++presses;
     return hasButton;
@@ -100,10 +101,11 @@ class EventPumpSmoke : public ::testing::Test {
     e.window.windowID = SDL_GetWindowID(window_);
     Push(e);
   }
-  void PushKey(SDL_Keycode key, Uint32 type = SDL_KEYDOWN) {
+  void PushKey(SDL_Keycode key, Uint32 type = SDL_KEYDOWN, Uint8 repeat = 0) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = key;
+    e.key.repeat = repeat;
     e.key.windowID = SDL_GetWindowID(window_);
     Push(e);
   }
@@ -194,9 +196,20 @@ TEST_F(EventPumpSmoke, KeyboardTextReachesTextInput) {
   EXPECT_FALSE(input.active);
   EXPECT_FALSE(field.Shown());
   EXPECT_FALSE(SDL_IsTextInputActive());
+  EXPECT_EQ(lifecycle_.calls, "") << "the Escape that hid the keyboard is not the back key";
   PushText("zz");  // no field shown: typing goes nowhere
   pump_->Pump();
   EXPECT_TRUE(input.codePoints.empty());
+}
+
+TEST_F(EventPumpSmoke, EscapeAndTheBrowserBackKeyAreTheBackKeyOncePerPress) {
+  PushKey(SDLK_ESCAPE);
+  PushKey(SDLK_ESCAPE, SDL_KEYDOWN, 1);  // held: a repeat
+  PushKey(SDLK_ESCAPE, SDL_KEYUP);
+  PushKey(SDLK_AC_BACK);
+  pump_->Pump();
+  EXPECT_EQ(lifecycle_.calls, "back back ");
+  EXPECT_TRUE(got_.empty()) << "the back key is no finger";
 }
 
 TEST_F(EventPumpSmoke, EnterSpaceAndUpPressTheMainButtonWhenThereIsOneElseTheyAreAFinger) {

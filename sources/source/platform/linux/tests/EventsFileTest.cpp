@@ -23,6 +23,7 @@ TEST(EventsFile, EveryEventAndTheOrderOfDelivery) {
       "2 background\n"
       "2 active\n"
       "0 memory-warning\n"
+      "4 back\n"
       "9 terminate");
   ASSERT_TRUE(file.ok) << file.error;
   std::vector<std::string> seen;
@@ -31,7 +32,7 @@ TEST(EventsFile, EveryEventAndTheOrderOfDelivery) {
     file.ForFrame(frame, next, [&](const host::ScriptedEvent& e) {
       seen.push_back(std::to_string(frame) + ":" + std::to_string(static_cast<int>(e.kind)));
     });
-  EXPECT_EQ(seen, (std::vector<std::string>{"0:4", "1:0", "2:1", "2:2", "3:5", "3:5", "9:3"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0:4", "1:0", "2:1", "2:2", "3:5", "3:5", "4:6", "9:3"}));
   const host::ScriptedEvent& moved = file.events[4];
   EXPECT_EQ(moved.kind, ScriptedEventKind::kTouch);
   EXPECT_EQ(moved.touch.phase, ios::TouchPhase::kMoved);

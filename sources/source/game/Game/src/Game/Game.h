@@ -275,6 +275,9 @@ class Game : public kiv::Application {
   // Enter, the space bar or the up arrow: the top screen's main button; false when it has none (in
   // a run the key is then a finger).
   bool PressMainButton();
+  // The back key: the back event (type 11) through the game's events, from the top screen down.
+  static constexpr std::int32_t kBackEvent = 11;
+  void PressBack();
   // Reports the game to the promotion server (language, version, codes, portal address); the mark
   // says whether the game came back to the foreground.
   void SendGameInfoReport(MarketingLinks* links, bool becameActive);

@@ -1,6 +1,6 @@
 // The Game's side of the menus: the privacy notice the level select asks for, the loads the menus
-// start (a mission's level, the menu after the tutorial run) and the key that presses the top
-// screen's main button.
+// start (a mission's level, the menu after the tutorial run), the key that presses the top
+// screen's main button and the back key.
 #include "Game/Game.h"
 #include "Game/GameLoadingHooks.h"
 #include "Game/PrivacyNoticeHolder.h"
@@ -32,4 +32,11 @@ bool Game::PressMainButton() {
     if (!stack.empty()) return stack.back()->PressMainButton();
   }
   return false;
+}
+
+void Game::PressBack() {
+  if (!eventDispatcher_) return;
+  EventRecord back;
+  back.type = kBackEvent;
+  eventDispatcher_->Dispatch(back);
 }

@@ -150,7 +150,12 @@ void EventPump::CancelKeyFinger() {
 
 void EventPump::HandleKey(const SDL_KeyboardEvent& e) {
   ios::KeyboardTextField* field = ios::RegisteredKeyboardTextField();
-  if (!field) return;
+  if (!field) {
+    // A held key's repeats would press back once per repeat.
+    const bool backKey = e.keysym.sym == SDLK_ESCAPE || e.keysym.sym == SDLK_AC_BACK;
+    if (backKey && !e.repeat && lifecycle_) lifecycle_->OnBack();
+    return;
+  }
   switch (e.keysym.sym) {
     case SDLK_BACKSPACE:
       field->DeleteBackward();

@@ -2,7 +2,8 @@
 // The desktop's event pump: turns SDL window events into what the phone platform would deliver
 // to the engine — touches for the engine view (fingers, and the left mouse button as one finger),
 // keyboard text for the keyboard text field, the space bar and the up arrow as a finger at the
-// middle of the window while no text field is shown (held while either key is held), and
+// middle of the window while no text field is shown (held while either key is held), Escape (and
+// the keyboard's browser-back key) as the phone's back key while no text field is shown, and
 // application lifecycle calls (focus lost: resign
 // active; minimised: enter background; focus back: become active; low memory: memory warning;
 // quit or the system terminating the application: quit). Headless runs have no SDL at
@@ -34,6 +35,8 @@ class LifecycleHandler {
   // button for it (the focused one, else its screen's main button); when not, the key stands for a
   // finger at the window's middle.
   virtual bool OnPressMainButton() { return false; }
+  // The phone's back key: Escape or the browser-back key went down while no text field is shown.
+  virtual void OnBack() {}
 };
 
 class EventPump {

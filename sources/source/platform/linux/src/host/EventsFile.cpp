@@ -69,7 +69,8 @@ std::string ParseLine(const std::vector<std::string_view>& words, ScriptedEvent&
                                        {"background", ScriptedEventKind::kEnterBackground},
                                        {"active", ScriptedEventKind::kBecomeActive},
                                        {"terminate", ScriptedEventKind::kTerminate},
-                                       {"memory-warning", ScriptedEventKind::kMemoryWarning}};
+                                       {"memory-warning", ScriptedEventKind::kMemoryWarning},
+                                       {"back", ScriptedEventKind::kBack}};
   for (const Simple& s : kSimple) {
     if (name != s.name) continue;
     if (words.size() != 2) return "'" + std::string(name) + "' takes no arguments";

@@ -7,6 +7,7 @@
 //   FRAME active                 it becomes active again
 //   FRAME terminate              it is about to terminate (the run ends after this frame's events)
 //   FRAME memory-warning         the system is short of memory
+//   FRAME back                   the back key is pressed
 //   FRAME touch PHASE ID X Y     a touch in view points; PHASE is began, moved, ended or cancelled
 //
 // FRAME counts from 0; a frame's events are delivered before that frame runs, in file order. The
@@ -26,7 +27,8 @@ enum class ScriptedEventKind : std::uint8_t {
   kBecomeActive,
   kTerminate,
   kMemoryWarning,
-  kTouch
+  kTouch,
+  kBack
 };
 
 struct ScriptedEvent {

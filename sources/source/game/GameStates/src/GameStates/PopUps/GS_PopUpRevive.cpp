@@ -295,6 +295,12 @@ void GS_PopUpRevive::OnDecline() {
   objectivesMoved = false;
 }
 
+bool GS_PopUpRevive::PressMainButton() {
+  if (Closed()) return false;
+  OnDecline();
+  return true;
+}
+
 void GS_PopUpRevive::OnExit() {
   GS_PopUpConfirmation::OnExit();
   SetLevelPause(false);

@@ -8,7 +8,7 @@
 // music plays and the level's camera holds still. Accepting spends the price in rings (nothing
 // happens when the balance is short), shows the character again and lets the camera go; modes 1
 // and 2 restore the time (run statistic 13 back to 0), modes 0 and 2 request the revive flight.
-// Declining (close, OK or the back key) hands the end of the run to the game mode: modes 1, 2 and 4
+// Declining (close, OK, the back key or the main-button key) hands the end of the run to the game mode: modes 1, 2 and 4
 // as a declined revive, 0 and 3 as a death. A tap beside it does nothing. Leaving it puts the run's
 // music back and brings the sound effects back over half a second.
 //
@@ -48,6 +48,9 @@ class GS_PopUpRevive : public GS_PopUpConfirmation {
   void OnAccept() override;
   // The confirmation's decline, then the end of the run by mode.
   void OnDecline() override;
+  // A desktop key stands for the main button: here it declines, like the back key, so that a key
+  // pressed in the run's rhythm never spends rings.
+  bool PressMainButton() override;
   void OnBackgroundTap() override {}
 
   const ReviveOffer& Offer() const { return offer_; }
