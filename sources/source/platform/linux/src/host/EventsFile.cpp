@@ -65,12 +65,10 @@ std::string ParseLine(const std::vector<std::string_view>& words, ScriptedEvent&
     std::string_view name;
     ScriptedEventKind kind;
   };
-  static constexpr Simple kSimple[] = {{"resign", ScriptedEventKind::kResignActive},
-                                       {"background", ScriptedEventKind::kEnterBackground},
-                                       {"active", ScriptedEventKind::kBecomeActive},
-                                       {"terminate", ScriptedEventKind::kTerminate},
-                                       {"memory-warning", ScriptedEventKind::kMemoryWarning},
-                                       {"back", ScriptedEventKind::kBack}};
+  static constexpr Simple kSimple[] = {
+      {"resign", ScriptedEventKind::kResignActive},          {"background", ScriptedEventKind::kEnterBackground},
+      {"active", ScriptedEventKind::kBecomeActive},          {"terminate", ScriptedEventKind::kTerminate},
+      {"memory-warning", ScriptedEventKind::kMemoryWarning}, {"back", ScriptedEventKind::kBack}};
   for (const Simple& s : kSimple) {
     if (name != s.name) continue;
     if (words.size() != 2) return "'" + std::string(name) + "' takes no arguments";

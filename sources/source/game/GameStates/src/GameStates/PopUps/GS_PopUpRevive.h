@@ -8,9 +8,9 @@
 // music plays and the level's camera holds still. Accepting spends the price in rings (nothing
 // happens when the balance is short), shows the character again and lets the camera go; modes 1
 // and 2 restore the time (run statistic 13 back to 0), modes 0 and 2 request the revive flight.
-// Declining (close, OK, the back key or the main-button key) hands the end of the run to the game mode: modes 1, 2 and 4
-// as a declined revive, 0 and 3 as a death. A tap beside it does nothing. Leaving it puts the run's
-// music back and brings the sound effects back over half a second.
+// Declining (close, OK, the back key or the main-button key) hands the end of the run to the game mode: modes 1, 2 and
+// 4 as a declined revive, 0 and 3 as a death. A tap beside it does nothing. Leaving it puts the run's music back and
+// brings the sound effects back over half a second.
 //
 // When a star is still within reach it borrows the HUD's objectives panel and shows a hint under
 // it: the finish-the-level text in a finite or looped level where this run already earned a new
