@@ -697,6 +697,8 @@ std::string ResultScreenFile() {
   layout.ringSprite = "Sprites/ui_main_color_02/mov_img_ring";
   layout.starSprite = "Sprites/hud/star";
   layout.lockedStarSprite = "Sprites/hud/pause";
+  // The figures fill their rows: held to the HUD's text height, three fit side by side.
+  layout.rowMaxHeight = 7;
   return testkit::ResultScreenFile(layout);
 }
 

@@ -628,6 +628,7 @@ WickNode ResultRow(const ResultScreenLayout& layout, const std::string& name, bo
   idle.properties.Numbers("SequenceIsPaused", {1});
   WickNode row("StackContainer", name);
   row.properties.Numbers("MinSize", {100 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {1});
+  if (layout.rowMaxHeight > 0) row.properties.Numbers("MaxSize", {5000, layout.rowMaxHeight});
   row.children = {in.Bytes(), idle.Bytes(), content.Bytes()};
   return row;
 }

@@ -121,6 +121,9 @@ struct ResultScreenLayout {
   std::string selectedSprite, ringSprite, starSprite, lockedStarSprite;
   // A flat colour (RGBA) laid over the whole screen under the panel; alpha 0: none.
   double veilColour[4] = {0, 0, 0, 0};
+  // The tallest a result or reward row grows, in layout units (its figures fill its height); 0: no
+  // limit.
+  double rowMaxHeight = 0;
 };
 // "result_screen": the screen "default": the eleven sequence containers ("sc_bg",
 // "sc_congratulations_bg", "sc_congratulations", "sc_congratulations_1" to "_3",
