@@ -656,6 +656,9 @@ testkit::PopUpLayoutStyle PopUpStyle() {
   style.panelWidth = 140;
   style.panelHeight = 80;
   style.unit = 0.2;
+  // Messages in the HUD's text height; buttons apart, so that a row reads as separate buttons.
+  style.textAreaFontHeight = 5;
+  style.buttonSpacing = 4;
   return style;
 }
 

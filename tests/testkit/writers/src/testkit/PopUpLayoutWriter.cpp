@@ -86,6 +86,8 @@ std::vector<std::string> MessageContent(const PopUpLayoutStyle& style, const std
   WickNode message("TextArea", "message");
   message.properties.Numbers("MinSize", {0, 80 * style.unit}).Numbers("StretchFactor", {1});
   if (!style.textStyle.empty()) message.properties.Path("TextStyle", style.textStyle);
+  if (style.textAreaFontHeight > 0)
+    message.properties.Numbers("FontHeightFactor", {style.textAreaFontHeight}).Enum("Alignment", 24, "Center");
   return {Label(style, "caption", "", 40).Bytes(), message.Bytes(),
           Row("image_row", {Label(style, "mov_image", "", 20).Bytes()}).Bytes(), Row("buttons", buttons).Bytes()};
 }
@@ -411,13 +413,17 @@ std::vector<std::string> RunPopUpNodes(const PopUpLayoutStyle& style, const std:
   WickNode hint("TextArea", "TextArea");
   hint.properties.Numbers("MinSize", {0, 40 * style.unit}).Numbers("StretchFactor", {1});
   if (!style.textStyle.empty()) hint.properties.Path("TextStyle", style.textStyle);
+  if (style.textAreaFontHeight > 0)
+    hint.properties.Numbers("FontHeightFactor", {style.textAreaFontHeight}).Enum("Alignment", 24, "Center");
   WickNode sc("VerticalContainer", "sc");
   sc.properties.Numbers("StretchFactor", {1});
   sc.children = {hint.Bytes()};
   content.push_back(sc.Bytes());
-  content.push_back(Row("buttons", {Button(style, "btn_accept").Bytes(), Button(style, "btn_close").Bytes(),
-                                    Button(style, "btn_OK").Bytes()})
-                        .Bytes());
+  WickNode buttons = Row("buttons", {Button(style, "btn_accept").Bytes(), Button(style, "btn_close").Bytes(),
+                                     Button(style, "btn_OK").Bytes()});
+  // The accept and close buttons side by side: apart, so that they read as two.
+  if (style.buttonSpacing > 0) buttons.properties.Numbers("Spacing", {style.buttonSpacing});
+  content.push_back(buttons.Bytes());
   return {countdown.Bytes(), PopUp(style, "generic_revive", content).Bytes()};
 }
 
@@ -483,6 +489,8 @@ std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string
   WickNode message("Label", "txt_message");
   message.properties.Numbers("MinSize", {0, 40 * style.unit}).Numbers("StretchFactor", {0});
   if (!style.textStyle.empty()) message.properties.Path("TextStyle", style.textStyle);
+  if (style.textAreaFontHeight > 0)
+    message.properties.Numbers("FontHeightFactor", {style.textAreaFontHeight}).Enum("Alignment", 24, "Center");
   return PopUp(style, "character_reveal",
                {message.Bytes(), Row("picture_row", {pictures.Bytes()}).Bytes(),
                 Row("buttons", {Button(style, "btn_ok").Bytes()}).Bytes()})

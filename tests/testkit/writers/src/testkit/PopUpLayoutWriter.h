@@ -32,6 +32,11 @@ struct PopUpLayoutStyle {
   // The layout unit of the fixed sizes (labels, buttons, the message): 1 for a screen of about
   // 1000 units across, smaller for a smaller one.
   double unit = 1;
+  // The message's and the revive hint's font height in percent of the screen's height, their text
+  // centred (0: the text area's own height and alignment).
+  double textAreaFontHeight = 0;
+  // Layout units between the revive offer's buttons (0: none).
+  double buttonSpacing = 0;
 };
 
 std::string PopUpsFile(const PopUpLayoutStyle& style);
