@@ -1438,6 +1438,13 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                  {"ui_playMission", {"ui_select.wav"}, {}, "k_sfx"},
                  {"ui_switchCharacter", {"ui_select.wav"}, {}, "k_sfx"},
                  {"ui_boosterEquipped", {"ui_select.wav"}, {}, "k_sfx"},
+                 // The team screen's tabs, booster cards, removals, purchases and locked buttons.
+                 {"ui_boosterMenuExpand", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_buddiesMenuExpand", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_tapBooster", {"ui_select.wav"}, {}, "k_sfx"},
+                 {"ui_boosterRemoved", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_buy", {"ui_select.wav"}, {}, "k_sfx"},
+                 {"ui_locked", {"ui_slide_in.wav"}, {}, "k_sfx"},
                  {"resultScreen", {"result.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},

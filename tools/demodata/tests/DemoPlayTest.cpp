@@ -30,6 +30,8 @@
 #include "GameStates/GS_ResultScreen.h"
 #include "GameStates/GS_Loading.h"
 #include "GameStates/GS_TeamProfile.h"
+#include "GameStates/TeamProfileRecords.h"
+#include "Boosters/BoosterMgr.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
@@ -654,6 +656,108 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
   EXPECT_EQ(log.Count("[GS_TeamProfile] start the mission: 'mvl.bmirel'"), 1u);
   EXPECT_EQ(log.Count("[GS_Loading] the scene 'mvl.bmirel' is loaded"), 1u);
   EXPECT_TRUE(seen.back().gameplay) << "the run is on";
+}
+
+// The team screen's purchase on the road into a run at 640 x 360, by taps, on a profile past the
+// buddy-use chapter: mission 1's pop-up opens the team screen for the mission; its boosters tab, the
+// Magnet's card and the panel's buy button buy one Magnet at its price in the demo's shop (250 of
+// the 500 credits a new player has), and the top bar's balance falls; the equip button puts it in
+// a slot, the tab closes, and the team screen's play button starts the run with the Magnet among
+// its boosters.
+TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRunHasIt) {
+  constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTabFrame = 205, kCardFrame = 240,
+                kBuyFrame = 265, kEquipFrame = 290, kCloseFrame = 480, kTeamPlayFrame = 510, kFrames = 625;
+  constexpr std::pair<int, int> kAccept{320, 230}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 139}, kCard{25, 275},
+      kBuy{320, 146}, kEquip{320, 157}, kClose{50, 243}, kTeamPlay{615, 352};
+  const auto tap = [](int frame, std::pair<int, int> at) {
+    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+  };
+  // The buttons' centres just before their taps, the balance and the top bar's text along the way,
+  // the Magnets owned and equipped, and the run's boosters.
+  std::pair<int, int> tab{-1, -1}, card{-1, -1}, buy{-1, -1}, equip{-1, -1}, close{-1, -1}, teamPlay{-1, -1};
+  std::int32_t balanceBeforeBuy = -1, balanceAfterBuy = -1, runMagnets = -1;
+  std::string barBeforeBuy, barAfterBuy;
+  std::int32_t slotMagnets = -1;
+  bool prepared = false;
+  RunStart start;
+  start.level = nullptr;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    ProfileManager* profiles = ProfileManager::Instance();
+    PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+    if (profile && !prepared) {
+      prepared = true;
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+    }
+    const auto balance = [profile] {
+      return profile ? profile->Currencies().GetAmount(CurrencyManager::kSoftCurrency) : -1;
+    };
+    ScreenManager* screens = ScreenManager::Instance();
+    const ScreenPtr top = screens && !screens->Layer(0).Stack().empty() ? screens->Layer(0).Stack().back() : nullptr;
+    if (s.topScreen == GS_TeamProfile::kStateId) {
+      const auto* team = static_cast<const GS_TeamProfile*>(top.get());
+      const auto bar = [team] {
+        const Widget* label =
+            team->creditsButton ? team->creditsButton->FindDescendant(kiv::String("txt_lbl")).get() : nullptr;
+        return label ? std::string(static_cast<const LabelWidget*>(label)->GetText().View()) : std::string();
+      };
+      if (s.frame == kTabFrame - 1) tab = CentreOf(team->btnBoosters.get());
+      if (s.frame == kCardFrame - 1)
+        for (const BoosterItemCard& item : team->boosterCards)
+          if (item.type == 0 && card.first < 0) card = CentreOf(item.root.get());
+      if (s.frame == kBuyFrame - 1) {
+        buy = CentreOf(team->boosterInfo.btnBuy.get());
+        balanceBeforeBuy = balance();
+        barBeforeBuy = bar();
+      }
+      if (s.frame == kEquipFrame - 1) {
+        equip = CentreOf(team->boosterInfo.btnEquip.get());
+        balanceAfterBuy = balance();
+      }
+      if (s.frame == kCloseFrame - 1) {
+        close = CentreOf(team->btnBoostersClose.get());
+        // The bar has counted down to the new balance.
+        barAfterBuy = bar();
+      }
+      if (s.frame == kTeamPlayFrame - 1) {
+        teamPlay = CentreOf(team->btnPlay.get());
+        slotMagnets = 0;
+        for (const TeamBoosterSlot& slot : team->boosterSlots)
+          if (slot.type == 0) slotMagnets += slot.count;
+      }
+    }
+    if (const BoosterMgr* boosters = BoosterMgr::Instance(); boosters && s.gameplay)
+      runMagnets = boosters->EquippedCount(0);
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen =
+      Run(kFrames,
+          tap(kAcceptFrame, kAccept) + tap(kMapFrame, kMission) + tap(kPlayFrame, kPlay) + tap(kTabFrame, kTab) +
+              tap(kCardFrame, kCard) + tap(kBuyFrame, kBuy) + tap(kEquipFrame, kEquip) + tap(kCloseFrame, kClose) +
+              tap(kTeamPlayFrame, kTeamPlay),
+          false, start);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  // The taps land on the buttons' centres.
+  EXPECT_EQ(tab, kTab);
+  EXPECT_EQ(card, kCard);
+  EXPECT_EQ(buy, kBuy);
+  EXPECT_EQ(equip, kEquip);
+  EXPECT_EQ(close, kClose);
+  EXPECT_EQ(teamPlay, kTeamPlay);
+  // Bought at the shop's price (the catalogue's Magnet week: 250 in place of 300); the top bar
+  // follows the balance.
+  EXPECT_EQ(balanceBeforeBuy, 500);
+  EXPECT_EQ(balanceAfterBuy, 250);
+  EXPECT_EQ(barBeforeBuy, "500");
+  EXPECT_EQ(barAfterBuy, "250");
+  EXPECT_EQ(slotMagnets, 1) << "equipped in a slot";
+  EXPECT_EQ(log.Count("[GS_TeamProfile] start the mission: 'mvl.bmirel'"), 1u);
+  EXPECT_TRUE(seen.back().gameplay) << "the run is on";
+  EXPECT_EQ(runMagnets, 1) << "the run has the Magnet";
 }
 
 // The road of a run end to end, as the program plays it from an events file of taps at 640 x 360:
