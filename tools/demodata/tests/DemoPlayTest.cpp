@@ -30,6 +30,13 @@
 #include "GameStates/GS_ResultScreen.h"
 #include "GameStates/GS_Loading.h"
 #include "GameStates/GS_TeamProfile.h"
+#include "GameStates/GS_Gacha.h"
+#include "GameStates/GS_MainMenu.h"
+#include "GameModes/CameraMgr.h"
+#include "Entities/CameraEntity.h"
+#include "WickLoader/Widgets/SensorWidget.h"
+#include "mirel/Path.h"
+#include "mirel/Project.h"
 #include "GameStates/TeamProfileRecords.h"
 #include "Boosters/BoosterMgr.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
@@ -758,6 +765,98 @@ TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRun
   EXPECT_EQ(log.Count("[GS_TeamProfile] start the mission: 'mvl.bmirel'"), 1u);
   EXPECT_TRUE(seen.back().gameplay) << "the run is on";
   EXPECT_EQ(runMagnets, 1) << "the run has the Magnet";
+}
+
+// The gacha over the menu world at 640 x 360, on a profile past the buddy-use chapter: the level
+// select's gacha button opens the gacha screen, which looks at the menu world through the gacha
+// camera; a tap on its back button returns to the level select and the map camera. (The level
+// select hides that button and the lobby its own, and a covered lobby binds none: the release is
+// raised on the button's sensor.)
+TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns) {
+  constexpr int kAcceptFrame = 62, kGachaFrame = 100, kBackFrame = 160, kFrames = 200;
+  constexpr std::pair<int, int> kAccept{320, 230}, kBack{320, 170};
+  const auto tap = [](int frame, std::pair<int, int> at) {
+    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+  };
+  std::pair<int, int> back{-1, -1};
+  // The camera the menu level shows at the map's level, on the level select and on the gacha.
+  const BaseCamera *mapCamera = nullptr, *gachaCamera = nullptr, *afterCamera = nullptr;
+  const BaseCamera* gachaEntityCamera = nullptr;
+  FrameImage map, gacha;
+  bool prepared = false, pressed = false;
+  RunStart start;
+  start.level = nullptr;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    ProfileManager* profiles = ProfileManager::Instance();
+    PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+    if (profile && !prepared) {
+      prepared = true;
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+    }
+    GameLevel* level = GameLevel::Current();
+    const auto* cameras = level ? kiv::Cast<CameraMgr>(level->GetCameraObserver()) : nullptr;
+    const BaseCamera* shown = cameras ? cameras->GetSlot(CameraMgr::kMenuLevel).camera : nullptr;
+    ScreenManager* screens = ScreenManager::Instance();
+    if (s.frame == kGachaFrame - 1) {
+      mapCamera = shown;
+      map = ReadFrame();
+    }
+    // The level select's gacha button (kept hidden by the screen), as a tap on it releases it.
+    if (s.frame == kGachaFrame && !pressed) {
+      const GS_LevelSelect* select = GS_LevelSelect::Instance();
+      if (select && select->lotteryButton && !select->lotteryButton->GetSensors().empty()) {
+        const std::shared_ptr<SensorWidget> sensor = select->lotteryButton->GetSensors().front();
+        sensor->OnReleased->Raise(sensor);
+        pressed = true;
+      }
+    }
+    if (s.topScreen == GS_Gacha::kStateId && s.frame < kBackFrame) {
+      const auto* screen = static_cast<const GS_Gacha*>(screens->Layer(0).Stack().back().get());
+      back = CentreOf(screen->btnBack.get());
+      if (s.frame == kBackFrame - 1) {
+        gachaCamera = shown;
+        gacha = ReadFrame();
+        mirel::Path path;
+        path.Parse(GS_Gacha::kCameraPath, static_cast<std::uint32_t>(std::string(GS_Gacha::kCameraPath).size()));
+        const mirel::Project* project = mirel::Project::Instance();
+        if (auto* entity = project ? kiv::Cast<CameraEntity>(project->FindEntity(path)) : nullptr)
+          gachaEntityCamera = entity->GetCamera();
+      }
+    }
+    if (s.frame == kFrames - 1) afterCamera = shown;
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(kFrames, tap(kAcceptFrame, kAccept) + tap(kBackFrame, kBack), false, start);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(back, kBack);
+  EXPECT_EQ(seen[kGachaFrame - 1].topScreen, GS_LevelSelect::kStateId);
+  EXPECT_EQ(seen[kBackFrame - 1].topScreen, GS_Gacha::kStateId);
+  EXPECT_EQ(seen.back().topScreen, GS_LevelSelect::kStateId) << "back returns to the level select";
+  // The gacha looks through its own camera; back on the level select the map camera shows again.
+  ASSERT_NE(gachaEntityCamera, nullptr);
+  EXPECT_EQ(gachaCamera, gachaEntityCamera);
+  ASSERT_NE(mapCamera, nullptr);
+  EXPECT_NE(mapCamera, gachaCamera);
+  EXPECT_EQ(afterCamera, mapCamera);
+  // The gacha's frame is its own: the world seen from close by around its panel, many colours.
+  ASSERT_EQ(map.rgba.size(), gacha.rgba.size());
+  ASSERT_FALSE(gacha.rgba.empty());
+  std::size_t changed = 0;
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < static_cast<int>(gacha.height); ++y) {
+    for (int x = 0; x < static_cast<int>(gacha.width); ++x) {
+      changed += gacha.Rgb(x, y) != map.Rgb(x, y) ? 1 : 0;
+      colours.insert(gacha.Rgb(x, y));
+    }
+  }
+  EXPECT_GT(changed * 2, static_cast<std::size_t>(gacha.width) * gacha.height);
+  EXPECT_GT(colours.size(), 10u);
 }
 
 // The road of a run end to end, as the program plays it from an events file of taps at 640 x 360:
