@@ -726,10 +726,11 @@ std::string GachaFile() {
                                           "Sprites/ui_rewards/energy",
                                           "Sprites/ui_rewards/energy_tle",
                                           "Sprites/ui_rewards/bonus_egg_fragment"};
-  // The reward pop-up over the whole screen's height, for three rows of rewards.
+  // The reward pop-up between the top bar and the bottom edge, with room for three rows of rewards.
   testkit::PopUpLayoutStyle rewardStyle = style;
   rewardStyle.panelWidth = 140;
-  rewardStyle.panelHeight = 86;
+  rewardStyle.panelHeight = 72;
+  rewardStyle.unit = 0.1;
   return testkit::WickFile(
       {testkit::GachaRewardNode(rewardStyle, kinds), testkit::GachaLobbyNode(style, MenuTopBar().Bytes())}, "gacha");
 }

@@ -520,8 +520,8 @@ std::string GachaRewardNode(const PopUpLayoutStyle& style, const std::vector<std
   WickNode one = Row("mc_items_1", {item("item_0")});
   WickNode two = Row("mc_items_2", {item("item_0"), item("item_1")});
   WickNode grid("GridContainer", "gc_items");
-  // Cells twice as wide as tall: three rows of rewards still fit a wide screen's panel.
-  grid.properties.Numbers("ColumnCount", {3}).Numbers("ItemAspectRatio", {0.5}).Numbers("StretchFactor", {1});
+  // Cells four times as wide as tall: three rows of rewards still fit a wide screen's panel.
+  grid.properties.Numbers("ColumnCount", {3}).Numbers("ItemAspectRatio", {0.25}).Numbers("StretchFactor", {1});
   grid.children = {item("item_0")};
   return PopUp(style, "reward",
                {one.Bytes(), two.Bytes(), grid.Bytes(), Row("buttons", {Button(style, "btn_ok").Bytes()}).Bytes()})
