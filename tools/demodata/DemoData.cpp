@@ -254,6 +254,14 @@ std::vector<std::string> HudBanks() {
                      {"spring", 96, 32, 32, 32},
                      {"invincible", 64, 0, 32, 32},
                      {"timefreeze", 32, 0, 32, 32}}),
+          // The gacha rewards' kinds that have no picture of their own: the ring for soft currency,
+          // a gem, an energy bolt (the time-limited energy's too) and a bonus egg's fragment.
+          AtlasBank("ui_rewards", kHudTexture,
+                    {{"soft_currency", 0, 0, 32, 32},
+                     {"hard_currency", 0, 64, 32, 32},
+                     {"energy", 32, 64, 32, 32},
+                     {"energy_tle", 32, 64, 32, 32},
+                     {"bonus_egg_fragment", 64, 64, 32, 32}}),
           // The logo of the loading screen (the star of the same atlas) and the loading line's pieces.
           AtlasBank("ui_game_logo", kLoadingTexture,
                     {{"mov_game_logo_en", 32, 0, 32, 32}, {"mov_game_logo_ar", 32, 0, 32, 32}}),
@@ -705,6 +713,41 @@ std::string ResultScreenFile() {
   return testkit::ResultScreenFile(layout);
 }
 
+// "gacha": the gacha screen ("lobby": its tiers, free draw and bonus area on the pop-ups' panel, with
+// the menus' top bar) and the reward pop-up ("reward"), whose items show their kind's sprite, all in
+// the pop-ups' look with the HUD's small text.
+std::string GachaFile() {
+  testkit::PopUpLayoutStyle style = PopUpStyle();
+  style.textStyle = "widgets/hud_small_style";
+  style.unit = 0.12;
+  // Below the top bar, with the menu world in view around it.
+  style.panelWidth = 120;
+  style.panelHeight = 60;
+  const std::vector<std::string> kinds = {"Sprites/ui_rewards/soft_currency",
+                                          "Sprites/ui_rewards/hard_currency",
+                                          "",
+                                          "",
+                                          "",
+                                          "Sprites/ui_rewards/energy",
+                                          "Sprites/ui_rewards/energy_tle",
+                                          "Sprites/ui_rewards/bonus_egg_fragment"};
+  // The reward pop-up between the top bar and the bottom edge, with room for three rows of rewards.
+  testkit::PopUpLayoutStyle rewardStyle = style;
+  rewardStyle.panelWidth = 140;
+  rewardStyle.panelHeight = 72;
+  rewardStyle.unit = 0.1;
+  return testkit::WickFile(
+      {testkit::GachaRewardNode(rewardStyle, kinds), testkit::GachaLobbyNode(style, MenuTopBar().Bytes())}, "gacha");
+}
+
+// The gacha's texts: the tiers' titles and the reward items' count.
+void AddGachaTexts(testkit::TextsWriter& texts) {
+  texts.Add("STR_GACHA_TIER_good", "Good draw")
+      .Add("STR_GACHA_TIER_great", "Great draw")
+      .Add("STR_GACHA_TIER_super", "Super draw")
+      .Add("STR_MENU_FORMAT_FREE_ITEMS_COUNT", "x%d");
+}
+
 // "popups": the shared pop-up layouts with the privacy notice and the rate invitation, the run's
 // countdown (its figures in the HUD counter's style), the revive offer and the character reveal.
 std::string PopUpsWithOwnLayouts() {
@@ -917,6 +960,7 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
   AddMenuTexts(texts);
   AddPopUpTexts(texts);
   AddTeamTexts(texts);
+  AddGachaTexts(texts);
   AddRunTexts(texts);
   const std::string table = texts.Bytes();
   return WriteFile(folder / "en.texts", table);
@@ -1024,6 +1068,7 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "lobby.bwick", LobbyFile()) &&
          WriteFile(folder / "level_select.bwick", LevelSelectFile()) &&
          WriteFile(folder / "team_profile.bwick", TeamProfileFile()) &&
+         WriteFile(folder / "gacha.bwick", GachaFile()) &&
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
          WriteFile(folder / "achievements.bwick", testkit::AchievementsFile(PopUpStyle(), MenuTopBar().Bytes())) &&
          WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
@@ -1399,6 +1444,13 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                  {"ui_playMission", {"ui_select.wav"}, {}, "k_sfx"},
                  {"ui_switchCharacter", {"ui_select.wav"}, {}, "k_sfx"},
                  {"ui_boosterEquipped", {"ui_select.wav"}, {}, "k_sfx"},
+                 // The team screen's tabs, booster cards, removals, purchases and locked buttons.
+                 {"ui_boosterMenuExpand", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_buddiesMenuExpand", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_tapBooster", {"ui_select.wav"}, {}, "k_sfx"},
+                 {"ui_boosterRemoved", {"ui_slide_in.wav"}, {}, "k_sfx"},
+                 {"ui_buy", {"ui_select.wav"}, {}, "k_sfx"},
+                 {"ui_locked", {"ui_slide_in.wav"}, {}, "k_sfx"},
                  {"resultScreen", {"result.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},

@@ -372,6 +372,14 @@ void AddMenuMap(RecordFiles& files) {
                                .Bool("OverrideFov", false)
                                .At(kMapCameraAt[0], kMapCameraAt[1], kMapCameraAt[2])
                                .Rotated(0, 0, 1, 0));
+  // The gacha screen's camera, in the folder where the gacha looks for it: close in front of the
+  // first map level, where the figure stands, looking along +y like the map camera.
+  files.AddToSceneFolder("menu", "menu_gacha",
+                         Record("CameraDirect", "mn_gacha_CameraDirect")
+                             .Float("Fov", kMapCameraFovDegrees)
+                             .Bool("OverrideFov", false)
+                             .At(0.5f, -5.0f, 1.5f)
+                             .Rotated(0, 0, 1, 0));
   // Five waypoints; the second and the fourth carry the path decorations, 3 below until shown.
   for (int i = 0; i < 5; ++i) {
     const std::string name = "mapWaypoint" + std::to_string(i + 1);

@@ -24,9 +24,11 @@ inline constexpr const char* kFirstLocationScene = "mvl.bmirel";
 // decorations' size) on five waypoints along x (kMapWaypointGap apart from x = 0, at y = 0 and
 // z = 0; the levels on the first, third and fifth), the path decorations of the second and fourth
 // rising from below, the map camera (kMapCamera, at kMapCameraAt) looking along +y at all of it,
-// and one map figure per playable character.
+// one map figure per playable character, and the gacha screen's camera close to the first level
+// (kGachaCamera).
 inline constexpr const char* kMenuScene = "menu.bmirel";
 inline constexpr const char* kMapCamera = "mapCamera";
+inline constexpr const char* kGachaCamera = "/menu/menu_gacha/mn_gacha_CameraDirect";
 inline constexpr float kMapWaypointGap = 3.0f;
 inline constexpr float kMapCameraAt[3] = {2 * kMapWaypointGap, -12.0f, 1.0f};
 inline constexpr float kMapCameraFovDegrees = 60.0f;

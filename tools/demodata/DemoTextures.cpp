@@ -312,6 +312,27 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
     if (r > 0.46f) return Colour(0, 0, 0, 0);
     return r > 0.41f ? Colour(0.95f, 0.95f, 0.95f, 0.9f) : Colour(0.05f, 0.08f, 0.2f, 0.5f);
   });
+  // The rewards' kinds: a cyan gem (hard currency), a yellow bolt (energy) and a speckled egg (the
+  // bonus egg's fragments).
+  hudCell(8, [](float u, float v) {
+    const float d = std::fabs(u - 0.5f) + std::fabs(v - 0.5f);
+    if (d > 0.42f) return Colour(0, 0, 0, 0);
+    return Mix(Colour(0.75f, 1.0f, 1.0f), Colour(0.05f, 0.55f, 0.8f), Clamp01(d / 0.42f + (u > 0.5f ? 0.2f : 0.0f)));
+  });
+  hudCell(9, [](float u, float v) {
+    // Two slanted bars meeting at the middle: the upper one leans right, the lower one left.
+    const float upper = v < 0.55f ? std::fabs(u - (0.62f - 0.35f * v)) : 1.0f;
+    const float lower = v > 0.45f ? std::fabs(u - (0.62f - 0.35f * (v - 0.45f))) : 1.0f;
+    if (v < 0.08f || v > 0.92f || std::min(upper, lower) > 0.11f) return Colour(0, 0, 0, 0);
+    return Mix(Colour(1.0f, 0.95f, 0.3f), Colour(0.95f, 0.55f, 0.05f), v);
+  });
+  hudCell(10, [&](float u, float v) {
+    const float x = (u - 0.5f) / 0.32f, y = (v - 0.55f) / (v < 0.55f ? 0.42f : 0.36f);
+    if (x * x + y * y > 1.0f) return Colour(0, 0, 0, 0);
+    const bool spot =
+        radius(u * 2.0f - 0.3f, v * 2.0f - 0.5f) < 0.09f || radius(u * 2.0f - 0.7f, v * 2.0f - 0.9f) < 0.1f;
+    return spot ? Colour(0.2f, 0.65f, 0.3f) : Shade(Colour(0.98f, 0.95f, 0.85f), 1.0f - 0.25f * (x * x + y * y));
+  });
   // The loading screen's atlas, small enough to load whole at once (it shows while everything else
   // loads): 2 x 2 cells of 32 pixels with the HUD's ring (the circling ring), its star (the logo), its
   // panel (the bar's track) and the bar's filled part in the HUD's gold, lighter at the top.

@@ -30,6 +30,15 @@
 #include "GameStates/GS_ResultScreen.h"
 #include "GameStates/GS_Loading.h"
 #include "GameStates/GS_TeamProfile.h"
+#include "GameStates/GS_Gacha.h"
+#include "GameStates/GS_MainMenu.h"
+#include "GameModes/CameraMgr.h"
+#include "Entities/CameraEntity.h"
+#include "WickLoader/Widgets/SensorWidget.h"
+#include "mirel/Path.h"
+#include "mirel/Project.h"
+#include "GameStates/TeamProfileRecords.h"
+#include "Boosters/BoosterMgr.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
@@ -654,6 +663,200 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
   EXPECT_EQ(log.Count("[GS_TeamProfile] start the mission: 'mvl.bmirel'"), 1u);
   EXPECT_EQ(log.Count("[GS_Loading] the scene 'mvl.bmirel' is loaded"), 1u);
   EXPECT_TRUE(seen.back().gameplay) << "the run is on";
+}
+
+// The team screen's purchase on the road into a run at 640 x 360, by taps, on a profile past the
+// buddy-use chapter: mission 1's pop-up opens the team screen for the mission; its boosters tab, the
+// Magnet's card and the panel's buy button buy one Magnet at its price in the demo's shop (250 of
+// the 500 credits a new player has), and the top bar's balance falls; the equip button puts it in
+// a slot, the tab closes, and the team screen's play button starts the run with the Magnet among
+// its boosters.
+TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRunHasIt) {
+  constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTabFrame = 205, kCardFrame = 240,
+                kBuyFrame = 265, kEquipFrame = 290, kCloseFrame = 480, kTeamPlayFrame = 510, kFrames = 625;
+  constexpr std::pair<int, int> kAccept{320, 230}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 139}, kCard{25, 275},
+      kBuy{320, 146}, kEquip{320, 157}, kClose{50, 243}, kTeamPlay{615, 352};
+  const auto tap = [](int frame, std::pair<int, int> at) {
+    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+  };
+  // The buttons' centres just before their taps, the balance and the top bar's text along the way,
+  // the Magnets owned and equipped, and the run's boosters.
+  std::pair<int, int> tab{-1, -1}, card{-1, -1}, buy{-1, -1}, equip{-1, -1}, close{-1, -1}, teamPlay{-1, -1};
+  std::int32_t balanceBeforeBuy = -1, balanceAfterBuy = -1, runMagnets = -1;
+  std::string barBeforeBuy, barAfterBuy;
+  std::int32_t slotMagnets = -1;
+  bool prepared = false;
+  RunStart start;
+  start.level = nullptr;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    ProfileManager* profiles = ProfileManager::Instance();
+    PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+    if (profile && !prepared) {
+      prepared = true;
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+    }
+    const auto balance = [profile] {
+      return profile ? profile->Currencies().GetAmount(CurrencyManager::kSoftCurrency) : -1;
+    };
+    ScreenManager* screens = ScreenManager::Instance();
+    const ScreenPtr top = screens && !screens->Layer(0).Stack().empty() ? screens->Layer(0).Stack().back() : nullptr;
+    if (s.topScreen == GS_TeamProfile::kStateId) {
+      const auto* team = static_cast<const GS_TeamProfile*>(top.get());
+      const auto bar = [team] {
+        const Widget* label =
+            team->creditsButton ? team->creditsButton->FindDescendant(kiv::String("txt_lbl")).get() : nullptr;
+        return label ? std::string(static_cast<const LabelWidget*>(label)->GetText().View()) : std::string();
+      };
+      if (s.frame == kTabFrame - 1) tab = CentreOf(team->btnBoosters.get());
+      if (s.frame == kCardFrame - 1)
+        for (const BoosterItemCard& item : team->boosterCards)
+          if (item.type == 0 && card.first < 0) card = CentreOf(item.root.get());
+      if (s.frame == kBuyFrame - 1) {
+        buy = CentreOf(team->boosterInfo.btnBuy.get());
+        balanceBeforeBuy = balance();
+        barBeforeBuy = bar();
+      }
+      if (s.frame == kEquipFrame - 1) {
+        equip = CentreOf(team->boosterInfo.btnEquip.get());
+        balanceAfterBuy = balance();
+      }
+      if (s.frame == kCloseFrame - 1) {
+        close = CentreOf(team->btnBoostersClose.get());
+        // The bar has counted down to the new balance.
+        barAfterBuy = bar();
+      }
+      if (s.frame == kTeamPlayFrame - 1) {
+        teamPlay = CentreOf(team->btnPlay.get());
+        slotMagnets = 0;
+        for (const TeamBoosterSlot& slot : team->boosterSlots)
+          if (slot.type == 0) slotMagnets += slot.count;
+      }
+    }
+    if (const BoosterMgr* boosters = BoosterMgr::Instance(); boosters && s.gameplay)
+      runMagnets = boosters->EquippedCount(0);
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen =
+      Run(kFrames,
+          tap(kAcceptFrame, kAccept) + tap(kMapFrame, kMission) + tap(kPlayFrame, kPlay) + tap(kTabFrame, kTab) +
+              tap(kCardFrame, kCard) + tap(kBuyFrame, kBuy) + tap(kEquipFrame, kEquip) + tap(kCloseFrame, kClose) +
+              tap(kTeamPlayFrame, kTeamPlay),
+          false, start);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  // The taps land on the buttons' centres.
+  EXPECT_EQ(tab, kTab);
+  EXPECT_EQ(card, kCard);
+  EXPECT_EQ(buy, kBuy);
+  EXPECT_EQ(equip, kEquip);
+  EXPECT_EQ(close, kClose);
+  EXPECT_EQ(teamPlay, kTeamPlay);
+  // Bought at the shop's price (the catalogue's Magnet week: 250 in place of 300); the top bar
+  // follows the balance.
+  EXPECT_EQ(balanceBeforeBuy, 500);
+  EXPECT_EQ(balanceAfterBuy, 250);
+  EXPECT_EQ(barBeforeBuy, "500");
+  EXPECT_EQ(barAfterBuy, "250");
+  EXPECT_EQ(slotMagnets, 1) << "equipped in a slot";
+  EXPECT_EQ(log.Count("[GS_TeamProfile] start the mission: 'mvl.bmirel'"), 1u);
+  EXPECT_TRUE(seen.back().gameplay) << "the run is on";
+  EXPECT_EQ(runMagnets, 1) << "the run has the Magnet";
+}
+
+// The gacha over the menu world at 640 x 360, on a profile past the buddy-use chapter: the level
+// select's gacha button opens the gacha screen, which looks at the menu world through the gacha
+// camera; a tap on its back button returns to the level select and the map camera. (The level
+// select hides that button and the lobby its own, and a covered lobby binds none: the release is
+// raised on the button's sensor.)
+TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns) {
+  constexpr int kAcceptFrame = 62, kGachaFrame = 100, kBackFrame = 160, kFrames = 200;
+  constexpr std::pair<int, int> kAccept{320, 230}, kBack{320, 170};
+  const auto tap = [](int frame, std::pair<int, int> at) {
+    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+  };
+  std::pair<int, int> back{-1, -1};
+  // The camera the menu level shows at the map's level, on the level select and on the gacha.
+  const BaseCamera *mapCamera = nullptr, *gachaCamera = nullptr, *afterCamera = nullptr;
+  const BaseCamera* gachaEntityCamera = nullptr;
+  FrameImage map, gacha;
+  bool prepared = false, pressed = false;
+  RunStart start;
+  start.level = nullptr;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    ProfileManager* profiles = ProfileManager::Instance();
+    PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+    if (profile && !prepared) {
+      prepared = true;
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+    }
+    GameLevel* level = GameLevel::Current();
+    const auto* cameras = level ? kiv::Cast<CameraMgr>(level->GetCameraObserver()) : nullptr;
+    const BaseCamera* shown = cameras ? cameras->GetSlot(CameraMgr::kMenuLevel).camera : nullptr;
+    ScreenManager* screens = ScreenManager::Instance();
+    if (s.frame == kGachaFrame - 1) {
+      mapCamera = shown;
+      map = ReadFrame();
+    }
+    // The level select's gacha button (kept hidden by the screen), as a tap on it releases it.
+    if (s.frame == kGachaFrame && !pressed) {
+      const GS_LevelSelect* select = GS_LevelSelect::Instance();
+      if (select && select->lotteryButton && !select->lotteryButton->GetSensors().empty()) {
+        const std::shared_ptr<SensorWidget> sensor = select->lotteryButton->GetSensors().front();
+        sensor->OnReleased->Raise(sensor);
+        pressed = true;
+      }
+    }
+    if (s.topScreen == GS_Gacha::kStateId && s.frame < kBackFrame) {
+      const auto* screen = static_cast<const GS_Gacha*>(screens->Layer(0).Stack().back().get());
+      back = CentreOf(screen->btnBack.get());
+      if (s.frame == kBackFrame - 1) {
+        gachaCamera = shown;
+        gacha = ReadFrame();
+        mirel::Path path;
+        path.Parse(GS_Gacha::kCameraPath, static_cast<std::uint32_t>(std::string(GS_Gacha::kCameraPath).size()));
+        const mirel::Project* project = mirel::Project::Instance();
+        if (auto* entity = project ? kiv::Cast<CameraEntity>(project->FindEntity(path)) : nullptr)
+          gachaEntityCamera = entity->GetCamera();
+      }
+    }
+    if (s.frame == kFrames - 1) afterCamera = shown;
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(kFrames, tap(kAcceptFrame, kAccept) + tap(kBackFrame, kBack), false, start);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(back, kBack);
+  EXPECT_EQ(seen[kGachaFrame - 1].topScreen, GS_LevelSelect::kStateId);
+  EXPECT_EQ(seen[kBackFrame - 1].topScreen, GS_Gacha::kStateId);
+  EXPECT_EQ(seen.back().topScreen, GS_LevelSelect::kStateId) << "back returns to the level select";
+  // The gacha looks through its own camera; back on the level select the map camera shows again.
+  ASSERT_NE(gachaEntityCamera, nullptr);
+  EXPECT_EQ(gachaCamera, gachaEntityCamera);
+  ASSERT_NE(mapCamera, nullptr);
+  EXPECT_NE(mapCamera, gachaCamera);
+  EXPECT_EQ(afterCamera, mapCamera);
+  // The gacha's frame is its own: the world seen from close by around its panel, many colours.
+  ASSERT_EQ(map.rgba.size(), gacha.rgba.size());
+  ASSERT_FALSE(gacha.rgba.empty());
+  std::size_t changed = 0;
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < static_cast<int>(gacha.height); ++y) {
+    for (int x = 0; x < static_cast<int>(gacha.width); ++x) {
+      changed += gacha.Rgb(x, y) != map.Rgb(x, y) ? 1 : 0;
+      colours.insert(gacha.Rgb(x, y));
+    }
+  }
+  EXPECT_GT(changed * 2, static_cast<std::size_t>(gacha.width) * gacha.height);
+  EXPECT_GT(colours.size(), 10u);
 }
 
 // The road of a run end to end, as the program plays it from an events file of taps at 640 x 360:

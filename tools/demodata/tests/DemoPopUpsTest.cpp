@@ -1,4 +1,4 @@
-// The demo data's pop-up and achievements layouts: the game's pop-ups and screens find their
+// The demo data's pop-up, achievements and gacha layouts: the game's pop-ups and screens find their
 // widgets in them, the panels and
 // buttons take the demo world's sprites and the labels its text style, with nothing left to a
 // fallback look.
@@ -16,10 +16,12 @@
 #include "Achievements/AchievementsDB.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_Achievements.h"
+#include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_ResultScreen.h"
 #include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
 #include "GameStates/PopUps/GS_PopUpGameUpdate.h"
+#include "GameStates/PopUps/GS_PopUpGachaReward.h"
 #include "GameStates/PopUps/GS_PopUpGift.h"
 #include "Inbox/Gifts/CCGift.h"
 #include "GameStates/PopUps/GS_PopUpCustomerCareRestore.h"
@@ -30,6 +32,7 @@
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/MemoryStream.h"
 #include "testkit/ScreenHarness.h"
+#include "text/LocalizationManager.h"
 
 namespace demodata_test {
 namespace {
@@ -207,6 +210,72 @@ TEST(DemoPopUps, TheGiftConflictUpdateAndAchievementsLayoutsFindTheirWidgetsOnTh
     ASSERT_EQ(card->levelIcons.size(), 4u);
     for (const SpriteDesc& icon : card->levelIcons) EXPECT_NE(icon.bank, nullptr) << kind;
   }
+}
+
+TEST(DemoPopUps, TheGachaAndItsRewardPopUpBuildOnTheDemoWorldsSpritesTextStyleAndTexts) {
+  const std::filesystem::path demo(BREVANE_DEMO_DATA_DIR);
+  const std::filesystem::path gui = demo / "gui";
+  testkit::ScreenHarness h;
+  const std::string sprites = Read(gui / "sprites.bwick");
+  ASSERT_TRUE(h.Gui().loader.LoadSprites(
+      std::make_shared<kiv::MemoryStream>(sprites.data(), static_cast<std::uint32_t>(sprites.size()))));
+  const std::string widgets = Read(gui / "widgets.bwick");
+  ASSERT_TRUE(h.Gui().loader.LoadWidgets(
+      std::make_shared<kiv::MemoryStream>(widgets.data(), static_cast<std::uint32_t>(widgets.size()))));
+  ASSERT_TRUE(h.LoadGuiFile("gacha", Read(gui / "gacha.bwick")));
+  const std::string texts = Read(demo / "text" / "en.texts");
+  auto textStream = std::make_shared<kiv::MemoryStream>(texts.data(), static_cast<std::uint32_t>(texts.size()));
+  textStream->Open();
+  h.Texts().Table().LoadFile(textStream);
+
+  // The gacha screen: every widget it binds, the menus' top bar with the balance, the demo look.
+  auto gacha = std::make_shared<GS_Gacha>();
+  h.Screens().QueueScreen(gacha, 0);
+  h.Frames(2);
+  ASSERT_NE(gacha->Scene(), nullptr);
+  const bool bound[] = {
+      gacha->tierGood != nullptr,      gacha->btnTierGood != nullptr,  gacha->btnTierGoodInfo != nullptr,
+      gacha->tierGreat != nullptr,     gacha->btnTierGreat != nullptr, gacha->btnTierGreatInfo != nullptr,
+      gacha->tierSuper != nullptr,     gacha->btnTierSuper != nullptr, gacha->btnTierSuperInfo != nullptr,
+      gacha->freeArea != nullptr,      gacha->btnFree != nullptr,      gacha->countdownArea != nullptr,
+      gacha->countdownText != nullptr, gacha->bonusArea != nullptr,    gacha->btnBonus != nullptr,
+      gacha->bonusProgress != nullptr, gacha->bonusItems != nullptr,   gacha->bonusCounter != nullptr,
+      gacha->btnBack != nullptr};
+  for (std::size_t i = 0; i < std::size(bound); ++i) EXPECT_TRUE(bound[i]) << "widget " << i;
+  EXPECT_NE(gacha->creditsButton, nullptr) << "the top bar shows the balance";
+  EXPECT_EQ(FlatWidgets(gacha->Scene().get()), 0) << "no fallback colour";
+  ASSERT_NE(gacha->countdownText, nullptr);
+  EXPECT_EQ(gacha->countdownText->GetTextStyle().GetFontName(), kiv::String("russo_one.ttf"));
+
+  // The reward pop-up over it with one reward of each kind the list shows but the buddy card: each
+  // item's picture comes from the demo world's bank, and a count reads as the demo's text has it.
+  std::vector<RewardData> rewards;
+  for (const std::int32_t kind :
+       {RewardData::kSoftCurrencyKind, RewardData::kHardCurrencyKind, RewardData::kCharacterCardKind,
+        RewardData::kEnergyKind, RewardData::kEnergyTLEKind, RewardData::kBonusEggFragmentKind}) {
+    RewardData reward;
+    reward.type = kind;
+    reward.character = 1;
+    reward.amount = 3;
+    rewards.push_back(reward);
+  }
+  PopUpGate gate;
+  auto popUp = std::make_shared<GS_PopUpGachaReward>(rewards);
+  gate.AddPopUp(popUp, 14, GS_PopUp::kPopUpLayer);
+  h.Frames(24);
+  ASSERT_EQ(popUp->views.size(), rewards.size());
+  EXPECT_EQ(FlatWidgets(popUp->Scene().get()), 0) << "no fallback colour";
+  for (const RewardItemView& view : popUp->views) {
+    SCOPED_TRACE("kind " + std::to_string(view.reward.type));
+    const auto& box = view.kinds[view.reward.type];
+    ASSERT_NE(box, nullptr);
+    const auto* icon = kiv::Cast<MovieWidget>(box->FindChild(kiv::String("m_icon")).get());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->GetMovie().Movie(), nullptr) << "the kind's picture from the demo world's bank";
+    ASSERT_NE(view.countLabel, nullptr);
+    EXPECT_EQ(std::string(view.countLabel->GetText().View()), "x3");
+  }
+  EXPECT_TRUE(h.Click("btn_ok"));
 }
 
 }  // namespace

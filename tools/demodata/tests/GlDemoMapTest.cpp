@@ -1,7 +1,8 @@
 // A frame of the demo data's world map ("menu.bmirel" over "libraries.blibmirel") on the headless
 // GL driver: the map of "mvl" built by the world-map controller for a new player shows the three
 // level decorations where the map camera puts them, and the figure of the selected character
-// standing on mission 1's level.
+// standing on mission 1's level; the gacha screen's camera, where the gacha looks for it, sees the
+// figure from close by.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "DemoLevel.h"
+#include "Entities/CameraDirectEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/MenuMap/MenuMapLevel.h"
 #include "Entities/Waypoint.h"
@@ -24,6 +26,7 @@
 #include "testkit/GlDriverTest.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LevelHarness.h"
+#include "mirel/Path.h"
 #include "video/technique/TechniqueCache.h"
 
 #include <pugixml.hpp>
@@ -148,6 +151,38 @@ TEST_F(GlDemoMap, AFrameShowsTheThreeLevelsAndTheFigureAtMissionOnesLevel) {
   const float aside[3] = {demodata::kMapCameraAt[0], 0, 4.5f};
   ASSERT_TRUE(OnScreen(aside, x, y));
   EXPECT_TRUE(IsClearColour(Pixel(x, y)));
+  driver_->EndFrame();
+}
+
+TEST_F(GlDemoMap, TheGachaCameraStandsWhereTheGachaLooksAndSeesTheFigureFromCloseBy) {
+  controller_ = std::make_unique<MenuMapController>();
+  controller_->Setup(0, 0);
+  GameEntity* figure = controller_->GetMapFigure();
+  ASSERT_NE(figure, nullptr);
+  mirel::Path path;
+  path.Parse(demodata::kGachaCamera, static_cast<std::uint32_t>(std::string(demodata::kGachaCamera).size()));
+  auto* gacha = kiv::Cast<CameraDirectEntity>(harness_->Project().FindEntity(path));
+  ASSERT_NE(gacha, nullptr) << demodata::kGachaCamera;
+  ASSERT_NE(gacha->GetCamera(), nullptr) << "the record makes its camera";
+
+  // The level's camera where the gacha camera stands.
+  kiv::scene::Camera& camera = harness_->Level().GetMainCamera();
+  const float turned[4] = {0, 0, 1, 0};
+  camera.SetTransform(gacha->GetPosition(), turned);
+  camera.SetFieldOfView(demodata::kMapCameraFovDegrees * 3.14159265f / 180.0f);
+  harness_->Frame();
+  ASSERT_TRUE(driver_->BeginFrame());
+  harness_->Level().Render();
+  driver_->Present();
+  // The runner's chest and its head, well apart on the screen: the figure is seen from close by.
+  const float* feet = figure->GetPosition();
+  const float chest[3] = {feet[0], feet[1], feet[2] + 1.0f};
+  const float head[3] = {feet[0], feet[1], feet[2] + 1.8f};
+  int x = 0, y = 0, hx = 0, hy = 0;
+  ASSERT_TRUE(OnScreen(chest, x, y));
+  ASSERT_TRUE(OnScreen(head, hx, hy));
+  EXPECT_FALSE(IsClearColour(Pixel(x, y))) << "the figure at " << x << ", " << y;
+  EXPECT_GT(std::abs(y - hy), static_cast<int>(kHeight) / 8) << "the chest at " << y << ", the head at " << hy;
   driver_->EndFrame();
 }
 

@@ -3,8 +3,12 @@
 // back button before the buddy-use chapter, events during a slide; the records' looks (card
 // materials, slot looks, the ghost buddy card, bringing a card to the front); the slot count
 // texts, the booster card's list correction and price, the panels' texts and buttons; the
-// level-up panel's states and its button lock.
+// level-up panel's states and its button lock; a booster purchase that outlives a kill in the next
+// frame.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -52,6 +56,7 @@
 #include "stream/MemoryStream.h"
 #include "text/LocalizationManager.h"
 #include "text/TextFormats.h"
+#include "testkit/GameStage.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LogCapture.h"
 #include "testkit/PopUpLayoutWriter.h"
@@ -1359,4 +1364,51 @@ TEST_F(TeamActionsTest, BackBeforeTheBuddyUseChapterIsRefusedWithItsLine) {
   team->UpdateTutorialLock();
   team->Close(kiv::String());
   EXPECT_EQ(h_.Closing(0), std::vector<std::int32_t>{GS_TeamProfile::kStateId});
+}
+
+// The team screen over a documents folder of its own, whose profile the frame's update writes.
+class TeamPurchaseKillTest : public TeamActionsTest {
+ protected:
+  TeamPurchaseKillTest() {
+    // A fresh documents folder: the load reads nothing, the inventory is saved with the profile.
+    profiles_.Load(nullptr);
+    profiles_.GetProfile()->AddSavedPart(&inventory_);
+    CompleteBuddyUse();
+    SetBalance(2000);
+    profiles_.Update();
+  }
+
+  testkit::TempDir dir_;
+  testkit::GameFolders folders_{dir_};
+};
+
+TEST_F(TeamPurchaseKillTest, AChildKilledInTheFrameAfterABoosterPurchaseRestartsWithTheBoosterAndTheLowerBalance) {
+  ASSERT_FALSE(profiles_.IsProfileDirty()) << "the starting balance is on disk";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const auto team = Open();
+    h_.Frame();
+    team->OnBoosterCard(CardOf(*team, 0));
+    team->OnBoosterBuy();
+    if (Balance() != 500 || Magnets() != 1) _exit(3);
+    if (!profiles_.IsProfileDirty()) _exit(4);
+    // The frame's end: the profile's update writes what changed; nothing runs after it.
+    profiles_.Update();
+    raise(SIGKILL);
+    _exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+  // The next start, as the game makes it: the inventory registered before the load.
+  ProfileManager restart;
+  InventoryMgr inventory;
+  restart.GetProfile()->AddSavedPart(&inventory);
+  restart.Load(nullptr);
+  CurrencyManager& currencies = restart.GetProfile()->Currencies();
+  EXPECT_EQ(currencies.GetAmount(CurrencyManager::kSoftCurrency), 500);
+  EXPECT_EQ(CurrencyManager::ReasonOf(*currencies.GetHistory().back()), 7);
+  EXPECT_EQ(inventory.GetItemCount(ItemBooster(0)), 1);
 }

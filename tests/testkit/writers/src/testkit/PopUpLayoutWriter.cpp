@@ -497,21 +497,24 @@ std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string
       .Bytes();
 }
 
-std::string GachaRewardNode(const PopUpLayoutStyle& style) {
+std::string GachaRewardNode(const PopUpLayoutStyle& style, const std::vector<std::string>& kindSprites) {
+  static const char* const kKinds[] = {"soft_currency", "hard_currency", "char_card",  "buddy_card",
+                                       "booster",       "energy",        "energy_tle", "bonus_egg_fragment"};
   const auto item = [&](const std::string& name) {
     WickNode types("StackContainer", "mc_types");
     types.properties.Numbers("MinSize", {90 * style.unit, 70 * style.unit}).Numbers("StretchFactor", {0});
-    for (const char* kind : {"soft_currency", "hard_currency", "char_card", "buddy_card", "booster", "energy",
-                             "energy_tle", "bonus_egg_fragment"}) {
+    for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+      const std::string kind = kKinds[k];
       WickNode box("VerticalContainer", kind);
       WickNode icon("Movie", "m_icon");
       icon.properties.Numbers("MinSize", {40 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
+      if (k < kindSprites.size() && !kindSprites[k].empty()) icon.properties.Path("Movie", kindSprites[k]);
       WickNode slot("StackContainer", "mc_icon_slot");
       slot.properties.Numbers("MinSize", {40 * style.unit, 40 * style.unit}).Numbers("StretchFactor", {0});
       WickNode marks("HorizontalContainer", "marks");
       marks.children = {Label(style, "m_active", "", 10).Bytes(), Label(style, "m_passive", "", 10).Bytes()};
-      box.children = {std::string(kind) == "buddy_card" ? slot.Bytes() : icon.Bytes(),
-                      Label(style, "txt_lbl", "", 20).Bytes(), marks.Bytes()};
+      box.children = {kind == "buddy_card" ? slot.Bytes() : icon.Bytes(), Label(style, "txt_lbl", "", 20).Bytes(),
+                      marks.Bytes()};
       types.children.push_back(box.Bytes());
     }
     WickNode count("StackContainer", "mc_count");
@@ -525,14 +528,15 @@ std::string GachaRewardNode(const PopUpLayoutStyle& style) {
   WickNode one = Row("mc_items_1", {item("item_0")});
   WickNode two = Row("mc_items_2", {item("item_0"), item("item_1")});
   WickNode grid("GridContainer", "gc_items");
-  grid.properties.Numbers("ColumnCount", {3}).Numbers("StretchFactor", {1});
+  // Cells four times as wide as tall: three rows of rewards still fit a wide screen's panel.
+  grid.properties.Numbers("ColumnCount", {3}).Numbers("ItemAspectRatio", {0.25}).Numbers("StretchFactor", {1});
   grid.children = {item("item_0")};
   return PopUp(style, "reward",
                {one.Bytes(), two.Bytes(), grid.Bytes(), Row("buttons", {Button(style, "btn_ok").Bytes()}).Bytes()})
       .Bytes();
 }
 
-std::string GachaLobbyNode(const PopUpLayoutStyle& style) {
+std::string GachaLobbyNode(const PopUpLayoutStyle& style, const std::string& topBar) {
   WickNode tiers("HorizontalContainer", "mc_tiers");
   tiers.properties.Numbers("StretchFactor", {0});
   for (const std::string tier : {"good", "great", "super"}) {
@@ -559,7 +563,9 @@ std::string GachaLobbyNode(const PopUpLayoutStyle& style) {
   WickNode back("StackContainer", "mc_back_btn");
   back.properties.Numbers("StretchFactor", {0});
   back.children = {Button(style, "btn_back", "Back").Bytes()};
-  return PopUp(style, "lobby", {tiers.Bytes(), free.Bytes(), bonus.Bytes(), back.Bytes()}, false).Bytes();
+  WickNode lobby = PopUp(style, "lobby", {tiers.Bytes(), free.Bytes(), bonus.Bytes(), back.Bytes()}, false);
+  if (!topBar.empty()) lobby.children.push_back(topBar);
+  return lobby.Bytes();
 }
 
 std::string GachaFile(const PopUpLayoutStyle& style, const std::vector<std::string>& extraNodes) {

@@ -100,12 +100,15 @@ std::string CharacterRevealNode(const PopUpLayoutStyle& style, const std::string
 // kind containers ("soft_currency", "hard_currency", "char_card", "buddy_card", "booster",
 // "energy", "energy_tle", "bonus_egg_fragment"; each with "m_icon", "txt_lbl", the booster's
 // "m_active" and "m_passive", the buddy card's "mc_icon_slot") and "mc_count" with "txt_count".
-std::string GachaRewardNode(const PopUpLayoutStyle& style);
+// kindSprites, in that order, gives the kinds' "m_icon" their movie (an empty entry or a missing
+// one: none; the character card and the booster get theirs from the pop-up).
+std::string GachaRewardNode(const PopUpLayoutStyle& style, const std::vector<std::string>& kindSprites = {});
 // "gacha": "lobby": "mc_tiers" with "mc_tier_good", "mc_tier_great" and "mc_tier_super" (each its
 // buy button "btn_tier_<tier>" and "btn_tier_<tier>_info"), "mc_free" with "btn_free",
 // "mc_egg_slot" and "mc_text" holding "txt_cooldown", "mc_bonus" with "btn_bonus", "mc_progress"
-// and "mc_items" holding "txt_counter", and "mc_back_btn" with "btn_back".
-std::string GachaLobbyNode(const PopUpLayoutStyle& style);
+// and "mc_items" holding "txt_counter", and "mc_back_btn" with "btn_back"; the top bar node given
+// (none when empty) as the root's last child.
+std::string GachaLobbyNode(const PopUpLayoutStyle& style, const std::string& topBar = {});
 // The file "gacha" with "reward", "lobby" and the extra nodes.
 std::string GachaFile(const PopUpLayoutStyle& style, const std::vector<std::string>& extraNodes = {});
 // "story_dialog": "default": the portraits' places "mc_char1" and "mc_char2" on either side of the

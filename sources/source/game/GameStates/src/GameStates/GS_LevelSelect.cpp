@@ -259,6 +259,10 @@ void GS_LevelSelect::Show() {
   SetupContent(Scene(), Setup());
   RefreshAchievementCounter();
   world->map->SetEnabled(true);
+  // A screen shown over the map (the gacha) may have put its own camera at the map's level: the map
+  // camera goes back there where the tilt left it. (The tilt puts it back every frame where a
+  // device leans; without a motion sensor nothing else would.)
+  world->map->PanCamera(lastCameraTarget[0], lastCameraTarget[1]);
   if (GameLevel* level = world->Level())
     if (auto* cameras = kiv::Cast<CameraMgr>(level->GetCameraObserver())) cameras->SetCameraAtPriority(8, true, 0);
   RefreshCharacterIcon();
