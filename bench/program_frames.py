@@ -6,7 +6,11 @@
   window frame            the demo level in a 1280 x 720 window (SDL on X11 under Xvfb, Mesa's
                           llvmpipe): the host's own count over the run's last frames (its
                           "[Host] the window's last N frames" line), as the time between frames
-                          against the display's refresh interval
+                          against the display's refresh interval; beside it, where the frame
+                          goes: the frame's work (the game's frame with its presentation) and
+                          the part of it that shows the frame in the window (the blit and the
+                          swap, in which llvmpipe finishes drawing and the X server takes its
+                          copy), each against the refresh interval
   headless frame CPU      the demo level headless at 640 x 360: the process's CPU (every thread,
                           llvmpipe's among them) of a long run less that of a short one, over the
                           frames between them, against 2 ms; and the same for the main thread
@@ -38,7 +42,8 @@ RUN_SHOWN = "[GS_Loading] the scene 'demo.bmirel' is loaded"
 # The lobby opens the level select over itself as it shows.
 LOBBY_SHOWN = "[GS_LevelSelect] the level select opens over screen 3 (the lobby)"
 FRAMES_RUN = re.compile(r"\[Host\] \d+ frames run")
-WINDOW_LINE = re.compile(r"\[Host\] the window's last (\d+) frames: ([0-9.]+) ms apart")
+WINDOW_LINE = re.compile(r"\[Host\] the window's last (\d+) frames: ([0-9.]+) ms apart, ([0-9.]+) ms of work each "
+                         r"\(median; ([0-9.]+) ms of it showing")
 REFRESH_LINE = re.compile(r"\[Host\] frames follow the display's refresh \((\d+) Hz")
 
 
@@ -165,7 +170,7 @@ def measure(build, runs=3):
     try:
         # The window's frames, and the launch into the run, from the same runs.
         before = load_average()
-        apart, refresh, launch = [], [], []
+        apart, work, show, refresh, launch = [], [], [], [], []
         for _ in range(runs):
             lines, _, _ = run_program(program, data, ["--level", "demo.bmirel", "--frames", str(WINDOW_FRAMES)],
                                       window)
@@ -173,6 +178,8 @@ def measure(build, runs=3):
                 found = WINDOW_LINE.search(line)
                 if found:
                     apart.append(float(found.group(2)))
+                    work.append(float(found.group(3)))
+                    show.append(float(found.group(4)))
                 found = REFRESH_LINE.search(line)
                 if found:
                     refresh.append(int(found.group(1)))
@@ -182,6 +189,10 @@ def measure(build, runs=3):
             interval = 1000.0 / median_or_error(refresh, "refresh rate")
             rows.append((7, "window frame 1280x720 (Xvfb)", median_or_error(apart, "window frame line"), interval, "ms",
                          1.02, before, after))
+            rows.append((7, "  of it: the frame's work", median_or_error(work, "window frame line"), interval, "ms",
+                         1.0, before, after))
+            rows.append((7, "  of the work: showing it", median_or_error(show, "window frame line"), interval, "ms",
+                         1.0, before, after))
         except RuntimeError as error:
             rows.append((7, "window frame 1280x720 (Xvfb)", None, str(error), "", None, before, after))
         try:

@@ -252,10 +252,19 @@ TEST(FramePacing, TheWindowsFrameLogKeepsTheLastFrames) {
   EXPECT_EQ(log.MeanApart(), 0.0);
   // 1 000 frames more, 20 ms apart, working 3, 4, 30 ms in turn: the ring holds the last 300,
   // whose median work is 4 ms and of which a third worked longer than a 60 Hz refresh.
-  for (int i = 0; i < 1000; ++i) log.Add(1'000'000 + 20'000 * i, i % 3 == 0 ? 3'000 : i % 3 == 1 ? 4'000 : 30'000);
+  // Showing takes 1, 2, 20 ms of them.
+  for (int i = 0; i < 1000; ++i)
+    log.Add(1'000'000 + 20'000 * i,
+            i % 3 == 0   ? 3'000
+            : i % 3 == 1 ? 4'000
+                         : 30'000,
+            i % 3 == 0   ? 1'000
+            : i % 3 == 1 ? 2'000
+                         : 20'000);
   EXPECT_EQ(log.Count(), app::WindowFrameLog::kFrames);
   EXPECT_DOUBLE_EQ(log.MeanApart(), 20'000.0);
   EXPECT_EQ(log.MedianWork(), 4'000);
+  EXPECT_EQ(log.MedianShow(), 2'000);
   EXPECT_EQ(log.Longer(app::FrameIntervalMicros(60)), 100u);
 }
 

@@ -134,9 +134,10 @@ void FramePacer::FrameRan(std::int64_t now) {
   if (now > deadline_) deadline_ = now;
 }
 
-void WindowFrameLog::Add(std::int64_t start, std::int64_t work) {
+void WindowFrameLog::Add(std::int64_t start, std::int64_t work, std::int64_t show) {
   starts_[next_] = start;
   works_[next_] = work;
+  shows_[next_] = show;
   next_ = (next_ + 1) % kFrames;
   if (count_ < kFrames) ++count_;
 }
@@ -148,12 +149,18 @@ double WindowFrameLog::MeanApart() const {
   return static_cast<double>(starts_[newest] - starts_[oldest]) / static_cast<double>(count_ - 1);
 }
 
-std::int64_t WindowFrameLog::MedianWork() const {
-  if (count_ == 0) return 0;
-  std::vector<std::int64_t> works(works_, works_ + count_);
-  std::nth_element(works.begin(), works.begin() + static_cast<std::ptrdiff_t>(count_ / 2), works.end());
-  return works[count_ / 2];
+namespace {
+std::int64_t Median(const std::int64_t* values, std::size_t count) {
+  if (count == 0) return 0;
+  std::vector<std::int64_t> sorted(values, values + count);
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count / 2), sorted.end());
+  return sorted[count / 2];
 }
+}  // namespace
+
+std::int64_t WindowFrameLog::MedianWork() const { return Median(works_, count_); }
+
+std::int64_t WindowFrameLog::MedianShow() const { return Median(shows_, count_); }
 
 std::size_t WindowFrameLog::Longer(std::int64_t interval) const {
   return static_cast<std::size_t>(
@@ -310,17 +317,17 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
         const std::int64_t end = kiv::FrameTimer::WallClockMicros();
         if (drawn) {
           ++ran;
-          frameLog.Add(now, end - now);
+          frameLog.Add(now, end - now, display->LastShowMicros());
         }
         pacer.FrameRan(end);
       }
       window->SetLifecycleHandler(nullptr);
       if (frameLog.Count() >= 2) {
         KIV_LOG(kiv::kLogInfo72,
-                "[Host] the window's last %zu frames: %.2f ms apart, %.2f ms of work each (median), %zu longer than "
-                "the refresh",
+                "[Host] the window's last %zu frames: %.2f ms apart, %.2f ms of work each (median; %.2f ms of it "
+                "showing the frame in the window), %zu longer than the refresh",
                 frameLog.Count(), frameLog.MeanApart() / 1000.0, static_cast<double>(frameLog.MedianWork()) / 1000.0,
-                frameLog.Longer(interval));
+                static_cast<double>(frameLog.MedianShow()) / 1000.0, frameLog.Longer(interval));
       }
     }
     KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", ran);

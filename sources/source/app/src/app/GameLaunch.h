@@ -95,25 +95,29 @@ class FramePacer {
   std::int64_t deadline_;
 };
 
-// The window's last frames, for the log line that says how the display's pace is kept: when each
-// frame started and how long it worked (the game's frame with its presentation), over a ring of the
-// last kFrames frames.
+// The window's last frames, for the log line that says how the display's pace is kept and where a
+// frame's time goes: when each frame started, how long it worked (the game's frame with its
+// presentation) and how much of that the showing in the window took, over a ring of the last
+// kFrames frames.
 class WindowFrameLog {
  public:
   static constexpr std::size_t kFrames = 300;
-  void Add(std::int64_t start, std::int64_t work);
+  void Add(std::int64_t start, std::int64_t work, std::int64_t show = 0);
   // Frames in the ring (at most kFrames).
   std::size_t Count() const { return count_; }
   // The mean time between the starts of the frames in the ring (microseconds); 0 below two frames.
   double MeanApart() const;
   // The median work of the frames in the ring (microseconds); 0 without frames.
   std::int64_t MedianWork() const;
+  // The median time the frames in the ring took to show in the window (microseconds).
+  std::int64_t MedianShow() const;
   // The frames in the ring that worked longer than interval.
   std::size_t Longer(std::int64_t interval) const;
 
  private:
   std::int64_t starts_[kFrames] = {};
   std::int64_t works_[kFrames] = {};
+  std::int64_t shows_[kFrames] = {};
   std::size_t next_ = 0, count_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -513,7 +514,10 @@ void EglDisplay::PresentRenderbuffer(EglContext& c) {
   cache->SetRenderbuffer(c.colorRenderbuffer);
   cache->ApplyState();
   if (window_) {
+    const auto start = std::chrono::steady_clock::now();
     ShowInWindow(c);
+    lastShowMicros_ =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   } else {
     // Headless: the frame stays in the main framebuffer, where it is read back.
     gl.Flush();

@@ -69,6 +69,10 @@ class EglDisplay : public kiv::Display {
   // Destroys a shared context this display handed out (its lane must have let go of it).
   void DestroySharedContext(kiv::DisplayContext* context);
   std::uint32_t GetMainFramebuffer() const;
+  // How long the last frame took to show in the window (microseconds): the blit into the window's
+  // surface and the swap, in which a software rasterizer finishes the frame's drawing and the
+  // window system takes its copy. 0 headless.
+  std::int64_t LastShowMicros() const { return lastShowMicros_; }
 
  private:
   std::unique_ptr<EglContext> CreateContext(EglContext* share);
@@ -98,6 +102,7 @@ class EglDisplay : public kiv::Display {
   std::uint32_t boundsHeight_;
   float scale_;
   SDL_Window* window_ = nullptr;
+  std::int64_t lastShowMicros_ = 0;
   void* windowEgl_ = nullptr;  // the EGL display of SDL's context
 };
 
