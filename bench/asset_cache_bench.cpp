@@ -131,6 +131,7 @@ void BM_PlainConditionalGetAndFileRead(benchmark::State& state) {
     return;
   }
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   const std::string url = cached.Url();
   const std::string ca = cached.CaFile();
   curl_slist* headers = curl_slist_append(nullptr, (std::string("If-None-Match: ") + kEtag).c_str());

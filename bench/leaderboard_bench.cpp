@@ -153,6 +153,7 @@ void BM_PlainCurl(benchmark::State& state) {
   const std::string postUrl = client.BaseUrl() + "/leaderboards/desc/bench/me";
   const std::string pageUrl = client.BaseUrl() + "/leaderboards/desc/bench?" + tokenItem + "&limit=10";
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_CAINFO, kiv::PlatformConfig::Instance().onlineCaCertificatePath.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "testkit/HttpServer.h"
@@ -61,6 +62,7 @@ void BM_PlainCurl(benchmark::State& state) {
   testkit::LoopbackHttpServer server;
   server.On("/ping", testkit::HttpReply::Text(200, "pong"));
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   const std::string url = server.BaseUrl() + "/ping";
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());

@@ -86,6 +86,7 @@ void BM_MembersThroughPlainCurl(benchmark::State& state) {
     return;
   }
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   const std::string url =
       bench.Backend().server.BaseUrl() + "/groups/g1/members?access_token=" + bench.Token() + "&limit=50&owners=False";
   const std::string ca = bench.Backend().certificates.CaFile();

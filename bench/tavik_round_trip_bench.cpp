@@ -117,6 +117,8 @@ void BM_PlainCurlRoundTrips(benchmark::State& state) {
   const std::string ca = client.BackEnd().certificates.CaFile();
 
   CURL* easy = curl_easy_init();
+
+  bench::SendClientHeaders(easy);
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);

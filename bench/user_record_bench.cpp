@@ -80,6 +80,7 @@ void BM_UserRecordThroughPlainCurl(benchmark::State& state) {
     return;
   }
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   const std::string url = bench.Backend().server.BaseUrl() + "/users/me?access_token=" + bench.Token();
   const std::string ca = bench.Backend().certificates.CaFile();
   std::string answer;
