@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -159,6 +160,27 @@ TEST_F(BaseServiceManagerTest, StringAndDataForms) {
   EXPECT_EQ(Finish(*sender), 0);
   EXPECT_EQ(bytes, nullptr);
   EXPECT_EQ(size, 0);
+}
+
+// Once a tick has started a request, its waiting thread carries the transfer out and takes the
+// answer as it ends: no further tick is needed, and the next request goes over the same connection.
+TEST_F(BaseServiceManagerTest, TheWaiterTakesItsAnswerWithoutAnotherTick) {
+  server_.On("/ok", HttpReply::Text(200, "fine"));
+  for (int i = 0; i < 2; ++i) {
+    const ServiceRequestPtr request = Get("/ok");
+    auto sender = Start([this, request] { return client_->SendCompleteRequest(request); });
+    WaitQueued(1);
+    client_->Update();
+    EXPECT_EQ(client_->GetPendingCount(), 0u);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!sender->back.load() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    ASSERT_TRUE(sender->back.load()) << i;
+    sender->thread.join();
+    EXPECT_EQ(sender->result, 0) << i;
+    EXPECT_EQ(request->response, "fine") << i;
+  }
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(server_.Requests()[0].peerPort, server_.Requests()[1].peerPort);
 }
 
 TEST_F(BaseServiceManagerTest, AtMostThreeTransfersAtOnce) {
