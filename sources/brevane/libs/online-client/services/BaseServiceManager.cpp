@@ -490,7 +490,10 @@ void BaseServiceManager::Update() {
     const ServiceRequestPtr head = LiveHeadLocked();
     if (!head) break;
     const std::size_t slot = static_cast<std::size_t>(slotCount_++);
-    connections_[slot] = NewConnection(*head);
+    // An idle connection kept from an earlier slot keeps its open connection and TLS session; a new
+    // one would shake hands again.
+    connections_[slot] = vtwebtools::UrlConnection();
+    PrepareConnection(slot, *head);
     active_[slot].reset();
     if (!StartRequest(connections_[slot], *head)) {
       if (!IsFinished(*head)) break;

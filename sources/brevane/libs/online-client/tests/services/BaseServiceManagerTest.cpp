@@ -205,6 +205,31 @@ TEST_F(BaseServiceManagerTest, AtMostThreeTransfersAtOnce) {
   EXPECT_EQ(client_->GetSlotCount(), 1);
 }
 
+// A second slot opened while requests wait takes the idle connection an earlier second slot left,
+// so two rounds of two requests at once reach the server over two connections, not three.
+TEST_F(BaseServiceManagerTest, AnExtraSlotTakesAnIdleConnection) {
+  for (int round = 0; round < 2; ++round) {
+    const std::string path = "/round" + std::to_string(round);
+    HttpReply held = HttpReply::Text(200, "done");
+    held.hold = path;
+    server_.On(path, held);
+    std::vector<std::unique_ptr<Sender>> senders;
+    for (int i = 0; i < 2; ++i) {
+      const ServiceRequestPtr request = Get(path);
+      senders.push_back(Start([this, request] { return client_->SendCompleteRequest(request); }));
+    }
+    WaitQueued(2);
+    TickUntil([&] { return server_.Requests().size() >= 2u * (round + 1); });
+    server_.Release(path);
+    for (auto& sender : senders) EXPECT_EQ(Finish(*sender), 0) << round;
+    client_->Update();
+    EXPECT_EQ(client_->GetSlotCount(), 1);
+  }
+  std::set<int> ports;
+  for (const testkit::HttpRecord& record : server_.Requests()) ports.insert(record.peerPort);
+  EXPECT_EQ(ports.size(), 2u);
+}
+
 // Requests of one service whose limits differ (a stored value's answer cap is not a JSON answer's)
 // each keep their connection: taking turns, they reach the server over two connections, where
 // a connection made anew at every change would open one per request.
