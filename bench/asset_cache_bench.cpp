@@ -4,6 +4,9 @@
 // loop, answered 304, and the file's bytes handed to the request), against 50 plain conditional
 // GETs with one reused libcurl easy handle over the same HTTPS connection, each followed by a read
 // of the same file.
+// The plain handle sends the client's User-Agent and Accept-Encoding, so the server reads and
+// answers the same bytes; the client's worker tick starts a request and its waiting thread carries
+// out the transfer.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>

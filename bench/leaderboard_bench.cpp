@@ -1,9 +1,10 @@
 // 1 000 leaderboard requests over HTTPS on loopback, a score post and a page read in turn: through
 // the leaderboard front-end's public calls (the client's checks, the authorisation answered from
-// the token store, the request built and queued on the service client, carried out by the client's
-// worker loop and the HTTP layer, the page's answer parsed into records), against the same requests
-// and bodies through one reused plain libcurl easy handle. The back end is the tests' loopback back
-// end with a small board of its own. The client's worker loop and the HTTP layer's update thread run
+// the token store, the request built and queued on the service client, started by the client's
+// worker loop and carried out over the HTTP layer by the waiting thread, the page's answer parsed
+// into records), against the same requests and bodies through one reused plain libcurl easy handle
+// with the client's User-Agent and Accept-Encoding. The back end is the tests' loopback back end
+// with a small board of its own. The client's worker loop and the HTTP layer's update thread run
 // with their default periods of 100 ms: a queued request and an ended transfer cut their pauses
 // short. CPU is the process's, the loopback back end's included on both sides.
 #include <benchmark/benchmark.h>

@@ -7,6 +7,9 @@
 // layer's update thread run with their default periods of 100 ms: a queued request and an ended
 // transfer cut their pauses short. CPU is the process's, the loopback back end's included on both
 // sides.
+// The plain handle sends the client's User-Agent and Accept-Encoding, so the server reads and
+// answers the same bytes; the client's worker tick starts a request and its waiting thread carries
+// out the transfer.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
