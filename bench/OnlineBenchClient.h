@@ -4,6 +4,8 @@
 // a started, initialised online client. Routes go on the back end before Start; the destructor
 // stops the client, delivers what is pending and removes the back end and the folders.
 #include <curl/curl.h>
+#include <json/reader.h>
+#include <json/value.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -47,6 +49,16 @@ inline void SendClientHeaders(CURL* easy) {
   static const std::string encodings = vtwebtools::UrlConnection::CreationSettings().acceptEncoding;
   curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, encodings.c_str());
+}
+
+// An answer read as the client reads its services' answers: JsonCpp's strict reader, one value and
+// nothing after it. False when the text is no such JSON.
+inline bool ReadAnswer(const std::string& text, Json::Value& root) {
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  builder["collectComments"] = false;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  return reader->parse(text.data(), text.data() + text.size(), &root, nullptr);
 }
 
 class OnlineBenchClient {

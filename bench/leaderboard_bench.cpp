@@ -175,8 +175,10 @@ void BM_PlainCurl(benchmark::State& state) {
       answer.clear();
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
       curl_easy_setopt(easy, CURLOPT_URL, pageUrl.c_str());
+      Json::Value page;
       if (curl_easy_perform(easy) != CURLE_OK ||
-          (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status), status != 200)) {
+          (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status), status != 200) ||
+          !bench::ReadAnswer(answer, page)) {
         state.SkipWithError("read failed");
         break;
       }

@@ -107,6 +107,12 @@ void BM_MembersThroughPlainCurl(benchmark::State& state) {
       state.SkipWithError("request failed");
       break;
     }
+    // The client reads the answer into records; the anchor reads it too.
+    Json::Value root;
+    if (!bench::ReadAnswer(answer, root)) {
+      state.SkipWithError("answer not read");
+      break;
+    }
     bytes += answer.size();
   }
   curl_easy_cleanup(easy);
