@@ -3,6 +3,9 @@
 // into them, a loopback back end whose configuration and named service addresses are itself, and
 // a started, initialised online client. Routes go on the back end before Start; the destructor
 // stops the client, delivers what is pending and removes the back end and the folders.
+#include <curl/curl.h>
+#include <json/reader.h>
+#include <json/value.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -19,6 +22,8 @@
 #include "online-client/identity/NyraDeviceId.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "testkit/OnlineBackEnd.h"
+#include "vtwebtools/UrlConnection.h"
+#include "vtwebtools/VtWebTools.h"
 
 namespace bench {
 
@@ -34,6 +39,26 @@ inline void ReleaseClient(std::shared_ptr<Nyra>& nyra) {
     if (Nyra::CreateInstance("probe", {}) || std::chrono::steady_clock::now() > limit) break;
     std::this_thread::yield();
   }
+}
+
+// What every request of the client carries besides its own fields: the HTTP layer's User-Agent and
+// its Accept-Encoding offer. A plain anchor sends the same, so that the server reads and answers
+// the same bytes on both sides.
+inline void SendClientHeaders(CURL* easy) {
+  static const std::string userAgent = vtwebtools::BuildUserAgent(vtwebtools::VtWebToolsSettings());
+  static const std::string encodings = vtwebtools::UrlConnection::CreationSettings().acceptEncoding;
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, encodings.c_str());
+}
+
+// An answer read as the client reads its services' answers: JsonCpp's strict reader, one value and
+// nothing after it. False when the text is no such JSON.
+inline bool ReadAnswer(const std::string& text, Json::Value& root) {
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  builder["collectComments"] = false;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  return reader->parse(text.data(), text.data() + text.size(), &root, nullptr);
 }
 
 class OnlineBenchClient {

@@ -1,9 +1,12 @@
 // A 1 MiB asset already in the local cache served 50 times through operation 4510 (the asset
 // front-end's request handler on the caller's thread: the cache lock, the data file and the e-tag
-// file read and deciphered, one conditional GET over HTTPS carried out by the client's worker
-// loop, answered 304, and the file's bytes handed to the request), against 50 plain conditional
+// file read and deciphered, one conditional GET over HTTPS started by the client's worker loop,
+// answered 304, and the file's bytes handed to the request), against 50 plain conditional
 // GETs with one reused libcurl easy handle over the same HTTPS connection, each followed by a read
 // of the same file.
+// The plain handle sends the client's User-Agent and Accept-Encoding, so the server reads and
+// answers the same bytes; the client's worker tick starts a request and its waiting thread carries
+// out the transfer.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
@@ -131,6 +134,7 @@ void BM_PlainConditionalGetAndFileRead(benchmark::State& state) {
     return;
   }
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   const std::string url = cached.Url();
   const std::string ca = cached.CaFile();
   curl_slist* headers = curl_slist_append(nullptr, (std::string("If-None-Match: ") + kEtag).c_str());

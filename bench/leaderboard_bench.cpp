@@ -1,9 +1,10 @@
 // 1 000 leaderboard requests over HTTPS on loopback, a score post and a page read in turn: through
 // the leaderboard front-end's public calls (the client's checks, the authorisation answered from
-// the token store, the request built and queued on the service client, carried out by the client's
-// worker loop and the HTTP layer, the page's answer parsed into records), against the same requests
-// and bodies through one reused plain libcurl easy handle. The back end is the tests' loopback back
-// end with a small board of its own. The client's worker loop and the HTTP layer's update thread run
+// the token store, the request built and queued on the service client, started by the client's
+// worker loop and carried out over the HTTP layer by the waiting thread, the page's answer parsed
+// into records), against the same requests and bodies through one reused plain libcurl easy handle
+// with the client's User-Agent and Accept-Encoding. The back end is the tests' loopback back end
+// with a small board of its own. The client's worker loop and the HTTP layer's update thread run
 // with their default periods of 100 ms: a queued request and an ended transfer cut their pauses
 // short. CPU is the process's, the loopback back end's included on both sides.
 #include <benchmark/benchmark.h>
@@ -153,6 +154,7 @@ void BM_PlainCurl(benchmark::State& state) {
   const std::string postUrl = client.BaseUrl() + "/leaderboards/desc/bench/me";
   const std::string pageUrl = client.BaseUrl() + "/leaderboards/desc/bench?" + tokenItem + "&limit=10";
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_CAINFO, kiv::PlatformConfig::Instance().onlineCaCertificatePath.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
@@ -173,8 +175,10 @@ void BM_PlainCurl(benchmark::State& state) {
       answer.clear();
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
       curl_easy_setopt(easy, CURLOPT_URL, pageUrl.c_str());
+      Json::Value page;
       if (curl_easy_perform(easy) != CURLE_OK ||
-          (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status), status != 200)) {
+          (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status), status != 200) ||
+          !bench::ReadAnswer(answer, page)) {
         state.SkipWithError("read failed");
         break;
       }

@@ -1,9 +1,9 @@
 // 1 000 sequential GETs over loopback: through a service client whose ticks a thread drives as the
-// client's worker loop does (a pass, then the loop's pause of 100 ms, which a queued request or an
-// ended transfer cuts short), on the HTTP layer with its own update thread and its 100 ms pause
-// (queue, start on a pooled connection, transfer on a task-group worker, collection by the tick the
-// transfer's end asks for), against one reused plain libcurl easy handle. CPU is the process's,
-// the loopback server's included on both sides.
+// client's worker loop does (a pass, then the loop's pause of 100 ms, which a queued request cuts
+// short), on the HTTP layer with its own update thread and its 100 ms pause (queue, start by the
+// next pass on a pooled connection, transfer carried out and its answer collected by the waiting
+// thread itself), against one reused plain libcurl easy handle that sends the same User-Agent and
+// Accept-Encoding. CPU is the process's, the loopback server's included on both sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "testkit/HttpServer.h"
@@ -61,6 +62,7 @@ void BM_PlainCurl(benchmark::State& state) {
   testkit::LoopbackHttpServer server;
   server.On("/ping", testkit::HttpReply::Text(200, "pong"));
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   const std::string url = server.BaseUrl() + "/ping";
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());

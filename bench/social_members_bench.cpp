@@ -7,6 +7,9 @@
 // layer's update thread run with their default periods of 100 ms: a queued request and an ended
 // transfer cut their pauses short. CPU is the process's, the loopback back end's included on both
 // sides.
+// The plain handle sends the client's User-Agent and Accept-Encoding, so the server reads and
+// answers the same bytes; the client's worker tick starts a request and its waiting thread carries
+// out the transfer.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -86,6 +89,7 @@ void BM_MembersThroughPlainCurl(benchmark::State& state) {
     return;
   }
   CURL* easy = curl_easy_init();
+  bench::SendClientHeaders(easy);
   const std::string url =
       bench.Backend().server.BaseUrl() + "/groups/g1/members?access_token=" + bench.Token() + "&limit=50&owners=False";
   const std::string ca = bench.Backend().certificates.CaFile();
@@ -101,6 +105,12 @@ void BM_MembersThroughPlainCurl(benchmark::State& state) {
     if (curl_easy_perform(easy) != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
         status != 200) {
       state.SkipWithError("request failed");
+      break;
+    }
+    // The client reads the answer into records; the anchor reads it too.
+    Json::Value root;
+    if (!bench::ReadAnswer(answer, root)) {
+      state.SkipWithError("answer not read");
       break;
     }
     bytes += answer.size();

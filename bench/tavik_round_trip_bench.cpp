@@ -1,11 +1,12 @@
 // 1 000 store-and-read round trips of a 16 KiB value over loopback HTTPS: through the cloud-storage
 // front-end's public calls (the client's checks and login test, the authorisation answered from
-// the token store, the request built and queued on the storage client, carried out by the client's
-// worker loop over the HTTP layer, the answer copied out), against the same POST and GET through
-// one plain libcurl easy handle with the same token and body. The back end keeps the value in a
-// map. The client's worker loop and the HTTP layer's update thread run with their default periods
-// of 100 ms: a queued request and an ended transfer cut their pauses short. CPU is the process's,
-// the loopback back end's included on both sides.
+// the token store, the request built and queued on the storage client, started by the client's
+// worker loop and carried out over the HTTP layer by the waiting thread, the answer copied out),
+// against the same POST and GET through one plain libcurl easy handle with the same token and body
+// and the client's User-Agent and Accept-Encoding. The back end keeps the value in a map. The
+// client's worker loop and the HTTP layer's update thread run with their default periods of
+// 100 ms: a queued request and an ended transfer cut their pauses short. CPU is the process's, the
+// loopback back end's included on both sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -117,6 +118,8 @@ void BM_PlainCurlRoundTrips(benchmark::State& state) {
   const std::string ca = client.BackEnd().certificates.CaFile();
 
   CURL* easy = curl_easy_init();
+
+  bench::SendClientHeaders(easy);
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);

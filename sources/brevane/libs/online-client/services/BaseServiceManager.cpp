@@ -58,6 +58,11 @@ BaseServiceManager::BaseServiceManager(vtwebtools::VtWebTools& httpLayer, const 
 BaseServiceManager::~BaseServiceManager() { Shutdown(); }
 
 void BaseServiceManager::Shutdown() {
+  {
+    // Before the manager's lock: a waiter's collection holds this lock, then the manager's.
+    std::lock_guard<std::mutex> hold(life_->lock);
+    life_->alive = false;
+  }
   vtwebtools::MutexLock guard(lock_);
   stopped_ = true;
   for (std::size_t slot = 0; slot < active_.size(); ++slot) {
@@ -124,10 +129,47 @@ std::int32_t BaseServiceManager::WaitDone(const ServiceRequestPtr& request) {
       NyraContext::WakeWorker();
     }
   }
+  // The manager may be destroyed while this thread carries a transfer: the collection after it goes
+  // through the manager's life, held here.
+  const std::shared_ptr<Life> life = life_;
   std::unique_lock<std::mutex> requestLock(request->requestLock);
-  request->done.wait(requestLock, [&] { return request->state == ServiceRequest::kDone; });
+  for (;;) {
+    request->done.wait(requestLock,
+                       [&] { return request->state == ServiceRequest::kDone || request->carrier.IsHandleValid(); });
+    if (request->state == ServiceRequest::kDone) break;
+    vtwebtools::UrlConnection carrier = std::move(request->carrier);
+    request->carrier = vtwebtools::UrlConnection();
+    requestLock.unlock();
+    // A worker that took the transfer first leaves it to the worker loop's collection.
+    if (carrier.RunQueuedTransfer()) CollectCarried(life, *this, request);
+    carrier = vtwebtools::UrlConnection();
+    requestLock.lock();
+  }
+  // A transfer cancelled before this thread took it is not carried any more.
+  request->carrier = vtwebtools::UrlConnection();
   request->waiterReturned.store(true);
   return request->resultCode;
+}
+
+void BaseServiceManager::CollectCarried(const std::shared_ptr<Life>& life, BaseServiceManager& manager,
+                                        const ServiceRequestPtr& request) {
+  std::lock_guard<std::mutex> hold(life->lock);
+  if (!life->alive) return;
+  vtwebtools::MutexLock guard(manager.lock_);
+  for (std::int32_t s = 0; s < manager.slotCount_; ++s) {
+    const std::size_t slot = static_cast<std::size_t>(s);
+    if (manager.active_[slot] != request) continue;
+    vtwebtools::UrlConnection& connection = manager.connections_[slot];
+    const std::int32_t state = manager.GetConnectionState(connection);
+    if (state == kIdle || state == kEnded) {
+      manager.OnRequestComplete(connection, *request);
+      manager.active_[slot].reset();
+      // The freed slot is the worker loop's to fill: its next pass begins now.
+      if (!manager.pending_.empty()) NyraContext::WakeWorker();
+    }
+    return;
+  }
+  // The pass collected it already, or a shutdown finished it.
 }
 
 std::int32_t BaseServiceManager::SendCompleteRequest(const ServiceRequestPtr& request) {
@@ -307,11 +349,18 @@ bool BaseServiceManager::StartRequest(vtwebtools::UrlConnection& connection, Ser
   if (!request.data.empty()) urlRequest.SetData(request.data);
   // A start that fails shows as an ended connection on the next tick, which completes the request
   // with the connection's last error.
-  connection.StartRequest(urlRequest);
+  // The waiting thread carries a request's transfer itself: the answer is in its hands when the
+  // transfer ends. An event stream's transfer outlives its waiter and goes to a worker.
+  const bool carried = !request.eventStream;
+  const bool started = connection.StartRequest(urlRequest, carried) == 0;
   ++startedCount_;
   urlRequest.Release();
   std::lock_guard<std::mutex> requestLock(request.requestLock);
   request.state = ServiceRequest::kStarted;
+  if (started && carried) {
+    request.carrier = connection;
+    request.done.notify_all();
+  }
   return true;
 }
 
@@ -441,7 +490,10 @@ void BaseServiceManager::Update() {
     const ServiceRequestPtr head = LiveHeadLocked();
     if (!head) break;
     const std::size_t slot = static_cast<std::size_t>(slotCount_++);
-    connections_[slot] = NewConnection(*head);
+    // An idle connection kept from an earlier slot keeps its open connection and TLS session; a new
+    // one would shake hands again.
+    connections_[slot] = vtwebtools::UrlConnection();
+    PrepareConnection(slot, *head);
     active_[slot].reset();
     if (!StartRequest(connections_[slot], *head)) {
       if (!IsFinished(*head)) break;

@@ -64,6 +64,10 @@ class ServiceRequest {
   // the HTTP layer's -100005.
   std::uint64_t maxAnswerBytes = 0;
   std::atomic<bool> waiterReturned{false};
+  // The connection whose started transfer the waiting thread carries out itself (under
+  // requestLock): set by the start, taken by the waiter. The answer then reaches the waiter when
+  // the transfer ends, without a pass of the worker loop in between.
+  vtwebtools::UrlConnection carrier;
   std::unique_ptr<NyraRequest> origin;
   // The operation code of the originating request when the request was made (0 without one):
   // cancelling an operation finds its requests whatever code of the service they carry.
@@ -174,6 +178,16 @@ class BaseServiceManager {
   // Under the lock: the live head of the queue (cancelled heads are finished on the way), or none.
   ServiceRequestPtr LiveHeadLocked();
   std::int32_t WaitDone(const ServiceRequestPtr& request);
+  // Whether the manager can still collect a carried transfer: its shutdown clears it, and a
+  // collection holds the lock, so a shutdown waits for a running collection to end.
+  struct Life {
+    std::mutex lock;
+    bool alive = true;
+  };
+  // After the waiter carried its transfer: collects it as the worker loop's pass would, unless the
+  // pass did already or the manager has shut down.
+  static void CollectCarried(const std::shared_ptr<Life>& life, BaseServiceManager& manager,
+                             const ServiceRequestPtr& request);
   std::uint64_t NowSeconds() const;
 
   std::deque<ServiceRequestPtr> pending_;
@@ -192,6 +206,7 @@ class BaseServiceManager {
   std::int32_t slotCount_ = 1;
   std::int32_t maxSlots_ = 1;
   bool stopped_ = false;
+  const std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };
 
 namespace NyraUtils {

@@ -657,6 +657,51 @@ TEST_F(Transfers, OwnUpdateThreadHandsTransfersOverAtOnceAndAnnouncesTheirEnds) 
   EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
+// A transfer started for its caller waits in the queue until the caller carries it out: on the
+// caller's thread (no worker is made for it), with its end shown as after a worker's transfer but
+// announced to no listener. Once a tick has handed it to a worker, the caller finds nothing to run.
+TEST_F(Transfers, ACallerCarriesItsQueuedTransferOnItsOwnThread) {
+  server_.On("/here", HttpReply::Text(200, "here"));
+  HttpReply held = HttpReply::Text(200, "worker");
+  held.hold = "go";
+  server_.On("/held", held);
+  int announced = 0;
+  VtWebToolsSettings settings;
+  settings.updateIntervalMs = 3'600'000;
+  settings.transferEnded = [](void* context) { ++*static_cast<int*>(context); };
+  settings.transferEndedContext = &announced;
+  VtWebTools layer;
+  ASSERT_EQ(layer.Initialize(settings), vtwebtools::kSuccess);
+  vtwebtools::TaskGroup* group = layer.GetCore()->FindTaskGroup(vtwebtools::kDefaultTaskGroupName, false);
+  ASSERT_NE(group, nullptr);
+  UrlConnection connection = layer.CreateUrlConnection();
+  EXPECT_FALSE(connection.RunQueuedTransfer()) << "nothing started";
+  for (int i = 0; i < 2; ++i) {
+    UrlRequest request = layer.CreateUrlRequest();
+    ASSERT_EQ(request.SetUrl(Url("/here").c_str(), 0), vtwebtools::kSuccess);
+    ASSERT_EQ(connection.StartRequest(request, true), vtwebtools::kSuccess);
+    EXPECT_TRUE(connection.IsRunning());
+    EXPECT_TRUE(connection.RunQueuedTransfer()) << i;
+    EXPECT_TRUE(connection.IsReady()) << i;
+    EXPECT_EQ(connection.GetUrlResponse().GetResponseCode(), 200) << i;
+    EXPECT_EQ(Body(connection), "here") << i;
+    EXPECT_FALSE(connection.RunQueuedTransfer()) << "ran already";
+  }
+  EXPECT_EQ(group->CountLiveWorkers(), 0u);
+  EXPECT_EQ(announced, 0);
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(server_.Requests()[0].peerPort, server_.Requests()[1].peerPort) << "one open connection";
+
+  // Not carried in time: the layer's tick hands it to a worker, and the caller leaves it there.
+  UrlConnection other = layer_.CreateUrlConnection();
+  ASSERT_EQ(other.StartRequest(Request(Url("/held")), true), vtwebtools::kSuccess);
+  ASSERT_TRUE(TickUntil(layer_, [&] { return server_.Requests().size() == 3; }));
+  EXPECT_FALSE(other.RunQueuedTransfer());
+  server_.Release("go");
+  ASSERT_TRUE(Finish(layer_, other));
+  EXPECT_EQ(Body(other), "worker");
+}
+
 // An HTTPS event stream: its content type in a lower-case header name with a parameter, a line
 // break split between its CR and LF across two deliveries, read while it runs, and kept alive by
 // its own bytes past a stall limit that it would exceed counted from its start.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -161,6 +162,27 @@ TEST_F(BaseServiceManagerTest, StringAndDataForms) {
   EXPECT_EQ(size, 0);
 }
 
+// Once a tick has started a request, its waiting thread carries the transfer out and takes the
+// answer as it ends: no further tick is needed, and the next request goes over the same connection.
+TEST_F(BaseServiceManagerTest, TheWaiterTakesItsAnswerWithoutAnotherTick) {
+  server_.On("/ok", HttpReply::Text(200, "fine"));
+  for (int i = 0; i < 2; ++i) {
+    const ServiceRequestPtr request = Get("/ok");
+    auto sender = Start([this, request] { return client_->SendCompleteRequest(request); });
+    WaitQueued(1);
+    client_->Update();
+    EXPECT_EQ(client_->GetPendingCount(), 0u);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!sender->back.load() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    ASSERT_TRUE(sender->back.load()) << i;
+    sender->thread.join();
+    EXPECT_EQ(sender->result, 0) << i;
+    EXPECT_EQ(request->response, "fine") << i;
+  }
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(server_.Requests()[0].peerPort, server_.Requests()[1].peerPort);
+}
+
 TEST_F(BaseServiceManagerTest, AtMostThreeTransfersAtOnce) {
   HttpReply held = HttpReply::Text(200, "done");
   held.hold = "go";
@@ -181,6 +203,31 @@ TEST_F(BaseServiceManagerTest, AtMostThreeTransfersAtOnce) {
   EXPECT_LE(server_.MaxInFlight(), 3);
   client_->Update();
   EXPECT_EQ(client_->GetSlotCount(), 1);
+}
+
+// A second slot opened while requests wait takes the idle connection an earlier second slot left,
+// so two rounds of two requests at once reach the server over two connections, not three.
+TEST_F(BaseServiceManagerTest, AnExtraSlotTakesAnIdleConnection) {
+  for (int round = 0; round < 2; ++round) {
+    const std::string path = "/round" + std::to_string(round);
+    HttpReply held = HttpReply::Text(200, "done");
+    held.hold = path;
+    server_.On(path, held);
+    std::vector<std::unique_ptr<Sender>> senders;
+    for (int i = 0; i < 2; ++i) {
+      const ServiceRequestPtr request = Get(path);
+      senders.push_back(Start([this, request] { return client_->SendCompleteRequest(request); }));
+    }
+    WaitQueued(2);
+    TickUntil([&] { return server_.Requests().size() >= 2u * (round + 1); });
+    server_.Release(path);
+    for (auto& sender : senders) EXPECT_EQ(Finish(*sender), 0) << round;
+    client_->Update();
+    EXPECT_EQ(client_->GetSlotCount(), 1);
+  }
+  std::set<int> ports;
+  for (const testkit::HttpRecord& record : server_.Requests()) ports.insert(record.peerPort);
+  EXPECT_EQ(ports.size(), 2u);
 }
 
 // Requests of one service whose limits differ (a stored value's answer cap is not a JSON answer's)

@@ -12,6 +12,8 @@ std::atomic<LogSink*> g_sink{nullptr};
 
 void SetLogSink(LogSink* sink) { g_sink.store(sink); }
 
+bool LogListened() { return g_sink.load() != nullptr; }
+
 void Log(std::int32_t level, const char* unit, std::int32_t line, std::string message) {
   // The record's two location texts carry the layer's tag and the source unit.
   const sdkutils::FailureRecord record(level, kLogTag, unit ? unit : "", line, std::move(message));

@@ -27,6 +27,10 @@ enum LogLevel : std::int32_t {
 inline constexpr char kLogTag[] = "VTWT";
 
 void Log(std::int32_t level, const char* unit, std::int32_t line, std::string message);
+// Whether an entry reaches anyone: only an installed sink does, since the failure-report hook keeps
+// nothing. A transfer's path builds its per-request entries (redacted URLs and header values) only
+// then.
+bool LogListened();
 
 // Receives every entry of the layer's log, on whichever thread logs it.
 class LogSink {

@@ -37,7 +37,7 @@ UrlConnectionCore* UrlConnection::Core() const {
   return static_cast<UrlConnectionCore*>(Resolve(VtWebToolsCore::ConnectionKind()));
 }
 
-std::int32_t UrlConnection::StartRequest(const UrlRequest& request) {
+std::int32_t UrlConnection::StartRequest(const UrlRequest& request, bool callerCarries) {
   UrlConnectionCore* core = Core();
   if (!core) return kErrorInvalidHandle;
   UrlRequestCore* requestCore = request.Core();
@@ -46,9 +46,14 @@ std::int32_t UrlConnection::StartRequest(const UrlRequest& request) {
   if (attached != kSuccess) return attached;
   const std::int32_t started = core->StartRequest();
   // The transfer goes to an idle worker now, without waiting for the layer's next tick; without
-  // one, the group asks for a tick when a worker is ready.
-  if (started == kSuccess) core->GetTaskGroup()->HandOver();
+  // one, the group asks for a tick when a worker is ready. A caller that carries it leaves it queued.
+  if (started == kSuccess && !callerCarries) core->GetTaskGroup()->HandOver();
   return started;
+}
+
+bool UrlConnection::RunQueuedTransfer() {
+  UrlConnectionCore* core = Core();
+  return core && core->RunQueuedTransfer();
 }
 
 std::int32_t UrlConnection::CancelRequest() {
@@ -282,13 +287,30 @@ void UrlConnectionCore::ApplyOptions(bool secure) {
   // would measure real time, which no test could drive.
 }
 
-void UrlConnectionCore::TransferJobEntry(void* connection, void*) {
-  static_cast<UrlConnectionCore*>(connection)->Update();
+bool UrlConnectionCore::RunQueuedTransfer() {
+  {
+    MutexLock lock(lock_);
+    // Taken out under the group's lock: a worker's dispatch and this removal never both get it.
+    if (state_.load() != kStateRunning || !transfer_ || transfer_->jobId == 0 ||
+        !taskGroup_->RemoveJob(transfer_->jobId))
+      return false;
+    transfer_->jobId = 0;
+    queuedMs_ = 0;
+  }
+  // As on a worker: the state stays 3 until the job publishes the end, so nothing else touches the
+  // transfer meanwhile, and a cancellation reaches it through its handler. The end is in the
+  // caller's hands when this returns, so no listener is called for it.
+  Update(false);
+  return true;
 }
 
-void UrlConnectionCore::Update() {
+void UrlConnectionCore::TransferJobEntry(void* connection, void*) {
+  static_cast<UrlConnectionCore*>(connection)->Update(true);
+}
+
+void UrlConnectionCore::Update(bool announceEnd) {
   if (!transfer_) {
-    const WakeListener ended = transferEnded_;
+    const WakeListener ended = announceEnd ? transferEnded_ : WakeListener{};
     lastError_.store(kErrorWrongState);
     state_.store(kStateNoTransfer);
     ended();
@@ -297,7 +319,7 @@ void UrlConnectionCore::Update() {
   CURL* easy = transfer_->Easy();
   TransferHandler* handler = transfer_->Handler();
   // Copied out: once the end is published, the core may destroy this connection.
-  const WakeListener ended = transferEnded_;
+  const WakeListener ended = announceEnd ? transferEnded_ : WakeListener{};
   const CURLcode code = curl_easy_perform(easy);
   const bool fileWritten = handler->CloseDownloadFile();
 
@@ -332,10 +354,12 @@ void UrlConnectionCore::Update() {
   if (stoppedAtRedirect) status = handler->RedirectStatus();
   response_->status = status;
   std::string name, value;
+  const bool logged = LogListened();
   for (const std::string& line : handler->HeaderLines()) {
     if (!SplitHeaderLine(line, name, value)) continue;
-    Log(kLogRequest, kUnit, __LINE__,
-        FormatArgs_CStrCStr(VTWT_TEXT("header {}: {}"), name.c_str(), RedactHeaderValue(name, value).c_str()));
+    if (logged)
+      Log(kLogRequest, kUnit, __LINE__,
+          FormatArgs_CStrCStr(VTWT_TEXT("header {}: {}"), name.c_str(), RedactHeaderValue(name, value).c_str()));
     response_->SetHeaders(name.c_str(), value.c_str());
     if (record) record->AddHeader(name, value);
   }

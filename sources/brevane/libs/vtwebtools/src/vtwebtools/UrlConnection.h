@@ -88,7 +88,14 @@ class UrlConnection : public HandleObject {
   // URL), -100000 (the download file did not open), or the task group's (-100007: no worker
   // configured). After a failed start the request and the connection are completed (state 4) and
   // the start's code is the connection's last error.
-  std::int32_t StartRequest(const UrlRequest& request);
+  // A transfer goes to an idle worker at once; with callerCarries it waits in its task group's
+  // queue for the caller's RunQueuedTransfer instead, and a worker takes it only at the layer's
+  // next tick if the caller has not by then.
+  std::int32_t StartRequest(const UrlRequest& request, bool callerCarries = false);
+  // Carries out the started transfer on the calling thread when it still waits in its task
+  // group's queue: true once it has ended here (the connection shows its end as after a worker's
+  // transfer), false when a worker has it or no transfer waits.
+  bool RunQueuedTransfer();
   // Cancels the running transfer: 0; -100003 when none runs; -100001. A queued transfer completes
   // at once, a running one at libcurl's next call of the handler; either ends with -100012.
   std::int32_t CancelRequest();
@@ -149,9 +156,13 @@ class UrlConnectionCore final : public ReferenceCounted {
   // Starts the attached request (see UrlConnection::StartRequest); -100003, changing nothing,
   // unless a request is attached and waits.
   std::int32_t StartRequest();
-  // The transfer job: performs the transfer and publishes its result. Runs on a worker without the
-  // connection's lock: while the state is 3 the job alone uses the transfer, request and response.
-  void Update();
+  // The transfer job: performs the transfer and publishes its result, then calls the transfer
+  // listener when announceEnd is set. Runs without the connection's lock: while the state is 3 the
+  // job alone uses the transfer, request and response.
+  void Update(bool announceEnd);
+  // Takes the transfer job out of its group's queue and runs it on the calling thread: false when
+  // no job of this connection waits there.
+  bool RunQueuedTransfer();
   static void TransferJobEntry(void* connection, void* argument);
   std::int32_t CancelRequest();
   // From now on every start fails with -100003: the layer is cancelling.

@@ -146,9 +146,11 @@ bool UrlRequestCore::Prepare(CURL* easy) {
       method_ == UrlRequest::kMethodGet || method_ == UrlRequest::kMethodHead || method_ == UrlRequest::kMethodDelete;
   transferUrl_ = dataInQuery && !data_.empty() ? url_ + "?" + data_ : url_;
   curl_easy_setopt(easy, CURLOPT_URL, transferUrl_.c_str());
-  Log(kLogRequest, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("URL {}"), RedactSecrets(transferUrl_).c_str()));
+  const bool logged = LogListened();
+  if (logged)
+    Log(kLogRequest, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("URL {}"), RedactSecrets(transferUrl_).c_str()));
   if (port_ != 0) {
-    Log(kLogRequest, kUnit, __LINE__, FormatArgs_Unsigned(VTWT_TEXT("port {}"), port_));
+    if (logged) Log(kLogRequest, kUnit, __LINE__, FormatArgs_Unsigned(VTWT_TEXT("port {}"), port_));
     curl_easy_setopt(easy, CURLOPT_PORT, static_cast<long>(port_));
   }
   curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));

@@ -58,7 +58,9 @@ struct VtWebToolsSettings {
   Clock* clock = nullptr;
   // Called on the thread that ends a transfer of any of the core's connections (finished, failed,
   // cancelled, or dropped from its queue), once the connection shows the end: a loop that polls its
-  // connections can wait for this instead of its period. The context must outlive the core.
+  // connections can wait for this instead of its period. A transfer that its caller carried out
+  // (UrlConnection::RunQueuedTransfer) ends in the caller's hands and calls nothing. The context
+  // must outlive the core.
   void (*transferEnded)(void* context) = nullptr;
   void* transferEndedContext = nullptr;
 };
