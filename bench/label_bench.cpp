@@ -108,13 +108,13 @@ BENCHMARK(Labels_UpdateAndDraw)->Name("Labels/UpdateAndDraw")->Unit(benchmark::k
 
 // Keeps the quads the text renderer emits.
 struct QuadRecorder : kiv::TextPainter {
-  std::vector<kiv::TextVertex> vertices;
+  std::vector<kiv::video::PainterVertex> vertices;
   kiv::video::Material material;
   void Begin() override {}
   kiv::video::Material CurrentMaterial() override { return material; }
   void SetMaterial(const kiv::video::Material& m) override { material = m; }
-  void DrawQuad(const kiv::TextVertex& a, const kiv::TextVertex& b, const kiv::TextVertex& c,
-                const kiv::TextVertex& d) override {
+  void DrawQuad(const kiv::video::PainterVertex& a, const kiv::video::PainterVertex& b,
+                const kiv::video::PainterVertex& c, const kiv::video::PainterVertex& d) override {
     vertices.insert(vertices.end(), {a, b, c, d});
   }
   void Flush() override {}
@@ -129,7 +129,7 @@ void Labels_CachedQuads(benchmark::State& state) {
   // Each label's quads about its text origin, and where that origin lies on the screen.
   struct Cached {
     float x, y;
-    std::vector<kiv::TextVertex> vertices;
+    std::vector<kiv::video::PainterVertex> vertices;
   };
   std::vector<Cached> cached;
   kiv::TextRenderer renderer;
@@ -150,7 +150,7 @@ void Labels_CachedQuads(benchmark::State& state) {
   for (auto _ : state) {
     kiv::video::PainterVertex* out = frame.data();
     for (const Cached& label : cached) {
-      for (const kiv::TextVertex& v : label.vertices)
+      for (const kiv::video::PainterVertex& v : label.vertices)
         *out++ = kiv::video::PainterVertex{v.x + label.x, v.y + label.y, v.z, v.u, v.v, v.colour, v.flags};
     }
     benchmark::DoNotOptimize(frame.data());

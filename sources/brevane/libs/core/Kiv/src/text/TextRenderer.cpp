@@ -146,7 +146,8 @@ class RecordingTextPainter final : public TextPainter {
   }
   video::Material CurrentMaterial() override { return painter_.CurrentMaterial(); }
   void SetMaterial(const video::Material& material) override { painter_.SetMaterial(material); }
-  void DrawQuad(const TextVertex& a, const TextVertex& b, const TextVertex& c, const TextVertex& d) override {
+  void DrawQuad(const video::PainterVertex& a, const video::PainterVertex& b, const video::PainterVertex& c,
+                const video::PainterVertex& d) override {
     if (cache_.steps.empty() || cache_.steps.back().kind != TextLayoutCache::kQuads)
       cache_.steps.push_back({TextLayoutCache::kQuads, 0});
     ++cache_.steps.back().count;
@@ -197,7 +198,7 @@ TextPen TextRenderer::DrawLayout(TextPainter& painter, const std::vector<ShapedG
 
 void TextRenderer::Replay(TextPainter& painter, const TextLayoutCache& cache) {
   video::Material material;
-  const TextVertex* v = cache.vertices.data();
+  const video::PainterVertex* v = cache.vertices.data();
   for (const TextLayoutCache::Step& step : cache.steps) {
     switch (step.kind) {
       case TextLayoutCache::kPass:
@@ -209,7 +210,9 @@ void TextRenderer::Replay(TextPainter& painter, const TextLayoutCache& cache) {
         painter.SetMaterial(material);
         break;
       case TextLayoutCache::kQuads:
-        for (std::uint32_t q = 0; q < step.count; ++q, v += 4) painter.DrawQuad(v[0], v[1], v[2], v[3]);
+        // The kept quads go to the painter in one call: a painter appends them to its batch at once.
+        painter.DrawQuadList(v, step.count);
+        v += 4 * static_cast<std::size_t>(step.count);
         break;
     }
   }

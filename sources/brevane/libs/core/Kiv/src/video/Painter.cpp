@@ -295,10 +295,20 @@ void Painter::SetMaterial(const Material& material) {
     if (!begun_) Begin();
     const Material& current = materialIndex_ == 255 ? emptyMaterial_ : materials_[materialIndex_];
     if (material.Equals(current)) return;
+    // A material made current after the last command and replaced before the next one colours
+    // nothing: it leaves the list, and when the new one equals the material before it, that entry
+    // becomes current again, so the commands on both sides share one entry and one render item.
+    if (currentUnused_ && materials_.size() > 1 && materialIndex_ + 1u == materials_.size()) {
+      materials_.pop_back();
+      materialIndex_ = static_cast<std::uint8_t>(materials_.size() - 1);
+      currentUnused_ = false;
+      if (material.Equals(materials_.back())) return;
+    }
   }
   if (materials_.size() > kListLimit) Flush();
   materials_.push_back(material);
   materialIndex_ = static_cast<std::uint8_t>(materials_.size() - 1);
+  currentUnused_ = true;
 }
 
 void Painter::SetCamera(const View* camera) {
@@ -322,6 +332,7 @@ void Painter::SetCamera(const View* camera) {
 }
 
 void Painter::KeepCurrentState() {
+  currentUnused_ = false;
   if (materials_.empty()) {
     materials_.emplace_back();
   } else {
@@ -349,6 +360,7 @@ std::uint8_t* Painter::Reserve(std::uint32_t bytes) {
 }
 
 void Painter::WriteHeader(std::uint8_t* at, std::uint8_t kind) {
+  currentUnused_ = false;
   at[0] = kind;
   at[1] = materialIndex_;
   at[2] = static_cast<std::uint8_t>(cameraIndex_);
@@ -410,6 +422,69 @@ void Painter::Record(std::uint8_t kind, std::initializer_list<const PainterVerte
     Put(at, lastStored);
   }
   OpenOrExtendRun(kind, bytes);
+}
+
+void Painter::ExtendQuadRuns(std::uint32_t count) {
+  while (count > 0) {
+    const bool extends = lastKind_ == kKindQuad || lastKind_ == kKindTriangle;
+    std::uint32_t take = 0;
+    if (extends && !runs_.empty() && runs_.back().count < kMaxQuadsPerRun) {
+      take = std::min(count, kMaxQuadsPerRun - runs_.back().count);
+      runs_.back().count += take;
+      runs_.back().bytes += take * kQuadCommandBytes;
+    } else {
+      take = std::min(count, kMaxQuadsPerRun);
+      runs_.push_back({kKindQuad, take, take * kQuadCommandBytes});
+    }
+    lastKind_ = kKindQuad;
+    count -= take;
+  }
+}
+
+void Painter::DrawQuadList(const PainterVertex* vertices, std::uint32_t quadCount) {
+  if (!vertices || quadCount == 0) return;
+  if (ClippingApplies()) {
+    for (std::uint32_t q = 0; q < quadCount; ++q, vertices += 4)
+      DrawQuad(vertices[0], vertices[1], vertices[2], vertices[3]);
+    return;
+  }
+  if (!begun_) Begin();
+  const PainterTransform& transform = combinedTransform_;
+  // StoredColour depends on the colour alone: one conversion serves every vertex of that colour.
+  std::uint32_t lastColour = vertices[0].colour;
+  std::uint32_t lastStored = StoredColour(lastColour);
+  // At most a run's worth a step, so the byte counts stay far from overflowing.
+  while (quadCount > 0) {
+    const std::uint32_t quads = std::min(quadCount, kMaxQuadsPerRun);
+    std::uint8_t* at = Reserve(quads * kQuadCommandBytes);
+    for (std::uint32_t q = 0; q < quads; ++q) {
+      WriteHeader(at, kKindQuad);
+      at += 4;
+      for (int k = 0; k < 4; ++k, ++vertices) {
+        const PainterVertex& v = *vertices;
+        if (transform.active) {
+          float x = v.x, y = v.y, z = v.z;
+          transform.Apply(x, y, z);
+          Put(at, x);
+          Put(at, y);
+          Put(at, z);
+        } else {
+          Put(at, v.x);
+          Put(at, v.y);
+          Put(at, v.z);
+        }
+        Put(at, v.u);
+        Put(at, v.v);
+        if (v.colour != lastColour) {
+          lastColour = v.colour;
+          lastStored = StoredColour(lastColour);
+        }
+        Put(at, lastStored);
+      }
+    }
+    ExtendQuadRuns(quads);
+    quadCount -= quads;
+  }
 }
 
 void Painter::AddLine(const PainterVertex& a, const PainterVertex& b) { Record(kKindLine, {&a, &b}); }
