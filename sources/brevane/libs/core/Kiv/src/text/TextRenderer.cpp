@@ -1,6 +1,8 @@
 #include "text/TextRenderer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "video/texture/Texture.h"
 
@@ -125,15 +127,9 @@ bool SameStyle(const TextRenderStyle& a, const TextRenderStyle& b) {
 }
 
 bool SameGlyphs(const std::vector<ShapedGlyph>& a, const std::vector<ShapedGlyph>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const ShapedGlyph& p = a[i];
-    const ShapedGlyph& q = b[i];
-    if (p.word != q.word || p.codepoint != q.codepoint || p.glyphIndex != q.glyphIndex || p.xAdvance != q.xAdvance ||
-        p.yAdvance != q.yAdvance || p.xOffset != q.xOffset || p.yOffset != q.yOffset)
-      return false;
-  }
-  return true;
+  // Every field is an integer and there is no padding: equal bytes are equal glyphs.
+  static_assert(std::has_unique_object_representations_v<ShapedGlyph>);
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ShapedGlyph)) == 0);
 }
 
 // Forwards to a painter and keeps the calls in a cache.

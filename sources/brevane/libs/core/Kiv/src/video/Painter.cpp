@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 
@@ -49,6 +50,13 @@ std::uint32_t CommandBytes(std::uint8_t kind) {
 
 // A recorded triangle or quad vertex: position (12 bytes), texture coordinates (8), colour (4).
 constexpr std::uint32_t kTriangleVertexBytes = 24;
+static_assert(offsetof(PainterVertex, x) == 0 && offsetof(PainterVertex, y) == 4 && offsetof(PainterVertex, z) == 8 &&
+              offsetof(PainterVertex, u) == 12 && offsetof(PainterVertex, v) == 16);
+
+// A stored colour: red and blue exchange places, so the bytes in memory read R, G, B, A.
+constexpr std::uint32_t SwapRedBlue(std::uint32_t colour) {
+  return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+}
 
 // Writable stream memory of a mapped geometry with its stride.
 struct MappedStream {
@@ -143,19 +151,33 @@ void PainterTransform::Apply(float& x, float& y, float& z) const {
   z = nz;
 }
 
+namespace {
+
+// Whether a transform holds these very bits already: setting them again would leave every flag and
+// the product as they are, since both depend on the matrices alone.
+bool Holds(const PainterTransform& transform, const float m[16]) {
+  return std::memcmp(m, transform.matrix, sizeof transform.matrix) == 0;
+}
+
+}  // namespace
+
 void Painter::SetTransform(const float m[16]) {
+  if (Holds(transform_, m)) return;
   transform_.Set(m);
   UpdateCombined();
 }
 
 void Painter::SetPostClipTransform(const float m[16]) {
+  if (Holds(postClipTransform_, m)) return;
   postClipTransform_.Set(m);
   UpdateCombined();
 }
 
 void Painter::SetTransforms(const float transform[16], const float postClip[16]) {
-  transform_.Set(transform);
-  postClipTransform_.Set(postClip);
+  const bool transformHeld = Holds(transform_, transform), postClipHeld = Holds(postClipTransform_, postClip);
+  if (transformHeld && postClipHeld) return;
+  if (!transformHeld) transform_.Set(transform);
+  if (!postClipHeld) postClipTransform_.Set(postClip);
   UpdateCombined();
 }
 
@@ -378,8 +400,7 @@ std::uint32_t Painter::StoredColour(std::uint32_t colour) const {
     }
     colour = out;
   }
-  // Red and blue exchange places, so the bytes in memory read R, G, B, A.
-  return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+  return SwapRedBlue(colour);
 }
 
 void Painter::OpenOrExtendRun(std::uint8_t kind, std::uint32_t bytes) {
@@ -449,37 +470,43 @@ void Painter::DrawQuadList(const PainterVertex* vertices, std::uint32_t quadCoun
     return;
   }
   if (!begun_) Begin();
-  const PainterTransform& transform = combinedTransform_;
-  // StoredColour depends on the colour alone: one conversion serves every vertex of that colour.
+  std::uint8_t header[4];
+  WriteHeader(header, kKindQuad);
+  // The common case, no transform and no colour multiplier, is a plain copy with the colour's red
+  // and blue exchanged; otherwise each point goes through the transform and StoredColour, which
+  // depends on the colour alone, so one conversion serves every vertex of that colour.
+  const bool plain = !combinedTransform_.active && colourMultiplier == -1;
   std::uint32_t lastColour = vertices[0].colour;
   std::uint32_t lastStored = StoredColour(lastColour);
   // At most a run's worth a step, so the byte counts stay far from overflowing.
   while (quadCount > 0) {
     const std::uint32_t quads = std::min(quadCount, kMaxQuadsPerRun);
     std::uint8_t* at = Reserve(quads * kQuadCommandBytes);
-    for (std::uint32_t q = 0; q < quads; ++q) {
-      WriteHeader(at, kKindQuad);
+    const PainterVertex* const end = vertices + 4 * static_cast<std::size_t>(quads);
+    for (; vertices != end; vertices += 4) {
+      std::memcpy(at, header, 4);
       at += 4;
-      for (int k = 0; k < 4; ++k, ++vertices) {
-        const PainterVertex& v = *vertices;
-        if (transform.active) {
-          float x = v.x, y = v.y, z = v.z;
-          transform.Apply(x, y, z);
-          Put(at, x);
-          Put(at, y);
-          Put(at, z);
-        } else {
-          Put(at, v.x);
-          Put(at, v.y);
-          Put(at, v.z);
+      for (int k = 0; k < 4; ++k, at += kTriangleVertexBytes) {
+        const PainterVertex& v = vertices[k];
+        if (plain) {
+          // x, y, z, u and v lie in a row at the start of the vertex, as a command holds them.
+          std::memcpy(at, &v, 20);
+          const std::uint32_t stored = SwapRedBlue(v.colour);
+          std::memcpy(at + 20, &stored, 4);
+          continue;
         }
-        Put(at, v.u);
-        Put(at, v.v);
+        float x = v.x, y = v.y, z = v.z;
+        if (combinedTransform_.active) combinedTransform_.Apply(x, y, z);
+        std::memcpy(at, &x, 4);
+        std::memcpy(at + 4, &y, 4);
+        std::memcpy(at + 8, &z, 4);
+        std::memcpy(at + 12, &v.u, 4);
+        std::memcpy(at + 16, &v.v, 4);
         if (v.colour != lastColour) {
           lastColour = v.colour;
           lastStored = StoredColour(lastColour);
         }
-        Put(at, lastStored);
+        std::memcpy(at + 20, &lastStored, 4);
       }
     }
     ExtendQuadRuns(quads);
