@@ -572,13 +572,14 @@ void Painter::FlushTriangleRun(const PainterRun& run) {
     }
     if (mapped) {
       const std::uint16_t b = static_cast<std::uint16_t>(base);
+      std::uint16_t* out = indices + index;
+      out[0] = b;
+      out[1] = static_cast<std::uint16_t>(b + 1);
+      out[2] = static_cast<std::uint16_t>(b + 2);
       if (kind == kKindQuad) {
-        const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
-                                       b, static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)};
-        std::copy(quad, quad + 6, indices + index);
-      } else {
-        const std::uint16_t tri[3] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2)};
-        std::copy(tri, tri + 3, indices + index);
+        out[3] = b;
+        out[4] = static_cast<std::uint16_t>(b + 2);
+        out[5] = static_cast<std::uint16_t>(b + 3);
       }
     }
     index += kind == kKindQuad ? 6 : 3;
