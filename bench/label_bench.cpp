@@ -7,6 +7,9 @@
 //   Labels/CachedQuads    the anchor: the same labels' glyph quads, taken once from the text
 //                         renderer, recorded a frame by a plain loop: each quad's four vertices
 //                         moved to its label's place and written into one vertex array
+//   Labels/CachedQuadsToGeometry
+//                         the fairer anchor: the same loop writing what the frame's geometry must
+//                         hold, the vertices in the painter's geometry layout and their indices
 //   HarfBuzz/ShapeOnce    (a figure) hb_buffer_add_utf8 + hb_shape of the same 1 000 strings over
 //                         the same font at the same size
 // Counter: glyphs = glyphs a frame (drawn, or shaped); quads = quads a frame.
@@ -108,13 +111,13 @@ BENCHMARK(Labels_UpdateAndDraw)->Name("Labels/UpdateAndDraw")->Unit(benchmark::k
 
 // Keeps the quads the text renderer emits.
 struct QuadRecorder : kiv::TextPainter {
-  std::vector<kiv::TextVertex> vertices;
+  std::vector<kiv::video::PainterVertex> vertices;
   kiv::video::Material material;
   void Begin() override {}
   kiv::video::Material CurrentMaterial() override { return material; }
   void SetMaterial(const kiv::video::Material& m) override { material = m; }
-  void DrawQuad(const kiv::TextVertex& a, const kiv::TextVertex& b, const kiv::TextVertex& c,
-                const kiv::TextVertex& d) override {
+  void DrawQuad(const kiv::video::PainterVertex& a, const kiv::video::PainterVertex& b,
+                const kiv::video::PainterVertex& c, const kiv::video::PainterVertex& d) override {
     vertices.insert(vertices.end(), {a, b, c, d});
   }
   void Flush() override {}
@@ -129,7 +132,7 @@ void Labels_CachedQuads(benchmark::State& state) {
   // Each label's quads about its text origin, and where that origin lies on the screen.
   struct Cached {
     float x, y;
-    std::vector<kiv::TextVertex> vertices;
+    std::vector<kiv::video::PainterVertex> vertices;
   };
   std::vector<Cached> cached;
   kiv::TextRenderer renderer;
@@ -150,7 +153,7 @@ void Labels_CachedQuads(benchmark::State& state) {
   for (auto _ : state) {
     kiv::video::PainterVertex* out = frame.data();
     for (const Cached& label : cached) {
-      for (const kiv::TextVertex& v : label.vertices)
+      for (const kiv::video::PainterVertex& v : label.vertices)
         *out++ = kiv::video::PainterVertex{v.x + label.x, v.y + label.y, v.z, v.u, v.v, v.colour, v.flags};
     }
     benchmark::DoNotOptimize(frame.data());
@@ -160,6 +163,71 @@ void Labels_CachedQuads(benchmark::State& state) {
   state.counters["quads"] = static_cast<double>(quads);
 }
 BENCHMARK(Labels_CachedQuads)->Name("Labels/CachedQuads")->Unit(benchmark::kMicrosecond);
+
+// The same cached quads written the way a frame hands them to the GPU: the vertices interleaved as
+// the painter's geometry holds them (position, texture coordinates, colour bytes R, G, B, A: 24
+// bytes) and six 16-bit indices a quad, numbered from 0 again every 16 384 quads as each geometry
+// starts afresh. Labels/CachedQuads leaves the indices and the colour order out.
+void Labels_CachedQuadsToGeometry(benchmark::State& state) {
+  if (!testkit::MountedFonts::Installed()) {
+    state.SkipWithError("the DejaVu fonts are not installed");
+    return;
+  }
+  Screen screen;
+  struct Cached {
+    float x, y;
+    std::vector<kiv::video::PainterVertex> vertices;
+  };
+  std::vector<Cached> cached;
+  kiv::TextRenderer renderer;
+  renderer.style = screen.style.MakeRenderParams(kHeight);
+  std::size_t quads = 0;
+  for (const auto& label : screen.labels) {
+    QuadRecorder recorder;
+    renderer.DrawLayout(recorder, label->GetRuns(), 0, 0, LabelWidget::AlignLeft | LabelWidget::AlignVCenter);
+    const Vec2 at = label->GetGlobalPosition();
+    quads += recorder.vertices.size() / 4;
+    cached.push_back({at.x * kPixelScale, (at.y + kHeight / 2) * kPixelScale, std::move(recorder.vertices)});
+  }
+  if (quads == 0) {
+    state.SkipWithError("no quads were recorded");
+    return;
+  }
+  struct GeometryVertex {
+    float x, y, z, u, v;
+    std::uint32_t colour;
+  };
+  std::vector<GeometryVertex> vertices(4 * quads);
+  std::vector<std::uint16_t> indices(6 * quads);
+  for (auto _ : state) {
+    GeometryVertex* out = vertices.data();
+    std::uint16_t* index = indices.data();
+    std::uint32_t inRun = 0;
+    for (const Cached& label : cached) {
+      for (std::size_t k = 0; k < label.vertices.size(); k += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+          const kiv::video::PainterVertex& v = label.vertices[k + c];
+          const std::uint32_t rgba = (v.colour & 0xFF00FF00u) | ((v.colour >> 16) & 0xFFu) | ((v.colour & 0xFFu) << 16);
+          *out++ = GeometryVertex{v.x + label.x, v.y + label.y, v.z, v.u, v.v, rgba};
+        }
+        const auto b = static_cast<std::uint16_t>(4 * inRun);
+        *index++ = b;
+        *index++ = static_cast<std::uint16_t>(b + 1);
+        *index++ = static_cast<std::uint16_t>(b + 2);
+        *index++ = b;
+        *index++ = static_cast<std::uint16_t>(b + 2);
+        *index++ = static_cast<std::uint16_t>(b + 3);
+        inRun = inRun + 1 == kiv::video::Painter::kMaxQuadsPerRun ? 0 : inRun + 1;
+      }
+    }
+    benchmark::DoNotOptimize(vertices.data());
+    benchmark::DoNotOptimize(indices.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["glyphs"] = static_cast<double>(screen.Glyphs());
+  state.counters["quads"] = static_cast<double>(quads);
+}
+BENCHMARK(Labels_CachedQuadsToGeometry)->Name("Labels/CachedQuadsToGeometry")->Unit(benchmark::kMicrosecond);
 
 void HarfBuzz_ShapeOnce(benchmark::State& state) {
   const std::string& bytes = testkit::DejaVuSansMonoBytes();

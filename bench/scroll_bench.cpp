@@ -6,7 +6,9 @@
 //                        GUIManager::Update (16 ms), GUIManager::Render, Painter::Flush
 //   Scroll/Visible20     the 20 rows alone in a plain container: GUIManager::Update (16 ms),
 //                        GUIManager::Render, Painter::Flush
-// Both run over the fake driver (no GL). Counter: rows = rows drawn a frame.
+// Both run over the fake driver (no GL). Counter: rows = rows drawn a frame; the list also draws
+// a row that only touches its edge (a row is drawn when its rectangle overlaps or touches the
+// list's), so it draws about 22 where the plain container draws 20.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -53,8 +53,8 @@ class CountingPainter final : public kiv::TextPainter {
   void Begin() override {}
   kiv::video::Material CurrentMaterial() override { return material; }
   void SetMaterial(const kiv::video::Material& m) override { material = m; }
-  void DrawQuad(const kiv::TextVertex& a, const kiv::TextVertex&, const kiv::TextVertex&,
-                const kiv::TextVertex&) override {
+  void DrawQuad(const kiv::video::PainterVertex& a, const kiv::video::PainterVertex&, const kiv::video::PainterVertex&,
+                const kiv::video::PainterVertex&) override {
     ++quads;
     checksum += a.x;
   }

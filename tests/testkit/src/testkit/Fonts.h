@@ -179,7 +179,7 @@ class MountedFonts {
 };
 
 struct RecordedQuad {
-  kiv::TextVertex v[4];  // top-left, top-right, bottom-right, bottom-left
+  kiv::video::PainterVertex v[4];  // top-left, top-right, bottom-right, bottom-left
   std::shared_ptr<kiv::video::Texture> texture;
 };
 
@@ -192,8 +192,8 @@ class RecordingPainter final : public kiv::TextPainter {
     material = m;
     ++materialChanges;
   }
-  void DrawQuad(const kiv::TextVertex& a, const kiv::TextVertex& b, const kiv::TextVertex& c,
-                const kiv::TextVertex& d) override {
+  void DrawQuad(const kiv::video::PainterVertex& a, const kiv::video::PainterVertex& b,
+                const kiv::video::PainterVertex& c, const kiv::video::PainterVertex& d) override {
     RecordedQuad q{{a, b, c, d}, material.textureSlots.empty() ? nullptr : material.textureSlots[0].texture};
     quads.push_back(q);
   }

@@ -368,10 +368,11 @@ void ScrollContainer::RenderChildren(kiv::video::Painter& painter, std::uint32_t
     const Widget& test = *sortedChildren_[i];
     const Vec2 at = test.GetParentPointer() == this ? origin + test.GetPosition() : test.GetGlobalPosition();
     const Vec2 s = test.GetSize();
-    // The two global rectangles overlap or touch.
+    // The two global rectangles overlap or touch. Tested first: it is the cheapest of the three
+    // tests, and the one that rows out of view fail.
     const bool overlaps =
         at.x <= self.x + size_.x && self.x <= at.x + s.x && at.y <= self.y + size_.y && self.y <= at.y + s.y;
-    if (!test.IsOnScreenAt(at) || !test.IsVisible() || !overlaps) continue;
+    if (!overlaps || !test.IsOnScreenAt(at) || !test.IsVisible()) continue;
     const std::shared_ptr<Widget> child = sortedChildren_[i];
     child->Render(painter, ms);
   }

@@ -398,7 +398,9 @@ void WidgetContainer::LayoutChildren(bool vertical) {
   // The sharing works on a copy of each child's limits, weight and size: one virtual call per
   // limit instead of one per child and round, and the child is told its size once at the end.
   // The copy stores a size exactly as the child's own clamped store does, so the outcome is the same.
-  kiv::video::SmallVector<ShareSlot, 128> slots;
+  // The slots of the last layout are taken over (every field is written before it is read) and
+  // handed back at the end; a layout nested inside this one would find none and make its own.
+  std::vector<ShareSlot> slots = std::move(shareSlots_);
   slots.resize(n);
   // 1. The children's minimum along and across the axis, with the gaps.
   const float gaps = n > 0 ? static_cast<float>(n - 1) * spacing_ : 0.0f;
@@ -477,4 +479,5 @@ void WidgetContainer::LayoutChildren(bool vertical) {
       cursor += s.x + spacing_;
     }
   }
+  shareSlots_ = std::move(slots);
 }

@@ -174,4 +174,7 @@ class WidgetContainer : public Widget {
   // Marks the sorted list stale and empties it.
   void ChildrenChanged();
   bool IsSelfOrAncestor(const Widget* widget) const;
+
+  // The box layout's working slots, kept from layout to layout so that a long box allocates them once.
+  std::vector<ShareSlot> shareSlots_;
 };

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "SpriteKit.h"
 #include "TextKit.h"
@@ -359,6 +361,47 @@ TEST_F(LabelTest, GlyphsAreDrawnInTheTextRectangleWithTheTextMaterial) {
     EXPECT_GT(x1 - x0, tw * c.scale * kPixelScale * 0.8f);
     EXPECT_GE(y0, 10.0f);
     EXPECT_LE(y1, 60.0f);
+  }
+}
+
+// Labels of one style drawn again from their kept layouts hand the painter the very quads of the
+// first frame, all under one material entry, so that the frame's text flushes as one item.
+TEST_F(LabelTest, WarmLabelsOfOneStyleDrawTheirFirstQuadsAsOneItem) {
+  std::vector<std::shared_ptr<LabelWidget>> labels;
+  for (int i = 0; i < 3; ++i) {
+    auto label = Make(i == 1 ? "World" : "Hello", {40, 5});
+    label->SetAlignment(LabelWidget::AlignLeft | LabelWidget::AlignVCenter);
+    label->SetPosition({2, 1 + 6.0f * static_cast<float>(i)});
+    label->Update(0);
+    labels.push_back(label);
+  }
+  kiv::video::Painter painter(5000, 100, 100);
+  std::vector<std::vector<testkit::RecordedVertex>> frames;
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame == 0 ? "laid out" : "from the kept layouts");
+    for (const auto& label : labels) label->Render(painter, 0);
+    const testkit::PainterRecord record(painter);
+    std::vector<testkit::RecordedVertex> vertices;
+    std::set<int> entries;
+    for (const testkit::RecordedCommand& command : record.commands) {
+      if (record.MaterialOf(command).variantKey != kTextKey) continue;
+      entries.insert(command.material);
+      vertices.insert(vertices.end(), command.vertices.begin(), command.vertices.end());
+    }
+    EXPECT_EQ(vertices.size(), 4u * 15u);  // a quad per glyph
+    EXPECT_EQ(entries.size(), 1u);
+    frames.push_back(vertices);
+    video_.driver.submitted.clear();
+    painter.Flush();
+    std::size_t textItems = 0;
+    for (const auto& submitted : video_.driver.submitted) textItems += submitted.material.variantKey == kTextKey;
+    EXPECT_EQ(textItems, 1u);
+  }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  for (std::size_t k = 0; k < frames[0].size(); ++k) {
+    const testkit::RecordedVertex &a = frames[0][k], &b = frames[1][k];
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.u == b.u && a.v == b.v && a.colour == b.colour)
+        << "vertex " << k;
   }
 }
 

@@ -13,7 +13,13 @@ class PainterTextAdapter final : public TextPainter {
   // The painter's current material (an unbound one when none is set).
   Material CurrentMaterial() override;
   void SetMaterial(const Material& material) override { painter_.SetMaterial(material); }
-  void DrawQuad(const TextVertex& a, const TextVertex& b, const TextVertex& c, const TextVertex& d) override;
+  void DrawQuad(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c,
+                const PainterVertex& d) override {
+    painter_.DrawQuad(a, b, c, d);
+  }
+  void DrawQuadList(const PainterVertex* vertices, std::uint32_t quadCount) override {
+    painter_.DrawQuadList(vertices, quadCount);
+  }
   void Flush() override { painter_.Flush(); }
 
  private:

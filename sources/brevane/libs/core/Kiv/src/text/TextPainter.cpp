@@ -2,6 +2,11 @@
 
 namespace kiv {
 
+void TextPainter::DrawQuadList(const video::PainterVertex* vertices, std::uint32_t quadCount) {
+  for (std::uint32_t q = 0; q < quadCount; ++q, vertices += 4)
+    DrawQuad(vertices[0], vertices[1], vertices[2], vertices[3]);
+}
+
 void SetMaterialTexture(video::Material& material, const std::shared_ptr<video::Texture>& texture) {
   if (material.textureSlots.empty()) material.textureSlots.resize(1);
   material.textureSlots[0].texture = texture;
@@ -30,10 +35,10 @@ std::uint32_t EffectColour(std::uint32_t effectColour, std::uint32_t textColour)
 
 void EmitTextQuad(TextPainter& painter, float left, float top, float right, float bottom, float uLeft, float vTop,
                   float uRight, float vBottom, const QuadColours& colours) {
-  TextVertex bl{left, bottom, 0, uLeft, vBottom, colours.bottomLeft, kTextVertexFlags};
-  TextVertex tl{left, top, 0, uLeft, vTop, colours.topLeft, kTextVertexFlags};
-  TextVertex br{right, bottom, 0, uRight, vBottom, colours.bottomRight, kTextVertexFlags};
-  TextVertex tr{right, top, 0, uRight, vTop, colours.topRight, kTextVertexFlags};
+  video::PainterVertex bl{left, bottom, 0, uLeft, vBottom, colours.bottomLeft, kTextVertexFlags};
+  video::PainterVertex tl{left, top, 0, uLeft, vTop, colours.topLeft, kTextVertexFlags};
+  video::PainterVertex br{right, bottom, 0, uRight, vBottom, colours.bottomRight, kTextVertexFlags};
+  video::PainterVertex tr{right, top, 0, uRight, vTop, colours.topRight, kTextVertexFlags};
   painter.DrawQuad(tl, tr, br, bl);
 }
 

@@ -4,16 +4,10 @@
 // answers it through an adapter; tests record the quads.
 #include <cstdint>
 
+#include "video/Painter.h"
 #include "video/technique/Material.h"
 
 namespace kiv {
-
-// A vertex as the painter takes it: position, texture coordinates, colour 0xAARRGGBB, flags.
-struct TextVertex {
-  float x = 0, y = 0, z = 0, u = 0, v = 0;
-  std::uint32_t colour = 0;
-  std::uint8_t flags = 0;
-};
 
 // Vertex flags that text sets on its quads.
 constexpr std::uint8_t kTextVertexFlags = 1 | 2;
@@ -27,7 +21,11 @@ class TextPainter {
   virtual video::Material CurrentMaterial() = 0;
   virtual void SetMaterial(const video::Material& material) = 0;
   // One quad, vertices in the order top-left, top-right, bottom-right, bottom-left.
-  virtual void DrawQuad(const TextVertex& a, const TextVertex& b, const TextVertex& c, const TextVertex& d) = 0;
+  virtual void DrawQuad(const video::PainterVertex& a, const video::PainterVertex& b, const video::PainterVertex& c,
+                        const video::PainterVertex& d) = 0;
+  // Quads of four consecutive vertices each, in DrawQuad's order: the same as DrawQuad on each in
+  // turn, which is what a painter that has no faster way does.
+  virtual void DrawQuadList(const video::PainterVertex* vertices, std::uint32_t quadCount);
   // Turns what was recorded so far into driver work.
   virtual void Flush() = 0;
 };

@@ -1,6 +1,8 @@
 #include "text/TextRenderer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "video/texture/Texture.h"
 
@@ -125,15 +127,9 @@ bool SameStyle(const TextRenderStyle& a, const TextRenderStyle& b) {
 }
 
 bool SameGlyphs(const std::vector<ShapedGlyph>& a, const std::vector<ShapedGlyph>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const ShapedGlyph& p = a[i];
-    const ShapedGlyph& q = b[i];
-    if (p.word != q.word || p.codepoint != q.codepoint || p.glyphIndex != q.glyphIndex || p.xAdvance != q.xAdvance ||
-        p.yAdvance != q.yAdvance || p.xOffset != q.xOffset || p.yOffset != q.yOffset)
-      return false;
-  }
-  return true;
+  // Every field is an integer and there is no padding: equal bytes are equal glyphs.
+  static_assert(std::has_unique_object_representations_v<ShapedGlyph>);
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ShapedGlyph)) == 0);
 }
 
 // Forwards to a painter and keeps the calls in a cache.
@@ -146,7 +142,8 @@ class RecordingTextPainter final : public TextPainter {
   }
   video::Material CurrentMaterial() override { return painter_.CurrentMaterial(); }
   void SetMaterial(const video::Material& material) override { painter_.SetMaterial(material); }
-  void DrawQuad(const TextVertex& a, const TextVertex& b, const TextVertex& c, const TextVertex& d) override {
+  void DrawQuad(const video::PainterVertex& a, const video::PainterVertex& b, const video::PainterVertex& c,
+                const video::PainterVertex& d) override {
     if (cache_.steps.empty() || cache_.steps.back().kind != TextLayoutCache::kQuads)
       cache_.steps.push_back({TextLayoutCache::kQuads, 0});
     ++cache_.steps.back().count;
@@ -197,7 +194,7 @@ TextPen TextRenderer::DrawLayout(TextPainter& painter, const std::vector<ShapedG
 
 void TextRenderer::Replay(TextPainter& painter, const TextLayoutCache& cache) {
   video::Material material;
-  const TextVertex* v = cache.vertices.data();
+  const video::PainterVertex* v = cache.vertices.data();
   for (const TextLayoutCache::Step& step : cache.steps) {
     switch (step.kind) {
       case TextLayoutCache::kPass:
@@ -209,7 +206,9 @@ void TextRenderer::Replay(TextPainter& painter, const TextLayoutCache& cache) {
         painter.SetMaterial(material);
         break;
       case TextLayoutCache::kQuads:
-        for (std::uint32_t q = 0; q < step.count; ++q, v += 4) painter.DrawQuad(v[0], v[1], v[2], v[3]);
+        // The kept quads go to the painter in one call: a painter appends them to its batch at once.
+        painter.DrawQuadList(v, step.count);
+        v += 4 * static_cast<std::size_t>(step.count);
         break;
     }
   }

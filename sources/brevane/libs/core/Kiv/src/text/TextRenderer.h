@@ -81,7 +81,7 @@ struct TextLayoutCache {
   TextPen pen;
   std::vector<Step> steps;
   std::vector<std::shared_ptr<video::Texture>> textures;
-  std::vector<TextVertex> vertices;  // four a quad, in the order DrawQuad takes them
+  std::vector<video::PainterVertex> vertices;  // four a quad, in the order DrawQuad takes them
 
   void Clear();
 };

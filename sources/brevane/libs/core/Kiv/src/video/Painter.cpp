@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 
@@ -49,6 +50,13 @@ std::uint32_t CommandBytes(std::uint8_t kind) {
 
 // A recorded triangle or quad vertex: position (12 bytes), texture coordinates (8), colour (4).
 constexpr std::uint32_t kTriangleVertexBytes = 24;
+static_assert(offsetof(PainterVertex, x) == 0 && offsetof(PainterVertex, y) == 4 && offsetof(PainterVertex, z) == 8 &&
+              offsetof(PainterVertex, u) == 12 && offsetof(PainterVertex, v) == 16);
+
+// A stored colour: red and blue exchange places, so the bytes in memory read R, G, B, A.
+constexpr std::uint32_t SwapRedBlue(std::uint32_t colour) {
+  return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+}
 
 // Writable stream memory of a mapped geometry with its stride.
 struct MappedStream {
@@ -143,19 +151,33 @@ void PainterTransform::Apply(float& x, float& y, float& z) const {
   z = nz;
 }
 
+namespace {
+
+// Whether a transform holds these very bits already: setting them again would leave every flag and
+// the product as they are, since both depend on the matrices alone.
+bool Holds(const PainterTransform& transform, const float m[16]) {
+  return std::memcmp(m, transform.matrix, sizeof transform.matrix) == 0;
+}
+
+}  // namespace
+
 void Painter::SetTransform(const float m[16]) {
+  if (Holds(transform_, m)) return;
   transform_.Set(m);
   UpdateCombined();
 }
 
 void Painter::SetPostClipTransform(const float m[16]) {
+  if (Holds(postClipTransform_, m)) return;
   postClipTransform_.Set(m);
   UpdateCombined();
 }
 
 void Painter::SetTransforms(const float transform[16], const float postClip[16]) {
-  transform_.Set(transform);
-  postClipTransform_.Set(postClip);
+  const bool transformHeld = Holds(transform_, transform), postClipHeld = Holds(postClipTransform_, postClip);
+  if (transformHeld && postClipHeld) return;
+  if (!transformHeld) transform_.Set(transform);
+  if (!postClipHeld) postClipTransform_.Set(postClip);
   UpdateCombined();
 }
 
@@ -295,10 +317,20 @@ void Painter::SetMaterial(const Material& material) {
     if (!begun_) Begin();
     const Material& current = materialIndex_ == 255 ? emptyMaterial_ : materials_[materialIndex_];
     if (material.Equals(current)) return;
+    // A material made current after the last command and replaced before the next one colours
+    // nothing: it leaves the list, and when the new one equals the material before it, that entry
+    // becomes current again, so the commands on both sides share one entry and one render item.
+    if (currentUnused_ && materials_.size() > 1 && materialIndex_ + 1u == materials_.size()) {
+      materials_.pop_back();
+      materialIndex_ = static_cast<std::uint8_t>(materials_.size() - 1);
+      currentUnused_ = false;
+      if (material.Equals(materials_.back())) return;
+    }
   }
   if (materials_.size() > kListLimit) Flush();
   materials_.push_back(material);
   materialIndex_ = static_cast<std::uint8_t>(materials_.size() - 1);
+  currentUnused_ = true;
 }
 
 void Painter::SetCamera(const View* camera) {
@@ -322,6 +354,7 @@ void Painter::SetCamera(const View* camera) {
 }
 
 void Painter::KeepCurrentState() {
+  currentUnused_ = false;
   if (materials_.empty()) {
     materials_.emplace_back();
   } else {
@@ -349,6 +382,7 @@ std::uint8_t* Painter::Reserve(std::uint32_t bytes) {
 }
 
 void Painter::WriteHeader(std::uint8_t* at, std::uint8_t kind) {
+  currentUnused_ = false;
   at[0] = kind;
   at[1] = materialIndex_;
   at[2] = static_cast<std::uint8_t>(cameraIndex_);
@@ -366,8 +400,7 @@ std::uint32_t Painter::StoredColour(std::uint32_t colour) const {
     }
     colour = out;
   }
-  // Red and blue exchange places, so the bytes in memory read R, G, B, A.
-  return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+  return SwapRedBlue(colour);
 }
 
 void Painter::OpenOrExtendRun(std::uint8_t kind, std::uint32_t bytes) {
@@ -410,6 +443,75 @@ void Painter::Record(std::uint8_t kind, std::initializer_list<const PainterVerte
     Put(at, lastStored);
   }
   OpenOrExtendRun(kind, bytes);
+}
+
+void Painter::ExtendQuadRuns(std::uint32_t count) {
+  while (count > 0) {
+    const bool extends = lastKind_ == kKindQuad || lastKind_ == kKindTriangle;
+    std::uint32_t take = 0;
+    if (extends && !runs_.empty() && runs_.back().count < kMaxQuadsPerRun) {
+      take = std::min(count, kMaxQuadsPerRun - runs_.back().count);
+      runs_.back().count += take;
+      runs_.back().bytes += take * kQuadCommandBytes;
+    } else {
+      take = std::min(count, kMaxQuadsPerRun);
+      runs_.push_back({kKindQuad, take, take * kQuadCommandBytes});
+    }
+    lastKind_ = kKindQuad;
+    count -= take;
+  }
+}
+
+void Painter::DrawQuadList(const PainterVertex* vertices, std::uint32_t quadCount) {
+  if (!vertices || quadCount == 0) return;
+  if (ClippingApplies()) {
+    for (std::uint32_t q = 0; q < quadCount; ++q, vertices += 4)
+      DrawQuad(vertices[0], vertices[1], vertices[2], vertices[3]);
+    return;
+  }
+  if (!begun_) Begin();
+  std::uint8_t header[4];
+  WriteHeader(header, kKindQuad);
+  // The common case, no transform and no colour multiplier, is a plain copy with the colour's red
+  // and blue exchanged; otherwise each point goes through the transform and StoredColour, which
+  // depends on the colour alone, so one conversion serves every vertex of that colour.
+  const bool plain = !combinedTransform_.active && colourMultiplier == -1;
+  std::uint32_t lastColour = vertices[0].colour;
+  std::uint32_t lastStored = StoredColour(lastColour);
+  // At most a run's worth a step, so the byte counts stay far from overflowing.
+  while (quadCount > 0) {
+    const std::uint32_t quads = std::min(quadCount, kMaxQuadsPerRun);
+    std::uint8_t* at = Reserve(quads * kQuadCommandBytes);
+    const PainterVertex* const end = vertices + 4 * static_cast<std::size_t>(quads);
+    for (; vertices != end; vertices += 4) {
+      std::memcpy(at, header, 4);
+      at += 4;
+      for (int k = 0; k < 4; ++k, at += kTriangleVertexBytes) {
+        const PainterVertex& v = vertices[k];
+        if (plain) {
+          // x, y, z, u and v lie in a row at the start of the vertex, as a command holds them.
+          std::memcpy(at, &v, 20);
+          const std::uint32_t stored = SwapRedBlue(v.colour);
+          std::memcpy(at + 20, &stored, 4);
+          continue;
+        }
+        float x = v.x, y = v.y, z = v.z;
+        if (combinedTransform_.active) combinedTransform_.Apply(x, y, z);
+        std::memcpy(at, &x, 4);
+        std::memcpy(at + 4, &y, 4);
+        std::memcpy(at + 8, &z, 4);
+        std::memcpy(at + 12, &v.u, 4);
+        std::memcpy(at + 16, &v.v, 4);
+        if (v.colour != lastColour) {
+          lastColour = v.colour;
+          lastStored = StoredColour(lastColour);
+        }
+        std::memcpy(at + 20, &lastStored, 4);
+      }
+    }
+    ExtendQuadRuns(quads);
+    quadCount -= quads;
+  }
 }
 
 void Painter::AddLine(const PainterVertex& a, const PainterVertex& b) { Record(kKindLine, {&a, &b}); }
@@ -470,13 +572,14 @@ void Painter::FlushTriangleRun(const PainterRun& run) {
     }
     if (mapped) {
       const std::uint16_t b = static_cast<std::uint16_t>(base);
+      std::uint16_t* out = indices + index;
+      out[0] = b;
+      out[1] = static_cast<std::uint16_t>(b + 1);
+      out[2] = static_cast<std::uint16_t>(b + 2);
       if (kind == kKindQuad) {
-        const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
-                                       b, static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)};
-        std::copy(quad, quad + 6, indices + index);
-      } else {
-        const std::uint16_t tri[3] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2)};
-        std::copy(tri, tri + 3, indices + index);
+        out[3] = b;
+        out[4] = static_cast<std::uint16_t>(b + 2);
+        out[5] = static_cast<std::uint16_t>(b + 3);
       }
     }
     index += kind == kKindQuad ? 6 : 3;

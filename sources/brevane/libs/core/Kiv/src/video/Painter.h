@@ -111,6 +111,9 @@ class Painter {
   void DrawQuad(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c, const PainterVertex& d);
   void DrawQuads(const PainterVertex* vertices, std::uint32_t unused, const std::uint32_t* indices,
                  std::uint32_t count);
+  // Quads of four consecutive vertices each (DrawQuad's order): records exactly what DrawQuad on
+  // each in turn records, but while nothing clips the quads are appended in one go.
+  void DrawQuadList(const PainterVertex* vertices, std::uint32_t quadCount);
   void FillRect(const PainterVertex& a, const PainterVertex& b);
   void DrawRectOutline(const PainterVertex& a, const PainterVertex& b);
   void DrawQuadOutline(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c, const PainterVertex& d);
@@ -156,6 +159,8 @@ class Painter {
   void WriteHeader(std::uint8_t* at, std::uint8_t kind);
   std::uint32_t StoredColour(std::uint32_t colour) const;
   void OpenOrExtendRun(std::uint8_t kind, std::uint32_t bytes);
+  // OpenOrExtendRun for `count` quads in a row.
+  void ExtendQuadRuns(std::uint32_t count);
   void UpdateCombined();
   void KeepCurrentState();
   void OnReinit();
@@ -184,6 +189,8 @@ class Painter {
   Material emptyMaterial_;
   std::vector<Material> materials_;
   std::uint8_t materialIndex_ = 255;
+  // The current material was added to the list after the last command was recorded.
+  bool currentUnused_ = false;
   std::vector<std::uint8_t> commands_;
   std::uint32_t readPosition_ = 0;
   std::uint32_t writeLength_ = 0;

@@ -51,9 +51,9 @@ class GlQuadPainter final : public kiv::TextPainter {
     Flush();
     material_ = material;
   }
-  void DrawQuad(const kiv::TextVertex& a, const kiv::TextVertex& b, const kiv::TextVertex& c,
-                const kiv::TextVertex& d) override {
-    for (const kiv::TextVertex* v : {&a, &b, &c, &a, &c, &d}) {
+  void DrawQuad(const kiv::video::PainterVertex& a, const kiv::video::PainterVertex& b,
+                const kiv::video::PainterVertex& c, const kiv::video::PainterVertex& d) override {
+    for (const kiv::video::PainterVertex* v : {&a, &b, &c, &a, &c, &d}) {
       const float colour[4] = {((v->colour >> 16) & 0xFF) / 255.0f, ((v->colour >> 8) & 0xFF) / 255.0f,
                                (v->colour & 0xFF) / 255.0f, (v->colour >> 24) / 255.0f};
       const float vertex[9] = {v->x, v->y, v->z, v->u, v->v, colour[0], colour[1], colour[2], colour[3]};

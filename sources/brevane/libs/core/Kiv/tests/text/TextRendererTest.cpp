@@ -279,8 +279,8 @@ TEST_F(TextRendererTest, ACachedLayoutSendsWhatAFreshDrawSends) {
     for (std::size_t q = 0; q < fresh.quads.size(); ++q) {
       EXPECT_EQ(cached.quads[q].texture, fresh.quads[q].texture) << q;
       for (int k = 0; k < 4; ++k) {
-        const kiv::TextVertex& u = cached.quads[q].v[k];
-        const kiv::TextVertex& v = fresh.quads[q].v[k];
+        const kiv::video::PainterVertex& u = cached.quads[q].v[k];
+        const kiv::video::PainterVertex& v = fresh.quads[q].v[k];
         EXPECT_TRUE(u.x == v.x && u.y == v.y && u.u == v.u && u.v == v.v && u.colour == v.colour) << q << " " << k;
       }
     }

@@ -230,6 +230,111 @@ TEST_F(PainterTest, EqualMaterialRecordsNothing) {
   EXPECT_EQ(painter.Materials().size(), 1u);
 }
 
+// A material made current and replaced before anything was drawn with it is dropped; when the
+// replacement equals the material before it, that entry is current again and both sides of the
+// dropped one form one item. A material something was drawn with always stays.
+TEST_F(PainterTest, AMaterialReplacedBeforeAnyDrawingLeavesTheList) {
+  Painter painter(5000, 100, 100);
+  const Material a = Variant(1), b = Variant(2), unused = Variant(3);
+  painter.SetMaterial(a);
+  Quad(painter, 0, 0, 1, 1);
+  painter.SetMaterial(unused);
+  painter.SetMaterial(Variant(1));
+  ASSERT_EQ(painter.Materials().size(), 1u);
+  EXPECT_EQ(painter.MaterialIndex(), 0);
+  Quad(painter, 0, 0, 1, 1);
+  painter.SetMaterial(unused);
+  painter.SetMaterial(b);
+  ASSERT_EQ(painter.Materials().size(), 2u);
+  EXPECT_EQ(painter.Materials()[1].variantKey, 2);
+  Triangle(painter);
+  painter.SetMaterial(a);  // drawn with b in between: a second copy of a
+  Quad(painter, 0, 0, 1, 1);
+  ASSERT_EQ(painter.Materials().size(), 3u);
+  painter.Flush();
+  const auto& items = video_.driver.submitted;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].item.indexCount, 12);  // both quads drawn with a
+  EXPECT_EQ(items[0].material.variantKey, 1);
+  EXPECT_EQ(items[1].material.variantKey, 2);
+  EXPECT_EQ(items[2].material.variantKey, 1);
+  // After a flush the kept material counts as drawn with: replacing it keeps it.
+  painter.SetMaterial(unused);
+  EXPECT_EQ(painter.Materials().size(), 2u);
+}
+
+// A list of quads records, byte for byte, the commands and runs that drawing its quads one by one
+// records: under transforms, the colour multiplier, clip outlines, after other shapes and across
+// the run limit.
+TEST_F(PainterTest, QuadListRecordsWhatItsQuadsRecordOneByOne) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float moved[16] = {2, 0.5f, 0, 0, -0.5f, 2, 0, 0, 0, 0, 1, 0, 3, 4, 0, 1};
+  const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.25f, 0, 0, 0, 2};
+  enum Clip { kNoClip, kRectangle, kDiamond };
+  enum Before { kNothing, kTriangle, kLine };
+  struct Case {
+    const char* name;
+    const float* transform;
+    std::int32_t multiplier;
+    Clip clip;
+    Before before;
+    std::uint32_t quads;
+  };
+  const Case cases[] = {
+      {"plain", identity, -1, kNoClip, kNothing, 5},
+      {"transformed", moved, -1, kNoClip, kTriangle, 5},
+      {"projective", projective, -1, kNoClip, kLine, 3},
+      {"multiplied", identity, static_cast<std::int32_t>(0x80FF7F3Fu), kNoClip, kNothing, 4},
+      {"rectangle clip", identity, -1, kRectangle, kNothing, 6},
+      {"diamond clip", identity, -1, kDiamond, kTriangle, 40},
+      {"across the run limit", identity, -1, kNoClip, kTriangle, Painter::kMaxQuadsPerRun + 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Quads along a diagonal, partly outside the clip rectangle, corners of different colours.
+    std::vector<PainterVertex> vertices;
+    for (std::uint32_t q = 0; q < c.quads; ++q) {
+      const float x = static_cast<float>(q % 40) * 3.0f - 10.0f, y = static_cast<float>(q % 23) * 2.0f;
+      const std::uint32_t colour = q % 3 == 0 ? 0xFF204060u : 0x80FFFFFFu;
+      vertices.push_back({x, y, 0.5f, 0, 0, colour, 3});
+      vertices.push_back({x + 4, y, 0.5f, 1, 0, colour, 3});
+      vertices.push_back({x + 4, y + 5, 0.5f, 1, 1, 0xFF0000FFu, 3});
+      vertices.push_back({x, y + 5, 0.5f, 0, 1, colour, 3});
+    }
+    Painter one(5000, 100, 100), list(5000, 100, 100);
+    for (Painter* p : {&one, &list}) {
+      p->SetTransform(c.transform);
+      p->colourMultiplier = c.multiplier;
+      if (c.clip == kRectangle) PushRect(*p, 0, 0, 50, 30);
+      if (c.clip == kDiamond) {
+        const ClipPoint diamond[4] = {{50, 0}, {0, 50}, {50, 100}, {100, 50}};
+        kiv::PolygonClipper::Clip(p->clipStack, diamond, 4, &p->clipper, 1);
+        p->clippingEnabled = 1;
+      }
+      if (c.before == kTriangle) Triangle(*p);
+      if (c.before == kLine) p->DrawLine(PainterVertex{0, 0, 0}, PainterVertex{1, 1, 0});
+    }
+    for (std::uint32_t q = 0; q < c.quads; ++q) {
+      const PainterVertex* v = vertices.data() + 4 * q;
+      one.DrawQuad(v[0], v[1], v[2], v[3]);
+    }
+    list.DrawQuadList(vertices.data(), c.quads);
+    ASSERT_GT(one.WriteLength(), 0u);
+    ASSERT_EQ(list.WriteLength(), one.WriteLength());
+    EXPECT_EQ(std::memcmp(list.Commands().data(), one.Commands().data(), one.WriteLength()), 0);
+    ASSERT_EQ(list.Runs().size(), one.Runs().size());
+    for (std::size_t r = 0; r < one.Runs().size(); ++r) {
+      EXPECT_EQ(list.Runs()[r].kind, one.Runs()[r].kind);
+      EXPECT_EQ(list.Runs()[r].count, one.Runs()[r].count);
+      EXPECT_EQ(list.Runs()[r].bytes, one.Runs()[r].bytes);
+    }
+    // Whatever is drawn next extends the same run in both.
+    Triangle(one);
+    Triangle(list);
+    EXPECT_EQ(list.Runs().back().count, one.Runs().back().count);
+  }
+}
+
 TEST_F(PainterTest, ReusedItemsKeepNoPointerIntoAnEarlierMaterialList) {
   Painter painter(5000, 100, 100);
   painter.SetMaterial(Variant(1));

@@ -244,12 +244,16 @@ bool Material::Equals(const Material& o) const {
       renderOrder != o.renderOrder || passMask != o.passMask || color != o.color) {
     return false;
   }
+  // The textures first: materials that differ, differ there most often (a text material and the
+  // same with its glyph page bound), and the slots cost less to compare than the pass states.
+  if (textureSlots.size() != o.textureSlots.size() ||
+      !SlotsEqual(o, 0, 0, static_cast<std::uint32_t>(textureSlots.size()))) {
+    return false;
+  }
   for (std::size_t p = 0; p < passes.size(); ++p) {
     if (!PassStateEquals(passes[p], o.passes[p])) return false;
   }
-  if (!(values == o.values)) return false;
-  if (textureSlots.size() != o.textureSlots.size()) return false;
-  return SlotsEqual(o, 0, 0, static_cast<std::uint32_t>(textureSlots.size()));
+  return values == o.values;
 }
 
 bool Material::MatchesPass(const Material& o, std::uint32_t pass) const {
