@@ -1343,7 +1343,9 @@ bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
   // The quality profiles, one choice per type by the device specs:
   // - "GPU": computers (the processor families a desktop reports as its machine) draw the level's
   //   shadows, in a map of 1024 x 512 softened over 3 x 3 texels; any other device draws none and
-  //   takes the low shader set. A computer's slider can step down to the other profile.
+  //   takes the low shader set. A computer's slider can step down to the other profile. Every
+  //   device draws its solids nearest first: the depth test then skips the shading of what lies
+  //   behind (with a software rasterizer, about a quarter of a level frame's drawing).
   // - "CPU": four cores or more stream the level at the full time limits and run physics on its own
   //   threads; fewer cores stream in shorter slices and keep to 30 frames a second.
   // - "MEM": 2 GiB or more keeps the full texture budget and the sounds loaded; less halves the
@@ -1378,7 +1380,7 @@ bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
    "priority": {"High": ["", "Low", ""]},
    "defaults": [{"Default": [["shadowsCastGroup", 0], ["shadowsResolution", 512], ["shadowsPCFQuality", 0],
                              ["useFog", 1], ["postFX", 1], ["useDof", 1], ["textureAnisotropy", 4],
-                             ["lowGPUConfig", 0], ["farZoneCoeff", 100.0]]}],
+                             ["lowGPUConfig", 0], ["farZoneCoeff", 100.0], ["sortSolidsFrontToBack", 1]]}],
    "overrides": {
     "High": {"shadowsCastGroup": 2, "shadowsResolution": 1024, "shadowsPCFQuality": 2},
     "Low": {"useDof": 0, "postFX": 0, "textureAnisotropy": 1, "lowGPUConfig": 1, "farZoneCoeff": 80.0}
