@@ -11,8 +11,10 @@
 //                                     0.5 units: a chunk made from its template, spawned at once and
 //                                     activated while the last one ends within 80 units ahead, and
 //                                     the first one unlinked once it lies 10 units behind. The
-//                                     resting chunks stay in the level; neither a chunk nor its
-//                                     markers is in the level's update list
+//                                     resting chunks stay in the level (neither a chunk nor its
+//                                     markers is in the level's update list), and the resting
+//                                     streamer's per-frame look at its track stays in the anchor's
+//                                     figure (about 4 % of its instructions)
 //   ChunkStreaming/PlainLoop          the hand-made course alone, without the level's frames: the
 //                                     floor of making and dropping the chunks, not of the frame
 // Each chunk template is 30 units long and spawns 8 markers (respawn points) in its cells.
