@@ -1,20 +1,23 @@
 // A 300-chunk course streamed at 30 units per second for 10 000 frames (5 000 units, about 170
-// chunks), against a plain loop that creates and deletes the same chunks by x.
-//   ChunkStreaming/Streamer   GameLevel::Update of a gameplay level whose chunk streamer builds
-//                             ahead (one chunk a frame, children within the building budget) and
-//                             tears down behind (within the teardown budget) on the real budget
-//                             clock, 16 666 us frames with the runner 0.5 units further each frame
-//   ChunkStreaming/PlainLoop  per frame: a chunk made from its template, spawned at once and
-//                             activated while the last one ends within 80 units ahead, and the
-//                             first one unlinked once it lies 10 units behind
+// chunks), against the same chunks made and dropped by hand inside the same level frames.
+//   ChunkStreaming/Streamer           GameLevel::Update of a gameplay level whose chunk streamer
+//                                     builds ahead (one chunk a frame, children within the building
+//                                     budget) and tears down behind (within the teardown budget) on
+//                                     the real budget clock, 16 666 us frames with the runner 0.5
+//                                     units further each frame
+//   ChunkStreaming/HandInLevelFrames  the anchor doing the same work: per frame, the same level's
+//                                     frame (its runner held at 0, so its streamer builds its first
+//                                     chunks and then rests) and a hand-made course moved on by
+//                                     0.5 units: a chunk made from its template, spawned at once and
+//                                     activated while the last one ends within 80 units ahead, and
+//                                     the first one unlinked once it lies 10 units behind. The
+//                                     resting chunks stay in the level (neither a chunk nor its
+//                                     markers is in the level's update list), and the resting
+//                                     streamer's per-frame look at its track stays in the anchor's
+//                                     figure (about 4 % of its instructions)
+//   ChunkStreaming/PlainLoop          the hand-made course alone, without the level's frames: the
+//                                     floor of making and dropping the chunks, not of the frame
 // Each chunk template is 30 units long and spawns 8 markers (respawn points) in its cells.
-//
-// PlainLoop is a floor, not a fair anchor: it makes and drops the same chunks with the engine's own
-// calls, but the streamer's figure is a whole level frame each time (the managers' passes, the
-// level's scripts, the chunks' activity by range, the budget clock read around every build and
-// teardown step), which no plain loop does. The ratio to the floor says how much the frame around
-// the chunks costs, and is not a goal; the frame's parts are held to their own anchors
-// (level_update_bench for the walk of the lists).
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -96,6 +99,45 @@ void BM_Streamer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+// The chunks made and dropped by hand, as the streamer would: one made from its template, spawned
+// at once and activated while the last one ends within 80 units of `runner`, the first one unlinked
+// once it lies 10 units behind.
+class HandCourse {
+ public:
+  explicit HandCourse(testkit::LevelHarness& harness) {
+    for (int i = 0; i < kTemplates; ++i)
+      templates_.push_back(harness.Find<ChunkGridNode>(("chunk" + std::to_string(i)).c_str()));
+  }
+  ~HandCourse() {
+    for (ChunkGridNode* chunk : chunks_) chunk->Unlink();
+  }
+  HandCourse(const HandCourse&) = delete;
+  HandCourse& operator=(const HandCourse&) = delete;
+
+  void Step(float runner) {
+    if (chunks_.empty() || chunks_.back()->GetPosition()[0] + chunks_.back()->exitPoint[0] < runner + 80.0f) {
+      ChunkGridNode* source = templates_[static_cast<std::size_t>(next_++ % kTemplates)];
+      auto* chunk = new ChunkGridNode(source->GetTemplate());
+      chunk->Create(source);
+      chunk->BeginSpawn(false);
+      if (!chunks_.empty()) chunk->AttachTo(*chunks_.back(), true);
+      chunk->Activate();
+      chunks_.push_back(chunk);
+    }
+    if (chunks_.front()->GetPosition()[0] + chunks_.front()->exitPoint[0] < runner - 10.0f) {
+      chunks_.front()->Unlink();
+      chunks_.pop_front();
+    }
+  }
+  // Whether the course went by: its first chunk lies near the end.
+  bool WentBy() const { return !chunks_.empty() && chunks_.front()->GetPosition()[0] >= kFrames * kStep - 100; }
+
+ private:
+  std::vector<ChunkGridNode*> templates_;
+  std::deque<ChunkGridNode*> chunks_;
+  int next_ = 0;
+};
+
 void BM_PlainLoop(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -105,31 +147,49 @@ void BM_PlainLoop(benchmark::State& state) {
       return;
     }
     // The streamer's first chunk stays; the plain loop builds its own course beside it.
-    std::vector<ChunkGridNode*> templates;
-    for (int i = 0; i < kTemplates; ++i)
-      templates.push_back(stage->harness.Find<ChunkGridNode>(("chunk" + std::to_string(i)).c_str()));
-    std::deque<ChunkGridNode*> chunks;
-    int next = 0;
+    auto course = std::make_unique<HandCourse>(stage->harness);
     float runner = 0.0f;
     state.ResumeTiming();
     for (int frame = 0; frame < kFrames; ++frame) {
       runner += kStep;
-      if (chunks.empty() || chunks.back()->GetPosition()[0] + chunks.back()->exitPoint[0] < runner + 80.0f) {
-        ChunkGridNode* source = templates[static_cast<std::size_t>(next++ % kTemplates)];
-        auto* chunk = new ChunkGridNode(source->GetTemplate());
-        chunk->Create(source);
-        chunk->BeginSpawn(false);
-        if (!chunks.empty()) chunk->AttachTo(*chunks.back(), true);
-        chunk->Activate();
-        chunks.push_back(chunk);
-      }
-      if (chunks.front()->GetPosition()[0] + chunks.front()->exitPoint[0] < runner - 10.0f) {
-        chunks.front()->Unlink();
-        chunks.pop_front();
-      }
+      course->Step(runner);
     }
     state.PauseTiming();
-    for (ChunkGridNode* chunk : chunks) chunk->Unlink();
+    if (!course->WentBy()) {
+      state.SkipWithError("the hand-made course did not go by");
+      return;
+    }
+    course.reset();
+    stage.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void BM_HandInLevelFrames(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stage = std::make_unique<Stage>();
+    if (!stage->loaded) {
+      state.SkipWithError("the course did not load");
+      return;
+    }
+    auto course = std::make_unique<HandCourse>(stage->harness);
+    float runner = 0.0f;
+    state.ResumeTiming();
+    // The level's runner stays at 0: its streamer builds its first chunks and then rests, while the
+    // hand-made course moves on.
+    for (int frame = 0; frame < kFrames; ++frame) {
+      runner += kStep;
+      course->Step(runner);
+      stage->harness.Frame();
+    }
+    state.PauseTiming();
+    if (!course->WentBy()) {
+      state.SkipWithError("the hand-made course did not go by");
+      return;
+    }
+    course.reset();
     stage.reset();
     state.ResumeTiming();
   }
@@ -140,3 +200,4 @@ void BM_PlainLoop(benchmark::State& state) {
 
 BENCHMARK(BM_Streamer)->Name("ChunkStreaming/Streamer")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainLoop)->Name("ChunkStreaming/PlainLoop")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HandInLevelFrames)->Name("ChunkStreaming/HandInLevelFrames")->Unit(benchmark::kMillisecond)->Iterations(3);

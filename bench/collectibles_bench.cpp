@@ -7,6 +7,22 @@
 //                           against the magnet's reach and against the collection distance
 // The rings stand 1 unit apart along x from 100; the collectors stand back at x < 0, so nothing is
 // pulled or collected and every frame does the whole work.
+//
+// What the managers' frame holds beyond the plain loop (callgrind, per frame: about 750 000
+// instructions against the loop's 6 000 pair tests at about 3 cycles each):
+// - the pair tests are made twice, by two passes: each magnet scans every ring (the mask, then the
+//   ring's position read through its Magnetizable face, about 45 instructions a pair), and then
+//   each ring's own update tests it against every collector (about 230 instructions a ring, the
+//   update's dispatch and state included); the plain loop takes both answers from one distance;
+// - every position is asked of its owner when it is needed, through a virtual call: a ring's is its
+//   model's (a second virtual read), a collector's is its predicted position (for the runner, its
+//   centre offset turned by its rotation); the plain loop reads a packed array and keeps the three
+//   collectors in registers. These answers cannot be kept from one ring to the next: the level
+//   walks the runner between two rings' updates, and a magnet's pull moves rings between two
+//   magnets' scans.
+// Coming near the loop would take the rings' positions in a packed array kept in step with every
+// move of a ring's model, which the entities do not have; the ratio says what those reads and the
+// second pass cost.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -214,20 +214,6 @@ LuaVM* ScriptApi::MachineOf(lua_State* lua) {
   return vm;
 }
 
-std::int32_t ScriptApi::ToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<std::int32_t>(value);
-}
-
-double ScriptApi::GetNumberArg(lua_State* lua, int index) {
-  const auto value = static_cast<double>(lua_tonumber(lua, index));
-  return std::isfinite(value) ? value : 0.0;
-}
-
-std::int32_t ScriptApi::GetIntArg(lua_State* lua, int index) { return ToInt32(GetNumberArg(lua, index)); }
-
 double ScriptApi::GetNumberOr(lua_State* lua, int index, double fallback) {
   if (lua_type(lua, index) != LUA_TNUMBER) return fallback;
   const auto value = static_cast<double>(lua_tonumber(lua, index));

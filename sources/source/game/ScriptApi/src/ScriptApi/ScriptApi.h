@@ -17,11 +17,14 @@
 // - folder, group, movie: nil is none; a text is a name; anything else an id (0 finds nothing).
 // - flag: a boolean's value, else true only for a number whose integer is not 0.
 // - optional text: a string or a number as text, else the empty text.
+#include <lua.h>
+
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "core/KivString.h"
 
-struct lua_State;
 class EntityGroup;
 class Folder;
 class GameEntity;
@@ -59,12 +62,22 @@ class ScriptApi {
   static kiv::String GetTextArg(lua_State* lua, int index);
   // The argument as a number (a numeric text converts), 0 otherwise; as an integer truncated, with
   // the ends of the 32-bit range held. A value that is not finite (NaN, an infinity) reads as 0.
-  static double GetNumberArg(lua_State* lua, int index);
-  static std::int32_t GetIntArg(lua_State* lua, int index);
+  // Inline: the cheapest calls (a number read, a little arithmetic) would otherwise spend as much
+  // on the calls into this reader as on their work.
+  static double GetNumberArg(lua_State* lua, int index) {
+    const auto value = static_cast<double>(lua_tonumber(lua, index));
+    return std::isfinite(value) ? value : 0.0;
+  }
+  static std::int32_t GetIntArg(lua_State* lua, int index) { return ToInt32(GetNumberArg(lua, index)); }
   // The argument when it is a finite number, else the default.
   static double GetNumberOr(lua_State* lua, int index, double fallback);
   static std::int32_t GetIntOr(lua_State* lua, int index, std::int32_t fallback);
-  static std::int32_t ToInt32(double value);
+  static std::int32_t ToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+  }
 
   // "__gc" of a "pell_emitter": the handle in the payload becomes the empty handle (the sound plays
   // on).

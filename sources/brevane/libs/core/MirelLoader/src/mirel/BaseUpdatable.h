@@ -13,8 +13,10 @@ class BaseUpdatable {
   virtual bool IsUpdatable() const { return true; }
   // Entity classes answer with the update bit of their entity flags.
   virtual bool IsUpdateEnabled() const = 0;
-  // The per-frame work; the object reads the frame time itself.
-  virtual void Update() {}
+  // The per-frame work; the object reads the frame time itself. Nothing by default. Defined out of
+  // line: with the empty body in view the compiler guards every call of the level's walk with a
+  // test for it, which costs the walk more than the calls it would save.
+  virtual void Update();
 
   std::int32_t updateOrder = 0;
 

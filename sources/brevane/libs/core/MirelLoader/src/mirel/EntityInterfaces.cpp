@@ -1,4 +1,5 @@
-// The out-of-line destructors of the entity interfaces, so each has one home for its tables.
+// The out-of-line destructors of the entity interfaces, so each has one home for its tables, and
+// the empty default per-frame calls.
 #include "mirel/BaseUpdatable.h"
 #include "mirel/CameraTarget.h"
 #include "mirel/PhysicsClient.h"
@@ -8,3 +9,6 @@ ScriptEntity::~ScriptEntity() = default;
 CameraTarget::~CameraTarget() = default;
 BaseUpdatable::~BaseUpdatable() = default;
 PhysicsClient::~PhysicsClient() = default;
+
+void BaseUpdatable::Update() {}
+void PhysicsClient::OnPhysicsUpdate() {}

@@ -13,7 +13,8 @@ class PhysicsClient {
   // An object's answer must not change while the level lists it.
   virtual bool IsPhysicsEnabled() const { return true; }
   // The per-frame physics work (changes postponed while an asynchronous step ran, for example).
-  virtual void OnPhysicsUpdate() {}
+  // Nothing by default; out of line for the reason BaseUpdatable::Update is.
+  virtual void OnPhysicsUpdate();
 
   std::int32_t physicsOrder = 0;
 

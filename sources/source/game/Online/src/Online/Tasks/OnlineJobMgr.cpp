@@ -3,17 +3,19 @@
 #include <utility>
 
 void OnlineTaskQueue::Enqueue(std::shared_ptr<OnlineTask> task) {
-  if (task) tasks.push_back(std::move(task));
+  if (!task) return;
+  if (tasks_.empty()) front_ = task.get();
+  tasks_.push_back(std::move(task));
 }
 
-void OnlineTaskQueue::Update(std::uint32_t elapsed) {
-  if (tasks.empty()) {
+void OnlineTaskQueue::Step(std::uint32_t elapsed) {
+  if (tasks_.empty()) {
     finished = true;
     if (completion) completion(true, 0);
     return;
   }
   // Only this update takes tasks out of the queue, so the front task outlives its start or retry.
-  OnlineTask* const front = tasks.front().get();
+  OnlineTask* const front = front_;
   if (front->GetState() == OnlineTask::kStarted) {
     front->Retry();
   } else if (front->GetState() == OnlineTask::kIdle) {
@@ -25,17 +27,19 @@ void OnlineTaskQueue::Update(std::uint32_t elapsed) {
     if (completion) completion(false, front->ResultCode());
   } else if (state == OnlineTask::kDone) {
     const std::int32_t code = front->ResultCode();
-    tasks.pop_front();
-    if (tasks.empty()) {
+    tasks_.pop_front();
+    front_ = tasks_.empty() ? nullptr : tasks_.front().get();
+    if (tasks_.empty()) {
       finished = true;
       if (completion) completion(true, code);
     }
   }
-  elapsedMs += elapsed;
-  if (elapsedMs > timeoutMs && !finished) {
-    if (timeoutEnabled && timeoutCallback) timeoutCallback();
-    elapsedMs = 0;
-  }
+  CountTime(elapsed);
+}
+
+void OnlineTaskQueue::TimedOut() {
+  if (timeoutEnabled && timeoutCallback) timeoutCallback();
+  elapsedMs = 0;
 }
 
 void OnlineJobMgr::AddTask(std::shared_ptr<OnlineTaskQueue> queue) {

@@ -19,15 +19,42 @@ class OnlineTaskQueue {
   // Takes ownership of a new task and appends it (null is ignored).
   void Enqueue(std::shared_ptr<OnlineTask> task);
   // One step: starts or retries the front task, acts on its end, counts the time-out.
-  void Update(std::uint32_t elapsedMs);
+  void Update(std::uint32_t elapsed) {
+    // The common frame: the front task's request is on its way and its back-off has not expired,
+    // so the step would change nothing but the time. Checked here, where the manager's walk inlines
+    // it, so a waiting queue costs a few reads.
+    if (front_ && front_->GetState() == OnlineTask::kStarted && !front_->Backoff().IsExpired()) {
+      CountTime(elapsed);
+      return;
+    }
+    Step(elapsed);
+  }
 
-  std::deque<std::shared_ptr<OnlineTask>> tasks;
   bool finished = false;
   bool timeoutEnabled = false;
   std::uint32_t timeoutMs = 0xFFFFFFFFu;
   std::uint32_t elapsedMs = 0;
+
+ private:
+  // The front task (null while the queue is empty), kept beside the time so that the walk over
+  // waiting queues reads one line of the queue and does not go through the deque.
+  OnlineTask* front_ = nullptr;
+
+ public:
   Completion completion;
   std::function<void()> timeoutCallback;
+
+ private:
+  std::deque<std::shared_ptr<OnlineTask>> tasks_;
+
+  // Update's full step, for a queue that is not waiting.
+  void Step(std::uint32_t elapsed);
+  // Adds the time and calls the time-out once it runs past (an unfinished queue only).
+  void CountTime(std::uint32_t elapsed) {
+    elapsedMs += elapsed;
+    if (elapsedMs > timeoutMs && !finished) TimedOut();
+  }
+  void TimedOut();
 };
 
 class OnlineJobMgr {

@@ -36,8 +36,9 @@ class OnlineTask {
   virtual bool IsRetryable() const { return true; }
   // Begins an attempt: started, busy, the state line, Execute.
   virtual void Start();
-  // Starts the next attempt once the back-off has expired; nothing otherwise.
-  virtual void Retry();
+  // Starts the next attempt once the back-off has expired; nothing otherwise. Not virtual: the job
+  // queue skips the call for a task whose back-off has not expired.
+  void Retry();
 
   // Ends an attempt with the result code already stored.
   void Finish(const std::string& errorText);
