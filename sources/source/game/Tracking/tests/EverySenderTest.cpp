@@ -19,6 +19,7 @@
 #include "GameStates/PopUps/TrackScreenChange.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
+#include "Profile/InventoryItems.h"
 #include "Profile/TrackingMgr.h"
 #include "Tracking/GameTrackers.h"
 #include "crm/CrmCampaign.h"
@@ -26,6 +27,7 @@
 #include "popupslib/internal/PopUpRecords.h"
 #include "testkit/GameStage.h"
 #include "testkit/LogCapture.h"
+#include "thread/MainThreadQueue.h"
 #include "tracking/BuiltInEvents.h"
 #include "tracking/Event.h"
 #include "tracking/TrackingJson.h"
@@ -156,7 +158,18 @@ TEST_F(EverySenderTest, EverySentEventValidatesAgainstTheBuiltInDescriptor) {
   manager.Hub().sigPlayTimeUpdate.Emit();
   manager.TrackConsentStatus(1);
   TrackScreenChange(274647, 238556);
-  EXPECT_EQ(manager.AddedEventCount() - before, 5u);
+  manager.Hub().sigScreenEnter.Emit(3);
+  manager.Hub().sigReviveBought.Emit(0, 10);
+  manager.Hub().sigCardObtained.Emit(ItemBuddyCard(1));
+  manager.Hub().sigTutorialStart.Emit(kiv::String("Basic Controls"));
+  manager.Hub().sigLoading.Emit(true);
+  manager.Hub().sigGameplayStart.Emit();
+  manager.Hub().sigMissionResult.Emit(true, 10, 3);
+  manager.Hub().sigConsentChanged.Emit();
+  kiv::MainThreadQueue::Instance().Drain();
+  // 106282, 51817 and 51904 twice each, 401629, 51909 twice, 51908, 205672, 51833, 51903, 51906 and
+  // 399023 once each.
+  EXPECT_EQ(manager.AddedEventCount() - before, 14u);
   EXPECT_EQ(log.Count("[AppTrackingManager][E]"), 0u);
   EXPECT_EQ(log.Count("[AppTrackingManager][W]"), 0u);
   TrackingMgr::SetTrackerMakers(saved);

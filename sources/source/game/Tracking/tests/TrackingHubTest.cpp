@@ -100,11 +100,14 @@ class GameTrackersTest : public testkit::GameStage {
 TEST_F(GameTrackersTest, TheManagerSubscribesToTheGameTrackers) {
   EXPECT_NE(Hub().GetEvent(HbrConnectTracker::kEventId), nullptr);
   EXPECT_NE(Hub().GetEvent(MessageReceivedTracker::kEventId), nullptr);
-  EXPECT_EQ(Hub().GetEvent(51906), nullptr) << "its tracker comes later";
+  // Every subscribed event has its tracker, each attached once.
   std::size_t attached = 0;
-  for (const auto& subscription : manager_->Subscriptions()) attached += subscription->Trackers().size();
+  for (const auto& subscription : manager_->Subscriptions()) {
+    EXPECT_NE(Hub().GetEvent(subscription->EventId()), nullptr) << subscription->EventId();
+    attached += subscription->Trackers().size();
+  }
   EXPECT_EQ(manager_->Subscriptions().size(), 10u);
-  EXPECT_EQ(attached, 2u);
+  EXPECT_EQ(attached, 10u);
 }
 
 TEST_F(GameTrackersTest, TheConnectTrackerSendsOnlyWhenArmedAndOnline) {

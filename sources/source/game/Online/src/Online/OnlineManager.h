@@ -18,6 +18,7 @@
 #include "core/KivString.h"
 
 class OnlinePlayerData;
+class TrackingSession;
 
 class OnlineManager : public ProfileListener, public AchievementListener {
  public:
@@ -73,6 +74,10 @@ class OnlineManager : public ProfileListener, public AchievementListener {
   bool listenersRegistered = false;
   // Set by Start.
   bool started = false;
+  // The tracking session of the anonymous account's credential, taken at construction from the
+  // registry of tracking sessions (null without a registry or a credential). The registry outlives
+  // the coordinator.
+  TrackingSession* trackingSession = nullptr;
 
  private:
   static std::unique_ptr<InboxMgrBase> MakeInbox();

@@ -6,6 +6,7 @@
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"
+#include "Online/TrackingSessions.h"
 #include "Online/OnlineInitializer.h"
 #include "Online/Tasks/EventFlags.h"
 #include "Online/Tasks/LanguageUpdater.h"
@@ -25,13 +26,20 @@ OnlineInitializer* g_initializer = nullptr;
 MarketingLinks* g_links = nullptr;
 OnlineManager* g_online = nullptr;
 
+// The anonymous account's credential text ("anonymous:" and the user name); empty without one.
+std::string AnonymousCredential() {
+  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+  std::string credential;
+  if (!client || client->GetCredentialInfo(20, 2, credential) != 0) return std::string();
+  return credential;
+}
+
 // The player's own online record: the one of the anonymous account's credential text.
 OnlinePlayerData* LookUpPlayerRecord() {
   OnlinePlayerDataStore* store = OnlinePlayerDataStore::Instance();
-  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
-  if (!store || !client) return nullptr;
-  std::string credential;
-  if (client->GetCredentialInfo(20, 2, credential) != 0) return nullptr;
+  if (!store) return nullptr;
+  const std::string credential = AnonymousCredential();
+  if (credential.empty()) return nullptr;
   return store->GetOrCreate(credential);
 }
 
@@ -89,6 +97,7 @@ OnlineManager::OnlineManager(Environment environment) : environment_(std::move(e
   standardProfile.internet = environment_.internet;
   inbox_ = MakeInbox();
   playerRecord = LookUpPlayerRecord();
+  if (TrackingSessions* sessions = TrackingSessions::Instance()) trackingSession = sessions->Get(AnonymousCredential());
 }
 OnlineManager::~OnlineManager() {
   if (listenersRegistered) {

@@ -4,6 +4,17 @@ namespace {
 TrackingSessions* g_sessions = nullptr;
 }  // namespace
 
+TrackingSession::TrackingSession()
+    : timers{BackoffTimer(kInitialDelayMs, kMaximumDelayMs), BackoffTimer(kInitialDelayMs, kMaximumDelayMs),
+             BackoffTimer(kInitialDelayMs, kMaximumDelayMs)} {}
+
+TrackingSession::~TrackingSession() {
+  for (BackoffTimer& timer : timers) timer.Arm(false);
+  entries.clear();
+  name = kiv::String();
+  for (kiv::String& text : texts) text = kiv::String();
+}
+
 TrackingSessions::TrackingSessions() { g_sessions = this; }
 
 TrackingSessions::~TrackingSessions() {

@@ -9,8 +9,10 @@
 #include <json/writer.h>
 
 #include "OfflineItemsV2/OfflineStore.h"
+#include "Profile/AppTrackingManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/TrackingMgr.h"
 #include "core/Log.h"
 #include "online-client/core/Nyra.h"
 #include "online-client/storage/ConfigStore.h"
@@ -226,6 +228,8 @@ void StoreManager::OnPurchaseResult(const PurchaseRecord& record, std::int32_t r
         if (profiles && profiles->GetProfile()) profiles->GetProfile()->AddIapItemPurchased(id);
         listeners_.ForEach([&product](StoreListener* listener) { listener->OnProductPurchased(*product); });
         if (profiles) profiles->SaveProgress(true, kiv::String("IAP"));
+        // Once per transaction, as the save records it.
+        if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigStoreProductBought.Emit(*product);
       }
     }
   }
