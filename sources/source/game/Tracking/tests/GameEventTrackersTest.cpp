@@ -249,36 +249,36 @@ TEST_F(EventTrackersTest, TheInventoryStatusSaysWhyItIsSent) {
   PlayerProfile& profile = *profiles_.GetProfile();
   struct Case {
     const char* what;
+    bool relaunch;
     std::function<void()> fire;
     std::vector<std::int32_t> triggers;
   };
   const Case cases[] = {
-      {"first launch", [&] { Hub().sigManagersReady.Emit(); }, {193996}},
+      {"first launch", false, [&] { Hub().sigManagersReady.Emit(); }, {193996}},
       {"a relaunch before the basic controls counts as a first launch",
-       [&] {
-         Relaunch();
-         Hub().sigManagersReady.Emit();
-       },
+       true,
+       [&] { Hub().sigManagersReady.Emit(); },
        {193996}},
       {"a relaunch after them",
+       true,
        [&] {
-         profile.SetTutorialChapterCompleted(kiv::String("basic_controls_save"), true);
-         Relaunch();
          Hub().sigManagersReady.Emit();
          Hub().sigManagersReady.Emit();
        },
        {193994}},
-      {"play time", [&] { Hub().sigPlayTimeUpdate.Emit(); }, {283491}},
+      {"play time", false, [&] { Hub().sigPlayTimeUpdate.Emit(); }, {283491}},
       {"a gift reset, then play time",
+       false,
        [&] {
          Hub().sigGiftReset.Emit(kiv::String("cc"));
          Hub().sigPlayTimeUpdate.Emit();
          Hub().sigPlayTimeUpdate.Emit();
        },
        {193997, 283491}},
-      {"customer-care save", [&] { Hub().sigCustomerCareSaveAccepted.Emit(); }, {253242}},
-      {"cloud save", [&] { Hub().sigRemoteSaveAccepted.Emit(); }, {193995}},
+      {"customer-care save", false, [&] { Hub().sigCustomerCareSaveAccepted.Emit(); }, {253242}},
+      {"cloud save", false, [&] { Hub().sigRemoteSaveAccepted.Emit(); }, {193995}},
       {"gifts",
+       false,
        [&] {
          Hub().sigGiftCurrency.Emit(kiv::String("g"), 1, 5);
          Hub().sigGiftCurrencyItem.Emit(kiv::String("g"), 1, 5);
@@ -289,6 +289,10 @@ TEST_F(EventTrackersTest, TheInventoryStatusSaysWhyItIsSent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.relaunch) {
+      if (c.triggers[0] == 193994) profile.SetTutorialChapterCompleted(kiv::String("basic_controls_save"), true);
+      Relaunch();
+    }
     testkit::LogCapture log;
     const std::uint64_t mark = Mark();
     c.fire();

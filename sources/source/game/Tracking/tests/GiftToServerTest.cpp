@@ -2,7 +2,7 @@
 // gift signal, the message-received tracker emits event 51817, the game tracking manager checks it
 // against the built-in descriptor and hands the row to the tracking SDK, which packs it and sends
 // it to a loopback HTTPS service, where the binary upload is decoded. A scripted session of screens,
-// a mission and a store purchase takes the same road.
+// a level's loading, a mission and a store purchase takes the same road.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -208,13 +208,15 @@ std::map<std::string, std::string> WireKeys(int type) {
   return keys;
 }
 
-TEST_F(GiftToServerTest, AScriptedSessionReachesTheServiceAsItsEventsInOrder) {
+TEST_F(GiftToServerTest, AScriptedSessionReachesTheServiceAsItsStreamedEventsInOrder) {
   DrivenTicks ticks;
   const std::vector<TrackingMgr::TrackerMaker> saved = TrackingMgr::SetTrackerMakers({});
   InstallGameTrackers([] { return true; });
   std::shared_ptr<vtotv3::TrackingManager> facade = vtotv3::TrackingManager::CreateSingleInstance({});
   ASSERT_TRUE(facade);
-  const std::set<int> types = {51903, 51906, 51908, 51909};
+  // "Visit Screen" and "Loading Times" are batched: they wait in the batching queue to be merged
+  // and go in a later session; the mission and the purchase are streamed at once.
+  const std::set<int> types = {51906, 51908};
   {
     ProfileManager profiles;
     CurrencyManager currencies;
@@ -249,8 +251,13 @@ TEST_F(GiftToServerTest, AScriptedSessionReachesTheServiceAsItsEventsInOrder) {
     store.OnPurchaseResult(purchase, 0, kiv::String(), 0);
     store.OnPurchaseResult(purchase, 0, kiv::String(), 0);  // the same transaction again: no event
 
+    std::vector<std::int32_t> added;
+    for (const TrackingParams& event : manager.AddedEvents())
+      if (event.eventId != 51904) added.push_back(event.eventId);
+    EXPECT_EQ(added, (std::vector<std::int32_t>{51909, 51903, 51906, 51908})) << "handed to the SDK in order";
+
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (EventsOf(types).size() < 4 && std::chrono::steady_clock::now() < limit) {
+    while (EventsOf(types).size() < 2 && std::chrono::steady_clock::now() < limit) {
       ticks.Advance(std::chrono::seconds(1));
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
@@ -263,8 +270,6 @@ TEST_F(GiftToServerTest, AScriptedSessionReachesTheServiceAsItsEventsInOrder) {
     std::map<std::string, int> values;
   };
   const Expected expected[] = {
-      {51909, {{"screen_from", 0}, {"screen_to", 280126}}},
-      {51903, {{"action_name", 108492}, {"time_spent", 2}}},
       {51906,
        {{"result", 111513},
         {"time_spent", 42},

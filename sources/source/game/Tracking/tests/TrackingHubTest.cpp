@@ -76,11 +76,15 @@ class GameTrackersTest : public testkit::GameStage {
     manager_->Init({}, nullptr);
   }
   TrackingMgr& Hub() { return manager_->Hub(); }
-  // The events the manager forwarded since the mark, with their integer and text values.
+  // The events the manager forwarded since the mark, but the inventory status (which the gifts
+  // send too), with their integer and text values.
   std::vector<TrackingParams> Since(std::uint64_t mark) const {
     const auto& kept = manager_->AddedEvents();
     const std::uint64_t count = manager_->AddedEventCount() - mark;
-    return std::vector<TrackingParams>(kept.end() - static_cast<std::ptrdiff_t>(count), kept.end());
+    std::vector<TrackingParams> events;
+    for (auto it = kept.end() - static_cast<std::ptrdiff_t>(count); it != kept.end(); ++it)
+      if (it->eventId != 51904) events.push_back(*it);
+    return events;
   }
   static std::int32_t Int(const TrackingParams& event, const char* name) {
     const vtotv3::Value* value = event.Find(name);
