@@ -73,6 +73,8 @@ class OnlineManager : public ProfileListener, public AchievementListener {
   bool listenersRegistered = false;
   // Set by Start.
   bool started = false;
+  // The player's online record is refreshed by the next update (a change of language marks it).
+  bool profileRefreshDue = false;
 
  private:
   static std::unique_ptr<InboxMgrBase> MakeInbox();
