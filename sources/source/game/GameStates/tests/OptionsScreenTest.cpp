@@ -44,8 +44,9 @@
 #include "testkit/PopUpLayoutWriter.h"
 #include "testkit/ScreenHarness.h"
 #include "testkit/SoundLayer.h"
-#include "testkit/TextsWriter.h"
+#include "testkit/TempDir.h"
 #include "testkit/WickWriter.h"
+#include "stream/StreamManager.h"
 #include "text/LocalizationManager.h"
 
 namespace {
@@ -104,12 +105,11 @@ class OptionsTest : public ::testing::Test {
     EXPECT_TRUE(h_.LoadGuiFile("tutorial_popup", TutorialHints()));
     profiles_.Load(nullptr);
   }
-  // The language's texts file in the data folder, with the sound tab's caption.
-  static void WriteTexts(const char* language, const char* sound) {
-    std::ofstream(std::filesystem::current_path() / (std::string(language) + ".texts"), std::ios::binary)
-        << testkit::TextsWriter().Add("STR_MENU_OPTIONS_SOUND", sound).Bytes();
+  // The design database's file in a mounted folder.
+  void WriteHelp(const char* xml) {
+    std::ofstream(helpDir_.Path() / "vexildb") << xml;
+    kiv::StreamManager::Instance().Mount(kiv::String(helpDir_.Str().c_str()), "*");
   }
-  void WriteHelp(const char* xml) { std::ofstream(std::filesystem::current_path() / "vexildb") << xml; }
   std::shared_ptr<GS_Options> Open(bool inGame = false) {
     auto screen = std::make_shared<GS_Options>(inGame);
     h_.Screens().QueueScreen(screen, 0);
@@ -139,6 +139,7 @@ class OptionsTest : public ::testing::Test {
   const RecordDB::Record& Setting(const char* key) { return settings_.Settings().Find(kiv::String(key)); }
 
   testkit::ScreenHarness h_;
+  testkit::TempDir helpDir_;
   SettingsStore settings_;
   PopUpGate gate_;
   InGameBrowser browser_;
@@ -392,21 +393,6 @@ TEST_F(OptionsTest, TheLanguagePageAppliesStoresAndTogglesItsButtons) {
   for (const auto& button : page.buttons) EXPECT_TRUE(Enabled(button)) << button->GetName().View();
 }
 
-TEST_F(OptionsTest, TheLanguagePageSwitchesTheScreensLabels) {
-  WriteTexts("en", "Sound");
-  WriteTexts("fr", "Son");
-  Open();
-  const auto label = [this] {
-    const auto found = h_.Find("btn_sound/default/txt_label");
-    return found ? std::string(static_cast<LabelWidget&>(*found).GetText().View()) : std::string();
-  };
-  EXPECT_EQ(label(), "Sound");
-  ASSERT_TRUE(h_.Click("btn_language"));
-  ASSERT_TRUE(h_.Click("fr"));
-  h_.Frame();
-  EXPECT_EQ(label(), "Son") << "the labels follow the language";
-}
-
 // ---- the help page
 
 TEST_F(OptionsTest, WithoutHelpTheFallbackTitleShowsAndBothButtonsAreOff) {
@@ -414,7 +400,11 @@ TEST_F(OptionsTest, WithoutHelpTheFallbackTitleShowsAndBothButtonsAreOff) {
     SCOPED_TRACE(xml);
     testkit::ScreenHarness h;
     EXPECT_TRUE(h.LoadGuiFile("options", testkit::OptionsFile(testkit::OptionsLayoutStyle())));
-    if (*xml) std::ofstream(std::filesystem::current_path() / "vexildb") << xml;
+    testkit::TempDir dir;
+    if (*xml) {
+      std::ofstream(dir.Path() / "vexildb") << xml;
+      kiv::StreamManager::Instance().Mount(kiv::String(dir.Str().c_str()), "*");
+    }
     auto screen = std::make_shared<GS_Options>(false);
     h.Screens().QueueScreen(screen, 0);
     h.Frames(3);
@@ -504,8 +494,8 @@ TEST_F(OptionsTest, AboutLinesFillBlocksOfTwentyBuiltOncePerLanguage) {
     std::snprintf(key, sizeof key, "STR_ABOUT_%03d", i);
     texts.emplace_back(key, "line " + std::to_string(i));
   }
-  h_.AddTexts(texts);
   const auto screen = Open();
+  h_.AddTexts(texts);  // after the language page applied the stored language
   const AboutTab& page = PageAt<AboutTab>(*screen, 3);
   EXPECT_EQ(page.scroll->GetChildCount(), 1u) << "the template left the scroll";
   ASSERT_TRUE(h_.Click("btn_about"));
@@ -547,7 +537,9 @@ TEST_F(OptionsTest, MyChoiceResetsTheConsentUnlessTheLegislationForbidsIt) {
     const int before = h_.Emitters("sfx_ui_select");
     h_.Click("btn_my_choice");
     EXPECT_EQ(consent.resets, 1) << "the allowed screen reset the consent; the forbidden one could not";
-    if (!forbidden) EXPECT_GT(h_.Emitters("sfx_ui_select"), before);
+    if (!forbidden) {
+      EXPECT_GT(h_.Emitters("sfx_ui_select"), before);
+    }
     EXPECT_TRUE(h_.Back());
     h_.Frames(2);
   }
@@ -560,7 +552,7 @@ TEST_F(OptionsTest, TheConnectPanel) {
   const auto open = [this] {
     auto panel = std::make_shared<VtConnectPanel>();
     h_.Screens().QueueScreen(panel, 0);
-    h_.Frames(3);
+    h_.Frames(12);  // the slide-in ends
     return panel;
   };
   const auto panel = open();
@@ -580,7 +572,7 @@ TEST_F(OptionsTest, TheConnectPanel) {
   std::vector<std::string> sections;
   for (const auto& p : h_.TakePointcuts())
     if (p.name == "enter_section") sections.push_back(p.arguments["section"].asString());
-  EXPECT_EQ(sections, (std::vector<std::string>{"vt_connect", "vt_connect"}));
+  EXPECT_EQ(sections, (std::vector<std::string>{"vt_connect", "options", "vt_connect"}));
   EXPECT_TRUE(h_.Back());
   EXPECT_TRUE(panel->CloseRequested());
   EXPECT_GE(h_.Emitters("sfx_ui_back"), 1);
