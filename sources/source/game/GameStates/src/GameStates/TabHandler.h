@@ -17,7 +17,6 @@ class TabHandler {
   DECLARE_ROOT_TYPE_IDENTITY(TabHandler, "TabHandler")
 
  public:
-
   // Keeps the page and closes it.
   explicit TabHandler(std::shared_ptr<WidgetContainer> page);
   virtual ~TabHandler();
