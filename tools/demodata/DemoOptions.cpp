@@ -65,7 +65,7 @@ void AddOptionsTexts(testkit::TextsWriter& texts, bool french) {
   text("STR_ABOUT_START", "Brevane demo", "Demo Brevane");
   text("STR_ABOUT_VERSION", "Version %s", "Version %s");
   for (int i = 1; i <= 45; ++i) {
-    char key[16];
+    char key[24];
     char line[48];
     std::snprintf(key, sizeof key, "STR_ABOUT_%03d", i);
     std::snprintf(line, sizeof line, french ? "Credits, ligne %d" : "Credits, line %d", i);

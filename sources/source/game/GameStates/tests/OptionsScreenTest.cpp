@@ -490,7 +490,7 @@ TEST_F(OptionsTest, AboutLinesFillBlocksOfTwentyBuiltOncePerLanguage) {
   std::vector<std::pair<std::string, std::string>> texts = {{"STR_ABOUT_START", "Start"},
                                                             {"STR_ABOUT_VERSION", "Version %s"}};
   for (int i = 1; i <= 45; ++i) {
-    char key[16];
+    char key[24];
     std::snprintf(key, sizeof key, "STR_ABOUT_%03d", i);
     texts.emplace_back(key, "line " + std::to_string(i));
   }
