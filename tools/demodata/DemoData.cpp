@@ -23,6 +23,7 @@
 
 #include "DemoAssets.h"
 #include "DemoLevel.h"
+#include "DemoOptions.h"
 
 #include <cctype>
 #include <cstdio>
@@ -449,6 +450,13 @@ testkit::WickNode MenuTopBar() {
   testkit::WickNode bar("VerticalContainer", "top_bar");
   bar.children = {content.Bytes(), Spring("VerticalSpring", "rest").Bytes()};
   return bar;
+}
+
+// "options": the language pop-up's template and the options screen's scenes.
+std::string OptionsFile() {
+  std::vector<std::string> nodes = {LanguageTemplate().Bytes()};
+  for (std::string& scene : OptionsScenes(MenuTopBar().Bytes())) nodes.push_back(std::move(scene));
+  return testkit::WickFile(nodes, "options");
 }
 
 // The lobby ("lobby/default"): the top bar and "main", which the lobby hides at once (it opens the
@@ -962,8 +970,12 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
   AddTeamTexts(texts);
   AddGachaTexts(texts);
   AddRunTexts(texts);
+  // French: the same table with the options' texts in French.
+  testkit::TextsWriter french = texts;
+  AddOptionsTexts(texts, false);
+  AddOptionsTexts(french, true);
   const std::string table = texts.Bytes();
-  return WriteFile(folder / "en.texts", table);
+  return WriteFile(folder / "en.texts", table) && WriteFile(folder / "fr.texts", french.Bytes());
 }
 
 // "ingame/fade_screen": the black the won run fades from, and the sensor over the whole screen
@@ -1060,7 +1072,8 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "loading.bwick", testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(),
                                                                 SplashLayout().Bytes(), HintLayout().Bytes()},
                                                                "loading")) &&
-         WriteFile(folder / "options.bwick", testkit::WickFile({LanguageTemplate().Bytes()}, "options")) &&
+         WriteFile(folder / "options.bwick", OptionsFile()) &&
+         WriteFile(folder / "vt_connect.bwick", ConnectPanelFile(MenuTopBar().Bytes())) &&
          WriteFile(folder / "popups.bwick", PopUpsWithOwnLayouts()) &&
          WriteFile(folder / "mission_info.bwick", MissionInfoFile()) &&
          WriteFile(folder / "story_dialog.bwick", testkit::StoryDialogFile(PopUpStyle())) &&
@@ -1202,7 +1215,7 @@ const std::string& DemoDesignDatabase() {
         ++trackingId;
       }
     }
-    out += "  </Achievements>\n  <Tutorial/>\n  <help/>\n</vexildb>\n";
+    out += "  </Achievements>\n  <Tutorial/>\n" + HelpTable() + "</vexildb>\n";
     return out;
   }();
   return text;

@@ -146,10 +146,12 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   // The GUI folder inside the packed archive holds images and a font too: only "hud", the in-run
   // HUD's "ingame_controls", the language template's "options", the pop-ups' four files, the run's
   // "cinematic", "ingame" and "result_screen", the menus' "lobby", "level_select", "team_profile",
-  // "achievements" and "gacha" and the story dialogs' "story_dialog" are preloaded.
-  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 16u);
+  // "achievements" and "gacha", the connect panel's "vt_connect" and the story dialogs' "story_dialog"
+  // are preloaded (the options' scenes share the language template's "options").
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 17u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: result_screen"), 1u);
-  for (const char* menu : {"lobby", "level_select", "team_profile", "achievements", "gacha", "story_dialog"})
+  for (const char* menu :
+       {"lobby", "level_select", "team_profile", "achievements", "gacha", "story_dialog", "vt_connect"})
     EXPECT_EQ(log.Count(std::string("[Game] GUI file preloaded: ") + menu), 1u) << menu;
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);

@@ -74,6 +74,13 @@ void MusicChannel::Pause(float fade) {
   PauseLocked(fade);
 }
 
+bool MusicChannel::IsCurrentPlaying() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (tracks_.empty()) return false;
+  pell::PellEngine* engine = pell::GetPellEngine();
+  return engine && engine->IsPlaying(tracks_.back().emitter);
+}
+
 void MusicChannel::Resume(float fade) {
   std::lock_guard<std::mutex> lock(mutex_);
   ResumeLocked(fade);

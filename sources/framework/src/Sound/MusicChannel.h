@@ -52,6 +52,8 @@ class MusicChannel {
   // The top track's name; empty for an empty stack.
   kiv::String GetCurrentTrack();
   std::size_t GetTrackCount();
+  // Whether the top track's emitter is playing (false for an empty stack).
+  bool IsCurrentPlaying();
   // A jingle's emitter event hook: its stop pops it when it is still the top track.
   static void OnTrackEvent(pell::EmitterHandle* emitter, void* data, std::int32_t event);
 

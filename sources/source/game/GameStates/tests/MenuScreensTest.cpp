@@ -10,6 +10,7 @@
 
 #include "GameStates/GS_Menu.h"
 #include "GameStates/GS_Options.h"
+#include "GameStates/VtConnectPanel.h"
 #include "GameStates/GS_TopBar.h"
 #include "GameStates/GameState.h"
 #include "Input/InputManager.h"

@@ -76,7 +76,9 @@ ScreenHarness::ScreenHarness() {
                                                                {"ui_back", 0.05, 330, false, false},
                                                                {"ui_playMission", 0.05, 770, false, false},
                                                                {"ui_buy", 0.05, 990, false, false},
-                                                               {"ui_tapBooster", 0.05, 605, false, false}});
+                                                               {"ui_tapBooster", 0.05, 605, false, false},
+                                                               {"sfx_item_collect_ring", 0.5, 520, true, false},
+                                                               {"m_mossvale", 2.0, 220, true, false}});
   g_current = this;
 }
 

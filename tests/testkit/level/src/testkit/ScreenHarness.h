@@ -4,8 +4,9 @@
 // fresh stage of folders (a temporary data root made current, its Documents folder, a new stream
 // registry, a free disk space the test sets), with a text table, an input manager, the currency
 // manager in memory and the game's sound layer on the capture output (with the interface sounds
-// "sfx_ui_select", "sfx_ui_back", "ui_select", "ui_back", "ui_playMission" and the pop-ups'
-// "ui_menuSlideIn"). Recorders stand
+// "sfx_ui_select", "sfx_ui_back", "ui_select", "ui_back", "ui_playMission", the pop-ups'
+// "ui_menuSlideIn", the options' looping test sound "sfx_item_collect_ring" and the looping track
+// "m_mossvale"). Recorders stand
 // where the screens reach the online side: the tracking fronts (the game's signals and the SDK's
 // sent events), the CRM's pointcuts (each trigger recorded and accepted) and the server clock (a
 // driven online clock that Frame moves, unsynchronised until the test sets the server's time).

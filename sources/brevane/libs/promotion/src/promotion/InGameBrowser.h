@@ -62,6 +62,18 @@ class InGameBrowser {
   int GameUpdatePagesShown() const { return gameUpdatePages_; }
   int LastGameUpdateKind() const { return lastGameUpdateKind_; }
 
+  // The legal and help pages. No page opens on a platform without web views; each request is kept
+  // (the page's name and a count) so the caller's part can be checked.
+  void ShowPrivacyPolicy() { RecordPage("privacy_policy"); }
+  void ShowTermsOfUse() { RecordPage("terms_of_use"); }
+  void ShowCookiesPolicy() { RecordPage("cookies_policy"); }
+  void ShowCustomerCare() { RecordPage("customer_care"); }
+  const std::string& LastPage() const { return lastPage_; }
+  int PagesShown() const { return pages_; }
+  // Whether a page is on screen over the game (the platform layer's view says so).
+  bool IsShowing() const { return showing_; }
+  void SetShowing(bool showing) { showing_ = showing; }
+
  private:
   Config config_;
   bool initialised_ = false;
@@ -73,4 +85,12 @@ class InGameBrowser {
   int contactForms_ = 0;
   int gameUpdatePages_ = 0;
   int lastGameUpdateKind_ = 0;
+  std::string lastPage_;
+  int pages_ = 0;
+  bool showing_ = false;
+
+  void RecordPage(const char* page) {
+    lastPage_ = page;
+    ++pages_;
+  }
 };

@@ -147,6 +147,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   // The menus ask the game whether online features, the currencies and the tutorial allow them.
   menuServices_ = std::make_unique<GameMenuServices>(*this);
   GS_TopBar::SetServices(menuServices_.get());
+  OptionsHooks::Install(menuServices_.get());
   // The tutorial manager serves the screens' tutorial hooks (start and skip of a chapter).
   tutorial_ = std::make_unique<MgrTutorial>();
   frameTimer.targetFrameTime = kTargetFrameMicros;
@@ -203,6 +204,7 @@ Game::~Game() {
   popUpGate_.reset();
   packedArchives_.clear();
   if (&GS_TopBar::Services() == menuServices_.get()) GS_TopBar::SetServices(nullptr);
+  if (&OptionsHooks::Get() == menuServices_.get()) OptionsHooks::Install(nullptr);
   tutorial_.reset();
   GS_PopUpRateGame::SetServices(nullptr);
   if (g_game == this) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Game/Game.h"
+#include "Game/GameIdentity.h"
 #include "GameStates/GS_Loading.h"
 #include "GameStates/GS_MainMenu.h"
 #include "GameStates/PopUps/GS_PopUp.h"
@@ -60,3 +61,13 @@ bool GameMenuServices::IsMenuIdle() {
     if (group->FindScreen(GS_PopUpTutorialStart::kKind, GS_PopUp::kPopUpLayer)) return false;
   return !IsTutorialChapterRunning();
 }
+
+void GameMenuServices::ChangeLanguage(const kiv::Locale& locale) { game_.ChangeLanguage(locale); }
+
+void GameMenuServices::RequestSaveReset() {
+  game_.saveResetPending = true;
+  game_.settingsResetPending = true;
+  game_.giftRestorePending = false;
+}
+
+std::string GameMenuServices::GameVersion() const { return GetGameVersion(); }

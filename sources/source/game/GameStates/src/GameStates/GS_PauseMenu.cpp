@@ -179,7 +179,7 @@ void GS_PauseMenu::ConfirmQuit() {
 
 void GS_PauseMenu::OpenOptions() {
   GS_PopUp::PlaySound(kiv::String("sfx_ui_select"));
-  QueueAnimated(std::make_shared<GS_Options>());
+  QueueAnimated(std::make_shared<GS_Options>(true));
 }
 
 void GS_PauseMenu::EndRunForLeaving() {

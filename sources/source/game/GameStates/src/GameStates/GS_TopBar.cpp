@@ -8,6 +8,7 @@
 
 #include "GUI/HUD/HudText.h"
 #include "GameStates/GS_Options.h"
+#include "GameStates/VtConnectPanel.h"
 #include "Profile/CurrencyManager.h"
 #include "Sound/GameSound.h"
 #include "Sound/SoundMgr.h"

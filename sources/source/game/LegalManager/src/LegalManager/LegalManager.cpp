@@ -62,3 +62,9 @@ void ConsentManager::CheckConsent() {
   GameBridge::Log("Consent check start");
   userAgreed = false;
 }
+
+void ConsentManager::ResetData() {
+  GameBridge::Log("Consent data reset");
+  userAgreed = false;
+  ++resets;
+}

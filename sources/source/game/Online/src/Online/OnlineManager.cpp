@@ -34,6 +34,10 @@ void OnlineManager::Update() {
   // otherwise the online configuration would stay off for the whole run.
   crmInitializer.Update();
   if (onlineReady) standardProfile.Update();
+  if (profileRefreshDue) {
+    profileRefreshDue = false;
+    RefreshPlayerRecord();
+  }
   UpdateInbox();
 }
 

@@ -78,6 +78,8 @@ class OnlineManager : public ProfileListener, public AchievementListener {
   // registry of tracking sessions (null without a registry or a credential). The registry outlives
   // the coordinator.
   TrackingSession* trackingSession = nullptr;
+  // The player's online record is refreshed by the next update (a change of language marks it).
+  bool profileRefreshDue = false;
 
  private:
   static std::unique_ptr<InboxMgrBase> MakeInbox();
