@@ -338,6 +338,9 @@ TEST(TrackingIdsTest, TablesGiveZeroOutsideTheirKeys) {
   EXPECT_EQ(TrackingIdOfCharacter(8), 276797);
   EXPECT_EQ(TrackingIdOfCharacter(9), 0);
   EXPECT_EQ(TrackingIdOfCharacter(-1), 0);
+  EXPECT_EQ(TrackingIdOfItem(1), 276818);
+  EXPECT_EQ(TrackingIdOfItem(3), 276817);
+  EXPECT_EQ(TrackingIdOfItem(4), 0);
 }
 
 }  // namespace

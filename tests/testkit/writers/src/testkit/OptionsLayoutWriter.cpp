@@ -3,11 +3,15 @@
 #include <utility>
 #include <vector>
 
+#include "testkit/LayoutNodes.h"
 #include "testkit/WickWriter.h"
 
 namespace testkit {
 
 namespace {
+
+using layout::Face;
+using layout::Spring;
 
 const char* const kLanguageCodes[] = {"en", "es", "fr", "de", "pt", "it", "ru", "vi",
                                       "ar", "th", "pl", "tr", "la", "ko", "zh", "zh_hant"};
@@ -23,28 +27,8 @@ WickNode Box(const char* type, const std::string& name, std::vector<std::string>
   return node;
 }
 
-WickNode Spring(const char* type, const std::string& name, double factor = 1) {
-  WickNode node(type, name);
-  node.properties.Numbers("StretchFactor", {factor});
-  return node;
-}
-
 WickNode Label(const OptionsLayoutStyle& style, const std::string& name, const std::string& text, double height) {
-  WickNode label("Label", name);
-  label.properties.Numbers("MinSize", {0, height * style.unit}).Numbers("StretchFactor", {0}).Text("TestString", text);
-  if (!style.textStyle.empty()) label.properties.Path("TextStyle", style.textStyle);
-  return label;
-}
-
-WickNode Face(const std::string& name, const std::string& sprite, const double (&colour)[4]) {
-  if (!sprite.empty()) {
-    WickNode label("Label", name);
-    label.properties.Path("Background", sprite);
-    return label;
-  }
-  WickNode gradient("Gradient", name);
-  gradient.properties.Enum("GradientMode", 0, "Flat").Colour("FlatColor", colour[0], colour[1], colour[2], colour[3]);
-  return gradient;
+  return layout::Label(style.unit, style.textStyle, name, text, height);
 }
 
 WickNode Visual(const OptionsLayoutStyle& style, const std::string& name, const std::string& sprite,

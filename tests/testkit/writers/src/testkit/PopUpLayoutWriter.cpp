@@ -5,35 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include "testkit/LayoutNodes.h"
 #include "testkit/WickWriter.h"
 
 namespace testkit {
 
 namespace {
 
-WickNode Spring(const char* type, const std::string& name, double factor = 1) {
-  WickNode node(type, name);
-  node.properties.Numbers("StretchFactor", {factor});
-  return node;
-}
+using layout::Face;
+using layout::Spring;
 
 WickNode Label(const PopUpLayoutStyle& style, const std::string& name, const std::string& text, double height) {
-  WickNode label("Label", name);
-  label.properties.Numbers("MinSize", {0, height * style.unit}).Numbers("StretchFactor", {0}).Text("TestString", text);
-  if (!style.textStyle.empty()) label.properties.Path("TextStyle", style.textStyle);
-  return label;
-}
-
-// The panel's or a button's face: a sprite behind everything, or a flat colour.
-WickNode Face(const std::string& name, const std::string& sprite, const double (&colour)[4]) {
-  if (!sprite.empty()) {
-    WickNode label("Label", name);
-    label.properties.Path("Background", sprite);
-    return label;
-  }
-  WickNode gradient("Gradient", name);
-  gradient.properties.Enum("GradientMode", 0, "Flat").Colour("FlatColor", colour[0], colour[1], colour[2], colour[3]);
-  return gradient;
+  return layout::Label(style.unit, style.textStyle, name, text, height);
 }
 
 // A state visual of a button: its face under the two labels.

@@ -28,3 +28,8 @@ std::int32_t TrackingIdOfCharacter(std::int32_t characterType) {
                                                               {6, 276799}, {7, 276798}, {8, 276797}};
   return Lookup(kTable, characterType);
 }
+
+std::int32_t TrackingIdOfItem(std::int32_t item) {
+  static const std::map<std::int32_t, std::int32_t> kTable = {{0, 276815}, {1, 276818}, {2, 276816}, {3, 276817}};
+  return Lookup(kTable, item);
+}

@@ -59,7 +59,7 @@ void CurrencySpentTracker::OnCharacterBought(std::int32_t character, std::int32_
 }
 
 void CurrencySpentTracker::OnCurrencyPackBought(std::int32_t index, std::int32_t amount) {
-  Send(amount, MessageReceivedTracker::CurrencyItemId(index), 0, kActionBought);
+  Send(amount, TrackingIdOfItem(index), 0, kActionBought);
 }
 
 void CurrencySpentTracker::Send(std::int32_t paid, std::int32_t item, std::int32_t level, std::int32_t action) {

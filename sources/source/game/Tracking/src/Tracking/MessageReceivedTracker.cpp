@@ -26,21 +26,6 @@ MessageReceivedTracker::MessageReceivedTracker(TrackingMgr& hub) {
   connections_ += hub.sigCustomerCareSaveAccepted.Connect([this] { OnCustomerCareSaveAccepted(); });
 }
 
-std::int32_t MessageReceivedTracker::CurrencyItemId(std::int32_t index) {
-  switch (index) {
-    case 0:
-      return 276815;
-    case 1:
-      return 276818;
-    case 2:
-      return 276816;
-    case 3:
-      return 276817;
-    default:
-      return 0;
-  }
-}
-
 std::string MessageReceivedTracker::ResetSource(const kiv::String& name) {
   std::string source(name.View());
   if (source.find("_reset") == std::string::npos) source += "_reset";
@@ -84,7 +69,7 @@ void MessageReceivedTracker::OnGiftReset(const kiv::String& name) {
 void MessageReceivedTracker::OnGiftCurrencyItem(const kiv::String& name, std::int32_t index, std::int32_t amount) {
   source_ = std::string(name.View());
   earned_ = 0;
-  item_ = CurrencyItemId(index);
+  item_ = TrackingIdOfItem(index);
   amount_ = amount;
   Send();
 }

@@ -31,8 +31,6 @@ class MessageReceivedTracker final : public EventTracker {
   void OnPlayTimeUpdate();
   void OnCustomerCareSaveAccepted();
 
-  // The tracking id of a currency item index (0 to 3); 0 for any other.
-  static std::int32_t CurrencyItemId(std::int32_t index);
   // The source with "_reset" appended, unless it already holds it.
   static std::string ResetSource(const kiv::String& name);
 

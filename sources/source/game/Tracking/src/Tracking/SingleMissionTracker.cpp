@@ -62,21 +62,6 @@ SingleMissionTracker::SingleMissionTracker(TrackingMgr& hub) {
   connections_ += hub.sigScreenLeave.Connect([this](std::int32_t screen) { OnScreenLeave(screen); });
 }
 
-std::int32_t SingleMissionTracker::BoosterTrackingId(std::int32_t type) {
-  switch (type) {
-    case 0:
-      return 276815;
-    case 1:
-      return 276818;
-    case 2:
-      return 276816;
-    case 3:
-      return 276817;
-    default:
-      return 0;
-  }
-}
-
 void SingleMissionTracker::OnGameplayStart() {
   active_ = false;
   boosterCounts_.clear();
@@ -213,9 +198,9 @@ TrackingParams SingleMissionTracker::BuildParams() const {
       }
     }
     params.SetInt(Numbered("consumed_booster_amount", slot + 1), amount);
-    params.SetInt(Numbered("equipped_booster", slot + 1), BoosterTrackingId(entry.type));
+    params.SetInt(Numbered("equipped_booster", slot + 1), TrackingIdOfItem(entry.type));
   }
-  params.SetInt("picked_booster", unused.empty() ? 0 : BoosterTrackingId(unused.begin()->first));
+  params.SetInt("picked_booster", unused.empty() ? 0 : TrackingIdOfItem(unused.begin()->first));
   params.SetInt("picked_booster_amount", unused.empty() ? 0 : unused.begin()->second);
   params.SetInt("equip_item01", firstBuddy_);
   params.SetInt("equip_item02", secondBuddy_);

@@ -61,8 +61,6 @@ class SingleMissionTracker final : public EventTracker {
 
   // The set Send emits, from the tracker's values.
   TrackingParams BuildParams() const;
-  // The tracking id of a booster type (0 above 3).
-  static std::int32_t BoosterTrackingId(std::int32_t type);
 
   bool Active() const { return active_; }
   bool Completed() const { return completed_; }
