@@ -22,6 +22,7 @@
 #include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "Screens/ScreenManager.h"
 #include "Script/LuaVM.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/ScrollContainer.h"
@@ -45,6 +46,7 @@ constexpr const char* kDesign =
 class TutorialTest : public ::testing::Test {
  protected:
   TutorialTest() {
+    ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
     ScreenRoot::SetLayers(&gui_.layers);
     design_.load_string(kDesign);
     tutorial_ = std::make_unique<MgrTutorial>(&design_);
@@ -52,12 +54,27 @@ class TutorialTest : public ::testing::Test {
   ~TutorialTest() override {
     tutorial_.reset();
     ScreenRoot::SetLayers(nullptr);
+    ScreenGroup::SetOwner(nullptr);
+  }
+  static std::shared_ptr<ScreenBase> PopUp(std::int32_t kind) {
+    auto screen = std::make_shared<ScreenBase>();
+    screen->id = 1;
+    screen->groupKind = kind;
+    return screen;
+  }
+  // The kinds on the pop-up layer of the screen group, in arrival order.
+  static std::vector<std::int32_t> Shown() {
+    std::vector<std::int32_t> kinds;
+    if (const ScreenList* list = ScreenGroup::Instance()->List(2))
+      for (const auto& entry : list->Entries()) kinds.push_back(entry.first->groupKind);
+    return kinds;
   }
   std::shared_ptr<TutorialChapter> Chapter(const char* key) { return tutorial_->FindChapter(kiv::String(key)); }
   bool Completed(const char* key) { return tutorial_->IsChapterCompleted(kiv::String(key)); }
 
   testkit::FakeVideo video_;
   testkit::GuiObjects gui_;
+  ScreenManager screens_;
   ProfileManager profiles_;
   PopUpGate gate_;
   pugi::xml_document design_;
@@ -191,6 +208,39 @@ TEST_F(TutorialTest, TheBasicFlowRestoresTheMissionOnSkipAndTheLevelSelectFlagIs
   EXPECT_EQ(missions.GetCurrentMission(), 1);
 }
 
+// A game-update pop-up (kind 20) freezes the running chapter and hides layer 12; once it has gone
+// the layer shows again and the chapter goes on where it was.
+TEST_F(TutorialTest, AGameUpdatePopUpFreezesTheChapterWhichThenResumes) {
+  tutorial_->StartGimmickChapter(kiv::String("spring"));
+  const auto chapter = tutorial_->Current();
+  ASSERT_NE(chapter, nullptr);
+  gui_.layers.ShowLayer(MgrTutorial::kStepLayer, true, false);
+  ScreenGroup::Instance()->AddScreen(PopUp(MgrTutorial::kGameUpdateKind), 1, 2);
+  chapter->steps[0]->state = TutorialStep::kFinished;
+  tutorial_->Update(16);
+  tutorial_->Update(16);
+  EXPECT_TRUE(tutorial_->Suspended());
+  EXPECT_FALSE(gui_.layers.IsLayerShown(MgrTutorial::kStepLayer));
+  EXPECT_EQ(chapter->current, 0u) << "frozen";
+  ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());  // the pop-up closed
+  tutorial_->Update(16);
+  EXPECT_FALSE(tutorial_->Suspended());
+  EXPECT_TRUE(gui_.layers.IsLayerShown(MgrTutorial::kStepLayer));
+  EXPECT_EQ(chapter->current, 1u) << "and goes on";
+}
+
+// The level-up chapter drops the level-up message (31) and holds the rest, which come out in
+// request order when it ends; both sets are empty then.
+TEST_F(TutorialTest, TheLevelUpChapterDropsKind31AndHeldPopUpsComeOutInOrder) {
+  tutorial_->StartChapter(kiv::String("SaveCharacterLevelUp"));
+  ASSERT_NE(tutorial_->Current(), nullptr);
+  for (const std::int32_t kind : {8, 31, 7}) gate_.AddPopUp(PopUp(kind), 50 - kind, 2);
+  EXPECT_TRUE(Shown().empty());
+  tutorial_->SkipChapter(kiv::String("SaveCharacterLevelUp"), 0);
+  EXPECT_EQ(Shown(), (std::vector<std::int32_t>{8, 7}));
+  EXPECT_TRUE(gate_.passIds.empty() && gate_.dropIds.empty() && !gate_.holding);
+}
+
 // The back key: a step with the back-closes flag finishes (state 4); others are refused unless the
 // basic-controls chapter runs; without a chapter nothing is taken.
 TEST_F(TutorialTest, TheBackKeyTable) {
@@ -277,12 +327,12 @@ TEST(TutorialStepTest, APopUpStepBuildsInTheFrameThatReachesItsDelay) {
   StepPopup step(kiv::String("hint"), kiv::String("body"), kiv::String("$T"), false);
   step.showDelay = 500;
   step.Start();
-  for (int frame = 0; frame < 5; ++frame) {
+  for (int frame = 0; frame < 4; ++frame) {
     step.Update(100);
     EXPECT_FALSE(step.shown) << frame;
   }
   step.Update(100);
-  EXPECT_TRUE(step.shown) << "500 ms counted: built now";
+  EXPECT_TRUE(step.shown) << "the frame that reaches 500 ms builds";
   EXPECT_EQ(step.state, TutorialStep::kRunning);
 }
 

@@ -135,9 +135,10 @@ void TutorialStep::ConnectClick(const std::shared_ptr<ButtonContainer>& button, 
 void TutorialPopUpStep::Update(std::uint32_t ms) {
   TutorialStep::Update(ms);
   if (shown) return;
+  // The frame whose time reaches the delay builds.
   if (elapsed < showDelay) {
     elapsed += ms;
-    return;
+    if (elapsed < showDelay) return;
   }
   Build();
   shown = 1;
