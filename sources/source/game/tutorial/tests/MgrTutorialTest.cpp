@@ -234,7 +234,7 @@ TEST_F(TutorialTest, AGameUpdatePopUpFreezesTheChapterWhichThenResumes) {
 TEST_F(TutorialTest, TheLevelUpChapterDropsKind31AndHeldPopUpsComeOutInOrder) {
   tutorial_->StartChapter(kiv::String("SaveCharacterLevelUp"));
   ASSERT_NE(tutorial_->Current(), nullptr);
-  for (const std::int32_t kind : {8, 31, 7}) gate_.AddPopUp(PopUp(kind), 50 - kind, 2);
+  for (const std::int32_t kind : {8, 31, 7}) gate_.AddPopUp(PopUp(kind), 5, 2);
   EXPECT_TRUE(Shown().empty());
   tutorial_->SkipChapter(kiv::String("SaveCharacterLevelUp"), 0);
   EXPECT_EQ(Shown(), (std::vector<std::int32_t>{8, 7}));
