@@ -63,5 +63,3 @@ void BM_PlainTriggers(benchmark::State& state) {
 BENCHMARK(BM_PlainTriggers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -24,6 +24,8 @@
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Script/LuaVM.h"
+#include "WickLoader/LayerManager.h"
+#include "WickLoader/Widgets/BasicOverlayHandler.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/ScrollContainer.h"
 #include "WickLoader/Widgets/StackContainer.h"
@@ -214,19 +216,21 @@ TEST_F(TutorialTest, AGameUpdatePopUpFreezesTheChapterWhichThenResumes) {
   tutorial_->StartGimmickChapter(kiv::String("spring"));
   const auto chapter = tutorial_->Current();
   ASSERT_NE(chapter, nullptr);
+  const auto* step = static_cast<const StepPopup*>(chapter->steps[0].get());
   gui_.layers.ShowLayer(MgrTutorial::kStepLayer, true, false);
   ScreenGroup::Instance()->AddScreen(PopUp(MgrTutorial::kGameUpdateKind), 1, 2);
-  chapter->steps[0]->state = TutorialStep::kFinished;
   tutorial_->Update(16);
   tutorial_->Update(16);
   EXPECT_TRUE(tutorial_->Suspended());
-  EXPECT_FALSE(gui_.layers.IsLayerShown(MgrTutorial::kStepLayer));
-  EXPECT_EQ(chapter->current, 0u) << "frozen";
+  EXPECT_FALSE(gui_.layers.GetLayer(MgrTutorial::kStepLayer)->IsVisible());
+  EXPECT_EQ(step->state, TutorialStep::kWaiting) << "frozen: the step is not updated";
+  EXPECT_FALSE(step->shown);
   ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());  // the pop-up closed
   tutorial_->Update(16);
   EXPECT_FALSE(tutorial_->Suspended());
-  EXPECT_TRUE(gui_.layers.IsLayerShown(MgrTutorial::kStepLayer));
-  EXPECT_EQ(chapter->current, 1u) << "and goes on";
+  EXPECT_TRUE(gui_.layers.GetLayer(MgrTutorial::kStepLayer)->IsVisible());
+  EXPECT_EQ(step->state, TutorialStep::kRunning) << "and goes on where it was";
+  EXPECT_TRUE(step->shown);
 }
 
 // The level-up chapter drops the level-up message (31) and holds the rest, which come out in
@@ -234,7 +238,7 @@ TEST_F(TutorialTest, AGameUpdatePopUpFreezesTheChapterWhichThenResumes) {
 TEST_F(TutorialTest, TheLevelUpChapterDropsKind31AndHeldPopUpsComeOutInOrder) {
   tutorial_->StartChapter(kiv::String("SaveCharacterLevelUp"));
   ASSERT_NE(tutorial_->Current(), nullptr);
-  for (const std::int32_t kind : {8, 31, 7}) gate_.AddPopUp(PopUp(kind), 50 - kind, 2);
+  for (const std::int32_t kind : {8, 31, 7}) gate_.AddPopUp(PopUp(kind), 5, 2);
   EXPECT_TRUE(Shown().empty());
   tutorial_->SkipChapter(kiv::String("SaveCharacterLevelUp"), 0);
   EXPECT_EQ(Shown(), (std::vector<std::int32_t>{8, 7}));
