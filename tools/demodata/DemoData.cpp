@@ -626,6 +626,8 @@ std::string TeamProfileFile() {
   style.passiveSprite = "Sprites/hud/ring";
   // The screen is about 160 x 90 layout units.
   style.unit = 0.14;
+  // Where the bottom row (30 units) would have it: the bottom 30 x 0.14 of the screen's 90.
+  style.playStripPercent = 100 * 30 * 0.14 / 90;
   return testkit::TeamProfileFile(style, {MenuTopBar().Bytes()});
 }
 
@@ -756,8 +758,93 @@ void AddGachaTexts(testkit::TextsWriter& texts) {
       .Add("STR_MENU_FORMAT_FREE_ITEMS_COUNT", "x%d");
 }
 
+// ---- The tutorial's layouts
+
+// The boosters and the characters the tutorial explains, as its chapters name them.
+constexpr const char* kTutorialBoosters[] = {"Magnet", "Spring", "Invincible", "TimeFreeze"};
+constexpr const char* kTutorialCharacters[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
+                                               "Grumbar", "Umbrax", "Cressa", "Torvek"};
+// The team screen's tap hints, each with its text key.
+constexpr const char* kTutorialTapHints[] = {"play",       "char_info_1", "char_level_up", "boosters_1", "boosters_2",
+                                             "boosters_4", "buddies_1",   "buddies_2",     "buddies_3"};
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The tutorial's pop-ups in the pop-ups' look with the HUD's small text.
+testkit::PopUpLayoutStyle TutorialStyle() {
+  testkit::PopUpLayoutStyle style = PopUpStyle();
+  style.textStyle = "widgets/hud_small_style";
+  style.unit = 0.12;
+  return style;
+}
+
+// "tutorial_popup": the in-run hints, the explanation pop-ups and the bodies of the time mode's
+// explanation and of the design database's two hints.
+std::string TutorialPopUpLayouts() {
+  return testkit::TutorialPopUpFile(TutorialStyle(), {{"hint_time_mode", "$STR_HINT_GOALS_BODY"},
+                                                      {"hint_jump", "$STR_TUTORIAL_HINT_JUMP_BODY"},
+                                                      {"hint_spikes", "$STR_TUTORIAL_HINT_SPIKES_BODY"}});
+}
+
+// "tutorial_booster" and "tutorial_character": the explanations' bodies ("body_<name>").
+std::string TutorialBoosterBodies() {
+  std::vector<testkit::TutorialText> bodies;
+  for (const char* name : kTutorialBoosters)
+    bodies.push_back({std::string("body_") + name, "$STR_TUTORIAL_BOOSTER_" + UpperCase(name) + "_BODY"});
+  return testkit::TutorialBodiesFile(TutorialStyle(), "tutorial_booster", bodies);
+}
+
+std::string TutorialCharacterBodies() {
+  std::vector<testkit::TutorialText> bodies;
+  for (const char* name : kTutorialCharacters)
+    bodies.push_back({std::string("body_") + name, std::string("$STR_CHAR_") + name + "_ABILITY"});
+  return testkit::TutorialBodiesFile(TutorialStyle(), "tutorial_character", bodies);
+}
+
+// "tutorial": the team screen's tap hints ("menu_team_profile_<step>").
+std::string TutorialTapHints() {
+  std::vector<testkit::TutorialText> hints;
+  for (const char* step : kTutorialTapHints)
+    hints.push_back({std::string("menu_team_profile_") + step, "$STR_TUTORIAL_TEAM_" + UpperCase(step)});
+  return testkit::TutorialTapHintsFile(TutorialStyle(), hints);
+}
+
+// The tutorial's texts: the explanations' titles and bodies, the tap hints and the win pop-up.
+void AddTutorialTexts(testkit::TextsWriter& texts) {
+  texts.Add("STR_HINT_GOALS_NAME", "Goals")
+      .Add("STR_HINT_GOALS_BODY", "Beat the clock: reach the finish before the time runs out.")
+      .Add("STR_TUTORIAL_HINT_JUMP_TITLE", "Jump")
+      .Add("STR_TUTORIAL_HINT_JUMP_BODY", "Tap to jump over the enemies.")
+      .Add("STR_TUTORIAL_HINT_SPIKES_TITLE", "Spikes")
+      .Add("STR_TUTORIAL_HINT_SPIKES_BODY", "Jump over the spikes: they hurt.")
+      .Add("STR_TUTORIAL_BOOSTER_MAGNET_TITLE", "Magnet")
+      .Add("STR_TUTORIAL_BOOSTER_MAGNET_BODY", "The magnet pulls the rings near you.")
+      .Add("STR_TUTORIAL_BOOSTER_SPRING_TITLE", "Spring")
+      .Add("STR_TUTORIAL_BOOSTER_SPRING_BODY", "The spring makes your jumps higher.")
+      .Add("STR_TUTORIAL_BOOSTER_INVINCIBLE_TITLE", "Invincible")
+      .Add("STR_TUTORIAL_BOOSTER_INVINCIBLE_BODY", "Nothing hurts you for a while.")
+      .Add("STR_TUTORIAL_BOOSTER_TIMEFREEZE_TITLE", "Time freeze")
+      .Add("STR_TUTORIAL_BOOSTER_TIMEFREEZE_BODY", "The clock stops for a while.")
+      .Add("STR_TUTORIAL_TEAM_PLAY", "Tap Play to start the mission.")
+      .Add("STR_TUTORIAL_TEAM_CHAR_INFO_1", "Tap here to see your runner.")
+      .Add("STR_TUTORIAL_TEAM_CHAR_LEVEL_UP", "Tap here to level your runner up.")
+      .Add("STR_TUTORIAL_TEAM_BOOSTERS_1", "Open the boosters.")
+      .Add("STR_TUTORIAL_TEAM_BOOSTERS_2", "Tap the first booster.")
+      .Add("STR_TUTORIAL_TEAM_BOOSTERS_4", "Buy the booster.")
+      .Add("STR_TUTORIAL_TEAM_BUDDIES_1", "Open the buddies.")
+      .Add("STR_TUTORIAL_TEAM_BUDDIES_2", "Tap the first buddy.")
+      .Add("STR_TUTORIAL_TEAM_BUDDIES_3", "Take the buddy along.")
+      .Add("STR_TUTORIAL_WIN_GAME_TITLE", "Well run!")
+      .Add("STR_TUTORIAL_WIN_GAME_BODY", "New missions wait on the map.");
+  for (const char* name : kTutorialCharacters) texts.Add("STR_CHARACTER_INFO_NAME_" + UpperCase(name), name);
+}
+
 // "popups": the shared pop-up layouts with the privacy notice and the rate invitation, the run's
-// countdown (its figures in the HUD counter's style), the revive offer and the character reveal.
+// countdown (its figures in the HUD counter's style), the revive offer, the character reveal and the
+// tutorial's win pop-up.
 std::string PopUpsWithOwnLayouts() {
   std::vector<std::string> nodes = testkit::PopUpNodes(PopUpStyle());
   nodes.push_back(PrivacyLayout().Bytes());
@@ -765,6 +852,7 @@ std::string PopUpsWithOwnLayouts() {
   for (std::string& node : testkit::RunPopUpNodes(PopUpStyle(), "widgets/hud_counter_style"))
     nodes.push_back(std::move(node));
   nodes.push_back(testkit::CharacterRevealNode(PopUpStyle(), "Vexil"));
+  nodes.push_back(testkit::WinGameNode(TutorialStyle(), "$STR_TUTORIAL_WIN_GAME_TITLE", "$STR_TUTORIAL_WIN_GAME_BODY"));
   return testkit::WickFile(nodes, "popups");
 }
 
@@ -970,6 +1058,7 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
   AddTeamTexts(texts);
   AddGachaTexts(texts);
   AddRunTexts(texts);
+  AddTutorialTexts(texts);
   // French: the same table with the options' texts in French.
   testkit::TextsWriter french = texts;
   AddOptionsTexts(texts, false);
@@ -1012,7 +1101,8 @@ std::string ControlsFile() {
 
 // The GUI files the game loads at start-up ("widgets", "sprites", "loading"), the showcase's
 // screen "hud" (a "$" counter over a button in the top-left corner, the rest of the screen left
-// to the scene) and the pop-ups' layouts ("popups", "mission_info", "cloud_save", "tutorial_popup"). The label's font
+// to the scene), the pop-ups' layouts ("popups", "mission_info", "cloud_save") and the tutorial's ("tutorial_popup",
+// "tutorial", "tutorial_booster", "tutorial_character"). The label's font
 // is the system's DejaVu Sans Mono, copied in under its lower-case name; without it the label shows no glyphs and the
 // rest still loads.
 bool WriteGui(const Context&, const std::filesystem::path& folder) {
@@ -1084,7 +1174,10 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "gacha.bwick", GachaFile()) &&
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
          WriteFile(folder / "achievements.bwick", testkit::AchievementsFile(PopUpStyle(), MenuTopBar().Bytes())) &&
-         WriteFile(folder / "tutorial_popup.bwick", testkit::TutorialPopUpFile(PopUpStyle())) &&
+         WriteFile(folder / "tutorial_popup.bwick", TutorialPopUpLayouts()) &&
+         WriteFile(folder / "tutorial.bwick", TutorialTapHints()) &&
+         WriteFile(folder / "tutorial_booster.bwick", TutorialBoosterBodies()) &&
+         WriteFile(folder / "tutorial_character.bwick", TutorialCharacterBodies()) &&
          WriteFile(folder / "ingame_controls.bwick", ControlsFile()) &&
          WriteFile(folder / "cinematic.bwick", CinematicFile()) &&
          WriteFile(folder / "ingame.bwick", testkit::PauseMenuFile(PauseStyle(), {FadeScreenScene()})) &&
@@ -1215,7 +1308,15 @@ const std::string& DemoDesignDatabase() {
         ++trackingId;
       }
     }
-    out += "  </Achievements>\n  <Tutorial/>\n" + HelpTable() + "</vexildb>\n";
+    // The tutorial's design chapters: a hint in the basic-controls level and one its gimmicks open.
+    out +=
+        "  </Achievements>\n  <Tutorial>\n"
+        "    <chapter id=\"Hint_Jump\" type=\"GamePlayHint\" mission_id=\"0\" body=\"tutorial_popup/hint_jump\" "
+        "title=\"STR_TUTORIAL_HINT_JUMP_TITLE\" is_big=\"false\"/>\n"
+        "    <chapter id=\"Hint_Spikes\" type=\"GimmickHint\" mission_id=\"0\" body=\"tutorial_popup/hint_spikes\" "
+        "title=\"STR_TUTORIAL_HINT_SPIKES_TITLE\" is_big=\"false\"/>\n"
+        "  </Tutorial>\n" +
+        HelpTable() + "</vexildb>\n";
     return out;
   }();
   return text;

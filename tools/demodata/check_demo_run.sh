@@ -135,8 +135,9 @@ clean_log menu "$work/menu.log"
 # The road of a run end to end, by taps at the buttons' places: the privacy notice's accept button,
 # the tutorial offer's skip button (the chapter is recorded as skipped), mission 1's level on the map
 # (the figure is there: the mission's pop-up opens), the pop-up's play button, which opens the team
-# screen for the mission, and the team screen's play button (left free by the blockers a fresh player
-# meets there), which loads the level of the mission's location; in the run, taps jump the two
+# screen for the mission, where the tutorial's chapter points at the play button: the tap there goes
+# to its hint, which completes the chapter and presses the play button (left free by the blockers a
+# fresh player meets there), which loads the level of the mission's location; in the run, taps jump the two
 # enemies and launch from the jump panel, the finish line before the gap wins the run, a tap skips the
 # win to the result screen, and its next button loads the menu again for the level select, whose top
 # bar counts the credits the run earned up.
@@ -165,7 +166,8 @@ in_order road "$work/road.log" "[GS_SplashLoader] shows" "[ProfileManager] loade
   "[GS_LevelSelect] the level select opens over screen 3 (the lobby), 0 credits gained" "[GS_PopUpPrivacy]" \
   "[GS_PopUpTutorialStart]" "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" \
   "[GS_PopUpMissionInfo] mission 1's pop-up opens" "[GS_PopUpMissionInfo] play mission 1: the team screen opens" \
-  "[GS_TeamProfile] the team screen opens" "[GS_TeamProfile] start the mission: 'mvl.bmirel'" \
+  "[GS_TeamProfile] the team screen opens" "[MgrTutorial] the chapter 'SaveTeamProfilePlay' starts" \
+  "[GS_TeamProfile] start the mission: 'mvl.bmirel'" "[MgrTutorial] the chapter 'SaveTeamProfilePlay' is completed" \
   "[GS_Loading] the scene 'mvl.bmirel' is loaded" "[GS_GamePlay]" "[GS_Countdown]" "[GS_Countdown] tick 1" \
   "[GameModeNormalSP] the run ends: the finish line is crossed" \
   "[GS_ResultScreen] mission 1: success, 3 stars, 10 soft currency earned" \
@@ -179,11 +181,11 @@ gained=$(sed -n 's/.*\[GS_LevelSelect\] the level select opens over screen 4, \(
 [ "$(count "[Host] 2400 frames run" "$work/road.log")" = 1 ] || fail "road: the frames did not all run"
 clean_log road "$work/road.log"
 several_colours "$work/road.png" || fail "road: the last PNG is one colour"
-# The same documents again: the profile's load reads the run's stars, balance and skipped chapter,
+# The same documents again: the profile's load reads the run's stars, balance, skipped and completed chapters,
 # and the level select opens with neither the privacy notice nor the tutorial offer.
 "$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 120 --size 640x360 \
   --png "$work/again.png" >"$work/again.log" 2>&1 || run_failed "again" $? "$work/again.log"
-[ "$(count "[ProfileManager] loaded: 3 stars, $((500 + gained)) soft currency, completed chapters: [Basic_Controls_Save]" "$work/again.log")" = 1 ] ||
+[ "$(count "[ProfileManager] loaded: 3 stars, $((500 + gained)) soft currency, completed chapters: [Basic_Controls_Save, SaveTeamProfilePlay]" "$work/again.log")" = 1 ] ||
   fail "again: the profile did not keep the run's progress"
 [ "$(count "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "$work/again.log")" = 1 ] ||
   fail "again: the level select did not open"

@@ -146,9 +146,10 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   // The GUI folder inside the packed archive holds images and a font too: only "hud", the in-run
   // HUD's "ingame_controls", the language template's "options", the pop-ups' four files, the run's
   // "cinematic", "ingame" and "result_screen", the menus' "lobby", "level_select", "team_profile",
-  // "achievements" and "gacha", the connect panel's "vt_connect" and the story dialogs' "story_dialog"
-  // are preloaded (the options' scenes share the language template's "options").
-  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 17u);
+  // "achievements" and "gacha", the connect panel's "vt_connect", the story dialogs' "story_dialog" and
+  // the tutorial's "tutorial", "tutorial_booster" and "tutorial_character" are preloaded (the options'
+  // scenes share the language template's "options").
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 20u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: result_screen"), 1u);
   for (const char* menu :
        {"lobby", "level_select", "team_profile", "achievements", "gacha", "story_dialog", "vt_connect"})
@@ -156,8 +157,11 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: options"), 1u);
-  for (const char* popUps : {"popups", "mission_info", "cloud_save", "tutorial_popup"})
+  for (const char* popUps :
+       {"popups", "mission_info", "cloud_save", "tutorial_popup", "tutorial_booster", "tutorial_character"})
     EXPECT_EQ(log.Count(std::string("[Game] GUI file preloaded: ") + popUps), 1u) << popUps;
+  // "tutorial" and the three named above.
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: tutorial"), 4u);
   ASSERT_EQ(packs.size(), 7u + 33u);
   EXPECT_EQ(std::vector<std::string>(packs.begin(), packs.begin() + 7),
             (std::vector<std::string>{"demo_pack:3", "demo_mission_0:3", "demo_mission_2:3", "demo_mission_3:3",

@@ -666,11 +666,10 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
 }
 
 // The team screen's purchase on the road into a run at 640 x 360, by taps, on a profile past the
-// buddy-use chapter: mission 1's pop-up opens the team screen for the mission; its boosters tab, the
-// Magnet's card and the panel's buy button buy one Magnet at its price in the demo's shop (250 of
-// the 500 credits a new player has), and the top bar's balance falls; the equip button puts it in
-// a slot, the tab closes, and the team screen's play button starts the run with the Magnet among
-// its boosters.
+// team screen's play chapter, the Magnet's explanation and the buddy-use chapter: mission 1's pop-up opens the team
+// screen for the mission; its boosters tab, the Magnet's card and the panel's buy button buy one Magnet at its price in
+// the demo's shop (250 of the 500 credits a new player has), and the top bar's balance falls; the equip button puts it
+// in a slot, the tab closes, and the team screen's play button starts the run with the Magnet among its boosters.
 TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRunHasIt) {
   constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTabFrame = 205, kCardFrame = 240,
                 kBuyFrame = 265, kEquipFrame = 290, kCloseFrame = 480, kTeamPlayFrame = 510, kFrames = 625;
@@ -698,6 +697,10 @@ TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRun
       prepared = true;
       profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
       profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+      // Past the chapter that points a new player's team screen at its play button and the Magnet's
+      // explanation, too.
+      profile->SetTutorialChapterCompleted(kiv::String("SaveTeamProfilePlay"), true);
+      profile->SetTutorialChapterCompleted(kiv::String("Booster_Type_Save_Magnet"), true);
     }
     const auto balance = [profile] {
       return profile ? profile->Currencies().GetAmount(CurrencyManager::kSoftCurrency) : -1;

@@ -33,6 +33,8 @@
 #include "stream/MemoryStream.h"
 #include "testkit/ScreenHarness.h"
 #include "text/LocalizationManager.h"
+#include "tutorial/MgrTutorial.h"
+#include "tutorial/TutorialStep.h"
 
 namespace demodata_test {
 namespace {
@@ -276,6 +278,66 @@ TEST(DemoPopUps, TheGachaAndItsRewardPopUpBuildOnTheDemoWorldsSpritesTextStyleAn
     EXPECT_EQ(std::string(view.countLabel->GetText().View()), "x3");
   }
   EXPECT_TRUE(h.Click("btn_ok"));
+}
+
+// Every layout the tutorial's chapters open is in the demo data, with the widgets their steps bind,
+// on the demo world's sprites: the explanation pop-ups and their bodies, the team screen's tap
+// hints and the win pop-up.
+TEST(DemoPopUps, EveryLayoutTheTutorialOpensIsThereWithTheWidgetsItsStepsBind) {
+  const std::filesystem::path gui = std::filesystem::path(BREVANE_DEMO_DATA_DIR) / "gui";
+  testkit::ScreenHarness h;
+  const std::string sprites = Read(gui / "sprites.bwick");
+  ASSERT_TRUE(h.Gui().loader.LoadSprites(
+      std::make_shared<kiv::MemoryStream>(sprites.data(), static_cast<std::uint32_t>(sprites.size()))));
+  const std::string widgets = Read(gui / "widgets.bwick");
+  ASSERT_TRUE(h.Gui().loader.LoadWidgets(
+      std::make_shared<kiv::MemoryStream>(widgets.data(), static_cast<std::uint32_t>(widgets.size()))));
+  for (const char* file : {"popups", "tutorial_popup", "tutorial", "tutorial_booster", "tutorial_character"})
+    ASSERT_TRUE(h.LoadGuiFile(file, Read(gui / (std::string(file) + ".bwick")))) << file;
+  const auto find = [&h](const std::string& path) -> std::shared_ptr<WidgetContainer> {
+    mirel::Path parsed;
+    parsed.Parse(path.c_str(), static_cast<std::uint32_t>(path.size()));
+    const std::shared_ptr<Widget> found = h.Gui().loader.FindWidget(parsed);
+    return kiv::IsKindOf<WidgetContainer>(found.get()) ? std::static_pointer_cast<WidgetContainer>(found) : nullptr;
+  };
+  const auto has = [](const std::shared_ptr<WidgetContainer>& scene, const char* name) {
+    return scene && scene->FindDescendant(kiv::String(name)) != nullptr;
+  };
+
+  // The catalogue's chapters, and the bodies the demo's design database names.
+  MgrTutorial tutorial(nullptr, TutorialEnvironment{});
+  std::vector<std::string> bodies = {"tutorial_popup/hint_jump", "tutorial_popup/hint_spikes"};
+  int popUps = 0, hints = 0, wins = 0;
+  for (const auto& chapter : tutorial.Chapters()) {
+    for (const auto& step : chapter->steps) {
+      if (const auto* popUp = kiv::Cast<StepPopup>(step.get())) {
+        ++popUps;
+        bodies.emplace_back(popUp->body.View());
+        const std::string path = popUp->big ? StepPopup::kBigTemplate : StepPopup::kTemplate;
+        const auto scene = find(path);
+        ASSERT_NE(scene, nullptr) << path;
+        for (const char* name : {"title_lbl", "body_cnt", "ok_btn"})
+          EXPECT_TRUE(has(scene, name)) << path << " " << name;
+        EXPECT_EQ(FlatWidgets(scene.get()), 0) << path;
+      } else if (const auto* tap = kiv::Cast<StepTapTeamProfileButton>(step.get())) {
+        ++hints;
+        const std::string path(tap->hint.View());
+        EXPECT_TRUE(has(find(path), "btn_ok")) << path;
+        EXPECT_TRUE(has(find(path), "lbl_tutorial_hint")) << path;
+      } else if (const auto* win = kiv::Cast<StepWinPopup>(step.get())) {
+        ++wins;
+        EXPECT_TRUE(has(find(std::string(win->scene.View())), "btn_ok")) << win->scene.CStr();
+      }
+    }
+  }
+  EXPECT_GT(popUps, 0);
+  EXPECT_GT(hints, 0);
+  EXPECT_EQ(wins, 1);
+  for (const std::string& body : bodies) {
+    const auto scene = find(body);
+    EXPECT_TRUE(has(scene, "txt_body")) << body;
+    EXPECT_EQ(FlatWidgets(scene.get()), 0) << body;
+  }
 }
 
 }  // namespace

@@ -217,18 +217,18 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   ASSERT_FALSE(game.managersReady);
   game.InitManagers();
   EXPECT_TRUE(game.managersReady);
-  const std::vector<std::string> order = {"ProfileManager",        "PrivacyNoticeHolder", "TrailPool",
-                                          "MgrStatistics",         "InboxMessages",       "GameServices",
-                                          "VersionUpdateMgr",      "EventFlags",          "OnlineJobMgr",
-                                          "TimerManager",          "TimeSyncGate",        "CrmConfigMgr",
-                                          "OnlinePlayerDataStore", "LeaderboardMgr",      "OnlineManager",
-                                          "LegalManager",          "PointcutsMgr",        "MarketingLinks",
-                                          "InGameBrowser",         "CloudAutoSave",       "ParticleMgr",
-                                          "StoreManager",          "GameStoreItems",      "InventoryMgr",
-                                          "CharactersManager",     "ConsumablesDB",       "BoosterMgr",
-                                          "MissionManager",        "StoryDialogMgr",      "RewardsManager",
-                                          "AchievementsDB",        "BuddiesManager",      "CCGiftSave",
-                                          "LevelSequenceGraphMgr"};
+  const std::vector<std::string> order = {"ProfileManager",        "PrivacyNoticeHolder",  "TrailPool",
+                                          "MgrStatistics",         "InboxMessages",        "GameServices",
+                                          "VersionUpdateMgr",      "EventFlags",           "OnlineJobMgr",
+                                          "TimerManager",          "TimeSyncGate",         "CrmConfigMgr",
+                                          "OnlinePlayerDataStore", "LeaderboardMgr",       "OnlineManager",
+                                          "LegalManager",          "PointcutsMgr",         "MarketingLinks",
+                                          "InGameBrowser",         "CloudAutoSave",        "ParticleMgr",
+                                          "StoreManager",          "GameStoreItems",       "InventoryMgr",
+                                          "CharactersManager",     "ConsumablesDB",        "BoosterMgr",
+                                          "MissionManager",        "StoryDialogMgr",       "RewardsManager",
+                                          "AchievementsDB",        "BuddiesManager",       "CCGiftSave",
+                                          "MgrTutorial",           "LevelSequenceGraphMgr"};
   EXPECT_EQ(CreatedManagers(log), order);
   for (const Global& global : Globals()) EXPECT_TRUE(global.exists()) << global.name;
   EXPECT_TRUE(PointcutsMgr::Instance()->giftHandler) << "the CRM's gift actions have their handler";

@@ -128,6 +128,18 @@ class FakeTutorial : public TutorialHooks {
   void CompleteChapter(const kiv::String& chapter, bool) override {
     calls.push_back("complete " + std::string(chapter.View()));
   }
+  // As the manager offers it: once, while the chapter is not completed.
+  void OfferBasicControls() override {
+    const PlayerProfile* profile = ProfileManager::Instance() ? ProfileManager::Instance()->GetProfile() : nullptr;
+    if (IsPopUpScreenShown(GS_PopUpTutorialStart::kKind) || !profile) return;
+    for (const kiv::String& done : profile->completedTutorialChapters)
+      if (done == kiv::String(GS_LevelSelect::kBasicControlsChapter)) return;
+    if (PopUpGate* gate = PopUpGate::Instance())
+      gate->AddPopUp(std::make_shared<GS_PopUpTutorialStart>(kiv::String("$STR_TUTORIAL_START_TITLE"),
+                                                             kiv::String("$STR_TUTORIAL_START_BODY"),
+                                                             kiv::String(GS_LevelSelect::kBasicControlsChapter)),
+                     3, GS_Menu::kPopUpLayer);
+  }
   std::vector<std::string> calls;
 };
 

@@ -1,17 +1,31 @@
-// The tutorial manager as the screens' hooks: a skip with progress saving records the chapter in
-// the player's profile once; a skip without it and a start record nothing; the hooks fall back to the
-// absent ones when the manager goes. A goal row showing a timed goal raises the manager's flag.
+// The tutorial manager, its chapters and steps: registration from the design database, starts by
+// trigger and by name, completion and abort timing, the pop-up gate's hold, skips, the character
+// chapters, the back key and the booster hint. A goal row showing a timed goal raises the
+// manager's flag.
 #include <gtest/gtest.h>
+#include <lauxlib.h>
+#include <lua.h>
 
+#include <pugixml.hpp>
+
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GUI/Missions/MissionGoalRow.h"
+#include "GameComposition/LevelAssemblyService.h"
 #include "GameLevel/LevelDefinition.h"
+#include "GameModes/PopUpGate.h"
+#include "GameStates/StartupScreens.h"
 #include "GameStates/TutorialHooks.h"
+#include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "Screens/ScreenManager.h"
+#include "Script/LuaVM.h"
+#include "WickLoader/LayerManager.h"
+#include "WickLoader/Widgets/BasicOverlayHandler.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/ScrollContainer.h"
 #include "WickLoader/Widgets/StackContainer.h"
@@ -19,38 +33,318 @@
 #include "testkit/GuiFixture.h"
 #include "testkit/LogCapture.h"
 #include "tutorial/MgrTutorial.h"
+#include "tutorial/TutorialScripts.h"
 
 namespace {
 
-TEST(MgrTutorial, ASkipWithSavingRecordsTheChapterOnceAndAStartRecordsNothing) {
-  ProfileManager profiles;
-  PlayerProfile& profile = *profiles.GetProfile();
-  {
-    MgrTutorial tutorial;
-    EXPECT_EQ(&TutorialHooks::Get(), &tutorial);
-    TutorialHooks::Get().StartChapter(kiv::String("Basic_Controls_Save"));
-    TutorialHooks::Get().SkipChapter(kiv::String("Basic_Controls_Save"), 0);
-    EXPECT_TRUE(profile.completedTutorialChapters.empty());
-    TutorialHooks::Get().SkipChapter(kiv::String("Basic_Controls_Save"), 1);
-    TutorialHooks::Get().SkipChapter(kiv::String("Basic_Controls_Save"), 1);
-    EXPECT_EQ(profile.completedTutorialChapters, std::vector<kiv::String>{kiv::String("Basic_Controls_Save")});
+constexpr const char* kDesign =
+    "<vexildb><Tutorial>"
+    "<chapter type='GimmickHint' id='spring' mission_id='7abc' body='hints/spring' title='STR_SPRING' is_big='yes'/>"
+    "<chapter type='bOnUsLeVeL' id='bonus' mission_id='99999999999'/>"
+    "<chapter type='Whatever' id='jump'/>"
+    "<chapter/>"
+    "</Tutorial></vexildb>";
+
+class TutorialTest : public ::testing::Test {
+ protected:
+  TutorialTest() {
+    ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
+    ScreenRoot::SetLayers(&gui_.layers);
+    design_.load_string(kDesign);
+    tutorial_ = std::make_unique<MgrTutorial>(&design_);
   }
-  testkit::LogCapture log;
-  TutorialHooks::Get().SkipChapter(kiv::String("Other"), 1);
-  EXPECT_EQ(profile.completedTutorialChapters.size(), 1u) << "the absent hooks record nothing";
-  EXPECT_EQ(log.Count("no tutorial manager: cannot skip the chapter 'Other'"), 1u);
+  ~TutorialTest() override {
+    tutorial_.reset();
+    ScreenRoot::SetLayers(nullptr);
+    ScreenGroup::SetOwner(nullptr);
+  }
+  static std::shared_ptr<ScreenBase> PopUp(std::int32_t kind) {
+    auto screen = std::make_shared<ScreenBase>();
+    screen->id = 1;
+    screen->groupKind = kind;
+    return screen;
+  }
+  // The kinds on the pop-up layer of the screen group, in arrival order.
+  static std::vector<std::int32_t> Shown() {
+    std::vector<std::int32_t> kinds;
+    if (const ScreenList* list = ScreenGroup::Instance()->List(2))
+      for (const auto& entry : list->Entries()) kinds.push_back(entry.first->groupKind);
+    return kinds;
+  }
+  std::shared_ptr<TutorialChapter> Chapter(const char* key) { return tutorial_->FindChapter(kiv::String(key)); }
+  bool Completed(const char* key) { return tutorial_->IsChapterCompleted(kiv::String(key)); }
+
+  testkit::FakeVideo video_;
+  testkit::GuiObjects gui_;
+  ScreenManager screens_;
+  ProfileManager profiles_;
+  PopUpGate gate_;
+  pugi::xml_document design_;
+  std::unique_ptr<MgrTutorial> tutorial_;
+};
+
+TEST_F(TutorialTest, ChaptersRegisterInTheirOrderWithTheDesignDatabasesHints) {
+  const auto& chapters = tutorial_->Chapters();
+  ASSERT_EQ(chapters.size(), 4u + 9u + 1u + 4u + 1u + 4u + 1u);
+  std::vector<std::string> keys;
+  for (const auto& chapter : chapters) keys.emplace_back(chapter->saveKey.View());
+  EXPECT_EQ(keys[0], "Booster_Type_Save_Magnet");
+  EXPECT_EQ(keys[1], "Booster_Type_Save_Invincible");
+  EXPECT_EQ(keys[2], "Booster_Type_Save_Spring");
+  EXPECT_EQ(keys[4], "Character_Type_Save_Vexil");
+  EXPECT_EQ(keys[12], "Character_Type_Save_Torvek");
+  EXPECT_EQ(keys[13], "Time_Mode_Save");
+  EXPECT_EQ(keys[18], "Basic_Controls_Save");
+  EXPECT_EQ(keys.back(), "Save_WinGame_mission0");
+
+  const auto& gimmick = chapters[19];
+  ASSERT_TRUE(kiv::IsKindOf<ChapterGimmickHint>(gimmick.get()));
+  const auto* spring = static_cast<const ChapterGimmickHint*>(gimmick.get());
+  EXPECT_EQ(spring->saveKey.View(), "Save_spring");
+  EXPECT_EQ(spring->missionId, 7) << "the leading digits";
+  EXPECT_EQ(spring->title.View(), "$STR_SPRING");
+  EXPECT_TRUE(spring->big);
+  ASSERT_EQ(spring->steps.size(), 1u);
+  EXPECT_EQ(static_cast<const StepPopup*>(spring->steps[0].get())->showDelay, 0u);
+
+  ASSERT_TRUE(kiv::IsKindOf<ChapterBonusLevelHint>(chapters[20].get())) << "any letter case";
+  EXPECT_EQ(static_cast<const ChapterGamePlayHint*>(chapters[20].get())->missionId,
+            std::numeric_limits<std::int32_t>::max())
+      << "capped to 32 bits";
+  EXPECT_EQ(chapters[21]->GetTypeId(), ChapterGamePlayHint::StaticTypeId()) << "unknown types are game-play hints";
+  const auto* empty = static_cast<const ChapterGamePlayHint*>(chapters[22].get());
+  EXPECT_EQ(empty->saveKey.View(), "Save_");
+  EXPECT_EQ(empty->title.View(), "$");
+  EXPECT_EQ(empty->missionId, 0);
+  EXPECT_FALSE(empty->big);
+  EXPECT_EQ(static_cast<const StepPopup*>(empty->steps[0].get())->showDelay, 500u);
 }
 
-TEST(MgrTutorial, ACharacterChapterStartsForCharactersOneToEightUnlessCompleted) {
-  ProfileManager profiles;
-  profiles.GetProfile()->SetTutorialChapterCompleted(kiv::String("Character_Type_Save_Gorran"), true);
-  MgrTutorial tutorial;
+TEST_F(TutorialTest, TheFirstRegisteredTrueTriggerStartsAndEndsAreTimedByFrames) {
+  const auto first = Chapter("Save_jump");
+  const auto second = Chapter("Save_");
+  first->trigger = [] { return true; };
+  second->trigger = [] { return true; };
+  tutorial_->Update(16);
+  ASSERT_EQ(tutorial_->Current(), first);
+  EXPECT_TRUE(gate_.holding) << "the gate holds while a chapter runs";
+
+  // The pop-up step finished by its OK (state 4): the chapter moves past it in this frame and
+  // completes in the next, recorded there, and nothing else starts before the frame after.
+  first->steps[0]->state = TutorialStep::kFinished;
+  tutorial_->Update(16);
+  EXPECT_EQ(tutorial_->Current(), first);
+  EXPECT_FALSE(Completed("Save_jump"));
+  tutorial_->Update(16);
+  EXPECT_TRUE(Completed("Save_jump"));
+  EXPECT_EQ(tutorial_->Current(), nullptr) << "no start in the frame of the completion";
+  EXPECT_FALSE(gate_.holding);
+  EXPECT_TRUE(gate_.passIds.empty() && gate_.dropIds.empty());
+  tutorial_->Update(16);
+  EXPECT_EQ(tutorial_->Current(), second);
+
+  // An abort records nothing; the next start begins at step 0 again.
+  second->steps[0]->state = TutorialStep::kAbort;
+  tutorial_->Update(16);
+  EXPECT_EQ(tutorial_->Current(), nullptr);
+  EXPECT_FALSE(Completed("Save_"));
+  tutorial_->Update(16);
+  ASSERT_EQ(tutorial_->Current(), second);
+  EXPECT_EQ(second->current, 0u);
+  EXPECT_EQ(second->steps[0]->state, TutorialStep::kWaiting);
+}
+
+TEST_F(TutorialTest, StartByNameIsRefusedWhileOneRunsOrWhenCompleted) {
+  tutorial_->StartGimmickChapter(kiv::String("spring"));
+  ASSERT_EQ(tutorial_->Current(), Chapter("Save_spring"));
+  EXPECT_TRUE(tutorial_->IsCurrentChapter(kiv::String("SAVE_SPRING"))) << "keys compare ignoring case";
+  tutorial_->StartBoosterChapter(0);
+  tutorial_->StartChapter(kiv::String("Save_jump"));
+  EXPECT_EQ(tutorial_->Current(), Chapter("Save_spring"));
+  tutorial_->SkipChapter(kiv::String("Save_spring"), 0);
+  EXPECT_EQ(tutorial_->Current(), nullptr);
+  EXPECT_TRUE(Completed("Save_spring")) << "a skip always records the key";
+  tutorial_->StartGimmickChapter(kiv::String("spring"));
+  EXPECT_EQ(tutorial_->Current(), nullptr);
+  for (const std::int32_t kind : {4, -1}) tutorial_->StartBoosterChapter(kind);
+  EXPECT_EQ(tutorial_->Current(), nullptr);
+  tutorial_->StartBoosterChapter(3);
+  ASSERT_NE(tutorial_->Current(), nullptr);
+  EXPECT_EQ(tutorial_->Current()->saveKey.View(), "Booster_Type_Save_TimeFreeze");
+}
+
+TEST_F(TutorialTest, CharacterChaptersStartForOneToEightAndTheHeroOnlyThroughInfo) {
+  tutorial_->StartCharacterChapter(0);
+  EXPECT_EQ(tutorial_->Current(), nullptr);
+  tutorial_->StartCharacterChapter(9);
+  EXPECT_EQ(tutorial_->Current(), nullptr);
+  profiles_.GetProfile()->SetTutorialChapterCompleted(kiv::String("Character_Type_Save_Vexil"), true);
+  tutorial_->ShowCharacterInfoChapter(0);
+  ASSERT_EQ(tutorial_->Current(), Chapter("Character_Type_Save_Vexil")) << "shown again";
+  EXPECT_TRUE(Completed("Character_Type_Save_Vexil")) << "and still recorded";
+  tutorial_->SkipChapter(kiv::String("Character_Type_Save_Vexil"), 1);
+  tutorial_->StartCharacterChapter(2);
+  ASSERT_NE(tutorial_->Current(), nullptr);
+  EXPECT_EQ(tutorial_->Current()->saveKey.View(), "Character_Type_Save_Gorran");
+}
+
+TEST_F(TutorialTest, TheBasicFlowRestoresTheMissionOnSkipAndTheLevelSelectFlagIsLeftAlone) {
+  MissionManager missions;
+  missions.SetCurrentMission(3);
   testkit::LogCapture log;
-  for (const std::int32_t character : {0, 1, 2, 8, 9, -1}) TutorialHooks::Get().StartCharacterChapter(character);
-  const std::vector<std::string> expected = {"'Character_Type_Save_Brusk' cannot start",
-                                             "'Character_Type_Save_Torvek' cannot start"};
-  for (const std::string& line : expected) EXPECT_EQ(log.Count(line), 1u) << line;
-  EXPECT_EQ(log.Count("cannot start"), 2u) << "not the hero, not Gorran's completed chapter, not beyond 8";
+  tutorial_->StartChapter(kiv::String("Basic_Controls_Save"));
+  ASSERT_NE(tutorial_->Current(), nullptr);
+  EXPECT_EQ(missions.GetCurrentMission(), 0) << "the tutorial level is mission 0";
+  EXPECT_TRUE(gate_.passIds.count(19) && gate_.passIds.count(5)) << "the level's pop-ups are admitted";
+  tutorial_->SkipChapter(kiv::String("Basic_Controls_Save"), 1);
+  EXPECT_EQ(missions.GetCurrentMission(), 3);
+  EXPECT_EQ(tutorial_->Current(), nullptr);
+  EXPECT_TRUE(gate_.passIds.empty());
+  EXPECT_EQ(log.Count("[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped"), 1u);
+
+  // From mission 0 (none chosen) it comes back to mission 1.
+  profiles_.GetProfile()->SetTutorialChapterCompleted(kiv::String("Basic_Controls_Save"), false);
+  missions.SetCurrentMission(0);
+  tutorial_->StartChapter(kiv::String("Basic_Controls_Save"));
+  tutorial_->SkipChapter(kiv::String("Basic_Controls_Save"), 0);
+  EXPECT_EQ(missions.GetCurrentMission(), 1);
+}
+
+// A game-update pop-up (kind 20) freezes the running chapter and hides layer 12; once it has gone
+// the layer shows again and the chapter goes on where it was.
+TEST_F(TutorialTest, AGameUpdatePopUpFreezesTheChapterWhichThenResumes) {
+  tutorial_->StartGimmickChapter(kiv::String("spring"));
+  const auto chapter = tutorial_->Current();
+  ASSERT_NE(chapter, nullptr);
+  const auto* step = static_cast<const StepPopup*>(chapter->steps[0].get());
+  gui_.layers.ShowLayer(MgrTutorial::kStepLayer, true, false);
+  ScreenGroup::Instance()->AddScreen(PopUp(MgrTutorial::kGameUpdateKind), 1, 2);
+  tutorial_->Update(16);
+  tutorial_->Update(16);
+  EXPECT_TRUE(tutorial_->Suspended());
+  EXPECT_FALSE(gui_.layers.GetLayer(MgrTutorial::kStepLayer)->IsVisible());
+  EXPECT_EQ(step->state, TutorialStep::kWaiting) << "frozen: the step is not updated";
+  EXPECT_FALSE(step->shown);
+  ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());  // the pop-up closed
+  tutorial_->Update(16);
+  EXPECT_FALSE(tutorial_->Suspended());
+  EXPECT_TRUE(gui_.layers.GetLayer(MgrTutorial::kStepLayer)->IsVisible());
+  EXPECT_EQ(step->state, TutorialStep::kRunning) << "and goes on where it was";
+  EXPECT_TRUE(step->shown);
+}
+
+// The level-up chapter drops the level-up message (31) and holds the rest, which come out in
+// request order when it ends; both sets are empty then.
+TEST_F(TutorialTest, TheLevelUpChapterDropsKind31AndHeldPopUpsComeOutInOrder) {
+  tutorial_->StartChapter(kiv::String("SaveCharacterLevelUp"));
+  ASSERT_NE(tutorial_->Current(), nullptr);
+  for (const std::int32_t kind : {8, 31, 7}) gate_.AddPopUp(PopUp(kind), 5, 2);
+  EXPECT_TRUE(Shown().empty());
+  tutorial_->SkipChapter(kiv::String("SaveCharacterLevelUp"), 0);
+  EXPECT_EQ(Shown(), (std::vector<std::int32_t>{8, 7}));
+  EXPECT_TRUE(gate_.passIds.empty() && gate_.dropIds.empty() && !gate_.holding);
+}
+
+// The back key: a step with the back-closes flag finishes (state 4); others are refused unless the
+// basic-controls chapter runs; without a chapter nothing is taken.
+TEST_F(TutorialTest, TheBackKeyTable) {
+  EventRecord back;
+  back.type = MgrTutorial::kBackEvent;
+  EXPECT_FALSE(tutorial_->HandleEvent(back)) << "no chapter";
+
+  tutorial_->StartGimmickChapter(kiv::String("spring"));
+  const auto step = tutorial_->Current()->CurrentStep();
+  EXPECT_TRUE(tutorial_->HandleEvent(back));
+  EXPECT_EQ(step->state, TutorialStep::kFinished);
+  EXPECT_FALSE(back.handled);
+  tutorial_->SkipChapter(kiv::String("Save_spring"), 0);
+
+  tutorial_->StartChapter(kiv::String("SaveTeamProfilePlay"));
+  testkit::LogCapture log;
+  EventRecord refused;
+  refused.type = MgrTutorial::kBackEvent;
+  EXPECT_TRUE(tutorial_->HandleEvent(refused));
+  EXPECT_TRUE(refused.handled);
+  EXPECT_EQ(log.Count("You cannot go back at this stage."), 1u);
+  tutorial_->SkipChapter(kiv::String("SaveTeamProfilePlay"), 0);
+
+  tutorial_->StartChapter(kiv::String("Basic_Controls_Save"));
+  EventRecord basic;
+  basic.type = MgrTutorial::kBackEvent;
+  EXPECT_TRUE(tutorial_->HandleEvent(basic));
+  EXPECT_FALSE(basic.handled) << "the basic-controls level pauses instead";
+  EventRecord config;
+  config.type = MgrTutorial::kConfigUpdatedEvent;
+  EXPECT_FALSE(tutorial_->HandleEvent(config));
+}
+
+TEST_F(TutorialTest, TheBoosterHintShowsOncePerSaveAndIsRecordedWithoutItsPopUp) {
+  tutorial_->ShowBoosterTutorialPopUp(kiv::String("Tap!"), 0, 0.25f);
+  EXPECT_TRUE(Completed("ingameBoosterChapter"));
+  EXPECT_NE(tutorial_->ShownHint(), nullptr);
+  tutorial_->HideTutorialPopUp();
+  tutorial_->ShowBoosterTutorialPopUp(kiv::String("Tap!"), 0, 0.25f);
+  EXPECT_EQ(tutorial_->ShownHint(), nullptr) << "once per save";
+  EXPECT_EQ(profiles_.GetProfile()->completedTutorialChapters.size(), 1u);
+  // The game-play hint needs a running chapter.
+  tutorial_->ShowTutorialPopUp(kiv::String("jump"));
+  EXPECT_EQ(tutorial_->ShownHint(), nullptr);
+}
+
+// The level's script machine gets the script API's functions and the tutorial's five beside them;
+// numbers from a script are clamped (NaN and out-of-range values) before they reach the manager.
+TEST_F(TutorialTest, TheFiveScriptFunctionsReachTheManagerBesideTheScriptApisOwn) {
+  LevelAssemblyService::AddScriptInstaller(&RegisterTutorialScriptFunctions);
+  LevelAssemblyService::AddScriptInstaller(&RegisterTutorialScriptFunctions);
+  LuaVM vm;
+  LevelAssemblyService().RegisterScriptInterfaces(vm);
+  lua_State* lua = vm.state;
+  for (const char* name : {"IsLastLap", "TimeOverride", "Wait", "ShowTutoriaPopup", "ShowBoosterTutoriaPopup",
+                           "HideTutoriaPopup", "ShowTutoriaTapHint", "ShowGimmickTutorialPopup"}) {
+    lua_getglobal(lua, name);
+    EXPECT_EQ(lua_type(lua, -1), LUA_TFUNCTION) << name;
+    lua_pop(lua, 1);
+  }
+  ASSERT_EQ(luaL_dostring(lua, "ShowGimmickTutorialPopup('spring') ShowTutoriaPopup('jump')"), 0);
+  EXPECT_EQ(tutorial_->Current(), Chapter("Save_spring"));
+  EXPECT_NE(tutorial_->ShownHint(), nullptr) << "a chapter runs: the game-play hint shows";
+  ASSERT_EQ(luaL_dostring(lua, "HideTutoriaPopup() ShowTutoriaTapHint()"), 0);
+  EXPECT_EQ(tutorial_->ShownHint(), nullptr);
+  tutorial_->SkipChapter(kiv::String("Save_spring"), 0);
+  ASSERT_EQ(luaL_dostring(lua, "ShowBoosterTutoriaPopup('magnet', 0/0, 1e300)"), 0);
+  EXPECT_TRUE(Completed("ingameBoosterChapter"));
+
+  struct Case {
+    double in;
+    float scale;
+    std::int32_t ms;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case& c : {Case{nan, 1.0f, 0}, Case{-5, 0.0f, 0}, Case{0.25, 0.25f, 0}, Case{1e300, 1.0f, 60000},
+                        Case{1500, 1.0f, 1500}}) {
+    EXPECT_FLOAT_EQ(ClampScriptTimeScale(c.in), c.scale) << c.in;
+    EXPECT_EQ(ClampScriptDurationMs(c.in), c.ms) << c.in;
+  }
+}
+
+TEST(TutorialStepTest, APopUpStepBuildsInTheFrameThatReachesItsDelay) {
+  StepPopup step(kiv::String("hint"), kiv::String("body"), kiv::String("$T"), false);
+  step.showDelay = 500;
+  step.Start();
+  for (int frame = 0; frame < 4; ++frame) {
+    step.Update(100);
+    EXPECT_FALSE(step.shown) << frame;
+  }
+  step.Update(100);
+  EXPECT_TRUE(step.shown) << "the frame that reaches 500 ms builds";
+  EXPECT_EQ(step.state, TutorialStep::kRunning);
+}
+
+TEST(TutorialStepTest, WidgetPathsSplitIntoComponents) {
+  const std::vector<kiv::String> parts = SplitWidgetPath(kiv::String("main/mc_content//mc_boosters_btn"));
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[2].View(), "mc_boosters_btn");
+  EXPECT_TRUE(SplitWidgetPath(kiv::String()).empty());
 }
 
 TEST(MgrTutorial, AGoalRowShowingADistanceIn60SecondsRaisesTheTimedGoalFlag) {

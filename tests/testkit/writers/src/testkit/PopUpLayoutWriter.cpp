@@ -357,7 +357,7 @@ std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& t
   return WickFile({screen.Bytes()}, "achievements");
 }
 
-std::string TutorialPopUpFile(const PopUpLayoutStyle& style) {
+std::string TutorialPopUpFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& bodies) {
   const auto hint = [&style](const std::string& name) {
     WickNode tapHint("StackContainer", "mc_tap_hint");
     tapHint.properties.Numbers("MinSize", {60 * style.unit, 60 * style.unit}).Numbers("StretchFactor", {0});
@@ -371,8 +371,69 @@ std::string TutorialPopUpFile(const PopUpLayoutStyle& style) {
     root.children = {column.Bytes(), sensor.Bytes()};
     return root;
   };
-  return WickFile({hint("tutorial_ingame_hint").Bytes(), hint("tutorial_ingame_booster_hint").Bytes()},
-                  "tutorial_popup");
+  std::vector<std::string> nodes = {hint("tutorial_ingame_hint").Bytes(), hint("tutorial_ingame_booster_hint").Bytes()};
+  // The explanation pop-ups: the title over the body's holder, the OK button below; the big one
+  // takes the whole panel, the small one two thirds of it.
+  const auto explanation = [&style](const std::string& name, double scale) {
+    PopUpLayoutStyle sized = style;
+    sized.panelWidth *= scale;
+    sized.panelHeight *= scale;
+    WickNode body("VerticalContainer", "body_cnt");
+    body.properties.Numbers("StretchFactor", {1});
+    return PopUp(sized, name,
+                 {Label(style, "title_lbl", "", 40).Bytes(), body.Bytes(),
+                  Row("buttons", {Button(style, "ok_btn").Bytes()}).Bytes()});
+  };
+  nodes.push_back(explanation("tutorial_popup", 2.0 / 3.0).Bytes());
+  nodes.push_back(explanation("tutorial_popup_big", 1).Bytes());
+  for (const TutorialText& body : bodies) nodes.push_back(TutorialBodyNode(style, body));
+  return WickFile(nodes, "tutorial_popup");
+}
+
+std::string TutorialBodyNode(const PopUpLayoutStyle& style, const TutorialText& body) {
+  WickNode text("TextArea", "txt_body");
+  text.properties.Numbers("MinSize", {0, 40 * style.unit}).Numbers("StretchFactor", {1}).Text("TestString", body.text);
+  if (!style.textStyle.empty()) text.properties.Path("TextStyle", style.textStyle);
+  if (style.textAreaFontHeight > 0)
+    text.properties.Numbers("FontHeightFactor", {style.textAreaFontHeight}).Enum("Alignment", 24, "Center");
+  WickNode node("VerticalContainer", body.name);
+  node.properties.Numbers("StretchFactor", {1});
+  node.children = {text.Bytes()};
+  return node.Bytes();
+}
+
+std::string TutorialBodiesFile(const PopUpLayoutStyle& style, const std::string& module,
+                               const std::vector<TutorialText>& bodies) {
+  std::vector<std::string> nodes;
+  for (const TutorialText& body : bodies) nodes.push_back(TutorialBodyNode(style, body));
+  return WickFile(nodes, module);
+}
+
+std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints) {
+  std::vector<std::string> nodes;
+  for (const TutorialText& hint : hints) {
+    // The hint's text on a strip of the panel at the top; the rest of the screen is the OK button
+    // (no face of its own), so the pointed button under it takes the player's tap through the hint.
+    WickNode strip("StackContainer", "mc_hint");
+    strip.properties.Numbers("MinSize", {style.panelWidth, 60 * style.unit}).Numbers("StretchFactor", {0});
+    strip.children = {Face("hint_face", style.panelSprite, style.panelColour).Bytes(),
+                      Label(style, "lbl_tutorial_hint", hint.text, 40).Bytes()};
+    WickNode column("VerticalContainer", "column");
+    column.children = {Row("hint_row", {strip.Bytes()}).Bytes(), Spring("VerticalSpring", "rest").Bytes()};
+    WickNode ok("ButtonContainer", "btn_ok");
+    ok.properties.Numbers("StretchFactor", {1});
+    WickNode root("StackContainer", hint.name);
+    root.children = {column.Bytes(), ok.Bytes()};
+    nodes.push_back(root.Bytes());
+  }
+  return WickFile(nodes, "tutorial");
+}
+
+std::string WinGameNode(const PopUpLayoutStyle& style, const std::string& title, const std::string& body) {
+  return PopUp(style, "win_game",
+               {Label(style, "caption", title, 40).Bytes(), TutorialBodyNode(style, {"body", body}),
+                Row("buttons", {Button(style, "btn_ok").Bytes()}).Bytes()})
+      .Bytes();
 }
 
 std::vector<std::string> RunPopUpNodes(const PopUpLayoutStyle& style, const std::string& countdownStyle) {

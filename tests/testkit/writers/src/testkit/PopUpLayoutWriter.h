@@ -6,7 +6,8 @@
 //                     nvs_optional and nvs_upgrade;
 //   "cloud_save":     cc_popup and conflict_popup_big ("main_body" with "body_remote" and
 //                     "body_local", each with the six labels and "btn_accept");
-//   "tutorial_popup": tutorial_ingame_hint and tutorial_ingame_booster_hint.
+//   "tutorial_popup": tutorial_ingame_hint, tutorial_ingame_booster_hint and the explanation pop-ups;
+//   "tutorial":       the team screen's tap hints.
 // Every pop-up covers the screen with its "bg_blocker" sensor and centres a panel of panelWidth x
 // panelHeight layout units holding the widgets the pop-ups bind by name ("caption", "message",
 // "mov_image", "btn_accept" and "btn_close" with "txt_label" and "txt_label2" in their "default",
@@ -67,7 +68,26 @@ struct MissionInfoLayout {
 // "mc_objective" with its seven labels and eight icon movies), and "mc_character_type" ("mc_icon"
 // and "mc_type" with their movie "m1", "txt_hint"); below it "btn_play" and "btn_close".
 std::string MissionInfoFile(const MissionInfoLayout& layout);
-std::string TutorialPopUpFile(const PopUpLayoutStyle& style);
+// A tutorial layout's name and the text it shows (a "$" key or plain text).
+struct TutorialText {
+  std::string name;
+  std::string text;
+};
+// "tutorial_popup": the two in-run hints, the explanation pop-ups "tutorial_popup" and
+// "tutorial_popup_big" (on a panel: "title_lbl", the body's holder "body_cnt" and "ok_btn") and the
+// bodies given.
+std::string TutorialPopUpFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& bodies = {});
+// An explanation's body: a container of the name holding the text area "txt_body".
+std::string TutorialBodyNode(const PopUpLayoutStyle& style, const TutorialText& body);
+// A module of bodies only ("tutorial_booster", "tutorial_character").
+std::string TutorialBodiesFile(const PopUpLayoutStyle& style, const std::string& module,
+                               const std::vector<TutorialText>& bodies);
+// "tutorial": the team screen's tap hints, each the hint's text ("lbl_tutorial_hint" on the strip
+// "mc_hint") at the top over "btn_ok", a faceless button over the whole screen.
+std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints);
+// The tutorial's win pop-up for "popups": "win_game", its title ("caption"), its body ("body" with
+// "txt_body") and "btn_ok".
+std::string WinGameNode(const PopUpLayoutStyle& style, const std::string& title, const std::string& body);
 // "achievements": the achievements screen "default": the grid "gc_achievements" in "main" with one
 // card "gc_item" (emblem "m_logo", "m_sparkles", "m_glow", the two titles, the body, the reward
 // rows "hc_ltr" and "hc_rtl" in "mc_reward_info", the progress panel "mc_progress" with

@@ -267,13 +267,21 @@ class Builder {
 std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vector<std::string>& extraChildren) {
   const Builder b(style);
   WickNode main = b.Stretched("HorizontalContainer", "main", {b.Side(true), b.Arc(), b.Side(false)});
-  WickNode bottom =
-      b.Sized("HorizontalContainer", "mc_bottom_row", 300, 30,
-              {b.Sized("StackContainer", "mc_info_btn", 80, 28,
-                       {b.Button("btn_mission_info", 80, 28, {{"txt_lbl", "$STR_MISSION_INFO"}})})
-                   .Bytes(),
-               b.Button("btn_char_info", 40, 28, {{"txt_lbl", "?"}}), b.Stretched("HorizontalSpring", "middle").Bytes(),
-               b.Button("btn_play", 90, 28, {{"txt_lbl", "$STR_PLAY"}})});
+  WickNode bottom = b.Sized(
+      "HorizontalContainer", "mc_bottom_row", 300, 30,
+      {b.Sized("StackContainer", "mc_info_btn", 80, 28,
+               {b.Button("btn_mission_info", 80, 28, {{"txt_lbl", "$STR_MISSION_INFO"}})})
+           .Bytes(),
+       b.Button("btn_char_info", 40, 28, {{"txt_lbl", "?"}}), b.Stretched("HorizontalSpring", "middle").Bytes()});
+  const std::string play = b.Button("btn_play", 90, 28, {{"txt_lbl", "$STR_PLAY"}});
+  const bool playApart = style.playStripPercent > 0;
+  if (!playApart) bottom.children.push_back(play);
+  // Over the whole scene, its margins leave the strip at the bottom, where the button sits at the
+  // right, centred across the strip.
+  WickNode playStrip =
+      b.Stretched("HorizontalContainer", "mc_play_btn", {b.Stretched("HorizontalSpring", "play_left").Bytes(), play});
+  playStrip.properties.Enum("MarginsUnitType", 1, "Percents")
+      .Numbers("Margins", {0, 0, 100 - style.playStripPercent, 0});
   WickNode column = b.Stretched("VerticalContainer", "layout",
                                 {b.Gap("VerticalSpring", "top_gap", 40).Bytes(), main.Bytes(), bottom.Bytes()});
   // Input blockers until the buddy-use tutorial: one sensor over the team, its slots and tabs. The
@@ -282,7 +290,9 @@ std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vect
       "VerticalContainer", "blockers",
       {b.Stretched("Sensor", "blocker_0").Bytes(), b.Sized("StackContainer", "blocker_gap", 1, 30).Bytes()});
   WickNode scene("StackContainer", "default");
-  scene.children = {column.Bytes(), b.InfoPopup(true), b.InfoPopup(false), blockers.Bytes()};
+  scene.children = {column.Bytes()};
+  if (playApart) scene.children.push_back(playStrip.Bytes());
+  for (std::string node : {b.InfoPopup(true), b.InfoPopup(false), blockers.Bytes()}) scene.children.push_back(node);
   for (const std::string& child : extraChildren) scene.children.push_back(child);
   return WickFile({scene.Bytes()}, "team_profile");
 }

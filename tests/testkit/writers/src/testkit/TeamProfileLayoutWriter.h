@@ -33,6 +33,10 @@ struct TeamProfileLayoutStyle {
   std::string passiveSprite;
   // The layout unit of the fixed sizes: 1 for a screen of about 1000 units across.
   double unit = 1;
+  // The play button's place: 0 keeps it at the end of the bottom row; above 0 it moves to
+  // "mc_play_btn", a direct child of the scene (where the tutorial's tap hint looks for it), at
+  // the right edge of a strip of this percentage of the screen's height at its bottom.
+  double playStripPercent = 0;
   // The duration of every slide, in seconds.
   double slideSeconds = 0.25;
 };

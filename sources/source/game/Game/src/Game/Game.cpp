@@ -148,8 +148,6 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   menuServices_ = std::make_unique<GameMenuServices>(*this);
   GS_TopBar::SetServices(menuServices_.get());
   OptionsHooks::Install(menuServices_.get());
-  // The tutorial manager serves the screens' tutorial hooks (start and skip of a chapter).
-  tutorial_ = std::make_unique<MgrTutorial>();
   frameTimer.targetFrameTime = kTargetFrameMicros;
   frameTimer.targetRate = kTargetRate;
   frameTimer.measuredRate = 0.0f;

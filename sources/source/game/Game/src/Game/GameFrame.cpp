@@ -13,6 +13,7 @@
 #include "Game/GameOnlineStep.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "tutorial/MgrTutorial.h"
 #include "Profile/AppTrackingManager.h"
 #include "Game/GameLoadingHooks.h"
 #include "GameComposition/ComposeGameServices.h"
@@ -392,6 +393,7 @@ void Game::Update() {
     if (screenGroup_) screenGroup_->Refresh();
     screenManager_->Update(scaledMs);
   }
+  if (tutorial_) tutorial_->Update(scaledMs);
   if (managersReady) ProcessLobbyGifts(*this);
 
   updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnLateUpdate(c.gameUs); });

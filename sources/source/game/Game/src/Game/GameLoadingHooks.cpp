@@ -6,6 +6,7 @@
 #include "Inbox/InboxMessages.h"
 #include "Sound/SoundMgr.h"
 #include "core/Log.h"
+#include "tutorial/MgrTutorial.h"
 
 std::int32_t GameLoadingHooks::MemoryWarningCountdown() { return game_.memoryWarningCounter; }
 
@@ -21,6 +22,8 @@ bool GameLoadingHooks::SoundEnabled() { return SoundMgr::Instance() != nullptr &
 
 void GameLoadingHooks::InitManagers() {
   if (InboxMessages* inbox = InboxMessages::Instance()) inbox->Load();
+  // The chapters not completed refresh themselves for the level being loaded.
+  if (MgrTutorial* tutorial = MgrTutorial::Instance()) tutorial->OnLevelInit();
 }
 
 void GameLoadingHooks::InitLegal() {

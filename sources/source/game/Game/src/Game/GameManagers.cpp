@@ -30,6 +30,9 @@
 #include "GameModes/MiniGamesManager.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "Game/Game.h"
+#include "GameComposition/LevelAssemblyService.h"
+#include "tutorial/MgrTutorial.h"
+#include "tutorial/TutorialScripts.h"
 #include "GameComposition/ComposeGameServices.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
@@ -415,6 +418,17 @@ void Game::InitManagers() {
   giftSave_ = std::make_unique<CCGiftSave>(services_->Screens(), services_->Time());
   giftSave_->Init();
   Created("CCGiftSave");
+  // The tutorial comes after the load: until then no chapter runs and the saves are not held. It
+  // reads its hint chapters from the design database and serves the level scripts' functions.
+  TutorialEnvironment tutorialEnvironment;
+  tutorialEnvironment.checkConnectivity = [this] { CheckConnectivityAndWarn(); };
+  tutorialEnvironment.saveAfterLessons = [this] {
+    if (profileManager_) profileManager_->SaveProgress(true, kiv::String("TUTORIAL"));
+  };
+  tutorialEnvironment.holdForHint = [this] { hintHold = true; };
+  tutorial_ = std::make_unique<MgrTutorial>(design.get(), std::move(tutorialEnvironment));
+  LevelAssemblyService::AddScriptInstaller(&RegisterTutorialScriptFunctions);
+  Created("MgrTutorial");
 
   // The standard profile's summary reads the roster and the buddies through the Game.
   StandardProfile::Progress progress;

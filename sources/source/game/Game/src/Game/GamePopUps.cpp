@@ -3,6 +3,8 @@
 #include "Game/Game.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunScreens.h"
+#include "GameStates/InLevelHooks.h"
+#include "tutorial/MgrTutorial.h"
 
 void GamePopUpServices::PrepareForExit() {
   game_.PrepareForExit();
@@ -21,10 +23,11 @@ void GamePopUpServices::ClearExitQuestion() { game_.exitQuestionOpen = false; }
 bool GamePopUpServices::ReleaseHintHold() {
   if (!game_.hintHold) return false;
   game_.hintHold = false;
+  SetLevelPause(false);
   if (game_.timeScaleTween.current != 1.0f || game_.timeScaleTween.target != 1.0f) game_.timeScaleTween.SetTarget(1.0f);
   return true;
 }
 
 void GamePopUpServices::HideTutorialPopUp() {
-  if (GameLevel* level = GameLevel::Current()) level->Screens().HideTutorialPopUp();
+  if (MgrTutorial* tutorial = MgrTutorial::Instance()) tutorial->HideTutorialPopUp();
 }

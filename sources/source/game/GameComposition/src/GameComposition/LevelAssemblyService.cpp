@@ -14,6 +14,16 @@
 #include "PreRender/PreRenderManager.h"
 #include "ScriptApi/ScriptApi.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+std::vector<LevelAssemblyService::ScriptInstaller>& Installers() {
+  static std::vector<LevelAssemblyService::ScriptInstaller> installers;
+  return installers;
+}
+}  // namespace
+
 std::unique_ptr<LevelManagerBase> LevelAssemblyService::MakeManager(LevelManagerSlot slot) {
   switch (slot) {
     case LevelManagerSlot::kMagnetManager:
@@ -52,4 +62,11 @@ std::unique_ptr<CollisionFilter> LevelAssemblyService::MakePairFilter(kiv::TypeI
 void LevelAssemblyService::RegisterScriptInterfaces(LuaVM& vm) {
   ScriptApi::RegisterCoreFunctions(vm);
   ScriptApi::RegisterGameFunctions(vm);
+  for (const ScriptInstaller installer : Installers()) installer(vm);
+}
+
+void LevelAssemblyService::AddScriptInstaller(ScriptInstaller installer) {
+  std::vector<ScriptInstaller>& installers = Installers();
+  if (installer && std::find(installers.begin(), installers.end(), installer) == installers.end())
+    installers.push_back(installer);
 }

@@ -10,6 +10,12 @@ class LevelAssemblyService : public LevelAssembly {
   // The pre-render manager outlives the menu level: a new one is made only while none exists.
   std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot slot) override;
   std::unique_ptr<CollisionFilter> MakePairFilter(kiv::TypeId buddyCloneType) override;
-  // The core functions first, then the game functions.
+  // The core functions first, then the game functions, then every added installer in the order
+  // added (a later registration of a name replaces the earlier one).
   void RegisterScriptInterfaces(LuaVM& vm) override;
+
+  // Libraries above the composition add their script functions here; an installer added twice
+  // runs once.
+  using ScriptInstaller = void (*)(LuaVM&);
+  static void AddScriptInstaller(ScriptInstaller installer);
 };

@@ -24,6 +24,7 @@
 #include "GameStates/StoryDialogMgr.h"
 #include "GameStates/PopUps/GS_PopUpSystem.h"
 #include "GameStates/PopUps/GS_PopUpTutorialStart.h"
+#include "GameStates/TutorialHooks.h"
 #include "GameStates/PopUps/PopUpServices.h"
 #include "GameStates/SensorWidgetSwipe.h"
 #include "GameStates/WidgetFind.h"
@@ -389,7 +390,7 @@ void GS_LevelSelect::Update(std::uint32_t ms) {
       OpenMissionIntro();
     }
     OpenSelectedDialog(kiv::String());
-    if (!Services().IsProcessingGifts()) ShowTutorialStartPopUp();
+    if (!Services().IsProcessingGifts()) TutorialHooks::Get().OfferBasicControls();
   }
   if (AchievementNotifier* notifier = AchievementNotifier::Instance()) notifier->CheckNewlyCompleted();
   ShowPendingRewards();
@@ -445,15 +446,6 @@ void GS_LevelSelect::OpenSelectedDialog(const kiv::String& rewardPack) {
        {screens->FindQueuedScreen(GS_StoryDialog::kStateId, 0), screens->FindScreen(GS_StoryDialog::kStateId, 0)})
     if (found && found->id == GS_StoryDialog::kStateId) return;
   QueueAnimated(std::make_shared<GS_StoryDialog>(dialogs->CurrentKey(), rewardPack));
-}
-
-void GS_LevelSelect::ShowTutorialStartPopUp() {
-  if (IsPopUpScreenShown(kTutorialStartKind) || Services().IsTutorialChapterRunning()) return;
-  if (IsChapterCompleted(kBasicControlsChapter)) return;
-  auto offer = std::make_shared<GS_PopUpTutorialStart>(kiv::String("$STR_TUTORIAL_START_TITLE"),
-                                                       kiv::String("$STR_TUTORIAL_START_BODY"),
-                                                       kiv::String(kBasicControlsChapter));
-  if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(offer, kTutorialStartPriority, kPopUpLayer);
 }
 
 // ---- navigation and refreshes

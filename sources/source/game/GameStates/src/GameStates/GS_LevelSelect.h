@@ -110,8 +110,6 @@ class GS_LevelSelect : public GS_TopBar {
   // The gacha rewards not yet shown: a reveal for each character card (the cards then leave the
   // pending list) and one summary of the others; nothing while a summary or a reveal is listed.
   void ShowPendingRewards();
-  // Offers the basic-controls tutorial unless it is offered already, a chapter runs or it is done.
-  void ShowTutorialStartPopUp();
 
   // The tilt step of the frame (dt in milliseconds).
   void TiltStep(std::uint32_t dt);
@@ -151,6 +149,8 @@ class GS_LevelSelect : public GS_TopBar {
   bool refreshRequest = false;
   bool guiVisible = true;
   bool missionIntroRequest = false;
+  // Set by the tutorial when the basic-controls chapter was skipped while this screen was on top.
+  bool tutorialEnded = false;
   bool authorisationAsked = false;
 
   // Tilt.

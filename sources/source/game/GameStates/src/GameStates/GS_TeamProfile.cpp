@@ -1207,7 +1207,7 @@ void GS_TeamProfile::OnCharacterInfo() {
   if (ChapterRunning() || !carousel.coverFlow) return;
   const std::int32_t centred = carousel.coverFlow->GetCenteredItem();
   if (centred < 0) return;
-  TutorialHooks::Get().StartCharacterLevelUpChapter(centred % CharactersManager::kCharacterCount);
+  TutorialHooks::Get().ShowCharacterInfoChapter(centred % CharactersManager::kCharacterCount);
 }
 
 // ---- booster slots and cards

@@ -18,6 +18,7 @@ class AbsentTutorialHooks final : public TutorialHooks {
     return kiv::String();
   }
   void CompleteChapter(const kiv::String& chapter, bool) override { Absent("complete", chapter); }
+  void OfferBasicControls() override { Absent("offer", kiv::String("Basic_Controls_Save")); }
 
  private:
   void Absent(const char* what, const kiv::String& chapter) const {
@@ -38,10 +39,12 @@ void TutorialHooks::StartBoosterChapter(std::int32_t kind) {
   StartChapter(kiv::SafeFormat("Booster_Type_Save_%s", kNames[kind]));
 }
 
-void TutorialHooks::StartCharacterLevelUpChapter(std::int32_t character) {
+void TutorialHooks::ShowCharacterInfoChapter(std::int32_t character) {
   if (character < 0 || character >= CharactersManager::kCharacterCount || !CurrentChapter().IsEmpty()) return;
   StartChapter(kiv::SafeFormat("Character_Type_Save_%s", CharactersManager::GetCharacterName(character).CStr()));
 }
+
+void TutorialHooks::OfferBasicControls() {}
 
 void TutorialHooks::Install(TutorialHooks* hooks) { g_hooks = hooks; }
 

@@ -17,8 +17,11 @@ class TutorialHooks {
   // The chapter "Booster_Type_Save_" and the kind's name (Magnet, Spring, Invincible, TimeFreeze),
   // unless a chapter runs or the kind is above 3.
   virtual void StartBoosterChapter(std::int32_t kind);
-  // The chapter "Character_Type_Save_" and the character's name (0 to 8), unless a chapter runs.
-  virtual void StartCharacterLevelUpChapter(std::int32_t character);
+  // The chapter "Character_Type_Save_" and the character's name (0 to 8), shown again even when
+  // completed, unless a chapter runs.
+  virtual void ShowCharacterInfoChapter(std::int32_t character);
+  // Offers the basic-controls chapter through the tutorial-start pop-up (the level select asks).
+  virtual void OfferBasicControls();
   // The running chapter's name; empty while none runs.
   virtual kiv::String CurrentChapter() const = 0;
   // Records the chapter as completed in the profile; the running chapter of that name ends (shown:

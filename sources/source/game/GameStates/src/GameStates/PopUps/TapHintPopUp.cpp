@@ -55,3 +55,8 @@ void TapHintPopUp::ReleaseWidgets() {
   hintLabel_.reset();
   tapHint_.reset();
 }
+
+void TapHintPopUp::SetHintText(const kiv::String& text) {
+  hintText_ = text;
+  if (hintLabel_) hintLabel_->SetText(text);
+}

@@ -37,6 +37,8 @@ class TapHintPopUp : public GS_PopUp {
   void OnTap();
   // Drops the scene, the root, the label and the hint widget.
   void ReleaseWidgets();
+  // The hint's text, shown at once when the label is bound.
+  void SetHintText(const kiv::String& text);
 
   const std::shared_ptr<WidgetContainer>& TapHintWidget() const { return tapHint_; }
   bool BoosterMode() const { return boosterMode_ != 0; }
