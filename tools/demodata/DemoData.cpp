@@ -1188,8 +1188,8 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
 // CRM configuration's initial values (a server-time check every 5 minutes), one reward pack and one
 // reward pool.
 // The level data: locations "mvl" and "dnw" (6 stars to unlock: more than mission 1 gives, so the demo road stays on
-// the map of "mvl"); the tutorial mission 0; missions 1 to 3 in "mvl" (mission 1 the demo level, with its chunks as its
-// sequence; 2 after 1; 3 a boss with one attack pattern, after 2) and mission 4 in "dnw".
+// the map of "mvl"); the tutorial mission 0 on the demo level's chunks; missions 1 to 3 in "mvl" (mission 1 the demo
+// level, with its chunks as its sequence; 2 after 1; 3 a boss with one attack pattern, after 2) and mission 4 in "dnw".
 const std::string& DemoLevelData() {
   static const std::string text = [] {
     static const char* const kKinds[] = {"Finite", "Looped", "Infinite", "Boss", "Tutorial"};
@@ -1205,7 +1205,7 @@ const std::string& DemoLevelData() {
         .Sequence("demo_boss", {"chunkStart", "chunkRings", "chunkStart"})
         .Sequence("demo_boss_BR", {"chunkStart", "chunkGap"})
         .Level({{"index", "0"},
-                {"name", "tutorial"},
+                {"name", "demo"},
                 {"location", "mvl"},
                 {"type", "Tutorial"},
                 {"reward_pack", "demo_mission_0"}})
