@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const host::ScriptedEvent& e : file.events) {
     fuzz::Check(e.frame >= last && e.frame <= host::EventsFile::kMaxFrame);
     last = e.frame;
-    fuzz::Check(e.kind <= host::ScriptedEventKind::kTouch);
+    fuzz::Check(e.kind <= host::ScriptedEventKind::kBack);
     if (e.kind == host::ScriptedEventKind::kTouch) {
       fuzz::Check(std::isfinite(e.touch.x) && std::isfinite(e.touch.y));
       fuzz::Check(std::fabs(e.touch.x) <= host::EventsFile::kMaxCoordinate);
