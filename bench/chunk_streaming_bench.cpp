@@ -138,7 +138,10 @@ class HandCourse {
   int next_ = 0;
 };
 
-void BM_PlainLoop(benchmark::State& state) {
+// The hand-made course moved on by the runner's step each frame, alone or inside the level's frames
+// (the level's runner stays at 0: its streamer builds its first chunks and then rests, while the
+// hand-made course moves on). The streamer's first chunk stays; the course is built beside it.
+void RunHandCourse(benchmark::State& state, bool inLevelFrames) {
   for (auto _ : state) {
     state.PauseTiming();
     auto stage = std::make_unique<Stage>();
@@ -146,13 +149,13 @@ void BM_PlainLoop(benchmark::State& state) {
       state.SkipWithError("the course did not load");
       return;
     }
-    // The streamer's first chunk stays; the plain loop builds its own course beside it.
     auto course = std::make_unique<HandCourse>(stage->harness);
     float runner = 0.0f;
     state.ResumeTiming();
     for (int frame = 0; frame < kFrames; ++frame) {
       runner += kStep;
       course->Step(runner);
+      if (inLevelFrames) stage->harness.Frame();
     }
     state.PauseTiming();
     if (!course->WentBy()) {
@@ -166,35 +169,8 @@ void BM_PlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-void BM_HandInLevelFrames(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto stage = std::make_unique<Stage>();
-    if (!stage->loaded) {
-      state.SkipWithError("the course did not load");
-      return;
-    }
-    auto course = std::make_unique<HandCourse>(stage->harness);
-    float runner = 0.0f;
-    state.ResumeTiming();
-    // The level's runner stays at 0: its streamer builds its first chunks and then rests, while the
-    // hand-made course moves on.
-    for (int frame = 0; frame < kFrames; ++frame) {
-      runner += kStep;
-      course->Step(runner);
-      stage->harness.Frame();
-    }
-    state.PauseTiming();
-    if (!course->WentBy()) {
-      state.SkipWithError("the hand-made course did not go by");
-      return;
-    }
-    course.reset();
-    stage.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kFrames);
-}
+void BM_PlainLoop(benchmark::State& state) { RunHandCourse(state, false); }
+void BM_HandInLevelFrames(benchmark::State& state) { RunHandCourse(state, true); }
 
 }  // namespace
 

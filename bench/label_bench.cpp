@@ -123,21 +123,18 @@ struct QuadRecorder : kiv::TextPainter {
   void Flush() override {}
 };
 
-void Labels_CachedQuads(benchmark::State& state) {
-  if (!testkit::MountedFonts::Installed()) {
-    state.SkipWithError("the DejaVu fonts are not installed");
-    return;
-  }
-  Screen screen;
-  // Each label's quads about its text origin, and where that origin lies on the screen.
-  struct Cached {
-    float x, y;
-    std::vector<kiv::video::PainterVertex> vertices;
-  };
-  std::vector<Cached> cached;
+// Each label's quads about its text origin, and where that origin lies on the screen, as a frame
+// that changes nothing could keep them; quads counts them.
+struct CachedLabel {
+  float x, y;
+  std::vector<kiv::video::PainterVertex> vertices;
+};
+
+std::vector<CachedLabel> CacheLabelQuads(Screen& screen, std::size_t& quads) {
+  std::vector<CachedLabel> cached;
   kiv::TextRenderer renderer;
   renderer.style = screen.style.MakeRenderParams(kHeight);
-  std::size_t quads = 0;
+  quads = 0;
   for (const auto& label : screen.labels) {
     QuadRecorder recorder;
     renderer.DrawLayout(recorder, label->GetRuns(), 0, 0, LabelWidget::AlignLeft | LabelWidget::AlignVCenter);
@@ -145,6 +142,17 @@ void Labels_CachedQuads(benchmark::State& state) {
     quads += recorder.vertices.size() / 4;
     cached.push_back({at.x * kPixelScale, (at.y + kHeight / 2) * kPixelScale, std::move(recorder.vertices)});
   }
+  return cached;
+}
+
+void Labels_CachedQuads(benchmark::State& state) {
+  if (!testkit::MountedFonts::Installed()) {
+    state.SkipWithError("the DejaVu fonts are not installed");
+    return;
+  }
+  Screen screen;
+  std::size_t quads = 0;
+  const std::vector<CachedLabel> cached = CacheLabelQuads(screen, quads);
   if (quads == 0) {
     state.SkipWithError("no quads were recorded");
     return;
@@ -152,7 +160,7 @@ void Labels_CachedQuads(benchmark::State& state) {
   std::vector<kiv::video::PainterVertex> frame(4 * quads);
   for (auto _ : state) {
     kiv::video::PainterVertex* out = frame.data();
-    for (const Cached& label : cached) {
+    for (const CachedLabel& label : cached) {
       for (const kiv::video::PainterVertex& v : label.vertices)
         *out++ = kiv::video::PainterVertex{v.x + label.x, v.y + label.y, v.z, v.u, v.v, v.colour, v.flags};
     }
@@ -174,21 +182,8 @@ void Labels_CachedQuadsToGeometry(benchmark::State& state) {
     return;
   }
   Screen screen;
-  struct Cached {
-    float x, y;
-    std::vector<kiv::video::PainterVertex> vertices;
-  };
-  std::vector<Cached> cached;
-  kiv::TextRenderer renderer;
-  renderer.style = screen.style.MakeRenderParams(kHeight);
   std::size_t quads = 0;
-  for (const auto& label : screen.labels) {
-    QuadRecorder recorder;
-    renderer.DrawLayout(recorder, label->GetRuns(), 0, 0, LabelWidget::AlignLeft | LabelWidget::AlignVCenter);
-    const Vec2 at = label->GetGlobalPosition();
-    quads += recorder.vertices.size() / 4;
-    cached.push_back({at.x * kPixelScale, (at.y + kHeight / 2) * kPixelScale, std::move(recorder.vertices)});
-  }
+  const std::vector<CachedLabel> cached = CacheLabelQuads(screen, quads);
   if (quads == 0) {
     state.SkipWithError("no quads were recorded");
     return;
@@ -203,7 +198,7 @@ void Labels_CachedQuadsToGeometry(benchmark::State& state) {
     GeometryVertex* out = vertices.data();
     std::uint16_t* index = indices.data();
     std::uint32_t inRun = 0;
-    for (const Cached& label : cached) {
+    for (const CachedLabel& label : cached) {
       for (std::size_t k = 0; k < label.vertices.size(); k += 4) {
         for (std::size_t c = 0; c < 4; ++c) {
           const kiv::video::PainterVertex& v = label.vertices[k + c];
