@@ -36,6 +36,24 @@ clean_log() {  # label log
   [ -z "$bad" ] || fail "$1: the log has warnings:"$'\n'"$bad"
 }
 
+# Each line's first place after the previous one's: every screen logs one line when entered.
+# A missing line fails with its text and the log's tail (awk reads the file itself: no pipe whose
+# failed search or broken pipe could end the script through pipefail before the message).
+in_order() {  # label log line...
+  local label=$1 log=$2 at=0 line next
+  shift 2
+  for line in "$@"; do
+    # The text through the environment: awk's -v would read its backslashes as escapes.
+    next=$(text=$line awk -v from="$at" 'NR > from && index($0, ENVIRON["text"]) { print NR; exit }' "$log")
+    if [ -z "$next" ]; then
+      echo "FAIL: $label: '$line' is not logged after line $at; the log ends:" >&2
+      tail -n 40 "$log" >&2 || true
+      exit 1
+    fi
+    at=$next
+  done
+}
+
 check_run() {  # label data-folder expected-PHD-lines
   local log=$work/$1.log
   # Started in $work with a relative PNG name: the frame is written there, not in the data folder.
@@ -150,16 +168,6 @@ tap() {  # frame x y: a touch and its release two frames later
 } >"$work/road.events"
 "$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 2400 --size 640x360 --events "$work/road.events" \
   --png "$work/road.png" >"$work/road.log" 2>&1 || run_failed "road" $? "$work/road.log"
-# Each line's first place after the previous one's: every screen logs one line when entered.
-in_order() {  # label log line...
-  local label=$1 log=$2 at=0 line next
-  shift 2
-  for line in "$@"; do
-    next=$(tail -n "+$((at + 1))" "$log" | grep -nF -- "$line" | head -n 1 | cut -d: -f1)
-    [ -n "$next" ] || fail "$label: '$line' is not logged after line $at"
-    at=$((at + next))
-  done
-}
 in_order road "$work/road.log" "[GS_SplashLoader] shows" "[ProfileManager] loaded: 0 stars, 500 soft currency" \
   "[GS_LanguageSelectionScreen]" "[GS_Splash]" "[GS_Loading] 16 steps for 'menu.bmirel'" \
   "[GS_Loading] the scene 'menu.bmirel' is loaded" "[GS_MainMenu]" \
