@@ -200,6 +200,44 @@ several_colours "$work/road.png" || fail "road: the last PNG is one colour"
 [ "$(count "[GS_PopUpPrivacy]" "$work/again.log")" = 0 ] || fail "again: the privacy notice showed again"
 [ "$(count "[GS_PopUpTutorialStart]" "$work/again.log")" = 0 ] || fail "again: the tutorial offer showed again"
 clean_log again "$work/again.log"
+# The tutorial road on fresh documents: the privacy notice's accept, then the tutorial offer's play
+# button (255,325) starts the chapter "Basic_Controls_Save", which loads the tutorial mission (mission
+# 0, on the demo course); taps jump the two enemies and launch from the jump panel, the finish line
+# ends the run, the fade brings the tutorial's closing message (the chapter is completed) and its OK
+# button loads the menu. There the level select's buttons work: mission 1's pop-up opens, its play
+# button the team screen, where the chapter "SaveTeamProfilePlay" starts; its hint takes the tap and
+# presses the play button, which completes the chapter and loads the mission's level. (The team
+# screen's other chapters wait for missions 2 to 4.)
+{
+  tap 62 320 231; tap 100 255 325; tap 482 320 180; tap 607 320 180; tap 1007 320 180; tap 1800 320 325
+  tap 1900 163 205; tap 1940 284 332; tap 2000 615 352
+} >"$work/tutorial.events"
+"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 2030 --size 640x360 \
+  --events "$work/tutorial.events" >"$work/tutorial.log" 2>&1 || run_failed "tutorial" $? "$work/tutorial.log"
+in_order tutorial "$work/tutorial.log" "[ProfileManager] loaded: 0 stars, 500 soft currency, completed chapters: []" \
+  "[Game] managers ready" "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "[GS_PopUpPrivacy]" \
+  "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows" \
+  "[MgrTutorial] the chapter 'Basic_Controls_Save' starts" "[GS_Loading] the scene 'mvl.bmirel' is loaded" \
+  "[GS_GamePlay] the run starts" "[GS_Countdown] tick 1" "[GameModeNormalSP] the run ends: the finish line is crossed" \
+  "[MgrTutorial] the chapter 'Basic_Controls_Save' is completed" "[GS_Loading] the scene 'menu.bmirel' is loaded" \
+  "[GS_LevelSelect] the level select opens over screen 4" "[GS_PopUpMissionInfo] mission 1's pop-up opens" \
+  "[GS_PopUpMissionInfo] play mission 1: the team screen opens" "[GS_TeamProfile] the team screen opens" \
+  "[MgrTutorial] the chapter 'SaveTeamProfilePlay' starts" "[GS_TeamProfile] start the mission: 'mvl.bmirel'" \
+  "[MgrTutorial] the chapter 'SaveTeamProfilePlay' is completed"
+[ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/tutorial.log")" = 0 ] ||
+  fail "tutorial: the basic-controls chapter was skipped"
+[ "$(count "[AbilityDie]" "$work/tutorial.log")" = 0 ] || fail "tutorial: the runner died"
+[ "$(count "[Host] 2030 frames run" "$work/tutorial.log")" = 1 ] || fail "tutorial: the frames did not all run"
+clean_log tutorial "$work/tutorial.log"
+# The same documents again: both chapters are read as completed, and nothing is offered.
+"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 120 --size 640x360 \
+  >"$work/tutorial-again.log" 2>&1 || run_failed "tutorial-again" $? "$work/tutorial-again.log"
+[ "$(count "[ProfileManager] loaded: 0 stars, 500 soft currency, completed chapters: [Basic_Controls_Save, SaveTeamProfilePlay]" \
+  "$work/tutorial-again.log")" = 1 ] || fail "tutorial-again: the profile did not keep the completed chapters"
+[ "$(count "[GS_PopUpPrivacy]" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: the privacy notice showed again"
+[ "$(count "[GS_PopUpTutorialStart]" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: the tutorial offer showed again"
+[ "$(count "[MgrTutorial] the chapter" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: a chapter started again"
+clean_log tutorial-again "$work/tutorial-again.log"
 # The demo level named on the command line, played for 180 frames with a touch at frame 120: the
 # start-up screens lead to the demo level, and the last frame shows a world made of many colours, none of which
 # covers half of the frame (not the splash's black and white, nor one flat colour).
