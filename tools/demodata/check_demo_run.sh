@@ -8,9 +8,12 @@
 # second start on the same documents that keeps the progress; and the demo level named on the command
 # line: the start of play, the pause menu and the resume countdown, the whole course won at its finish
 # line, and a run that dies, declines the revive offer and leads through the result screen to the
-# level select. Every run's log is free
+# level select. The tutorial's road: the basic-controls chapter accepted on fresh documents, played
+# on the demo course and completed, the level select's mission pop-up, the team screen's play chapter,
+# and a second start that reads both chapters and offers nothing. The trackers' events: the inventory
+# status as the managers get ready and the single mission when a run ends. Every run's log is free
 # of warnings and errors (the game being offline is said in information lines) and of parameters the
-# data lacks.
+# data lacks; a check of lines in order names the missing one and shows the log's tail.
 set -euo pipefail
 brevane=$(realpath "$1")
 demo=$(realpath "$2")
@@ -188,6 +191,19 @@ gained=$(sed -n 's/.*\[GS_LevelSelect\] the level select opens over screen 4, \(
 [ "$(count "[AbilityDie]" "$work/road.log")" = 0 ] || fail "road: the runner died"
 [ "$(count "[Host] 2400 frames run" "$work/road.log")" = 1 ] || fail "road: the frames did not all run"
 clean_log road "$work/road.log"
+# The trackers' events: the inventory status once as the managers get ready, the single mission once
+# when the run ends, before the result screen.
+tracked() {  # label log event-id...
+  local label=$1 log=$2 id
+  shift 2
+  for id in "$@"; do
+    [ "$(count "[AppTrackingManager][N] Add event: $id " "$log")" = 1 ] || fail "$label: event $id is not queued once"
+  done
+}
+tracked road "$work/road.log" 51904 51906
+in_order road "$work/road.log" "[AppTrackingManager][N] Add event: 51904 " "[Game] managers ready" \
+  "[GameModeNormalSP] the run ends: the finish line is crossed" "[AppTrackingManager][N] Add event: 51906 " \
+  "[GS_ResultScreen] mission 1: success"
 several_colours "$work/road.png" || fail "road: the last PNG is one colour"
 # The same documents again: the profile's load reads the run's stars, balance, skipped and completed chapters,
 # and the level select opens with neither the privacy notice nor the tutorial offer.
@@ -322,5 +338,9 @@ in_order dies "$work/dies.log" "[GS_Loading] the scene 'demo.bmirel' is loaded" 
   "[GS_Loading] the scene 'menu.bmirel' is loaded" "[GS_LevelSelect] the level select opens over screen 4"
 [ "$(count "[Host] 1150 frames run" "$work/dies.log")" = 1 ] || fail "dies: the frames did not all run"
 clean_log dies "$work/dies.log"
+tracked dies "$work/dies.log" 51904 51906
+in_order dies "$work/dies.log" "[AppTrackingManager][N] Add event: 51904 " "[Game] managers ready" \
+  "[GameModeNormalSP] the run ends: the runner died" "[AppTrackingManager][N] Add event: 51906 " \
+  "[GS_ResultScreen] mission 1: failure"
 several_colours "$work/dies.png" || fail "dies: the last PNG is one colour"
 echo "demo runs: ok"
