@@ -596,7 +596,7 @@ TEST_F(GameManagersTest, ASecondGameOverTheSameFoldersReadsTheFirstOnesProfile) 
   game.InitManagers();
   ProfileManager& profiles = *ProfileManager::Instance();
   EXPECT_EQ(profiles.GetLocalSettings()->numLaunches, 2);
-  EXPECT_EQ(profiles.GetProfile()->completedTutorialChapters,
+  EXPECT_EQ(profiles.GetProfile()->CompletedTutorialChapters(),
             std::vector<kiv::String>{kiv::String("Basic_Controls_Save")});
   EXPECT_EQ(profiles.GetCloudSaveDate(), 1767312000);
   game.Shutdown();
@@ -848,13 +848,13 @@ TEST_F(GameManagersTest, ThreeYesesToTheEraseQuestionsResetTheSaveOnTheNextFrame
   game.Update();
   EXPECT_FALSE(game.saveResetPending);
   EXPECT_EQ(currencies.GetAmount(CurrencyManager::kSoftCurrency), freshBalance);
-  EXPECT_TRUE(profile.completedTutorialChapters.empty());
+  EXPECT_TRUE(profile.CompletedTutorialChapters().empty());
   EXPECT_EQ(profile.totalPlayTime, 0u);
   // What is on disk is the fresh profile too.
   ProfileManager reread;
   reread.Load(nullptr);
   EXPECT_EQ(reread.GetProfile()->Currencies().GetAmount(CurrencyManager::kSoftCurrency), freshBalance);
-  EXPECT_TRUE(reread.GetProfile()->completedTutorialChapters.empty());
+  EXPECT_TRUE(reread.GetProfile()->CompletedTutorialChapters().empty());
   game.Shutdown();
 }
 

@@ -163,6 +163,40 @@ TEST_F(TutorialTest, TheFirstRegisteredTrueTriggerStartsAndEndsAreTimedByFrames)
   EXPECT_EQ(second->steps[0]->state, TutorialStep::kWaiting);
 }
 
+// The walk skips the chapters the profile lists as completed, whatever changed the list since the
+// last frame: a single completion, a load that replaces the list, a reset, or another profile.
+TEST_F(TutorialTest, TheWalkFollowsEveryChangeOfTheCompletedChapters) {
+  const auto jump = Chapter("Save_jump");
+  jump->trigger = [] { return true; };
+  PlayerProfile& profile = *profiles_.GetProfile();
+  const auto frame = [this] {
+    tutorial_->Update(16);
+    const bool started = tutorial_->Current() != nullptr;
+    if (started) tutorial_->SkipChapter(tutorial_->Current()->saveKey, 0);  // records it
+    return started;
+  };
+  profile.SetTutorialChapterCompleted(kiv::String("SAVE_JUMP"), true);
+  EXPECT_FALSE(frame());
+  profile.SetTutorialChapterCompleted(kiv::String("Save_jump"), false);
+  EXPECT_TRUE(frame()) << "taken out again";
+  EXPECT_FALSE(frame()) << "the skip recorded it";
+  profile.SetCompletedTutorialChapters({kiv::String("Basic_Controls_Save")});  // as a load does
+  EXPECT_TRUE(frame());
+  profile.SetCompletedTutorialChapters({kiv::String("save_jump")});
+  EXPECT_FALSE(frame());
+  profile.Reset();
+  EXPECT_TRUE(frame());
+  {
+    // Another profile manager (a restart) with the chapter completed in its own profile.
+    ProfileManager other;
+    other.GetProfile()->SetTutorialChapterCompleted(kiv::String("Save_jump"), true);
+    ASSERT_EQ(ProfileManager::Instance(), &other);
+    EXPECT_FALSE(frame());
+    other.GetProfile()->SetTutorialChapterCompleted(kiv::String("Save_jump"), false);
+    EXPECT_TRUE(frame());
+  }
+}
+
 TEST_F(TutorialTest, StartByNameIsRefusedWhileOneRunsOrWhenCompleted) {
   tutorial_->StartGimmickChapter(kiv::String("spring"));
   ASSERT_EQ(tutorial_->Current(), Chapter("Save_spring"));
@@ -294,7 +328,7 @@ TEST_F(TutorialTest, TheBoosterHintShowsOncePerSaveAndIsRecordedWithoutItsPopUp)
   tutorial_->HideTutorialPopUp();
   tutorial_->ShowBoosterTutorialPopUp(kiv::String("Tap!"), 0, 0.25f);
   EXPECT_EQ(tutorial_->ShownHint(), nullptr) << "once per save";
-  EXPECT_EQ(profiles_.GetProfile()->completedTutorialChapters.size(), 1u);
+  EXPECT_EQ(profiles_.GetProfile()->CompletedTutorialChapters().size(), 1u);
   // The game-play hint needs a running chapter.
   tutorial_->ShowTutorialPopUp(kiv::String("jump"));
   EXPECT_EQ(tutorial_->ShownHint(), nullptr);
