@@ -71,6 +71,7 @@ ROWS = [
      "real_time", 1.1),
     (5, "save game", "save_game_bench", "SaveGameLibraryWriteAndRead", "PlainCipherFileRoundTrip", "real_time", 1.1),
     (6, "inbox store", "inbox_store_bench", "BM_InboxStoreSaveAndLoad", "BM_PlainSameSteps", "real_time", 1.1),
+    (6, "about page", "about_page_bench", "About/Page1000", "About/Joined1000", "real_time", 1.1),
     (6, "character update (floor)", "character_update_bench", "CharacterUpdate/Character", "CharacterUpdate/PlainGhost",
      "real_time", None),
     (6, "demo level (floor)", "demo_level_bench", "DemoLevel/Run3600Frames", "DemoLevel/WorldStepOnly", "real_time",
