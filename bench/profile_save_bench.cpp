@@ -46,7 +46,7 @@ class Folder {
 void Fill(ProfileManager& profiles) {
   PlayerProfile& p = *profiles.GetProfile();
   for (int i = 0; i < 40; ++i) {
-    p.completedTutorialChapters.emplace_back(kiv::String::Format("Chapter_%d_Save", i));
+    p.SetTutorialChapterCompleted(kiv::String::Format("Chapter_%d_Save", i), true);
     p.achievements.emplace_back(kiv::String::Format("achievement_%d", i), i % 3 == 0);
     p.gameItemsPurchased.emplace_back(kiv::String::Format("Booster_%d", i));
     p.participatedTournamentEvents.emplace_back(kiv::String::Format("tle_%d", i));

@@ -71,6 +71,8 @@ ROWS = [
      "real_time", 1.1),
     (5, "save game", "save_game_bench", "SaveGameLibraryWriteAndRead", "PlainCipherFileRoundTrip", "real_time", 1.1),
     (6, "inbox store", "inbox_store_bench", "BM_InboxStoreSaveAndLoad", "BM_PlainSameSteps", "real_time", 1.1),
+    (6, "tutorial frame", "tutorial_update_bench", "BM_ManagerUpdate", "BM_PlainTriggers", "real_time", 1.5),
+    (6, "about page", "about_page_bench", "About/Page1000", "About/Joined1000", "real_time", 1.1),
     (6, "character update (floor)", "character_update_bench", "CharacterUpdate/Character", "CharacterUpdate/PlainGhost",
      "real_time", None),
     (6, "demo level (floor)", "demo_level_bench", "DemoLevel/Run3600Frames", "DemoLevel/WorldStepOnly", "real_time",
@@ -81,6 +83,8 @@ ROWS = [
      "real_time", None),
     (6, "online step (floor)", "online_step_bench", "BM_OnlineStep", "BM_PlainFiveCalls", "real_time", None),
     (6, "auth token (floor)", "auth_token_bench", "BM_AuthorizeFromTheStore", "BM_MapUnderMutex", "real_time", None),
+    (6, "screen visits (floor)", "screen_visits_bench", "BM_ScreenChangesThroughTheHub/100000",
+     "BM_SameRowsThroughAddEvent/100000", "real_time", None),
 ]
 
 

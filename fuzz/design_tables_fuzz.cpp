@@ -1,7 +1,9 @@
 // The readers of the game design database's tables ("vexildb"): the character roster's
 // "MainCharacters", the consumables table's "Boosters", the buddies manager's "BuddyAbility" and the
 // achievements' "Achievements"; the rewards database ("vexilrewards") with the achievements' rewards
-// linked from its packs; and the mission manager's reader of the level data document ("leveldata").
+// linked from its packs; the mission manager's reader of the level data document ("leveldata"); the
+// tutorial's chapters from the design database's "Tutorial" element, started and run a few frames;
+// and the options' help sections from its "help" node.
 // The input is a
 // document as the game reads it; each reader runs on it afresh and whatever the document holds, the tables keep their
 // invariants and a save and load of their profile records gives back what was saved.
@@ -24,9 +26,12 @@
 #include "Buddies/BuddyType.h"
 #include "Characters/CharactersManager.h"
 #include "GameLevel/RunScreens.h"
+#include "GameStates/OptionsPages.h"
 #include "Rewards/RewardsManager.h"
 #include "Profile/MissionManager.h"
 #include "fuzz_check.h"
+#include "tutorial/MgrTutorial.h"
+#include "tutorial/TutorialChapter.h"
 #include "mirel/RecordDB.h"
 
 namespace {
@@ -174,9 +179,52 @@ void ReadLevelData(const pugi::xml_document& document) {
   fuzz::Check(again.GetTotalStars() == missions.GetTotalStars());
 }
 
+// The tutorial's chapters: the fixed ones, one per "chapter" element of "Tutorial" in document order
+// (its class by the "type", its save key "Save_" and its id, its title "$" and the text) and the
+// win-game chapter; each design chapter started by name and run a few frames ends or runs alone.
+void ReadTutorial(const pugi::xml_document& document) {
+  std::size_t elements = 0;
+  for ([[maybe_unused]] const pugi::xml_node record : document.document_element().child("Tutorial").children("chapter"))
+    ++elements;
+  constexpr std::size_t kFixed = 4 + 9 + 1 + 4 + 1;
+  MgrTutorial tutorial(&document);
+  const auto& chapters = tutorial.Chapters();
+  fuzz::Check(chapters.size() == kFixed + elements + 1);
+  for (std::size_t i = kFixed; i < kFixed + elements; ++i) {
+    const TutorialChapter& chapter = *chapters[i];
+    fuzz::Check(chapter.saveKey == kiv::String::PrependCStr("Save_", chapter.id));
+    const auto* hint = kiv::Cast<ChapterGamePlayHint>(&chapter);
+    const auto* gimmick = kiv::Cast<ChapterGimmickHint>(&chapter);
+    fuzz::Check((hint != nullptr) != (gimmick != nullptr));
+    const kiv::String& title = hint ? hint->title : gimmick->title;
+    fuzz::Check(title.Length() >= 1 && title.CStr()[0] == '$');
+    fuzz::Check(chapter.steps.size() == 1);
+  }
+  for (std::size_t i = kFixed; i < kFixed + elements && i < kFixed + 4; ++i) {
+    tutorial.StartChapter(chapters[i]->saveKey);
+    for (int frame = 0; frame < 3; ++frame) tutorial.Update(400);
+    if (const std::shared_ptr<TutorialChapter> running = tutorial.Current()) tutorial.SkipChapter(running->saveKey, 0);
+    fuzz::Check(tutorial.Current() == nullptr);
+  }
+}
+
+// The options' help: one section per "section" of "help" (top-level or under the root), each
+// titled "$" and its title.
+void ReadHelp(const pugi::xml_document& document) {
+  pugi::xml_node help = document.child("help");
+  if (!help) help = document.document_element().child("help");
+  std::size_t expected = 0;
+  for (pugi::xml_node section = help.child("section"); section; section = section.next_sibling("section")) ++expected;
+  const std::vector<HelpSection> sections = HelpTab::ReadSections(document);
+  fuzz::Check(sections.size() == expected);
+  for (const HelpSection& section : sections)
+    fuzz::Check(section.title.Length() >= 1 && section.title.CStr()[0] == '$');
+}
+
 using Reader = void (*)(const pugi::xml_document& document);
-constexpr Reader kReaders[] = {&ReadRoster, &ReadBoosters, &ReadBuddyAbilities, &ReadRewardsAndAchievements,
-                               &ReadLevelData};
+constexpr Reader kReaders[] = {
+    &ReadRoster,   &ReadBoosters, &ReadBuddyAbilities, &ReadRewardsAndAchievements, &ReadLevelData,
+    &ReadTutorial, &ReadHelp};
 
 }  // namespace
 

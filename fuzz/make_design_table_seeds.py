@@ -6,7 +6,9 @@ the buddies' "BuddyAbility", the achievements' "Achievements" and the rewards da
 at its top), with unknown names, teams, types, activations, level parameter types, achievement
 kinds, reward types, logics, amounts and ratios among them; and level data documents ("LevelData")
 with locations, bosses, sequences and story missions, sections out of order, refused codes and
-kinds, a predecessor cycle and a fourth star goal."""
+kinds, a predecessor cycle and a fourth star goal; the design database's "Tutorial" chapters (every
+type in mixed case, an unknown one, missing attributes, odd mission ids and flags) and the options'
+"help" sections (under the root and at the top, with missing titles and references)."""
 import os
 import xml.etree.ElementTree as ET
 
@@ -168,6 +170,40 @@ def level_data(sections_order):
                         ET.SubElement(holder, "StarGoal", goal)
     return root
 
+TUTORIAL_CHAPTERS = [
+    {"type": "GimmickHint", "id": "spring", "mission_id": "7abc", "body": "hints/spring", "title": "STR_SPRING",
+     "is_big": "yes"},
+    {"type": "bOnUsLeVeL", "id": "bonus", "mission_id": "99999999999"},
+    {"type": "GamePlayHint", "id": "jump", "mission_id": "1", "body": "tutorial_popup/hint_jump", "title": "STR_JUMP",
+     "is_big": "0"},
+    {"type": "Whatever", "id": "dash", "mission_id": "-4", "is_big": "True"},
+    {"type": "gimmickhint", "id": "spring", "title": ""},
+    {},
+]
+
+
+def tutorial(parent):
+    table = ET.SubElement(parent, "Tutorial")
+    for attributes in TUTORIAL_CHAPTERS:
+        ET.SubElement(table, "chapter", attributes)
+    ET.SubElement(table, "lesson", {"type": "GimmickHint", "id": "not_a_chapter"})
+
+
+HELP_SECTIONS = [
+    ("STR_HELP_A", ["tutorial_popup/hint_boss_1", "tutorial_popup/hint_plain", None]),
+    ("STR_HELP_B", []),
+    (None, ["tutorial_popup/hint_plain"]),
+]
+
+
+def help_sections(parent):
+    table = ET.SubElement(parent, "help")
+    for title, hints in HELP_SECTIONS:
+        section = ET.SubElement(table, "section", {"title": title} if title is not None else {})
+        listed = ET.SubElement(section, "hints")
+        for ref in hints:
+            ET.SubElement(listed, "hint", {"ref": ref} if ref is not None else {})
+
 
 def write(name, root):
     ET.ElementTree(root).write(os.path.join(OUT, name), encoding="utf-8", xml_declaration=True)
@@ -198,6 +234,14 @@ def main():
     write("vexilrewards.xml", rewards())
     write("leveldata.xml", level_data(["Locations", "BossesAttacks", "Bosses", "LevelSequence", "StoryMode"]))
     write("leveldata_reversed.xml", level_data(["StoryMode", "LevelSequence", "Bosses", "BossesAttacks", "Locations"]))
+    with_tutorial = ET.Element("vexildb")
+    roster(with_tutorial)
+    tutorial(with_tutorial)
+    help_sections(with_tutorial)
+    write("tutorial_and_help.xml", with_tutorial)
+    top_help = ET.Element("holder")
+    help_sections(top_help)
+    write("help_top.xml", top_help[0])
 
 
 if __name__ == "__main__":

@@ -1,10 +1,12 @@
 // The manager start-up (its order, the GUI files it preloads, the enciphered game databases, the
-// splash that runs it), the reset of the level-scoped classes and the shutdown that ends it all.
+// splash that runs it, the inventory status it sends when ready), the save reset the erase questions
+// ask for, the reset of the level-scoped classes and the shutdown that ends it all.
 #include <gtest/gtest.h>
 
 #include <json/value.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +38,7 @@
 #include "GameModelLoader/GameModelLoader.h"
 #include "GameServices/GameServices.h"
 #include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
+#include "GameStates/GS_Options.h"
 #include "GameStates/PopUps/GS_PopUpConfirmation.h"
 #include "Game/GuiLayers.h"
 #include "GameStates/PopUps/GS_PopUpSystem.h"
@@ -44,6 +47,8 @@
 #include "WickLoader/Widgets/StackContainer.h"
 #include "Profile/Achievement.h"
 #include "Profile/AppTrackingManager.h"
+#include "Profile/CurrencyManager.h"
+#include "Tracking/InventoryStatusTracker.h"
 #include "Profile/TrackingParams.h"
 #include "ios/GameBridge.h"
 #include "tracking/Value.h"
@@ -591,7 +596,7 @@ TEST_F(GameManagersTest, ASecondGameOverTheSameFoldersReadsTheFirstOnesProfile) 
   game.InitManagers();
   ProfileManager& profiles = *ProfileManager::Instance();
   EXPECT_EQ(profiles.GetLocalSettings()->numLaunches, 2);
-  EXPECT_EQ(profiles.GetProfile()->completedTutorialChapters,
+  EXPECT_EQ(profiles.GetProfile()->CompletedTutorialChapters(),
             std::vector<kiv::String>{kiv::String("Basic_Controls_Save")});
   EXPECT_EQ(profiles.GetCloudSaveDate(), 1767312000);
   game.Shutdown();
@@ -798,3 +803,80 @@ TEST_F(GameManagersTest, AnAchievementIsAnnouncedOnTheTopQueueAndTheExitEndsTheR
 }
 
 }  // namespace
+
+// The erase question of the options screen, through the Game's pop-up layer: three yeses ask the
+// Game for its reset, and the next frame serves it: the profile is back at the state a first start
+// gives it.
+TEST_F(GameManagersTest, ThreeYesesToTheEraseQuestionsResetTheSaveOnTheNextFrame) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  ProfileManager& profiles = *ProfileManager::Instance();
+  PlayerProfile& profile = *profiles.GetProfile();
+  CurrencyManager& currencies = profile.Currencies();
+  const std::int32_t freshBalance = currencies.GetAmount(CurrencyManager::kSoftCurrency);
+  currencies.Earn(CurrencyManager::kSoftCurrency, 700, 0);
+  profile.SetTutorialChapterCompleted(kiv::String("Basic_Controls_Save"), true);
+  profile.totalPlayTime = 4000;
+  game.Update();
+  ASSERT_FALSE(profiles.IsProfileDirty()) << "the progress is on disk";
+
+  const auto options = std::make_shared<GS_Options>(false);
+  options->OnTabButton(kiv::String(GS_Options::kTabNames[5]));
+  // The question on top of the pop-up layer, answered yes.
+  const auto answerYes = [] {
+    const ScreenList* list = ScreenGroup::Instance()->List(GS_PopUp::kPopUpLayer);
+    ASSERT_NE(list, nullptr);
+    std::shared_ptr<GS_PopUpConfirmation> question;
+    for (const auto& [screen, priority] : list->Entries())
+      if (priority == GS_Options::kErasePriority && !(screen->lifeFlags & ScreenBase::kCloseRequested))
+        question = std::static_pointer_cast<GS_PopUpConfirmation>(screen);
+    ASSERT_NE(question, nullptr);
+    question->OnAccept();
+  };
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(options->eraseStep, step);
+    ASSERT_NO_FATAL_FAILURE(answerYes());
+    EXPECT_EQ(currencies.GetAmount(CurrencyManager::kSoftCurrency), freshBalance + 700) << "not before the frame";
+  }
+  EXPECT_EQ(options->eraseStep, 0);
+  EXPECT_TRUE(game.saveResetPending);
+
+  game.Update();
+  EXPECT_FALSE(game.saveResetPending);
+  EXPECT_EQ(currencies.GetAmount(CurrencyManager::kSoftCurrency), freshBalance);
+  EXPECT_TRUE(profile.CompletedTutorialChapters().empty());
+  EXPECT_EQ(profile.totalPlayTime, 0u);
+  // What is on disk is the fresh profile too.
+  ProfileManager reread;
+  reread.Load(nullptr);
+  EXPECT_EQ(reread.GetProfile()->Currencies().GetAmount(CurrencyManager::kSoftCurrency), freshBalance);
+  EXPECT_TRUE(reread.GetProfile()->CompletedTutorialChapters().empty());
+  game.Shutdown();
+}
+
+// The inventory status is sent once the managers are ready, by the trackers the Game attached to
+// its tracking hub: a first launch (the basic controls not yet done) with the fresh balance.
+TEST_F(GameManagersTest, TheInventoryStatusIsQueuedWhenTheManagersAreReady) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  AppTrackingManager* tracking = AppTrackingManager::Instance();
+  ASSERT_NE(tracking, nullptr);
+  std::vector<TrackingParams> sent;
+  for (const TrackingParams& event : tracking->AddedEvents())
+    if (event.eventId == InventoryStatusTracker::kEventId) sent.push_back(event);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto value = [&sent](const char* name) {
+    const auto found = sent[0].params.find(name);
+    return found == sent[0].params.end() ? INT32_MIN : found->second->GetInt32();
+  };
+  EXPECT_EQ(value("inventory_trigger"), InventoryStatusTracker::kTriggerFirstLaunch);
+  EXPECT_EQ(value("soft_currency1_balance"), CurrencyManager::Instance()->GetAmount(CurrencyManager::kSoftCurrency));
+  game.Shutdown();
+}

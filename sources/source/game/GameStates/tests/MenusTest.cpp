@@ -132,7 +132,7 @@ class FakeTutorial : public TutorialHooks {
   void OfferBasicControls() override {
     const PlayerProfile* profile = ProfileManager::Instance() ? ProfileManager::Instance()->GetProfile() : nullptr;
     if (IsPopUpScreenShown(GS_PopUpTutorialStart::kKind) || !profile) return;
-    for (const kiv::String& done : profile->completedTutorialChapters)
+    for (const kiv::String& done : profile->CompletedTutorialChapters())
       if (done == kiv::String(GS_LevelSelect::kBasicControlsChapter)) return;
     if (PopUpGate* gate = PopUpGate::Instance())
       gate->AddPopUp(std::make_shared<GS_PopUpTutorialStart>(kiv::String("$STR_TUTORIAL_START_TITLE"),

@@ -469,11 +469,11 @@ TEST_F(OptionsTest, ReplayingTheTutorialAsksThenRestartsTheBasicControls) {
   EXPECT_EQ(h_.PopUps()[0].priority, HelpTab::kReplayPriority);
   Answer(false);
   EXPECT_TRUE(tutorial_.started.empty());
-  EXPECT_EQ(profile.completedTutorialChapters.size(), 1u);
+  EXPECT_EQ(profile.CompletedTutorialChapters().size(), 1u);
   ASSERT_TRUE(h_.Click("btn_play_tutorial"));
   Answer(true);
   EXPECT_EQ(tutorial_.started, std::vector<std::string>{HelpTab::kReplayChapter});
-  EXPECT_TRUE(profile.completedTutorialChapters.empty());
+  EXPECT_TRUE(profile.CompletedTutorialChapters().empty());
 }
 
 TEST_F(OptionsTest, TheInGameHelpHidesTheReplay) {

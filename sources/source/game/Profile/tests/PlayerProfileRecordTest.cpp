@@ -49,7 +49,7 @@ std::vector<kiv::String> Texts(std::initializer_list<const char*> texts) {
 
 void FillEveryKey(PlayerProfile& p) {
   p.privacyAccepted = true;
-  p.completedTutorialChapters = Texts({"Basic_Controls_Save", "Time_Mode_Save"});
+  p.SetCompletedTutorialChapters(Texts({"Basic_Controls_Save", "Time_Mode_Save"}));
   p.nickName = "Nick";
   p.onlinePlayerData.firstFlag = false;
   p.onlinePlayerData.text = "Online";
@@ -114,7 +114,7 @@ TEST(PlayerProfileRecord, EveryKeyRoundTripsAndASecondSaveGivesTheSameBytes) {
   EXPECT_EQ(listener.told, 0) << "a current-version load with a name changes nothing worth writing";
   EXPECT_EQ(part.value, 31);
   EXPECT_TRUE(p.privacyAccepted);
-  EXPECT_EQ(p.completedTutorialChapters, first.completedTutorialChapters);
+  EXPECT_EQ(p.CompletedTutorialChapters(), first.CompletedTutorialChapters());
   EXPECT_EQ(p.nickName, kiv::String("Nick"));
   EXPECT_FALSE(p.onlinePlayerData.firstFlag);
   EXPECT_EQ(p.onlinePlayerData.text, kiv::String("Online"));
@@ -294,7 +294,7 @@ TEST(PlayerProfileRecord, DamagedAndOverlongListsAreCheckedBeforeAnythingIsAlloc
   ASSERT_TRUE(p.Load(tree));
   profile_records::MaxListEntries() = cap;
   EXPECT_TRUE(p.iapItemsPurchased.empty());
-  EXPECT_TRUE(p.completedTutorialChapters.empty());
+  EXPECT_TRUE(p.CompletedTutorialChapters().empty());
   EXPECT_EQ(p.participatedTournamentEvents, Texts({"t1", "t2", "t3"}));
   EXPECT_TRUE(p.tournamentEventsData.empty());
   EXPECT_FALSE(p.nickName.IsEmpty()) << "a damaged online name still gives the player a name";

@@ -214,7 +214,7 @@ TEST_F(ProfileManagerTest, FourCopiesWithTheFirstDamagedReadTheSecond) {
   ProfileManager profiles;
   profiles.Load(nullptr);
   EXPECT_FALSE(Exists("profile.kept.1"));
-  EXPECT_EQ(profiles.GetProfile()->completedTutorialChapters,
+  EXPECT_EQ(profiles.GetProfile()->CompletedTutorialChapters(),
             std::vector<kiv::String>{kiv::String("Basic_Controls_Save")});
 }
 

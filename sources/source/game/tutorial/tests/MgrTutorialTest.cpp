@@ -1,10 +1,14 @@
 // The tutorial manager, its chapters and steps: registration from the design database, starts by
 // trigger and by name, completion and abort timing, the pop-up gate's hold, skips, the character
-// chapters, the back key and the booster hint. A goal row showing a timed goal raises the
+// chapters, the back key and the booster hint; the team-profile chapters' currency top-ups and the
+// save hold that keeps them off disk while they run. A goal row showing a timed goal raises the
 // manager's flag.
 #include <gtest/gtest.h>
 #include <lauxlib.h>
 #include <lua.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 
@@ -24,14 +28,19 @@
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Script/LuaVM.h"
+#include "Characters/CharactersManager.h"
+#include "Profile/CurrencyManager.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/BasicOverlayHandler.h"
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/ScrollContainer.h"
 #include "WickLoader/Widgets/StackContainer.h"
 #include "testkit/FakeVideo.h"
+#include "testkit/GameStage.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/LogCapture.h"
+#include "testkit/ShopFixture.h"
+#include "testkit/TempDir.h"
 #include "tutorial/MgrTutorial.h"
 #include "tutorial/TutorialScripts.h"
 
@@ -152,6 +161,40 @@ TEST_F(TutorialTest, TheFirstRegisteredTrueTriggerStartsAndEndsAreTimedByFrames)
   ASSERT_EQ(tutorial_->Current(), second);
   EXPECT_EQ(second->current, 0u);
   EXPECT_EQ(second->steps[0]->state, TutorialStep::kWaiting);
+}
+
+// The walk skips the chapters the profile lists as completed, whatever changed the list since the
+// last frame: a single completion, a load that replaces the list, a reset, or another profile.
+TEST_F(TutorialTest, TheWalkFollowsEveryChangeOfTheCompletedChapters) {
+  const auto jump = Chapter("Save_jump");
+  jump->trigger = [] { return true; };
+  PlayerProfile& profile = *profiles_.GetProfile();
+  const auto frame = [this] {
+    tutorial_->Update(16);
+    const bool started = tutorial_->Current() != nullptr;
+    if (started) tutorial_->SkipChapter(tutorial_->Current()->saveKey, 0);  // records it
+    return started;
+  };
+  profile.SetTutorialChapterCompleted(kiv::String("SAVE_JUMP"), true);
+  EXPECT_FALSE(frame());
+  profile.SetTutorialChapterCompleted(kiv::String("Save_jump"), false);
+  EXPECT_TRUE(frame()) << "taken out again";
+  EXPECT_FALSE(frame()) << "the skip recorded it";
+  profile.SetCompletedTutorialChapters({kiv::String("Basic_Controls_Save")});  // as a load does
+  EXPECT_TRUE(frame());
+  profile.SetCompletedTutorialChapters({kiv::String("save_jump")});
+  EXPECT_FALSE(frame());
+  profile.Reset();
+  EXPECT_TRUE(frame());
+  {
+    // Another profile manager (a restart) with the chapter completed in its own profile.
+    ProfileManager other;
+    other.GetProfile()->SetTutorialChapterCompleted(kiv::String("Save_jump"), true);
+    ASSERT_EQ(ProfileManager::Instance(), &other);
+    EXPECT_FALSE(frame());
+    other.GetProfile()->SetTutorialChapterCompleted(kiv::String("Save_jump"), false);
+    EXPECT_TRUE(frame());
+  }
 }
 
 TEST_F(TutorialTest, StartByNameIsRefusedWhileOneRunsOrWhenCompleted) {
@@ -285,7 +328,7 @@ TEST_F(TutorialTest, TheBoosterHintShowsOncePerSaveAndIsRecordedWithoutItsPopUp)
   tutorial_->HideTutorialPopUp();
   tutorial_->ShowBoosterTutorialPopUp(kiv::String("Tap!"), 0, 0.25f);
   EXPECT_EQ(tutorial_->ShownHint(), nullptr) << "once per save";
-  EXPECT_EQ(profiles_.GetProfile()->completedTutorialChapters.size(), 1u);
+  EXPECT_EQ(profiles_.GetProfile()->CompletedTutorialChapters().size(), 1u);
   // The game-play hint needs a running chapter.
   tutorial_->ShowTutorialPopUp(kiv::String("jump"));
   EXPECT_EQ(tutorial_->ShownHint(), nullptr);
@@ -381,3 +424,121 @@ TEST(MgrTutorial, AGoalRowShowingADistanceIn60SecondsRaisesTheTimedGoalFlag) {
 }
 
 }  // namespace
+
+// ---- the team-profile chapters' soft-currency top-ups
+
+namespace {
+
+// The hero with three level-up prices (levels 2 to 4) and the Magnet booster at 1500, as the
+// shop document and the roster give them.
+class TutorialTopUpTest : public TutorialTest {
+ protected:
+  TutorialTopUpTest() {
+    shop_.Load({{"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_2", "100"},
+                {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_3", "200"},
+                {"CharacterLevelUpItem", "Character_Vexil_LevelUpTo_4", "300"},
+                {"BoosterItem", "Booster_Magnet", "1500"}});
+    pugi::xml_document roster;
+    roster.load_string(
+        "<vexildb><MainCharacters><Character Name='Vexil' Team='Hero' Type='Speed'/>"
+        "</MainCharacters></vexildb>");
+    roster_.LoadCharacters(roster);
+  }
+  static CurrencyManager& Currencies() { return *CurrencyManager::Instance(); }
+  std::int32_t Balance() { return Currencies().GetAmount(CurrencyManager::kSoftCurrency); }
+
+  testkit::ShopFixture shop_;
+  CharactersManager roster_;
+};
+
+}  // namespace
+
+// Each chapter earns exactly what the balance lacks for its price (reason 5), nothing when the
+// balance covers it, and nothing when the price is missing or the hero's level is past the list.
+TEST_F(TutorialTopUpTest, TheChaptersEarnTheShortfallOrNothing) {
+  struct Case {
+    const char* chapter;
+    std::int32_t heroLevel;
+    const char* magnetPrice;  // null: no Magnet product
+    std::int32_t balance;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"SaveCharacterLevelUp", 1, "1500", 30, 100},   // the price of level 2
+      {"SaveCharacterLevelUp", 3, "1500", 120, 300},  // the price of level 4
+      {"SaveCharacterLevelUp", 1, "1500", 100, 100},  // exactly covered: 0
+      {"SaveCharacterLevelUp", 2, "1500", 900, 900},  // more than enough
+      {"SaveCharacterLevelUp", 4, "1500", 0, 0},      // at the maximum: no entry for the level
+      {"SaveTeamProfileBoosterUse", 1, "1500", 200, 1500},
+      {"SaveTeamProfileBoosterUse", 1, "1500", 1500, 1500},
+      {"SaveTeamProfileBoosterUse", 1, "1500", 4000, 4000},
+      {"SaveTeamProfileBoosterUse", 1, "1e12", 0, 0},   // no int32 amount
+      {"SaveTeamProfileBoosterUse", 1, nullptr, 0, 0},  // no catalogue entry (last: it stays removed)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chapter) + " level " + std::to_string(c.heroLevel) + " balance " +
+                 std::to_string(c.balance));
+    if (c.magnetPrice)
+      shop_.Reprice("Booster_Magnet", std::stod(c.magnetPrice));
+    else
+      shop_.store.RemoveProduct(*shop_.Product("Booster_Magnet"));
+    roster_.ResetRoster();
+    while (roster_.GetCharacterLevel(0) < c.heroLevel) roster_.LevelUp(0);
+    Currencies().SetAmount(CurrencyManager::kSoftCurrency, c.balance, 0);
+    const std::size_t entries = Currencies().GetHistory().size();
+
+    tutorial_->StartChapter(kiv::String(c.chapter));
+    ASSERT_TRUE(tutorial_->IsCurrentChapter(kiv::String(c.chapter)));
+    EXPECT_EQ(Balance(), c.expected);
+    if (c.expected > c.balance) {
+      ASSERT_EQ(Currencies().GetHistory().size(), entries + 1);
+      EXPECT_EQ(CurrencyManager::ReasonOf(*Currencies().GetHistory().back()), TutorialChapter::kTopUpReason);
+    } else {
+      EXPECT_EQ(Currencies().GetHistory().size(), entries) << "no operation for nothing";
+    }
+    tutorial_->SkipChapter(kiv::String(c.chapter), 0);
+    profiles_.GetProfile()->SetTutorialChapterCompleted(kiv::String(c.chapter), false);
+  }
+}
+
+namespace {
+
+// The tutorial over a documents folder of its own, whose profile the frame's update writes.
+class TutorialTopUpKillTest : public TutorialTopUpTest {
+ protected:
+  TutorialTopUpKillTest() {
+    profiles_.Load(nullptr);
+    Currencies().SetAmount(CurrencyManager::kSoftCurrency, 200, 0);
+    profiles_.SaveProgress(false, kiv::String("test"));
+  }
+
+  testkit::TempDir dir_;
+  testkit::GameFolders folders_{dir_};
+};
+
+}  // namespace
+
+// The booster-use chapter holds the profile's saves while it runs: a child killed in the middle
+// of it restarts with the balance it had before the chapter's top-up.
+TEST_F(TutorialTopUpKillTest, AChildKilledDuringTheBoosterUseChapterRestartsWithoutItsTopUp) {
+  ASSERT_FALSE(profiles_.IsProfileDirty()) << "the starting balance is on disk";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    tutorial_->StartChapter(kiv::String("SaveTeamProfileBoosterUse"));
+    if (Balance() != 1500) _exit(3);
+    if (!profiles_.IsProfileDirty()) _exit(4);
+    // The frame's end and an explicit save: both wait for the chapter's end.
+    profiles_.Update();
+    profiles_.SaveProgress(true, kiv::String("test"));
+    raise(SIGKILL);
+    _exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+  ProfileManager restart;
+  restart.Load(nullptr);
+  EXPECT_EQ(restart.GetProfile()->Currencies().GetAmount(CurrencyManager::kSoftCurrency), 200);
+}

@@ -142,7 +142,7 @@ void GS_LevelSelect::ResetLaunchPointcut() { g_launchRequested = false; }
 bool GS_LevelSelect::IsChapterCompleted(const char* chapter) {
   const PlayerProfile* profile = Profile();
   if (!profile) return false;
-  for (const kiv::String& done : profile->completedTutorialChapters)
+  for (const kiv::String& done : profile->CompletedTutorialChapters())
     if (EqualIgnoringCase(done.View(), chapter)) return true;
   return false;
 }

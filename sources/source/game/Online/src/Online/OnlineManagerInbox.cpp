@@ -18,7 +18,7 @@ bool InboxTutorialCompleted() {
   const PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
   if (!profile) return false;
   const kiv::String chapter("SaveTeamProfileBuddyUse");
-  for (const kiv::String& completed : profile->completedTutorialChapters) {
+  for (const kiv::String& completed : profile->CompletedTutorialChapters()) {
     if (completed == chapter) return true;
   }
   return false;

@@ -3,6 +3,7 @@
 #include "Profile/PlayerProfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -159,15 +160,36 @@ void PlayerProfile::AddSavedPart(RecordSerializable* part) {
 
 void PlayerProfile::RemoveSavedPart(RecordSerializable* part) { std::erase(savedParts_, part); }
 
+namespace {
+// Process-wide, so that no two lists of any profiles share a stamp.
+std::uint64_t NextTutorialChaptersStamp() {
+  static std::atomic<std::uint64_t> stamps{0};
+  return ++stamps;
+}
+}  // namespace
+
 void PlayerProfile::SetTutorialChapterCompleted(const kiv::String& name, bool completed) {
-  const auto found = std::find(completedTutorialChapters.begin(), completedTutorialChapters.end(), name);
-  const bool present = found != completedTutorialChapters.end();
+  const auto found = std::find(completedTutorialChapters_.begin(), completedTutorialChapters_.end(), name);
+  const bool present = found != completedTutorialChapters_.end();
   if (completed == present) return;
-  if (completed)
-    completedTutorialChapters.push_back(name);
-  else
-    completedTutorialChapters.erase(found);
+  if (completed) {
+    completedTutorialChapters_.push_back(name);
+    completedTutorialSet_.insert(name);
+  } else {
+    completedTutorialChapters_.erase(found);
+    // A loaded list may name a chapter twice: it stays completed while one entry is left.
+    if (std::find(completedTutorialChapters_.begin(), completedTutorialChapters_.end(), name) ==
+        completedTutorialChapters_.end())
+      completedTutorialSet_.erase(name);
+  }
+  tutorialChaptersVersion_ = NextTutorialChaptersStamp();
   NotifyListeners();
+}
+
+void PlayerProfile::SetCompletedTutorialChapters(std::vector<kiv::String> names) {
+  completedTutorialChapters_ = std::move(names);
+  completedTutorialSet_ = {completedTutorialChapters_.begin(), completedTutorialChapters_.end()};
+  tutorialChaptersVersion_ = NextTutorialChaptersStamp();
 }
 
 bool PlayerProfile::IsGiftApplied(const kiv::String& id) const {
@@ -298,7 +320,7 @@ void PlayerProfile::Save(RecordDB& tree) {
   }
   pr::Put(tree, "IncentivePopUpsShowDates", incentives.Record());
   pr::Writer chapters;
-  chapters.TextList(completedTutorialChapters);
+  chapters.TextList(completedTutorialChapters_);
   pr::Put(tree, "TutorialCompletedChapters", chapters.Record());
   pr::Writer gifts;
   gifts.TextList(appliedGiftIds);
@@ -495,10 +517,11 @@ bool PlayerProfile::Load(RecordDB& tree) {
       incentivePopUpShowDates[1] = stored[1];
     }
   }
-  completedTutorialChapters.clear();
+  std::vector<kiv::String> chapters;
   if (const pr::Bytes bytes = pr::Binary(tree, "TutorialCompletedChapters"); bytes.present) {
-    pr::Reader(bytes, "TutorialCompletedChapters").TextList(completedTutorialChapters);
+    pr::Reader(bytes, "TutorialCompletedChapters").TextList(chapters);
   }
+  SetCompletedTutorialChapters(std::move(chapters));
   appliedGiftIds.clear();
   if (const pr::Bytes bytes = pr::Binary(tree, "AppliedGiftIds"); bytes.present) {
     pr::Reader(bytes, "AppliedGiftIds").TextList(appliedGiftIds);
@@ -528,7 +551,7 @@ bool PlayerProfile::Load(RecordDB& tree) {
 }
 
 void PlayerProfile::ResetOwnValues() {
-  completedTutorialChapters.clear();
+  SetCompletedTutorialChapters({});
   nickName = onlinePlayerData.text;
   achievements.clear();
   unclaimedAchievements = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -111,10 +112,18 @@ class PlayerProfile {
 
   // The tutorial chapters the player has completed, by save key, in the order they were completed
   // ("TutorialCompletedChapters"; names compare ignoring ASCII case).
-  std::vector<kiv::String> completedTutorialChapters;
+  const std::vector<kiv::String>& CompletedTutorialChapters() const { return completedTutorialChapters_; }
+  // Whether the list holds the name: a set kept in step with the list, since the tutorial asks for
+  // every chapter on every frame.
+  bool IsTutorialChapterCompleted(const kiv::String& name) const { return completedTutorialSet_.contains(name); }
+  // A stamp that changes with every change of the list (set, load, reset), unique across profiles,
+  // so that readers may keep what they derived from it; 0 for a list never changed (empty).
+  std::uint64_t TutorialChaptersVersion() const { return tutorialChaptersVersion_; }
   // Appends a chapter that is not there (completed) or removes one that is (not completed); the
   // later entries keep their order. A change notifies the listeners.
   void SetTutorialChapterCompleted(const kiv::String& name, bool completed);
+  // Replaces the whole list, as a load does; the listeners are not told.
+  void SetCompletedTutorialChapters(std::vector<kiv::String> names);
 
   // The inbox gifts already granted, by identifier, oldest first ("AppliedGiftIds"; older readers
   // skip the key). A gift's identifier is recorded in the same save as what it granted, before its
@@ -222,6 +231,9 @@ class PlayerProfile {
   kiv::String pendingDialog;
 
  private:
+  std::vector<kiv::String> completedTutorialChapters_;
+  std::unordered_set<kiv::String> completedTutorialSet_;
+  std::uint64_t tutorialChaptersVersion_ = 0;
   void LoadOnlinePlayerData(const RecordDB& tree);
   void LoadNickName(const RecordDB& tree);
   void LoadParts(RecordDB& tree);

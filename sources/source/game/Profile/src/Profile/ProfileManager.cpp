@@ -108,7 +108,7 @@ void ProfileManager::Load(RecordDB* settings) {
 void ProfileManager::LogLoaded() {
   // What the player's progress was read as: a restart that lost it shows here.
   std::string chapters;
-  for (const kiv::String& chapter : profile_->completedTutorialChapters) {
+  for (const kiv::String& chapter : profile_->CompletedTutorialChapters()) {
     if (!chapters.empty()) chapters += ", ";
     chapters += chapter.CStr();
   }

@@ -115,10 +115,18 @@ MgrTutorial* MgrTutorial::Instance() { return g_tutorial; }
 
 bool MgrTutorial::IsChapterCompleted(const kiv::String& saveKey) const {
   const PlayerProfile* profile = Profile();
-  if (!profile) return false;
-  for (const kiv::String& done : profile->completedTutorialChapters)
-    if (done == saveKey) return true;
-  return false;
+  return profile && profile->IsTutorialChapterCompleted(saveKey);
+}
+
+void MgrTutorial::RefreshCompleted(const PlayerProfile* profile) {
+  const std::uint64_t stamp = profile ? profile->TutorialChaptersVersion() : 0;
+  if (flagsValid_ && profile == flagsProfile_ && stamp == flagsStamp_) return;
+  completedFlags_.resize(chapters_.size());
+  for (std::size_t i = 0; i < chapters_.size(); ++i)
+    completedFlags_[i] = profile && profile->IsTutorialChapterCompleted(chapters_[i]->saveKey);
+  flagsProfile_ = profile;
+  flagsStamp_ = stamp;
+  flagsValid_ = true;
 }
 
 std::shared_ptr<TutorialChapter> MgrTutorial::FindChapter(const kiv::String& saveKey) const {
@@ -145,8 +153,10 @@ void MgrTutorial::Begin(const std::shared_ptr<TutorialChapter>& chapter) {
 
 void MgrTutorial::Update(std::uint32_t ms) {
   if (!current_) {
-    for (const auto& chapter : chapters_) {
-      if (IsChapterCompleted(chapter->saveKey)) continue;
+    RefreshCompleted(Profile());
+    for (std::size_t i = 0; i < chapters_.size(); ++i) {
+      if (completedFlags_[i]) continue;
+      const std::shared_ptr<TutorialChapter>& chapter = chapters_[i];
       if (chapter->trigger && chapter->trigger()) {
         Begin(chapter);
         return;

@@ -26,6 +26,7 @@
 namespace pugi {
 class xml_document;
 }
+class PlayerProfile;
 class StackContainer;
 class TapHintPopUp;
 
@@ -140,6 +141,13 @@ class MgrTutorial final : public EventListener,
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool configUpdated_ = false;
   bool suspended_ = false;
+  // Per chapter, whether its save key is among the completed chapters, as of the profile and its
+  // list stamp below: the per-frame walk asks for every chapter, the list changes rarely.
+  void RefreshCompleted(const PlayerProfile* profile);
+  std::vector<bool> completedFlags_;
+  const PlayerProfile* flagsProfile_ = nullptr;
+  std::uint64_t flagsStamp_ = 0;
+  bool flagsValid_ = false;
 };
 
 // GUI layer 12 or 8 is visible: no pause while the tutorial shows something.

@@ -18,7 +18,7 @@
 namespace {
 bool ChapterCompleted(const PlayerProfile& profile) {
   const kiv::String chapter(CCGiftSave::kTutorialChapter);
-  for (const kiv::String& completed : profile.completedTutorialChapters) {
+  for (const kiv::String& completed : profile.CompletedTutorialChapters()) {
     if (completed == chapter) return true;
   }
   return false;
