@@ -586,13 +586,15 @@ void AddMenuTexts(testkit::TextsWriter& texts) {
       .Add("STR_DIALOG_MISSION_START_2_1", "Keep up? Watch me.")
       .Add("STR_MISSION_NAME_1", "Meadow run")
       .Add("STR_MISSION_NAME_2", "Meadow dash")
-      .Add("STR_MISSION_NAME_3", "Meadow boss")
-      .Add("STR_MISSION_NAME_4", "Dune run")
+      .Add("STR_MISSION_NAME_3", "Meadow sprint")
+      .Add("STR_MISSION_NAME_4", "Meadow finale")
+      .Add("STR_MISSION_NAME_5", "Dune boss")
       .Add("STR_MISSION_DESC_0", "Learn to run, jump and slide.")
       .Add("STR_MISSION_DESC_1", "Run the course and reach its end.")
       .Add("STR_MISSION_DESC_2", "Run as far as you can.")
-      .Add("STR_MISSION_DESC_3", "Defeat the meadow's boss.")
-      .Add("STR_MISSION_DESC_4", "Cross the dunes.")
+      .Add("STR_MISSION_DESC_3", "Reach the finish line.")
+      .Add("STR_MISSION_DESC_4", "Collect the meadow's rings.")
+      .Add("STR_MISSION_DESC_5", "Defeat the dunes' boss.")
       .Add("STR_MVL_NAME", "Meadow Valley")
       .Add("STR_DNW_NAME", "Dune Wastes")
       .Add("STR_LEVEL_FINITE", "Course")
@@ -1187,9 +1189,11 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
 // Small databases: each has the root element and the sections its readers look for, with the
 // CRM configuration's initial values (a server-time check every 5 minutes), one reward pack and one
 // reward pool.
-// The level data: locations "mvl" and "dnw" (6 stars to unlock: more than mission 1 gives, so the demo road stays on
-// the map of "mvl"); the tutorial mission 0 on the demo level's chunks; missions 1 to 3 in "mvl" (mission 1 the demo
-// level, with its chunks as its sequence; 2 after 1; 3 a boss with one attack pattern, after 2) and mission 4 in "dnw".
+// The level data: locations "mvl" and "dnw" (6 stars to unlock: all that missions 1 to 4 give, so the demo road
+// stays on the map of "mvl"); the tutorial mission 0 on the demo level's chunks; missions 1 to 4 in "mvl", each
+// after the one before (mission 1 the demo level, with its chunks as its sequence; 2 to 4 on a short course that
+// reaches its finish line a few seconds after the start, so that the tutorial's road plays them in few frames);
+// and mission 5 in "dnw", a boss with one attack pattern, after 4.
 const std::string& DemoLevelData() {
   static const std::string text = [] {
     static const char* const kKinds[] = {"Finite", "Looped", "Infinite", "Boss", "Tutorial"};
@@ -1199,9 +1203,10 @@ const std::string& DemoLevelData() {
         .Location({{"id", "dnw"}, {"starsToUnlock", "6"}, {"localization", "STR_LOCATION_DNW"}, {"name", "dnw"}})
         .AttackPattern("demo_volley", {{{"name", "enemy"}, {"height", "1"}, {"timeWait", "1.5"}},
                                        {{"name", "enemy"}, {"height", "3"}, {"timeWait", "2"}}})
-        .Boss({{"levelId", "3"}, {"health", "3"}, {"ringsPerHit", "5"}, {"rammingPeriod", "8"}},
+        .Boss({{"levelId", "5"}, {"health", "3"}, {"ringsPerHit", "5"}, {"rammingPeriod", "8"}},
               {{{"name", "demo_volley"}, {"weight", "1"}}})
         .Sequence("demo", mission.sequence)
+        .Sequence("demo_short", {"chunkStart", "chunkFinish", "chunkGap"})
         .Sequence("demo_boss", {"chunkStart", "chunkRings", "chunkStart"})
         .Sequence("demo_boss_BR", {"chunkStart", "chunkGap"})
         .Level({{"index", "0"},
@@ -1218,26 +1223,34 @@ const std::string& DemoLevelData() {
                 {"mission_hint", "Speed"}},
                {{{"type", "Collect"}, {"n", "10"}}, {{"type", "FinishLine"}, {"time", "45"}}, {{"type", "PerfectRun"}}})
         .Level({{"index", "2"},
-                {"name", "demo"},
+                {"name", "demo_short"},
                 {"location", "mvl"},
                 {"type", "Finite"},
                 {"unlock_after_level", "1"},
                 {"reward_pack", "demo_mission_2"}},
-               {{{"type", "Distance"}, {"n", "200"}, {"hero_team", "Speed"}}})
+               {{{"type", "Distance"}, {"n", "10"}, {"hero_team", "Speed"}}})
         .Level({{"index", "3"},
-                {"name", "demo_boss"},
+                {"name", "demo_short"},
                 {"location", "mvl"},
-                {"type", "Boss"},
+                {"type", "Finite"},
                 {"unlock_after_level", "2"},
                 {"reward_pack", "demo_mission_3"}},
                {{{"type", "FinishLine"}}})
         .Level({{"index", "4"},
-                {"name", "demo"},
-                {"location", "dnw"},
+                {"name", "demo_short"},
+                {"location", "mvl"},
                 {"type", "Finite"},
-                {"stars_to_unlock", "6"},
+                {"unlock_after_level", "3"},
                 {"reward_pack", "demo_mission_4"}},
-               {{{"type", "Collect"}, {"n", "60"}, {"hero_team", "Brusk"}}});
+               {{{"type", "Collect"}, {"n", "60"}, {"hero_team", "Brusk"}}})
+        .Level({{"index", "5"},
+                {"name", "demo_boss"},
+                {"location", "dnw"},
+                {"type", "Boss"},
+                {"unlock_after_level", "4"},
+                {"stars_to_unlock", "6"},
+                {"reward_pack", "demo_mission_3"}},
+               {{{"type", "FinishLine"}}});
     return writer.Text();
   }();
   return text;

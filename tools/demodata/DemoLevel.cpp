@@ -380,12 +380,12 @@ void AddMenuMap(RecordFiles& files) {
                              .Bool("OverrideFov", false)
                              .At(0.5f, -5.0f, 1.5f)
                              .Rotated(0, 0, 1, 0));
-  // Five waypoints; the second and the fourth carry the path decorations, 3 below until shown.
-  for (int i = 0; i < 5; ++i) {
+  // Six waypoints; the second and the fourth carry the path decorations, 3 below until shown.
+  for (int i = 0; i < 6; ++i) {
     const std::string name = "mapWaypoint" + std::to_string(i + 1);
     Record waypoint("Waypoint", name);
     waypoint.At(g * static_cast<float>(i), 0, 0);
-    waypoint.Paths("Waypoints", i < 4 ? std::vector<std::string>{"mapWaypoint" + std::to_string(i + 2)}
+    waypoint.Paths("Waypoints", i < 5 ? std::vector<std::string>{"mapWaypoint" + std::to_string(i + 2)}
                                       : std::vector<std::string>{});
     const bool linked = i == 1 || i == 3;
     waypoint.Bool("HasLinkedDeco", linked);
@@ -399,13 +399,16 @@ void AddMenuMap(RecordFiles& files) {
   }
   // The scenery of the map, shown while the location is.
   files.AddToSceneFolder("menu", "mvlDecos", Decoration("mapHills", "hills.kob", {kSkyHillsMaterial}).At(2 * g, 20, 0));
-  for (int i = 0; i < 3; ++i) {
+  // Missions 1 to 3 on the first, third and fifth waypoints, mission 4 on the sixth, the last in
+  // the camera's view.
+  for (int i = 0; i < 4; ++i) {
+    const int at = i < 3 ? 2 * i : 5;
     files.AddToScene("menu", Record("MenuMapLevel", "mapLevel" + std::to_string(i + 1))
                                  .Int("Index", i + 1)
                                  .Path("Definition", "mapLevelDef")
-                                 .Path("Waypoint", "mapWaypoint" + std::to_string(2 * i + 1))
+                                 .Path("Waypoint", "mapWaypoint" + std::to_string(at + 1))
                                  .Paths("LinkedDecos", {})
-                                 .At(2 * g * static_cast<float>(i), 0, 0)
+                                 .At(g * static_cast<float>(at), 0, 0)
                                  .Scaled(2, 2, 2));
   }
   files.AddToScene("menu", Record("MenuMapConfig", "mvlMap")
@@ -414,8 +417,8 @@ void AddMenuMap(RecordFiles& files) {
                                .Path("EnteringFromLeftWaypointRef", "")
                                .Path("EnteringFromRightWaypointRef", "")
                                .Path("TransitionFromLeftWaypointRef", "")
-                               .Path("TransitionToRightWaypointRef", "mapWaypoint5")
-                               .Paths("LevelsList", {"mapLevel1", "mapLevel2", "mapLevel3"})
+                               .Path("TransitionToRightWaypointRef", "mapWaypoint6")
+                               .Paths("LevelsList", {"mapLevel1", "mapLevel2", "mapLevel3", "mapLevel4"})
                                .Path("EntitiesFolderRef", "mvlDecos"));
   for (const char* character : kCharacters) {
     const std::string figure = std::string("mapFigure") + character;

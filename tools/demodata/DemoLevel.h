@@ -20,9 +20,9 @@ inline constexpr const char* kLevelLibrary = "libraries.blibmirel";
 inline constexpr const char* kLevelScene = "demo.bmirel";
 // The same level as the scene of the first location, "mvl".
 inline constexpr const char* kFirstLocationScene = "mvl.bmirel";
-// The menu level: the world map of "mvl", three map levels (missions 1 to 3, shown twice their
-// decorations' size) on five waypoints along x (kMapWaypointGap apart from x = 0, at y = 0 and
-// z = 0; the levels on the first, third and fifth), the path decorations of the second and fourth
+// The menu level: the world map of "mvl", four map levels (missions 1 to 4, shown twice their
+// decorations' size) on six waypoints along x (kMapWaypointGap apart from x = 0, at y = 0 and
+// z = 0; the levels on the first, third, fifth and sixth), the path decorations of the second and fourth
 // rising from below, the map camera (kMapCamera, at kMapCameraAt) looking along +y at all of it,
 // one map figure per playable character, and the gacha screen's camera close to the first level
 // (kGachaCamera).

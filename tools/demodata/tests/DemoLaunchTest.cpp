@@ -104,7 +104,7 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
                                       (missions->IsMissionUnlocked(index) ? "U" : ""));
           }
           seen_->secondLocationStars = missions->GetStarsToUnlock(1);
-          if (const LevelDefinition* boss = missions->GetMissionDefinition(3); boss && boss->boss)
+          if (const LevelDefinition* boss = missions->GetMissionDefinition(5); boss && boss->boss)
             seen_->bossPatterns = boss->boss->attackPatterns.size();
         }
         seen_->firstLocationScene = kiv::StreamManager::Instance().Exists(kiv::String("mvl.bmirel"));
@@ -175,9 +175,10 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   Json::Value defaultConfig;
   ASSERT_EQ(vtwebtools::JsonReader::Parse(defaultConfig, crm.defaultConfig), 0) << crm.defaultConfig;
   EXPECT_TRUE(defaultConfig["offline_store"].isObject());
-  // The tutorial, the demo level looped, mission 2 after it, the boss after 2 and mission 4 in the
-  // second location; a new game unlocks the missions without a predecessor or a requirement.
-  EXPECT_EQ(seen.missions, (std::vector<std::string>{"0:4:0:0U", "1:0:0:3U", "2:0:0:1", "3:3:0:1", "4:0:1:1"}));
+  // The tutorial, the demo level, missions 2 to 4 each after the one before, and the boss after 4
+  // in the second location; a new game unlocks the missions without a predecessor or a requirement.
+  EXPECT_EQ(seen.missions,
+            (std::vector<std::string>{"0:4:0:0U", "1:0:0:3U", "2:0:0:1", "3:0:0:1", "4:0:0:1", "5:3:1:1"}));
   EXPECT_EQ(seen.secondLocationStars, 6u);
   EXPECT_EQ(seen.bossPatterns, 1u);
   EXPECT_TRUE(seen.firstLocationScene);

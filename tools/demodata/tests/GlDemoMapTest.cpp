@@ -111,11 +111,11 @@ class GlDemoMap : public testkit::GlDriverTest {
   std::unique_ptr<MenuMapController> controller_;
 };
 
-TEST_F(GlDemoMap, AFrameShowsTheThreeLevelsAndTheFigureAtMissionOnesLevel) {
+TEST_F(GlDemoMap, AFrameShowsTheFourLevelsAndTheFigureAtMissionOnesLevel) {
   controller_ = std::make_unique<MenuMapController>();
   controller_->Setup(0, 0);
   ASSERT_EQ(controller_->GetState(), MenuMapController::State::Idle);
-  ASSERT_EQ(controller_->Levels().size(), 3u);
+  ASSERT_EQ(controller_->Levels().size(), 4u);
   EXPECT_EQ(controller_->Levels()[0]->shownState, MenuMapLevel::kUnlocked);
   EXPECT_EQ(controller_->Levels()[1]->shownState, MenuMapLevel::kLocked);
   GameEntity* figure = controller_->GetMapFigure();

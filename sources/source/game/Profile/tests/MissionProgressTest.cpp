@@ -204,6 +204,31 @@ TEST(MissionProgress, MissionZeroIsCurrentWhileItsFlagIsSet) {
   EXPECT_EQ(zone, 1);
 }
 
+// The level definition chosen for one mission (the tutorial's mission 0 among them) is dropped
+// once another mission becomes current, so that the next level's load takes that mission's; set
+// again for the same mission, it stays.
+TEST(MissionProgress, AnotherCurrentMissionDropsTheChosenLevelDefinition) {
+  MissionManager missions;
+  Load(missions, Chain());
+  missions.SetCurrentMission(1);
+  missions.SetCurrentMission(0);
+  ASSERT_NE(missions.GetMissionDefinition(1), nullptr);
+  LevelDefinition tutorial = *missions.GetMissionDefinition(1);
+  tutorial.index = 0;
+  missions.SetCurrentLevelDefinition(tutorial);
+  missions.SetCurrentMission(0);
+  ASSERT_NE(missions.GetCurrentLevelDefinition(), nullptr);
+  // The flag cleared, mission 1 is current again with the same stored index.
+  missions.SetCurrentMission(1);
+  EXPECT_EQ(missions.GetCurrentLevelDefinition(), nullptr);
+  missions.SetCurrentLevelDefinition(*missions.GetMissionDefinition(1));
+  missions.SetCurrentMission(1);
+  ASSERT_NE(missions.GetCurrentLevelDefinition(), nullptr);
+  EXPECT_EQ(missions.GetCurrentLevelDefinition()->index, 1);
+  missions.SetCurrentMission(2);
+  EXPECT_EQ(missions.GetCurrentLevelDefinition(), nullptr);
+}
+
 class MissionRecords : public testkit::GameStage {};
 
 // Crossing the requirement of the next location sets the location flag; it survives a save and a

@@ -272,12 +272,16 @@ const MissionState* MissionManager::GetMissionState(std::int32_t index) const {
 void MissionManager::SetCurrentMission(std::int32_t index) {
   if (index == 0) {
     missionZero_ = true;
-    return;
+  } else {
+    missionZero_ = false;
+    if (currentIndex_ != index) {
+      currentIndex_ = index;
+      NotifyChanged();
+    }
   }
-  missionZero_ = false;
-  if (currentIndex_ == index) return;
-  currentIndex_ = index;
-  NotifyChanged();
+  // The definition chosen for another mission is not the one played next: the next level's load
+  // takes the new mission's.
+  if (current_ && current_->index != GetCurrentMission()) current_.reset();
 }
 
 bool MissionManager::GetCurrentZone(std::int32_t& zone) const {

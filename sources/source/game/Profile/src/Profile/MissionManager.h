@@ -53,7 +53,8 @@ class MissionManager : public LevelManagerBase, public DataDB, public RecordSeri
 
   static MissionManager* Instance();
 
-  // The current mission's level definition; null when the current level has none.
+  // The current mission's level definition; null when the current level has none. Making another
+  // mission current drops it, so that the next level's load takes that mission's.
   const LevelDefinition* GetCurrentLevelDefinition() const { return current_ ? &*current_ : nullptr; }
   void SetCurrentLevelDefinition(const LevelDefinition& definition) { current_ = definition; }
   void ClearCurrentLevelDefinition() { current_.reset(); }
