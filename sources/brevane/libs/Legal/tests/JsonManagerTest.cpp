@@ -75,6 +75,23 @@ TEST_F(LegalConfigCache, EmptyAndNonObjectTextsAreRefusedAndWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(CacheFile()));
 }
 
+// Caching the text read back from the cache keeps every number as it is: a long number that the
+// fast parse rounds one unit off would otherwise drift with each rewrite.
+TEST_F(LegalConfigCache, RewritingTheCachedTextKeepsLongNumbers) {
+  Legal::JsonManager manager(storage_);
+  for (const std::string text : {"{\"Lrs\":[0,29999999999999999999999999999999999]}",
+                                 "{\"v\":0.1000000000000000055511151231257827}", "{\"v\":1.7976931348623157e308}"}) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(manager.CacheConfigJson(text), SUCCESS);
+    std::string first;
+    ASSERT_TRUE(manager.HasCachedConfigJson(first));
+    ASSERT_EQ(manager.CacheConfigJson(first), SUCCESS);
+    std::string second;
+    ASSERT_TRUE(manager.HasCachedConfigJson(second));
+    EXPECT_EQ(second, first);
+  }
+}
+
 TEST_F(LegalConfigCache, ADamagedCacheIsLoggedAndOverwritten) {
   Legal::JsonManager manager(storage_);
   struct Case {

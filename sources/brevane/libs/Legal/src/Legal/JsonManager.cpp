@@ -21,6 +21,16 @@ bool IsJsonObject(const std::string& text, rapidjson::Document& document) {
   return !document.HasParseError() && document.IsObject();
 }
 
+// The compact writer, with numbers written as the text they were read as (this writer's own
+// RawNumber quotes them).
+class CompactWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+ public:
+  using rapidjson::Writer<rapidjson::StringBuffer>::Writer;
+  bool RawNumber(const Ch* text, rapidjson::SizeType length, bool) {
+    return RawValue(text, length, rapidjson::kNumberType);
+  }
+};
+
 // The record's text from a member that is a string; otherwise unchanged.
 void ReadText(const rapidjson::Document& document, const char* name, std::string& out) {
   const auto member = document.FindMember(name);
@@ -441,12 +451,14 @@ std::int32_t JsonManager::CacheConfigJson(const std::string& text) {
   // Re-read straight into the writer: the compact text of the document, members and elements in
   // order, without walking the tree recursively.
   rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  CompactWriter writer(buffer);
   rapidjson::Reader reader;
   // The same stream as the document's parse, which also passes over a byte-order mark.
   rapidjson::MemoryStream bytes(text.data(), text.size());
   rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
-  if (!reader.Parse<kParseFlags>(stream, writer)) {
+  // Numbers pass through as the text they were given: a long one read as a double could come out
+  // a unit off, so each rewrite of the cache would drift it.
+  if (!reader.Parse<kParseFlags | rapidjson::kParseNumbersAsStringsFlag>(stream, writer)) {
     LEGAL_LOG("[Legal] - CacheConfigJson invalid json! JSON: {}!", text);
     return INVALID_JSON;
   }
