@@ -2,7 +2,6 @@
 #include "Profile/AppTrackingManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "Characters/CharactersManager.h"
@@ -75,13 +74,6 @@ PlayerProfile* Profile() {
   return profiles ? profiles->GetProfile() : nullptr;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 void SetShown(const std::shared_ptr<Widget>& widget, bool shown) {
   if (!widget) return;
   widget->SetVisible(shown);
@@ -142,9 +134,7 @@ void GS_LevelSelect::ResetLaunchPointcut() { g_launchRequested = false; }
 bool GS_LevelSelect::IsChapterCompleted(const char* chapter) {
   const PlayerProfile* profile = Profile();
   if (!profile) return false;
-  for (const kiv::String& done : profile->CompletedTutorialChapters())
-    if (EqualIgnoringCase(done.View(), chapter)) return true;
-  return false;
+  return profile->IsTutorialChapterCompleted(kiv::String(chapter));
 }
 
 std::string GS_LevelSelect::AvatarSprite(std::int32_t character) {

@@ -17,11 +17,7 @@ bool InboxTutorialCompleted() {
   ProfileManager* profiles = ProfileManager::Instance();
   const PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
   if (!profile) return false;
-  const kiv::String chapter("SaveTeamProfileBuddyUse");
-  for (const kiv::String& completed : profile->CompletedTutorialChapters()) {
-    if (completed == chapter) return true;
-  }
-  return false;
+  return profile->IsTutorialChapterCompleted("SaveTeamProfileBuddyUse");
 }
 }  // namespace
 

@@ -57,10 +57,7 @@ bool TutorialChapterCompleted(std::string_view chapter) {
   ProfileManager* profiles = ProfileManager::Instance();
   const PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
   if (!profile) return false;
-  for (const kiv::String& done : profile->CompletedTutorialChapters()) {
-    if (SameName(done.View(), chapter)) return true;
-  }
-  return false;
+  return profile->IsTutorialChapterCompleted(kiv::String(chapter));
 }
 
 std::int32_t TruncateToInt32(double value) {

@@ -17,11 +17,7 @@
 
 namespace {
 bool ChapterCompleted(const PlayerProfile& profile) {
-  const kiv::String chapter(CCGiftSave::kTutorialChapter);
-  for (const kiv::String& completed : profile.CompletedTutorialChapters()) {
-    if (completed == chapter) return true;
-  }
-  return false;
+  return profile.IsTutorialChapterCompleted(CCGiftSave::kTutorialChapter);
 }
 
 void OpenPopUp(std::shared_ptr<ScreenBase> popUp) {
