@@ -273,6 +273,9 @@ Record Settings() {
 
 // The level's script at the start of a run: the gameplay camera, a haze the colour of the
 // horizon from 18 to 48 away, and the vignette as the post effect.
+// The jump hint's script: the hint's text on GUI layer 8, and its tap hint, which holds the run.
+constexpr const char* kJumpHintScript = "ShowTutoriaPopup(\"$STR_TUTORIAL_HINT_JUMP_BODY\") ShowTutoriaTapHint()";
+
 constexpr const char* kInitializeScript =
     "SetCamera(\"gameplayCamera\", 0)\n"
     "SetFogColor(199, 227, 250, 255, 0)\n"
@@ -553,7 +556,17 @@ RecordFiles DemoRecords() {
                                            .Floats("Location", {kHoverEnemyAt / 10.0f, kHoverEnemyHeight})
                                            .Paths("NodeEntities", {"enemy"})},
                                       kChunkRings));
+  // A little before the enemy, a trigger across the track shows the tutorial's jump hint and holds
+  // the run until the hint is tapped, which jumps. Only while a tutorial chapter runs does the hint
+  // show: in any other run the script does nothing.
+  files.AddToLibrary("lObjects", Record("trigger", "jumpHint")
+                                     .Text("Shape", "box")
+                                     .Text("TriggerClients", "MainCharacter")
+                                     .Script("OnEnter", kJumpHintScript)
+                                     .At(0, 0, 1)
+                                     .Scaled(0.5f, 4, 8));
   files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel", "sceneryA"}),
+                                                     Cell((kEnemyAt - kJumpHintBefore) / 10.0f, {"jumpHint"}),
                                                      Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
   // The finish line: a trigger across the track, a box 3 long, whose entry completes the run (the

@@ -47,6 +47,8 @@ inline constexpr float kHoverEnemyAt = 19.0f;
 inline constexpr float kHoverEnemyHeight = 2.5f;
 // Where the enemy of an enemy chunk stands, from the chunk's start.
 inline constexpr float kEnemyAt = 10.0f;
+// How far before that enemy the tutorial's jump hint holds the run: a jump from there clears it.
+inline constexpr float kJumpHintBefore = 3.0f;
 // Where the rail of the rail chunk starts, from the chunk's start, and its length along x; its path
 // climbs kRailHeight above the ground half way.
 inline constexpr float kRailAt = 5.0f;

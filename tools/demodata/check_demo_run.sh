@@ -8,12 +8,11 @@
 # second start on the same documents that keeps the progress; and the demo level named on the command
 # line: the start of play, the pause menu and the resume countdown, the whole course won at its finish
 # line, and a run that dies, declines the revive offer and leads through the result screen to the
-# level select. The tutorial's road: the basic-controls chapter accepted on fresh documents, played
-# on the demo course and completed, the level select's mission pop-up, the team screen's play chapter,
-# and a second start that reads both chapters and offers nothing. The trackers' events: the inventory
-# status as the managers get ready and the single mission when a run ends. Every run's log is free
-# of warnings and errors (the game being offline is said in information lines) and of parameters the
-# data lacks; a check of lines in order names the missing one and shows the log's tail.
+# level select. (The tutorial's road, accepted on fresh documents, is check_tutorial_road.sh's.) The
+# trackers' events: the inventory status as the managers get ready and the single mission when a run
+# ends. Every run's log is free of warnings and errors (the game being offline is said in information
+# lines) and of parameters the data lacks; a check of lines in order names the missing one and shows
+# the log's tail.
 set -euo pipefail
 brevane=$(realpath "$1")
 demo=$(realpath "$2")
@@ -23,39 +22,8 @@ trap 'rm -rf "$work"' EXIT
 # and not shared with other tests running at the same time.
 export HOME="$work/home"
 mkdir -p "$HOME"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# A run that failed: its status and the end of its log, so that a failure far away can be read.
-run_failed() {  # label status log
-  echo "FAIL: $1: exit status $2; the log ends:" >&2
-  tail -n 40 "$3" >&2 || true
-  exit 1
-}
-count() { grep -cF -- "$1" "$2" || true; }
-# A log without a line of level warning or worse, and without a record parameter the data lacks.
-clean_log() {  # label log
-  local bad
-  bad=$(grep -E ': (warning|error|critical|alert|emergency): |Didn.t find param' "$2" || true)
-  [ -z "$bad" ] || fail "$1: the log has warnings:"$'\n'"$bad"
-}
-
-# Each line's first place after the previous one's: every screen logs one line when entered.
-# A missing line fails with its text and the log's tail (awk reads the file itself: no pipe whose
-# failed search or broken pipe could end the script through pipefail before the message).
-in_order() {  # label log line...
-  local label=$1 log=$2 at=0 line next
-  shift 2
-  for line in "$@"; do
-    # The text through the environment: awk's -v would read its backslashes as escapes.
-    next=$(text=$line awk -v from="$at" 'NR > from && index($0, ENVIRON["text"]) { print NR; exit }' "$log")
-    if [ -z "$next" ]; then
-      echo "FAIL: $label: '$line' is not logged after line $at; the log ends:" >&2
-      tail -n 40 "$log" >&2 || true
-      exit 1
-    fi
-    at=$next
-  done
-}
+# shellcheck source=road_kit.sh
+. "$(dirname "$0")/road_kit.sh"
 
 check_run() {  # label data-folder expected-PHD-lines
   local log=$work/$1.log
@@ -162,9 +130,6 @@ clean_log menu "$work/menu.log"
 # enemies and launch from the jump panel, the finish line before the gap wins the run, a tap skips the
 # win to the result screen, and its next button loads the menu again for the level select, whose top
 # bar counts the credits the run earned up.
-tap() {  # frame x y: a touch and its release two frames later
-  printf '%s touch began 1 %s %s\n%s touch ended 1 %s %s\n' "$1" "$2" "$3" "$(($1 + 2))" "$2" "$3"
-}
 {
   tap 62 320 231; tap 100 365 325; tap 130 163 205; tap 170 284 332; tap 230 615 352
   tap 634 320 180; tap 759 320 180; tap 1159 320 180; tap 1800 320 180; tap 2150 349 330
@@ -193,13 +158,6 @@ gained=$(sed -n 's/.*\[GS_LevelSelect\] the level select opens over screen 4, \(
 clean_log road "$work/road.log"
 # The trackers' events: the inventory status once as the managers get ready, the single mission once
 # when the run ends, before the result screen.
-tracked() {  # label log event-id...
-  local label=$1 log=$2 id
-  shift 2
-  for id in "$@"; do
-    [ "$(count "[AppTrackingManager][N] Add event: $id " "$log")" = 1 ] || fail "$label: event $id is not queued once"
-  done
-}
 tracked road "$work/road.log" 51904 51906
 in_order road "$work/road.log" "[AppTrackingManager][N] Add event: 51904 " "[Game] managers ready" \
   "[GameModeNormalSP] the run ends: the finish line is crossed" "[AppTrackingManager][N] Add event: 51906 " \
@@ -216,44 +174,6 @@ several_colours "$work/road.png" || fail "road: the last PNG is one colour"
 [ "$(count "[GS_PopUpPrivacy]" "$work/again.log")" = 0 ] || fail "again: the privacy notice showed again"
 [ "$(count "[GS_PopUpTutorialStart]" "$work/again.log")" = 0 ] || fail "again: the tutorial offer showed again"
 clean_log again "$work/again.log"
-# The tutorial road on fresh documents: the privacy notice's accept, then the tutorial offer's play
-# button (255,325) starts the chapter "Basic_Controls_Save", which loads the tutorial mission (mission
-# 0, on the demo course); taps jump the two enemies and launch from the jump panel, the finish line
-# ends the run, the fade brings the tutorial's closing message (the chapter is completed) and its OK
-# button loads the menu. There the level select's buttons work: mission 1's pop-up opens, its play
-# button the team screen, where the chapter "SaveTeamProfilePlay" starts; its hint takes the tap and
-# presses the play button, which completes the chapter and loads the mission's level. (The team
-# screen's other chapters wait for missions 2 to 4.)
-{
-  tap 62 320 231; tap 100 255 325; tap 482 320 180; tap 607 320 180; tap 1007 320 180; tap 1800 320 325
-  tap 1900 163 205; tap 1940 284 332; tap 2000 615 352
-} >"$work/tutorial.events"
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 2030 --size 640x360 \
-  --events "$work/tutorial.events" >"$work/tutorial.log" 2>&1 || run_failed "tutorial" $? "$work/tutorial.log"
-in_order tutorial "$work/tutorial.log" "[ProfileManager] loaded: 0 stars, 500 soft currency, completed chapters: []" \
-  "[Game] managers ready" "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "[GS_PopUpPrivacy]" \
-  "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows" \
-  "[MgrTutorial] the chapter 'Basic_Controls_Save' starts" "[GS_Loading] the scene 'mvl.bmirel' is loaded" \
-  "[GS_GamePlay] the run starts" "[GS_Countdown] tick 1" "[GameModeNormalSP] the run ends: the finish line is crossed" \
-  "[MgrTutorial] the chapter 'Basic_Controls_Save' is completed" "[GS_Loading] the scene 'menu.bmirel' is loaded" \
-  "[GS_LevelSelect] the level select opens over screen 4" "[GS_PopUpMissionInfo] mission 1's pop-up opens" \
-  "[GS_PopUpMissionInfo] play mission 1: the team screen opens" "[GS_TeamProfile] the team screen opens" \
-  "[MgrTutorial] the chapter 'SaveTeamProfilePlay' starts" "[GS_TeamProfile] start the mission: 'mvl.bmirel'" \
-  "[MgrTutorial] the chapter 'SaveTeamProfilePlay' is completed"
-[ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/tutorial.log")" = 0 ] ||
-  fail "tutorial: the basic-controls chapter was skipped"
-[ "$(count "[AbilityDie]" "$work/tutorial.log")" = 0 ] || fail "tutorial: the runner died"
-[ "$(count "[Host] 2030 frames run" "$work/tutorial.log")" = 1 ] || fail "tutorial: the frames did not all run"
-clean_log tutorial "$work/tutorial.log"
-# The same documents again: both chapters are read as completed, and nothing is offered.
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 120 --size 640x360 \
-  >"$work/tutorial-again.log" 2>&1 || run_failed "tutorial-again" $? "$work/tutorial-again.log"
-[ "$(count "[ProfileManager] loaded: 0 stars, 500 soft currency, completed chapters: [Basic_Controls_Save, SaveTeamProfilePlay]" \
-  "$work/tutorial-again.log")" = 1 ] || fail "tutorial-again: the profile did not keep the completed chapters"
-[ "$(count "[GS_PopUpPrivacy]" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: the privacy notice showed again"
-[ "$(count "[GS_PopUpTutorialStart]" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: the tutorial offer showed again"
-[ "$(count "[MgrTutorial] the chapter" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: a chapter started again"
-clean_log tutorial-again "$work/tutorial-again.log"
 # The demo level named on the command line, played for 180 frames with a touch at frame 120: the
 # start-up screens lead to the demo level, and the last frame shows a world made of many colours, none of which
 # covers half of the frame (not the splash's black and white, nor one flat colour).

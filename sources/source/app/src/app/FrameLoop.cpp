@@ -57,10 +57,10 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
   if (scene.Load(size.width, size.height)) {
     const int frames = options.frames > 0 ? options.frames : (options.headless ? 60 : 0);
     bool active = true, terminated = false;
-    std::size_t nextEvent = 0;
+    host::EventsPlayer player(options.events);
     int ran = 0;
     for (int frame = 0; frames == 0 || frame < frames; ++frame) {
-      options.events.ForFrame(frame, nextEvent, [&](const host::ScriptedEvent& e) {
+      player.ForFrame(frame, [&](const host::ScriptedEvent& e) {
         switch (e.kind) {
           case host::ScriptedEventKind::kResignActive:
           case host::ScriptedEventKind::kEnterBackground:

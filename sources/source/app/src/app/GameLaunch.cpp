@@ -197,14 +197,17 @@ bool AppDelegate::Terminated() const { return terminated_ || game_.exitRequested
 
 int RunHeadlessFrames(AppDelegate& delegate, ios::EAGLView& view, const host::EventsFile& events, int frames,
                       const std::function<void()>& advanceClock) {
-  std::size_t next = 0;
+  host::EventsPlayer player(events);
   int ran = 0;
   for (int frame = 0; frame < frames; ++frame) {
-    events.ForFrame(frame, next, [&](const host::ScriptedEvent& e) { DeliverScriptedEvent(e, delegate, view); });
+    player.ForFrame(frame, [&](const host::ScriptedEvent& e) { DeliverScriptedEvent(e, delegate, view); });
     if (delegate.Terminated()) break;
     if (delegate.DrawView()) ++ran;
     advanceClock();
   }
+  const std::string waiting = player.WaitingFor();
+  if (!waiting.empty())
+    KIV_LOG(kiv::kLogWarning, "[Host] the events file still waits for \"%s\" after %d frames", waiting.c_str(), ran);
   return ran;
 }
 

@@ -291,6 +291,7 @@ void MgrTutorial::ShowHint(const std::shared_ptr<TapHintPopUp>& hint, const kiv:
     layers->ShowLayer(kHintLayer, true, false);
   }
   shownHint_ = hint;
+  KIV_LOG(kiv::kLogInfo, "[MgrTutorial] the hint '%s' shows", text.CStr());
 }
 
 void MgrTutorial::ShowTutorialPopUp(const kiv::String& text) {
@@ -319,6 +320,7 @@ void MgrTutorial::ShowTapHint() {
   environment_.HoldForHint();
   SetLevelPause(true);
   if (const auto& widget = shownHint_->TapHintWidget()) widget->SetVisible(true);
+  KIV_LOG(kiv::kLogInfo, "[MgrTutorial] the hint holds the run until it is tapped");
 }
 
 void MgrTutorial::HideTutorialPopUp() {

@@ -1,9 +1,12 @@
 #include "host/EventsFile.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -102,18 +105,35 @@ EventsFile EventsFile::Parse(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words[0].front() == '#') continue;
+    std::string error;
+    if (words[0] == "wait") {
+      std::string_view text = line.substr(static_cast<std::size_t>(words[0].data() - line.data()) + 4);
+      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+      if (text.empty())
+        error = "a wait needs the text of a logged line";
+      else if (text.size() > EventsFile::kMaxWaitText)
+        error = "a wait's text is longer than 1000 bytes";
+      else
+        file.waits.emplace_back(text);
+    }
     ScriptedEvent event;
-    const std::string error = ParseLine(words, event);
+    if (error.empty() && words[0] != "wait") {
+      error = ParseLine(words, event);
+      event.stage = file.waits.size();
+    }
     if (!error.empty()) {
       file.ok = false;
       file.error = "line " + std::to_string(lineNumber) + ": " + error;
       file.events.clear();
+      file.waits.clear();
       return file;
     }
-    file.events.push_back(event);
+    if (words[0] != "wait") file.events.push_back(event);
   }
-  std::stable_sort(file.events.begin(), file.events.end(),
-                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+  std::stable_sort(file.events.begin(), file.events.end(), [](const ScriptedEvent& a, const ScriptedEvent& b) {
+    return a.stage != b.stage ? a.stage < b.stage : a.frame < b.frame;
+  });
   return file;
 }
 
@@ -128,6 +148,63 @@ EventsFile EventsFile::Read(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return Parse(bytes.str());
+}
+
+// The log's lines, handed to the player; only while the file has a wait.
+class EventsPlayer::Watch final : public kiv::LogSink {
+ public:
+  explicit Watch(EventsPlayer& player) : player_(player) { Connect(); }
+  ~Watch() override { Disconnect(); }
+  int Write(const char* line, std::size_t length) override {
+    player_.Logged(std::string_view(line, strnlen(line, length)));
+    return 0;
+  }
+
+ private:
+  EventsPlayer& player_;
+};
+
+EventsPlayer::EventsPlayer(const EventsFile& file) : file_(file) {
+  if (!file_.waits.empty()) watch_ = std::make_unique<Watch>(*this);
+}
+
+EventsPlayer::~EventsPlayer() = default;
+
+void EventsPlayer::Logged(std::string_view line) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  if (!waiting_ || seen_ || stage_ >= file_.waits.size()) return;
+  if (line.find(file_.waits[stage_]) == std::string_view::npos) return;
+  seen_ = true;
+  seenFrame_ = currentFrame_.load(std::memory_order_relaxed);
+}
+
+std::string EventsPlayer::WaitingFor() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return waiting_ ? file_.waits[stage_] : std::string();
+}
+
+void EventsPlayer::Arm() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  // Watches for waits[stage_], the text that opens the next stage.
+  waiting_ = true;
+  seen_ = false;
+}
+
+bool EventsPlayer::TakeSeen() {
+  std::int64_t frame = 0;
+  std::size_t wait = 0;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (!seen_) return false;
+    frame = seenFrame_;
+    wait = ++stage_;
+    waiting_ = false;
+    seen_ = false;
+    base_ = frame + 1;
+  }
+  // Numbered, not quoted: a line that repeated the text would meet checks that count it.
+  KIV_LOG(kiv::kLogInfo72, "[Host] events: wait %zu met in frame %lld", wait, static_cast<long long>(frame));
+  return true;
 }
 
 }  // namespace host
