@@ -1206,7 +1206,7 @@ const std::string& DemoLevelData() {
         .Boss({{"levelId", "5"}, {"health", "3"}, {"ringsPerHit", "5"}, {"rammingPeriod", "8"}},
               {{{"name", "demo_volley"}, {"weight", "1"}}})
         .Sequence("demo", mission.sequence)
-        .Sequence("demo_short", {"chunkStart", "chunkFinish", "chunkGap"})
+        .Sequence("demo_short", {"chunkStart", "chunkStart", "chunkStart", "chunkFinish", "chunkGap"})
         .Sequence("demo_boss", {"chunkStart", "chunkRings", "chunkStart"})
         .Sequence("demo_boss_BR", {"chunkStart", "chunkGap"})
         .Level({{"index", "0"},

@@ -14,16 +14,9 @@
 # lines) and of parameters the data lacks; a check of lines in order names the missing one and shows
 # the log's tail.
 set -euo pipefail
-brevane=$(realpath "$1")
-demo=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The runs' preferences (the user defaults) and caches lie in a home of their own: not the user's,
-# and not shared with other tests running at the same time.
-export HOME="$work/home"
-mkdir -p "$HOME"
 # shellcheck source=road_kit.sh
 . "$(dirname "$0")/road_kit.sh"
+road_start "$1" "$2"
 
 check_run() {  # label data-folder expected-PHD-lines
   local log=$work/$1.log

@@ -3,26 +3,36 @@
 # privacy notice is accepted and the tutorial offer's play button (255,325) starts the chapter
 # "Basic_Controls_Save", which loads the tutorial mission (mission 0, on the demo course); before each
 # of the two enemies the jump hint holds the run (GUI layer 8) and a tap on it jumps, a later tap
-# launches from the jump panel, the finish line ends the run, the fade brings the
-# tutorial's closing message (the chapter is completed) and its OK button loads the menu. There the
-# level select's buttons work: mission 1's pop-up opens, its play button the team screen, where the
-# chapter "SaveTeamProfilePlay" starts; its hint takes the tap and presses the play button, which
-# completes the chapter and loads mission 1's level (its own, not the tutorial's again). Taps jump the
-# enemies, the finish line wins, a tap skips the win to the result screen with its three stars, and
-# its next button loads the menu, where mission 2 is unlocked on the map (320,205): its story
-# dialog's two lines (next at 260,344) are read. A second start on the same documents reads the stars
-# and both chapters and offers nothing. The taps wait for the lines the screens log (the events
-# file's waits): loading takes more frames on a busy machine, the screens' animations do not. Every
-# run's log is free of warnings and errors.
+# launches from the jump panel, the finish line ends the run, the fade brings the tutorial's closing
+# message (the chapter is completed) and its OK button loads the menu. Mission 1's pop-up opens by
+# itself, its play button the team screen, where the chapter "SaveTeamProfilePlay" starts; its hint
+# takes the tap and presses the play button, which completes the chapter and loads mission 1's level
+# (its own, not the tutorial's again). Taps jump the enemies, the finish line wins, a tap skips the
+# win to the result screen with its three stars, and its next button loads the menu, where mission 2
+# is unlocked on the map (320,205): its story dialog's two lines (next at 260,344) are read and its
+# reward pop-up closed. On the team screens of missions 2, 3 and 4 the chapters
+# "SaveCharacterLevelUp", "SaveTeamProfileBoosterUse" and "SaveTeamProfileBuddyUse" run, each hint's
+# tap pressing the button it points at (the level-up, the boosters tab, the first booster and its
+# purchase, the buddies tab, the first buddy and its equipping); their short runs follow. After the
+# last chapter the level select binds its buttons: the achievements open. A second start on the
+# same documents reads the stars and the five chapters and offers nothing. The taps wait for the
+# lines the screens log (the events file's waits): loading takes more frames on a busy machine, the
+# screens' animations do not. Every run's log is free of warnings and errors.
 set -euo pipefail
-brevane=$(realpath "$1")
-demo=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-mkdir -p "$HOME"
 # shellcheck source=road_kit.sh
 . "$(dirname "$0")/road_kit.sh"
+road_start "$1" "$2"
+
+# A short mission's run: the finish line ends it, a tap skips to the result screen, whose next
+# button loads the menu.
+played() {  # mission outcome
+  await "[GS_GamePlay] the run starts"
+  await "[GameModeNormalSP] the run ends"
+  tap 97 320 180
+  await "[GS_ResultScreen] mission $1: $2"
+  tap 317 349 330
+  await "[GS_LevelSelect] the level select opens over screen 4"
+}
 
 {
   await "[GS_PopUpPrivacy] the privacy notice shows"
@@ -50,11 +60,55 @@ mkdir -p "$HOME"
   tap 162 320 205
   await "[GS_StoryDialog] the dialog 'mission_start_2' opens"
   tap 36 260 344; tap 96 260 344
-  await "[GS_StoryDialog] Close"
-  echo "60 terminate"
+  # The dialog's close grants its reward pack: its pop-up comes before mission 2's.
+  await "[GS_PopUpGachaReward] the reward pop-up opens"
+  tap 60 320 315
+  await "[GS_PopUpMissionInfo] mission 2's pop-up opens"
+  tap 121 284 332
+  # The character level-up: its information, its pop-up's OK, the level-up button, then play.
+  await "[MgrTutorial] the step 'Tap Character Info' shows"
+  tap 30 320 250
+  await "[MgrTutorial] the step 'Close Character Info Popup' shows"
+  tap 40 320 330
+  await "[MgrTutorial] the step 'Tap Character Level Up Button' shows"
+  tap 30 320 250
+  await "[MgrTutorial] the step 'Tap Play Button' shows"
+  tap 30 320 250
+  played 2 success
+  # The boosters: the tab, the first booster, its purchase, then play.
+  await "[GS_PopUpMissionInfo] mission 3's pop-up opens"
+  tap 121 284 332
+  await "[MgrTutorial] the step 'Open Boosters Tab' shows"
+  tap 30 320 250
+  await "[MgrTutorial] the step 'Tap on 1st Booster' shows"
+  tap 30 320 250
+  await "[MgrTutorial] the step 'Buy Selected Booster' shows"
+  tap 30 320 250
+  await "[MgrTutorial] the step 'Tap Play Button' shows"
+  tap 30 320 250
+  played 3 success
+  # The buddies: the tab, the first buddy, equipping it; the player then presses play and goes on
+  # with the runner the mission does not recommend (mission 4 is lost).
+  await "[GS_PopUpMissionInfo] mission 4's pop-up opens"
+  tap 121 284 332
+  await "[MgrTutorial] the step 'Open Buddies Tab' shows"
+  tap 30 320 250
+  await "[MgrTutorial] the step 'Tap on 1nd Buddy' shows"
+  tap 30 320 250
+  await "[MgrTutorial] the step 'Equip Selected Buddy' shows"
+  tap 30 320 250
+  await "[MgrTutorial] the chapter 'SaveTeamProfileBuddyUse' is completed"
+  tap 30 615 352
+  await "[GS_PopUpRecommendedCharacter] the recommended characters' pop-up opens"
+  tap 40 345 92
+  played 4 failure
+  # The level select's buttons work now: the achievements open.
+  tap 200 440 343
+  await "[GS_Achievements] the achievements open"
+  echo "30 terminate"
 } >"$work/tutorial.events"
 # The frames are a bound: the last wait's terminate ends the run.
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 9000 --size 640x360 \
+"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 20000 --size 640x360 \
   --events "$work/tutorial.events" >"$work/tutorial.log" 2>&1 || run_failed "tutorial" $? "$work/tutorial.log"
 in_order tutorial "$work/tutorial.log" "[ProfileManager] loaded: 0 stars, 500 soft currency, completed chapters: []" \
   "[Game] managers ready" "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "[GS_PopUpPrivacy]" \
@@ -72,7 +126,14 @@ in_order tutorial "$work/tutorial.log" "[ProfileManager] loaded: 0 stars, 500 so
   "[GameModeNormalSP] the run ends: the finish line is crossed" "[GS_ResultScreen] mission 1: success, 3 stars" \
   "[GS_ResultScreen] next: the menu loads for the level select" \
   "[GS_LevelSelect] the level select opens over screen 4" "[GS_StoryDialog] the dialog 'mission_start_2' opens with 2 lines" \
-  "[GS_StoryDialog] Close" "[Host] events: wait 14 met"
+  "[GS_StoryDialog] Close" "[GS_PopUpMissionInfo] mission 2's pop-up opens" \
+  "[MgrTutorial] the chapter 'SaveCharacterLevelUp' starts" "[MgrTutorial] the chapter 'SaveCharacterLevelUp' is completed" \
+  "[GS_ResultScreen] mission 2: success" "[GS_PopUpMissionInfo] mission 3's pop-up opens" \
+  "[MgrTutorial] the chapter 'SaveTeamProfileBoosterUse' starts" \
+  "[MgrTutorial] the chapter 'SaveTeamProfileBoosterUse' is completed" "[GS_ResultScreen] mission 3: success" \
+  "[GS_PopUpMissionInfo] mission 4's pop-up opens" "[MgrTutorial] the chapter 'SaveTeamProfileBuddyUse' starts" \
+  "[MgrTutorial] the chapter 'SaveTeamProfileBuddyUse' is completed" "[GS_ResultScreen] mission 4: failure" \
+  "[GS_LevelSelect] the level select opens over screen 4" "[GS_Achievements] the achievements open"
 [ "$(count "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" "$work/tutorial.log")" = 0 ] ||
   fail "tutorial: the basic-controls chapter was skipped"
 [ "$(count "[AbilityDie]" "$work/tutorial.log")" = 0 ] || fail "tutorial: the runner died"
@@ -81,7 +142,8 @@ clean_log tutorial "$work/tutorial.log"
 # is offered.
 "$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 120 --size 640x360 \
   >"$work/tutorial-again.log" 2>&1 || run_failed "tutorial-again" $? "$work/tutorial-again.log"
-[ "$(grep -cE '\[ProfileManager\] loaded: 3 stars, [0-9]+ soft currency, completed chapters: \[Basic_Controls_Save, SaveTeamProfilePlay\]' \
+chapters="Basic_Controls_Save, SaveTeamProfilePlay, SaveCharacterLevelUp, SaveTeamProfileBoosterUse, SaveTeamProfileBuddyUse"
+[ "$(grep -cE "\[ProfileManager\] loaded: 5 stars, [0-9]+ soft currency, completed chapters: \[$chapters\]" \
   "$work/tutorial-again.log" || true)" = 1 ] || fail "tutorial-again: the profile did not keep the stars and the completed chapters"
 [ "$(count "[GS_PopUpPrivacy]" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: the privacy notice showed again"
 [ "$(count "[GS_PopUpTutorialStart]" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: the tutorial offer showed again"

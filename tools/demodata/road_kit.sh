@@ -2,6 +2,17 @@
 # checks, and the events files' taps and waits.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The road's arguments and a work folder of its own, removed on exit, with a home inside it: the
+# runs' preferences (the user defaults) and caches are not the user's, nor shared with other tests
+# running at the same time.
+road_start() {  # brevane demo-dir
+  brevane=$(realpath "$1")
+  demo=$(realpath "$2")
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  export HOME="$work/home"
+  mkdir -p "$HOME"
+}
 # A run that failed: its status and the end of its log, so that a failure far away can be read.
 run_failed() {  # label status log
   echo "FAIL: $1: exit status $2; the log ends:" >&2

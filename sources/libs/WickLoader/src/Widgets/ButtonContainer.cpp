@@ -115,7 +115,13 @@ std::shared_ptr<Widget> ButtonContainer::Clone() const {
   // The copied children bring their own sensor.
   copy->sensors_.clear();
   copy->CopyFrom(*this);
-  const std::shared_ptr<Widget> sensor = copy->FindChild(SensorName());
+  // The copy of this button's sensor, found where it lies among the children: a screen may have
+  // renamed it (its click target named after an index).
+  std::shared_ptr<Widget> sensor;
+  if (!sensors_.empty() && GetChildCount() == copy->GetChildCount())
+    for (std::uint32_t i = 0; i < GetChildCount() && !sensor; ++i)
+      if (GetChildAt(i) == sensors_.front()) sensor = copy->GetChildAt(i);
+  if (!sensor) sensor = copy->FindChild(SensorName());
   if (sensor && kiv::Cast<SensorWidget>(sensor.get())) {
     copy->sensors_.push_back(std::static_pointer_cast<SensorWidget>(sensor));
   } else {

@@ -483,4 +483,18 @@ TEST_F(ButtonContainers, CloneRegistersTheStateChildrenAndTakesItsOwnSensor) {
   EXPECT_FALSE(copy->keepVisuals);
 }
 
+TEST_F(ButtonContainers, CloneTakesTheCopyOfARenamedSensor) {
+  // A screen names a card's click target after its index before cloning the card for the next.
+  auto container = std::make_shared<ButtonContainer>();
+  container->AddChild(Named("Default"));
+  container->GetSensors().front()->SetName(kiv::String("0"));
+  container->GetSensors().front()->captureCursor = true;
+  auto copy = std::static_pointer_cast<ButtonContainer>(container->Clone());
+  ASSERT_EQ(copy->GetChildCount(), 2u);
+  ASSERT_EQ(copy->GetSensors().size(), 1u);
+  EXPECT_EQ(copy->GetSensors().front(), copy->FindChild(kiv::String("0")));
+  EXPECT_NE(copy->GetSensors().front(), container->GetSensors().front());
+  EXPECT_TRUE(copy->GetSensors().front()->captureCursor);
+}
+
 }  // namespace

@@ -1108,7 +1108,7 @@ class TeamActionsTest : public TeamProfileTest {
   // The index of the booster card of a kind, as its click target is named.
   static std::string CardOf(const GS_TeamProfile& team, std::int32_t kind) {
     for (const BoosterItemCard& card : team.boosterCards)
-      if (card.type == kind) return std::string(card.root->GetName().View());
+      if (card.type == kind) return std::string(card.root->GetSensors().front()->GetName().View());
     ADD_FAILURE() << "no card of kind " << kind;
     return "0";
   }
@@ -1264,9 +1264,12 @@ TEST_F(TeamActionsTest, ATapOnTheSelectedSlotDoesNothingAndBadTargetsAreIgnored)
   }
   EXPECT_EQ(h_.Emitters("ui_tapBooster"), sounds);
   EXPECT_GE(log.Count("names no"), 30u);
-  // A real click reaches the handler through the renamed target.
-  EXPECT_EQ(std::string(team->boosterSlots[1].btnSlot->GetName().View()), "1");
-  EXPECT_EQ(std::string(team->boosterCards[2].root->GetName().View()), "2");
+  // A real click reaches the handler through the renamed target: the button's sensor. The cards
+  // keep their own names, by which the tutorial's paths find them.
+  EXPECT_EQ(std::string(team->boosterSlots[1].btnSlot->GetSensors().front()->GetName().View()), "1");
+  EXPECT_EQ(std::string(team->boosterCards[2].root->GetSensors().front()->GetName().View()), "2");
+  EXPECT_EQ(std::string(team->boosterCards[0].root->GetName().View()), "item_0");
+  EXPECT_EQ(std::string(team->boosterCards[2].root->GetName().View()), "item_2");
 }
 
 TEST_F(TeamActionsTest, TheCarouselWrapsBetweenItsFirstAndLastCards) {

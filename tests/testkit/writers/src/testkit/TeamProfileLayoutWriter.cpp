@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "testkit/WickWriter.h"
 
@@ -98,28 +99,47 @@ class Builder {
     return panel.Bytes();
   }
 
-  std::string Side(bool boosters) const {
+  // The width of each side column, with a margin.
+  static constexpr double kColumn = 180;
+
+  std::vector<std::string> Side(bool boosters) const {
     const std::string kind = boosters ? "boosters" : "buddies";
     const std::string title = boosters ? "$STR_TEAM_BOOSTERS" : "$STR_TEAM_BUDDIES";
-    WickNode bg = Sized("StackContainer", "mc_bg", 170, 30,
-                        {Face("face", s_.panelSprite, 170, 30), Label("txt_lbl_" + kind, title, 150, 20),
-                         Mark("mc_deco", s_.selectedSprite, 20, 6)});
-    WickNode button = Sized("StackContainer", "mc_btn", 170, 40,
-                            {Button("btn_" + kind, 160, 36,
-                                    {{"txt_lbl", boosters ? "$STR_TEAM_BOOSTERS_OPEN" : "$STR_TEAM_BUDDIES_OPEN"}})});
+    // Every panel lies over the whole content (each is a child of the content's stack): its widget
+    // keeps to the column at the content's left (the boosters) or right (the buddies) by a spring
+    // beside it, and to its place in the column by the gap above it: the title at the top, the
+    // button under it, the tab under both.
+    const auto beside = [&](const std::string& name, std::string box, double height) {
+      std::vector<std::string> children = {Stretched("HorizontalSpring", "spring").Bytes()};
+      children.insert(boosters ? children.begin() : children.end(), std::move(box));
+      return height > 0 ? Sized("HorizontalContainer", name, 170, height, std::move(children))
+                        : Stretched("HorizontalContainer", name, std::move(children));
+    };
+    const auto column = [&](const std::string& name, double gap, const WickNode& row, bool fill) {
+      std::vector<std::string> children;
+      if (gap > 0) children.push_back(Gap("VerticalSpring", "gap", gap).Bytes());
+      children.push_back(row.Bytes());
+      if (!fill) children.push_back(Stretched("VerticalSpring", "rest").Bytes());
+      return Stretched("VerticalContainer", name, std::move(children));
+    };
+    WickNode heading = Sized("StackContainer", "mc_title", 170, 30,
+                             {Face("face", s_.panelSprite, 170, 30), Label("txt_lbl_" + kind, title, 150, 20),
+                              Mark("mc_deco", s_.selectedSprite, 20, 6)});
+    WickNode bg = column("mc_bg", 0, beside("row", heading.Bytes(), 30), false);
+    std::string open =
+        Button("btn_" + kind, 160, 36, {{"txt_lbl", boosters ? "$STR_TEAM_BOOSTERS_OPEN" : "$STR_TEAM_BUDDIES_OPEN"}});
+    WickNode button = column("mc_btn", 30, beside("arc", std::move(open), 40), false);
     WickNode grid = Stretched("GridContainer", boosters ? "gc_booster_items" : "gc_buddy_items",
                               {boosters ? BoosterCard() : BuddyCard()});
     grid.properties.Numbers("ColumnCount", {2});
     // The grid grows downwards: the tab scrolls it vertically, so the tab's height does not follow it.
     WickNode scroll = Stretched("ScrollContainer", "sc1", {grid.Bytes()});
     scroll.properties.Enum("Direction", 1, "Vertical");
-    WickNode tab = Stretched("VerticalContainer", "mc_tab",
-                             {Button("btn_close", 60, 24, {{"txt_lbl", "$STR_MENU_CLOSE"}}), scroll.Bytes()});
-    WickNode side =
-        Sized("VerticalContainer", "mc_" + kind + "_side", 180, 100,
-              {Panel("mc_" + kind + "_btn_bg", bg.Bytes(), false), Panel("mc_" + kind + "_btn", button.Bytes(), false),
-               Panel("mc_" + kind + "_tab", tab.Bytes(), true)});
-    return side.Bytes();
+    WickNode items = Sized("VerticalContainer", "mc_items", 170, 100,
+                           {Button("btn_close", 60, 24, {{"txt_lbl", "$STR_MENU_CLOSE"}}), scroll.Bytes()});
+    WickNode tab = column("mc_tab", 30 + 40, beside("arc", items.Bytes(), 0), true);
+    return {Panel("mc_" + kind + "_btn_bg", bg.Bytes(), false), Panel("mc_" + kind + "_btn", button.Bytes(), false),
+            Panel("mc_" + kind + "_tab", tab.Bytes(), true)};
   }
 
   std::string BoosterCard() const {
@@ -194,28 +214,50 @@ class Builder {
          flow.Bytes(),
          Sized("StackContainer", "mc_next_char", 30, 40, {Button("btn_next_char", 30, 40, {{"txt_lbl", ">"}})})
              .Bytes()});
+    // The team lies over the whole content: its rows keep clear of the two side columns by gaps of
+    // their width. The carousel's row takes the height left.
     select.properties.Numbers("StretchFactor", {1});
+    WickNode selectRow = Stretched("HorizontalContainer", "mc_char_select_row",
+                                   {Gap("HorizontalSpring", "left", kColumn).Bytes(), select.Bytes(),
+                                    Gap("HorizontalSpring", "right", kColumn).Bytes()});
     WickNode type = Sized("HorizontalContainer", "mc_char_type", 60, 14,
                           {Mark("mc_speed", s_.activeSprite, 14, 14), Mark("mc_fly", s_.passiveSprite, 14, 14),
                            Mark("mc_power", s_.lockedSprite, 14, 14)});
-    WickNode team = Sized("HorizontalContainer", "mc_team_type", 60, 14,
-                          {Mark("mc_hero", s_.activeSprite, 14, 14), Mark("mc_dark", s_.lockedSprite, 14, 14),
-                           Mark("mc_brennacks", s_.passiveSprite, 14, 14)});
+    // The team badge is the button of the character's information.
+    WickNode team =
+        Sized("HorizontalContainer", "mc_team_type", 80, 14,
+              {Mark("mc_hero", s_.activeSprite, 14, 14), Mark("mc_dark", s_.lockedSprite, 14, 14),
+               Mark("mc_brennacks", s_.passiveSprite, 14, 14), Button("btn_char_info", 20, 14, {{"txt_lbl", "?"}})});
+    WickNode badge = Sized("StackContainer", "arc_badge", 80, 14, {team.Bytes()});
     WickNode desc = Sized("VerticalContainer", "mc_char_desc", 140, 60,
-                          {Label("txt_char_name", "", 140, 20), type.Bytes(), team.Bytes()});
+                          {Label("txt_char_name", "", 140, 20), type.Bytes(), badge.Bytes()});
     // The ability's text takes the row's free width, so that it wraps into few lines.
     WickNode ability =
         Sized("StackContainer", "mc_char_ability_desc", 160, 60, {TextArea("txt_ability_desc", "", 160, 60)});
     ability.properties.Numbers("StretchFactor", {1});
-    WickNode levelUp = Sized("VerticalContainer", "tc_level_up", 120, 60,
-                             {Label("txt_lvl", "", 120, 14), Button("btn_level_up", 110, 26, {{"txt_price", ""}}),
-                              Label("txt_duration", "", 120, 14)});
+    WickNode levelUpButton =
+        Sized("StackContainer", "button", 110, 26,
+              {Sized("StackContainer", "mc_lvl_up_btn", 110, 26, {Button("btn_level_up", 110, 26, {{"txt_price", ""}})})
+                   .Bytes()});
+    WickNode levelUp =
+        Sized("VerticalContainer", "tc_level_up", 120, 60,
+              {Label("txt_lvl", "", 120, 14), levelUpButton.Bytes(), Label("txt_duration", "", 120, 14)});
+    WickNode bar = Sized("StackContainer", "ref_lvl_bar", 120, 60, {levelUp.Bytes()});
     WickNode buy =
         Sized("HorizontalContainer", "hc_buy_btn", 120, 30, {Button("btn_buy", 110, 26, {{"txt_price", ""}})});
-    WickNode data = Sized("StackContainer", "mc_char_data", 130, 60,
-                          {Mark("mc_bg", s_.panelSprite, 130, 60), buy.Bytes(), levelUp.Bytes(),
-                           Label("lbl_unlocked", "", 130, 20), Mark("max_level", s_.selectedSprite, 40, 14)});
-    WickNode info = Sized("HorizontalContainer", "mc_info_row", 300, 64, {desc.Bytes(), ability.Bytes(), data.Bytes()});
+    WickNode dataArc = Sized(
+        "StackContainer", "arc", 130, 60,
+        {buy.Bytes(), bar.Bytes(), Label("lbl_unlocked", "", 130, 20), Mark("max_level", s_.selectedSprite, 40, 14)});
+    WickNode data =
+        Sized("StackContainer", "mc_char_data", 130, 60, {Mark("mc_bg", s_.panelSprite, 130, 60), dataArc.Bytes()});
+    // The description and the ability's text side by side (the screen finds the ability beside the
+    // description), inside the information button's arc.
+    WickNode descRow = Stretched("HorizontalContainer", "mc1", {desc.Bytes(), ability.Bytes()});
+    WickNode infoButton = Stretched("StackContainer", "mc_char_info_btn",
+                                    {Stretched("StackContainer", "arc", {descRow.Bytes()}).Bytes()});
+    WickNode info = Sized("HorizontalContainer", "arc", 2 * kColumn + 430, 64,
+                          {Gap("HorizontalSpring", "left", kColumn).Bytes(), infoButton.Bytes(), data.Bytes(),
+                           Gap("HorizontalSpring", "right", kColumn).Bytes()});
     WickNode boosterSlots = Sized("HorizontalContainer", "mc_slots_boosters", 180, 76);
     for (int i = 0; i < 3; ++i) boosterSlots.children.push_back(BoosterSlot(i));
     WickNode buddySlots = Sized("HorizontalContainer", "mc_slots_buddies", 120, 76);
@@ -225,7 +267,7 @@ class Builder {
                             Stretched("HorizontalSpring", "right").Bytes()});
     WickNode arc =
         Stretched("VerticalContainer", "arc_team",
-                  {select.Bytes(), info.Bytes(), slots.Bytes(), Mark("mc_hint_3", s_.selectedSprite, 10, 4)});
+                  {selectRow.Bytes(), info.Bytes(), slots.Bytes(), Mark("mc_hint_3", s_.selectedSprite, 10, 4)});
     WickNode team2 = Stretched("StackContainer", "mc_team", {arc.Bytes()});
     for (const char* name :
          {"seq_left_out", "seq_left_in", "seq_right_out", "seq_right_in", "seq_left_to_right", "seq_right_to_left"})
@@ -245,16 +287,21 @@ class Builder {
     if (boosters) children.push_back(Label("txt_item_stats", "", 180, 14));
     children.push_back(TextArea("txt_item_desc", "", 180, 40));
     children.push_back(Button("btn_close", 30, 16, {{"txt_lbl", "x"}}));
-    children.push_back(Button("btn_buy", 70, 20, {{"txt_price", ""}}));
-    children.push_back(Button("btn_equip", 70, 20, {{"txt_lbl", "$STR_TEAM_EQUIP"}}));
+    std::string buyButton = Button("btn_buy", 70, 20, {{"txt_price", ""}});
+    for (const char* holder : {"mc_buy", "vc_buy", "arc", "sc1"})
+      buyButton = Sized("StackContainer", holder, 70, 20, {buyButton}).Bytes();
+    children.push_back(buyButton);
+    children.push_back(
+        Sized("StackContainer", "mc_equip", 70, 20, {Button("btn_equip", 70, 20, {{"txt_lbl", "$STR_TEAM_EQUIP"}})})
+            .Bytes());
     if (boosters)
       children.push_back(Button("btn_equipped", 70, 20, {{"txt_lbl", "$STR_TEAM_EQUIPPED"}}));
     else
       children.push_back(Label("lbl_unlock_description", "", 180, 14));
     children.push_back(Sized("StackContainer", "mc_equip_blocker", 70, 20).Bytes());
     WickNode content = Sized("VerticalContainer", "mc_content", 200, 120, std::move(children));
-    return Sized("StackContainer", boosters ? "mc_booster_info_popup" : "mc_buddy_info_popup", 200, 120,
-                 {content.Bytes()})
+    WickNode hc = Sized("StackContainer", "hc", 200, 120, {content.Bytes()});
+    return Sized("StackContainer", boosters ? "mc_booster_info_popup" : "mc_buddy_info_popup", 200, 120, {hc.Bytes()})
         .Bytes();
   }
 
@@ -266,13 +313,21 @@ class Builder {
 
 std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vector<std::string>& extraChildren) {
   const Builder b(style);
-  WickNode main = b.Stretched("HorizontalContainer", "main", {b.Side(true), b.Arc(), b.Side(false)});
-  WickNode bottom = b.Sized(
-      "HorizontalContainer", "mc_bottom_row", 300, 30,
-      {b.Sized("StackContainer", "mc_info_btn", 80, 28,
-               {b.Button("btn_mission_info", 80, 28, {{"txt_lbl", "$STR_MISSION_INFO"}})})
-           .Bytes(),
-       b.Button("btn_char_info", 40, 28, {{"txt_lbl", "?"}}), b.Stretched("HorizontalSpring", "middle").Bytes()});
+  // The content: the team in the middle, the boosters' column at its left and the buddies' at its
+  // right, each panel a direct child of the content. "main" is a child of the scene's root (the
+  // tutorial's paths start there), between the top bar's gap and the bottom row.
+  WickNode content = b.Stretched("StackContainer", "mc_content");
+  for (bool boosters : {true, false})
+    for (std::string& panel : b.Side(boosters)) content.children.push_back(std::move(panel));
+  content.children.push_back(b.Arc());
+  WickNode main = b.Stretched("VerticalContainer", "main",
+                              {b.Gap("VerticalSpring", "top_gap", 40).Bytes(), content.Bytes(),
+                               b.Gap("VerticalSpring", "bottom_gap", 30).Bytes()});
+  WickNode bottom = b.Sized("HorizontalContainer", "mc_bottom_row", 300, 30,
+                            {b.Sized("StackContainer", "mc_info_btn", 80, 28,
+                                     {b.Button("btn_mission_info", 80, 28, {{"txt_lbl", "$STR_MISSION_INFO"}})})
+                                 .Bytes(),
+                             b.Stretched("HorizontalSpring", "middle").Bytes()});
   const std::string play = b.Button("btn_play", 90, 28, {{"txt_lbl", "$STR_PLAY"}});
   const bool playApart = style.playStripPercent > 0;
   if (!playApart) bottom.children.push_back(play);
@@ -282,15 +337,16 @@ std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vect
       b.Stretched("HorizontalContainer", "mc_play_btn", {b.Stretched("HorizontalSpring", "play_left").Bytes(), play});
   playStrip.properties.Enum("MarginsUnitType", 1, "Percents")
       .Numbers("Margins", {0, 0, 100 - style.playStripPercent, 0});
-  WickNode column = b.Stretched("VerticalContainer", "layout",
-                                {b.Gap("VerticalSpring", "top_gap", 40).Bytes(), main.Bytes(), bottom.Bytes()});
+  WickNode column =
+      b.Stretched("VerticalContainer", "layout", {b.Stretched("VerticalSpring", "above").Bytes(), bottom.Bytes()});
   // Input blockers until the buddy-use tutorial: one sensor over the team, its slots and tabs. The
   // bottom row stays free, so that a player the tutorial has not met yet can still start the run.
   WickNode blockers = b.Stretched(
       "VerticalContainer", "blockers",
       {b.Stretched("Sensor", "blocker_0").Bytes(), b.Sized("StackContainer", "blocker_gap", 1, 30).Bytes()});
   WickNode scene("StackContainer", "default");
-  scene.children = {column.Bytes()};
+  // The bottom row over the content, so that it takes its taps first.
+  scene.children = {main.Bytes(), column.Bytes()};
   if (playApart) scene.children.push_back(playStrip.Bytes());
   for (std::string node : {b.InfoPopup(true), b.InfoPopup(false), blockers.Bytes()}) scene.children.push_back(node);
   for (const std::string& child : extraChildren) scene.children.push_back(child);

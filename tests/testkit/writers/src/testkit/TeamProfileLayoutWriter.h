@@ -1,17 +1,24 @@
 #pragma once
 // Writes the team screen's layout "team_profile/default" for tests and the demo data: every widget
-// the screen binds by name. Under the scene's root "default":
-//   "main" with the boosters side ("mc_boosters_btn_bg" with "mc_bg", "txt_lbl_boosters" and
-//   "mc_deco"; "mc_boosters_btn" with "mc_btn" and "btn_boosters"; "mc_boosters_tab" with "mc_tab",
-//   "btn_close", the scroll "sc1" and the grid "gc_booster_items" holding one card template), the
-//   team "mc_team" (its six arc sequences and the arc "arc_team": the carousel "mc_char_select" with
-//   "mc_prev_char", "mc_next_char" and the cover flow "cf_current_char" holding "char_0" with its
-//   "mc_char"; the description "mc_char_desc" and "mc_char_ability_desc"; the level-up panel
-//   "mc_char_data"; three booster slots in "mc_slots_boosters", two buddy slots in
-//   "mc_slots_buddies"; the hint "mc_hint_3") and the mirrored buddies side;
-//   the information panels "mc_booster_info_popup" and "mc_buddy_info_popup", "mc_info_btn" with
-//   "btn_mission_info", "btn_play", "btn_char_info", the "blockers" and any further nodes given
-//   (a top bar). Every panel has its "seq_in" and "seq_out"; tabs fade in and out.
+// the screen binds by name, and the paths the tutorial's tap hints press. Under the scene's root
+// "default":
+//   "main" holding the content "mc_content", whose panels are placed by percent margins: at the
+//   left the boosters' column ("mc_boosters_btn_bg" with "mc_bg", "txt_lbl_boosters" and "mc_deco";
+//   "mc_boosters_btn" with "mc_btn/arc/btn_boosters"; "mc_boosters_tab" with "mc_tab/arc" holding
+//   "btn_close" and "mc_items/sc1/gc_booster_items", the grid holding one card template "item_0"),
+//   the mirrored buddies' column at the right, and the team "mc_team" in the middle (its six arc
+//   sequences and the arc "arc_team": the carousel "mc_char_select" with "mc_prev_char",
+//   "mc_next_char" and the cover flow "cf_current_char" holding "char_0" with its "mc_char"; the row
+//   "arc" with "mc_char_info_btn/arc/mc1" (the description "mc_char_desc", whose
+//   "arc_badge/mc_team_type" holds "btn_char_info", beside "mc_char_ability_desc") and the level-up
+//   panel "mc_char_data" ("arc/ref_lvl_bar/tc_level_up/button/mc_lvl_up_btn/btn_level_up"); three
+//   booster slots in "mc_slots_boosters", two buddy slots in "mc_slots_buddies"; the hint
+//   "mc_hint_3");
+//   the information panels "mc_booster_info_popup" ("hc/mc_content", its buy button at
+//   "sc1/arc/vc_buy/mc_buy/btn_buy") and "mc_buddy_info_popup" (its equip button at
+//   "hc/mc_content/mc_equip/btn_equip"), "mc_info_btn" with "btn_mission_info", "btn_play", the
+//   "blockers" and any further nodes given (a top bar). Every panel has its "seq_in" and "seq_out";
+//   tabs fade in and out.
 #include <string>
 #include <vector>
 

@@ -15,6 +15,7 @@ GS_Achievements::GS_Achievements() : GS_TopBar(kStateId, kBarrierUpdate | kBarri
 GS_Achievements::~GS_Achievements() { LeaveLists(); }
 
 void GS_Achievements::OnEnter(std::int32_t) {
+  KIV_LOG(kiv::kLogInfo, "[GS_Achievements] the achievements open");
   if (ProfileManager* profiles = ProfileManager::Instance(); profiles && !joinedProfile_) {
     profiles->AchievementListeners().Add(this);
     joinedProfile_ = true;

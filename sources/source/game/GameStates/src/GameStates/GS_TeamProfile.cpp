@@ -115,9 +115,10 @@ kiv::String OneDecimal(float value) {
   return out;
 }
 
-// The click target of a slot or card is named after its index, which its handler reads back.
-void NameAfterIndex(const std::shared_ptr<ButtonContainer>& target, std::int32_t index) {
-  if (target) target->SetName(kiv::SafeFormat("%d", index));
+// The click target of a slot or card (its button's sensor) is named after its index, which its
+// handler reads back; the button keeps its own name, by which the layout's paths find it.
+void NameAfterIndex(const std::shared_ptr<ButtonContainer>& button, std::int32_t index) {
+  if (button && !button->GetSensors().empty()) button->GetSensors().front()->SetName(kiv::SafeFormat("%d", index));
 }
 
 bool AsksForText(std::string_view text) {
@@ -538,10 +539,10 @@ void GS_TeamProfile::BindButtons() {
   // A slot's or card's handler reads its index from the click target's name.
   const auto byName = [this](const std::shared_ptr<ButtonContainer>& button,
                              void (GS_TeamProfile::*handler)(std::string_view)) {
-    if (!button) return;
-    const std::weak_ptr<ButtonContainer> target = button;
+    if (!button || button->GetSensors().empty()) return;
+    const std::weak_ptr<SensorWidget> target = button->GetSensors().front();
     ConnectClick(button, [this, target, handler] {
-      if (const std::shared_ptr<ButtonContainer> sender = target.lock()) (this->*handler)(sender->GetName().View());
+      if (const std::shared_ptr<SensorWidget> sender = target.lock()) (this->*handler)(sender->GetName().View());
     });
   };
   for (TeamBoosterSlot& slot : boosterSlots) {

@@ -20,6 +20,7 @@
 #include "WickLoader/Widgets/SensorWidget.h"
 #include "WickLoader/Widgets/TransitionContainer.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
+#include "core/Log.h"
 #include "ios/GameBridge.h"
 #include "text/SafeFormat.h"
 #include "tutorial/MgrTutorial.h"
@@ -142,6 +143,7 @@ void TutorialPopUpStep::Update(std::uint32_t ms) {
   }
   Build();
   shown = 1;
+  KIV_LOG(kiv::kLogInfo, "[MgrTutorial] the step '%s' shows", name.CStr());
 }
 
 void TutorialPopUpStep::Reset() {
@@ -266,6 +268,18 @@ void StepTapTeamProfileButton::Build() {
     targetButton = As<ButtonContainer>(FindPath(chosen.get(), target));
   } else {
     targetButton = As<ButtonContainer>(PickForDevice(FindPath(tree, target), FindPath(tree, notched)));
+  }
+  // Without its button the hint's tap would only dismiss it: the lesson would teach nothing.
+  if (!targetButton) {
+    const std::string full =
+        hasParent ? std::string(parent.View()) + "/" + std::string(target.View()) : std::string(target.View());
+    const std::vector<kiv::String> parts = SplitWidgetPath(kiv::String(full.c_str()));
+    std::size_t found = 0;
+    while (found < parts.size() && tree->FindByPath(std::vector<kiv::String>(
+                                       parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(found) + 1)))
+      ++found;
+    KIV_LOG(kiv::kLogWarning, "[MgrTutorial] the step '%s' finds no button at '%s' (no '%s' after %zu parts)",
+            name.CStr(), full.c_str(), found < parts.size() ? parts[found].CStr() : "", found);
   }
   if (const auto hintContainer = As<WidgetContainer>(hintWidget))
     if (const auto ok = As<ButtonContainer>(hintContainer->FindDescendant(kiv::String("btn_ok"))))

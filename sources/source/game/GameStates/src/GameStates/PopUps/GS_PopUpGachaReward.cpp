@@ -11,6 +11,7 @@
 #include "text/SafeFormat.h"
 
 void GS_PopUpGachaReward::OnEnter(std::int32_t covered) {
+  KIV_LOG(kiv::kLogInfo, "[GS_PopUpGachaReward] the reward pop-up opens with %zu rewards", rewards.size());
   GS_PopUp::OnEnter(covered);
   track_ = GlobalSoundParams::SoundName("resultScreen");
   if (!track_.IsEmpty())

@@ -76,6 +76,8 @@ void GS_PopUpRecommendedCharacter::FilterList(WidgetContainer& list, const std::
 }
 
 void GS_PopUpRecommendedCharacter::OnEnter(std::int32_t covered) {
+  KIV_LOG(kiv::kLogInfo, "[GS_PopUpRecommendedCharacter] the recommended characters' pop-up opens with %zu characters",
+          recommended.size());
   GS_PopUp::OnEnter(covered);
   if (!Scene()) LoadScene(kiv::String(kScene));
   changeButton_ = FindAs<ButtonContainer>(Scene().get(), "btn_change");
