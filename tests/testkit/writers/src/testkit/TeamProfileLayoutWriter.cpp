@@ -287,13 +287,17 @@ class Builder {
     if (boosters) children.push_back(Label("txt_item_stats", "", 180, 14));
     children.push_back(TextArea("txt_item_desc", "", 180, 40));
     children.push_back(Button("btn_close", 30, 16, {{"txt_lbl", "x"}}));
+    // The buy and equip buttons lie in holders of their own size, so that they stay centred as the
+    // bare buttons would.
+    const auto holder = [this](const char* name, std::string child) {
+      WickNode node = Sized("StackContainer", name, 70, 20, {std::move(child)});
+      node.properties.Numbers("MaxSize", {70 * s_.unit, 20 * s_.unit});
+      return node.Bytes();
+    };
     std::string buyButton = Button("btn_buy", 70, 20, {{"txt_price", ""}});
-    for (const char* holder : {"mc_buy", "vc_buy", "arc", "sc1"})
-      buyButton = Sized("StackContainer", holder, 70, 20, {buyButton}).Bytes();
+    for (const char* name : {"mc_buy", "vc_buy", "arc", "sc1"}) buyButton = holder(name, std::move(buyButton));
     children.push_back(buyButton);
-    children.push_back(
-        Sized("StackContainer", "mc_equip", 70, 20, {Button("btn_equip", 70, 20, {{"txt_lbl", "$STR_TEAM_EQUIP"}})})
-            .Bytes());
+    children.push_back(holder("mc_equip", Button("btn_equip", 70, 20, {{"txt_lbl", "$STR_TEAM_EQUIP"}})));
     if (boosters)
       children.push_back(Button("btn_equipped", 70, 20, {{"txt_lbl", "$STR_TEAM_EQUIPPED"}}));
     else
