@@ -271,11 +271,11 @@ Record Settings() {
       .Float("GUIWinFadeScreenTargetSlow", 0);
 }
 
-// The level's script at the start of a run: the gameplay camera, a haze the colour of the
-// horizon from 18 to 48 away, and the vignette as the post effect.
 // The jump hint's script: the hint's text on GUI layer 8, and its tap hint, which holds the run.
 constexpr const char* kJumpHintScript = "ShowTutoriaPopup(\"$STR_TUTORIAL_HINT_JUMP_BODY\") ShowTutoriaTapHint()";
 
+// The level's script at the start of a run: the gameplay camera, a haze the colour of the
+// horizon from 18 to 48 away, and the vignette as the post effect.
 constexpr const char* kInitializeScript =
     "SetCamera(\"gameplayCamera\", 0)\n"
     "SetFogColor(199, 227, 250, 255, 0)\n"

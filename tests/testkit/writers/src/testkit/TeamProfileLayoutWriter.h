@@ -2,10 +2,11 @@
 // Writes the team screen's layout "team_profile/default" for tests and the demo data: every widget
 // the screen binds by name, and the paths the tutorial's tap hints press. Under the scene's root
 // "default":
-//   "main" holding the content "mc_content", whose panels are placed by percent margins: at the
-//   left the boosters' column ("mc_boosters_btn_bg" with "mc_bg", "txt_lbl_boosters" and "mc_deco";
-//   "mc_boosters_btn" with "mc_btn/arc/btn_boosters"; "mc_boosters_tab" with "mc_tab/arc" holding
-//   "btn_close" and "mc_items/sc1/gc_booster_items", the grid holding one card template "item_0"),
+//   "main" holding the content "mc_content", a stack whose panels each cover it and keep to their
+//   place by springs and gaps inside them: at the left the boosters' column ("mc_boosters_btn_bg"
+//   with "mc_bg", "txt_lbl_boosters" and "mc_deco"; "mc_boosters_btn" with
+//   "mc_btn/arc/btn_boosters"; "mc_boosters_tab" with "mc_tab/arc" holding "btn_close" and
+//   "mc_items/sc1/gc_booster_items", the grid holding one card template "item_0"),
 //   the mirrored buddies' column at the right, and the team "mc_team" in the middle (its six arc
 //   sequences and the arc "arc_team": the carousel "mc_char_select" with "mc_prev_char",
 //   "mc_next_char" and the cover flow "cf_current_char" holding "char_0" with its "mc_char"; the row

@@ -107,20 +107,20 @@ EventsFile EventsFile::Parse(std::string_view text) {
     if (words.empty() || words[0].front() == '#') continue;
     std::string error;
     if (words[0] == "wait") {
-      std::string_view text = line.substr(static_cast<std::size_t>(words[0].data() - line.data()) + 4);
-      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-      if (text.empty())
+      std::string_view awaited = line.substr(static_cast<std::size_t>(words[0].data() - line.data()) + 4);
+      while (!awaited.empty() && (awaited.front() == ' ' || awaited.front() == '\t')) awaited.remove_prefix(1);
+      while (!awaited.empty() && (awaited.back() == ' ' || awaited.back() == '\t')) awaited.remove_suffix(1);
+      if (awaited.empty())
         error = "a wait needs the text of a logged line";
-      else if (text.size() > EventsFile::kMaxWaitText)
+      else if (awaited.size() > EventsFile::kMaxWaitText)
         error = "a wait's text is longer than 1000 bytes";
       else
-        file.waits.emplace_back(text);
-    }
-    ScriptedEvent event;
-    if (error.empty() && words[0] != "wait") {
+        file.waits.emplace_back(awaited);
+    } else {
+      ScriptedEvent event;
       error = ParseLine(words, event);
       event.stage = file.waits.size();
+      if (error.empty()) file.events.push_back(event);
     }
     if (!error.empty()) {
       file.ok = false;
@@ -129,7 +129,6 @@ EventsFile EventsFile::Parse(std::string_view text) {
       file.waits.clear();
       return file;
     }
-    if (words[0] != "wait") file.events.push_back(event);
   }
   std::stable_sort(file.events.begin(), file.events.end(), [](const ScriptedEvent& a, const ScriptedEvent& b) {
     return a.stage != b.stage ? a.stage < b.stage : a.frame < b.frame;

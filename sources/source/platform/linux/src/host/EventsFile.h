@@ -110,7 +110,8 @@ class EventsPlayer {
   std::int64_t base_ = 0;
   bool waiting_ = false;
   std::atomic<std::int64_t> currentFrame_{0};
-  mutable std::mutex mutex_;  // guards the two below, written by Logged
+  // Guards the two below, which Logged writes, and the stage and waiting flag as Logged reads them.
+  mutable std::mutex mutex_;
   bool seen_ = false;
   std::int64_t seenFrame_ = 0;
 };
