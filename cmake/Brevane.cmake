@@ -34,6 +34,7 @@ if(BREVANE_TSAN)
 endif()
 
 # The replaced global allocation lives in this object library; every executable links it.
+set(BREVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(BREVANE_ALLOC_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../sources/brevane/libs/core/Kiv/alloc/GlobalAlloc.cpp)
 # Sanitizer defaults compiled into every test, benchmark and fuzz executable.
 set(BREVANE_TEST_SANITIZER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/sanitizer/SanitizerDefaults.cpp)
@@ -162,6 +163,46 @@ function(brevane_add_header_checks)
   endforeach()
 endfunction()
 
+# brevane_register_gtests(<target> [SERIAL <gtest filter>] [COST <n>] [NO_ES2]): registers a GoogleTest
+# executable's cases with CTest. In the sanitized tree each suite is one test, its cases run one
+# after the other in one process: an instrumented process spends most of a short case's time
+# starting (registering every global of a large executable), and a test per case started thousands
+# of them. The other trees keep a test per case (the ThreadSanitizer script picks cases by name).
+# SERIAL cases run with no other test beside them; OpenGL suites (named Gl*) run a second time on
+# an OpenGL ES 2 context unless NO_ES2; COST (per case) makes CTest start the costliest first.
+function(brevane_register_gtests target)
+  cmake_parse_arguments(G "NO_ES2" "SERIAL;COST" "" ${ARGN})
+  if(NOT G_COST)
+    set(G_COST 1)
+  endif()
+  if(BREVANE_SANITIZE)
+    set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${listing}
+              -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D SERIAL=${G_SERIAL} -D COST=${G_COST} -D NO_ES2=${G_NO_ES2}
+              -P ${BREVANE_CMAKE_DIR}/DiscoverSuites.cmake
+      BYPRODUCTS ${listing} VERBATIM)
+    file(WRITE ${include} "if(EXISTS [==[${listing}]==])\n  include([==[${listing}]==])\nelse()\n"
+                          "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+    return()
+  endif()
+  if(G_SERIAL)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${G_SERIAL}" PROPERTIES TIMEOUT 300 COST ${G_COST})
+    # Started first (the highest cost), while nothing else runs yet: a serial test met later
+    # would wait for every running test to end, leaving the other cores idle meanwhile.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${G_SERIAL}"
+      PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE COST 100000)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 COST ${G_COST})
+  endif()
+  if(NOT G_NO_ES2)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "Gl*" TEST_SUFFIX ".es2"
+      PROPERTIES TIMEOUT 300 COST ${G_COST} ENVIRONMENT "MESA_GLES_VERSION_OVERRIDE=2.0")
+  endif()
+endfunction()
+
 function(brevane_add_test_dirs)
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -187,16 +228,7 @@ function(brevane_add_test_dirs)
       target_compile_options(${lib}_tests PRIVATE -O0)
     endif()
     get_property(serial GLOBAL PROPERTY BREVANE_TEST_SERIAL_${lib})
-    if(serial)
-      gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${serial}" PROPERTIES TIMEOUT 300)
-      gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "${serial}"
-        PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
-    else()
-      gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-    endif()
-    # OpenGL suites (named Gl*) run a second time on an OpenGL ES 2 context.
-    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Gl*" TEST_SUFFIX ".es2"
-      PROPERTIES TIMEOUT 300 ENVIRONMENT "MESA_GLES_VERSION_OVERRIDE=2.0")
+    brevane_register_gtests(${lib}_tests SERIAL "${serial}")
   endforeach()
   brevane_add_header_checks()
 endfunction()

@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-ctest --preset fuzz
+# Each target runs single-threaded: as many at once as the machine has cores.
+ctest --preset fuzz -j "$(nproc)"
