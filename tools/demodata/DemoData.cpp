@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 namespace demodata {
@@ -653,8 +654,11 @@ void AddTeamTexts(testkit::TextsWriter& texts) {
       .Add("STR_BOOSTER_MAGNET", "Magnet")
       .Add("STR_BOOSTER_MAGNET_DESC", "Pulls the rings near you.")
       .Add("STR_BOOSTER_SPRING", "Spring")
+      .Add("STR_BOOSTER_SPRING_DESC", "Throws you higher on every jump.")
       .Add("STR_BOOSTER_INVINCIBLE", "Invincible")
+      .Add("STR_BOOSTER_INVINCIBLE_DESC", "Shrugs off every hit for a while.")
       .Add("STR_BOOSTER_TIMEFREEZE", "Time freeze")
+      .Add("STR_BOOSTER_TIMEFREEZE_DESC", "Slows the world around you.")
       .Add("STR_BUDDY_PIBBLE", "Pibble")
       .Add("STR_BUDDY_PIBBLE_ABILITY", "Widens the magnet's reach.");
   static const char* const kNames[] = {"Vexil",   "Brusk",  "Gorran", "Lissik", "Pennit",
@@ -1270,14 +1274,17 @@ constexpr const char kDemoBoosters[] =
     "<Level Multiplier=\"12\"/></Booster>\n"
     "    <Booster Name=\"Spring\" Activation=\"Auto\" RemoveAfterDie=\"No\" Spawn=\"No\" "
     "IconButton=\"Sprites/ui_boosters/spring\" NameLocalization=\"STR_BOOSTER_SPRING\" "
+    "DescriptionLocalization=\"STR_BOOSTER_SPRING_DESC\" "
     "LevelParameterType=\"Power\"><Level Multiplier=\"2\"/><Level Multiplier=\"3\"/>"
     "<Level Multiplier=\"4\"/></Booster>\n"
     "    <Booster Name=\"Invincible\" Activation=\"Manual\" RemoveAfterDie=\"Yes\" Spawn=\"No\" "
     "IconButton=\"Sprites/ui_boosters/invincible\" NameLocalization=\"STR_BOOSTER_INVINCIBLE\" "
+    "DescriptionLocalization=\"STR_BOOSTER_INVINCIBLE_DESC\" "
     "LevelParameterType=\"Duration\"><Level Multiplier=\"5\"/><Level Multiplier=\"6\"/>"
     "<Level Multiplier=\"7\"/></Booster>\n"
     "    <Booster Name=\"TimeFreeze\" Activation=\"Auto\" Spawn=\"Yes\" "
     "IconChunk=\"Sprites/ui_boosters/timefreeze\" NameLocalization=\"STR_BOOSTER_TIMEFREEZE\" "
+    "DescriptionLocalization=\"STR_BOOSTER_TIMEFREEZE_DESC\" "
     "LevelParameterType=\"Duration\"><Level Multiplier=\"5\"/><Level Multiplier=\"7\"/>"
     "<Level Multiplier=\"9\"/></Booster>\n"
     "    <Booster Name=\"ConvertCollectiblesRings\" Activation=\"Manual\" Skill=\"true\" "
@@ -1337,7 +1344,9 @@ const std::string& DemoDesignDatabase() {
 
 // The rewards database: each mission's pack (the run's soft and hard currency and a draw from the
 // demo pool; "demo_pack" is the first story mission's), a welcome pack, the demo pool of two
-// entries and the first marathon achievement's pack.
+// entries and the first marathon achievement's pack. The tutorial's level-up and booster chapters
+// leave a new player's balance at nothing, so the last tutorial mission's pack adds a fixed 100:
+// enough for the shop's cheapest booster whatever the pool draws.
 const std::string& DemoRewards() {
   static const std::string text = [] {
     std::string out = "<rewards>\n  <packs>\n";
@@ -1346,8 +1355,10 @@ const std::string& DemoRewards() {
              "\"><items>\n"
              "      <item logic=\"Spoils\" type=\"SoftCurrency\"/>\n"
              "      <item logic=\"Spoils\" type=\"HardCurrency\"/>\n"
-             "      <item logic=\"Pool\" param=\"demo_pool\"/>\n"
-             "    </items></pack>\n";
+             "      <item logic=\"Pool\" param=\"demo_pool\"/>\n";
+      if (std::string_view(pack) == "demo_mission_4")
+        out += "      <item logic=\"Value\" type=\"SoftCurrency\" amount=\"100\"/>\n";
+      out += "    </items></pack>\n";
     }
     out +=
         "    <pack name=\"demo_welcome\"><items>\n"
@@ -1381,6 +1392,7 @@ const std::vector<Database>& Databases() {
        " enabled=\"1\"/>\n"
        "  <BuddyItem ingame_id=\"Buddy_Kib_pibble\" currency=\"soft\" price=\"2000\" enabled=\"1\"/>\n"
        "  <BoosterItem ingame_id=\"Booster_Magnet\" currency=\"soft\" price=\"300\" enabled=\"1\"/>\n"
+       "  <BoosterItem ingame_id=\"Booster_Spring\" currency=\"soft\" price=\"40\" enabled=\"1\"/>\n"
        "</GameStoreItems>\n"},
       {"vexildb", DemoDesignDatabase().c_str()},
       {"leveldata", DemoLevelData().c_str()},

@@ -15,9 +15,10 @@
 # tap pressing the button it points at (the level-up, the boosters tab, the first booster and its
 # purchase, the buddies tab, the first buddy and its equipping); their short runs follow. After the
 # last chapter the level select binds its buttons: the achievements open. A second start on the
-# same documents reads the stars and the five chapters and offers nothing. The taps wait for the
-# lines the screens log (the events file's waits): loading takes more frames on a busy machine, the
-# screens' animations do not. Every run's log is free of warnings and errors.
+# same documents reads the stars and the five chapters, offers nothing and buys a booster on the
+# team screen; a third start reads the lower balance. The taps wait for the lines the screens log
+# (the events file's waits): loading takes more frames on a busy machine, the screens' animations do
+# not. Every run's log is free of warnings and errors.
 set -euo pipefail
 # shellcheck source=road_kit.sh
 . "$(dirname "$0")/road_kit.sh"
@@ -138,15 +139,39 @@ in_order tutorial "$work/tutorial.log" "[ProfileManager] loaded: 0 stars, 500 so
   fail "tutorial: the basic-controls chapter was skipped"
 [ "$(count "[AbilityDie]" "$work/tutorial.log")" = 0 ] || fail "tutorial: the runner died"
 clean_log tutorial "$work/tutorial.log"
-# The same documents again: mission 1's stars and both chapters are read as completed, and nothing
-# is offered.
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 120 --size 640x360 \
-  >"$work/tutorial-again.log" 2>&1 || run_failed "tutorial-again" $? "$work/tutorial-again.log"
+# The same documents again: the stars and the five chapters are read as completed, and nothing is
+# offered. Mission 4's team screen sells the second booster (the Spring, at the shop's 40): its card's
+# first tap shows its explanation (a chapter of its own), whose OK leaves the card's panel, and the
+# panel's buy button pays. The start after that reads the balance the purchase left.
+{
+  await "[GS_LevelSelect] the level select opens over screen 3"
+  tap 60 555 205
+  await "[GS_PopUpMissionInfo] mission 4's pop-up opens"
+  tap 121 284 332
+  await "[GS_TeamProfile] the team screen opens"
+  tap 60 45 50; tap 100 72 98
+  await "[MgrTutorial] the step 'Mission Type popup' shows"
+  tap 40 320 277; tap 80 320 146
+  await "[GS_TeamProfile] booster 1 bought"
+  echo "30 terminate"
+} >"$work/buy.events"
+"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 3000 --size 640x360 \
+  --events "$work/buy.events" >"$work/tutorial-again.log" 2>&1 || run_failed "tutorial-again" $? "$work/tutorial-again.log"
 chapters="Basic_Controls_Save, SaveTeamProfilePlay, SaveCharacterLevelUp, SaveTeamProfileBoosterUse, SaveTeamProfileBuddyUse"
-[ "$(grep -cE "\[ProfileManager\] loaded: 5 stars, [0-9]+ soft currency, completed chapters: \[$chapters\]" \
-  "$work/tutorial-again.log" || true)" = 1 ] || fail "tutorial-again: the profile did not keep the stars and the completed chapters"
+balance=$(sed -nE "s/.*\[ProfileManager\] loaded: 5 stars, ([0-9]+) soft currency, completed chapters: \[$chapters\]$/\1/p" \
+  "$work/tutorial-again.log")
+[ -n "$balance" ] || fail "tutorial-again: the profile did not keep the stars and the completed chapters"
 [ "$(count "[GS_PopUpPrivacy]" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: the privacy notice showed again"
 [ "$(count "[GS_PopUpTutorialStart]" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: the tutorial offer showed again"
-[ "$(count "[MgrTutorial] the chapter" "$work/tutorial-again.log")" = 0 ] || fail "tutorial-again: a chapter started again"
+[ "$(grep -F "[MgrTutorial] the chapter '" "$work/tutorial-again.log" | grep -vcF "'Booster_Type_Save_Spring'" || true)" = 0 ] ||
+  fail "tutorial-again: a chapter other than the Spring's explanation ran"
+in_order tutorial-again "$work/tutorial-again.log" "[GS_TeamProfile] the team screen opens" \
+  "[MgrTutorial] the chapter 'Booster_Type_Save_Spring' starts" \
+  "[GS_TeamProfile] booster 1 bought for 40 soft currency, $((balance - 40)) left"
 clean_log tutorial-again "$work/tutorial-again.log"
+"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 60 --size 640x360 \
+  >"$work/tutorial-bought.log" 2>&1 || run_failed "tutorial-bought" $? "$work/tutorial-bought.log"
+[ "$(count "[ProfileManager] loaded: 5 stars, $((balance - 40)) soft currency" "$work/tutorial-bought.log")" = 1 ] ||
+  fail "tutorial-bought: the start does not read the balance the purchase left ($((balance - 40)))"
+clean_log tutorial-bought "$work/tutorial-bought.log"
 echo "tutorial road: ok"

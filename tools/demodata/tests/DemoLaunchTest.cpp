@@ -165,7 +165,7 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   ASSERT_EQ(packs.size(), 7u + 33u);
   EXPECT_EQ(std::vector<std::string>(packs.begin(), packs.begin() + 7),
             (std::vector<std::string>{"demo_pack:3", "demo_mission_0:3", "demo_mission_2:3", "demo_mission_3:3",
-                                      "demo_mission_4:3", "demo_welcome:3", "ACHIEVEMENT_PACK_MARATHONER_0:1"}));
+                                      "demo_mission_4:4", "demo_welcome:3", "ACHIEVEMENT_PACK_MARATHONER_0:1"}));
   EXPECT_EQ(packs[7], "MARATHONER_0=150");
   EXPECT_EQ(packs[8], "MARATHONER_1=200");
   EXPECT_EQ(packs.back(), "SUPERSTAR_2=300");

@@ -1374,6 +1374,9 @@ void GS_TeamProfile::OnBoosterBuy() {
     ShowNotEnoughCurrency(shortfall);
     return;
   }
+  if (const CurrencyManager* currencies = CurrencyManager::Instance())
+    KIV_LOG(kiv::kLogInfo, "[GS_TeamProfile] booster %d bought for %d soft currency, %d left", kind, price,
+            currencies->GetAmount(CurrencyManager::kSoftCurrency));
   Sound("ui_buy");
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigBoosterBought.Emit(kind, price);
   InventoryMgr* inventory = InventoryMgr::Instance();
