@@ -1537,7 +1537,16 @@ void GUILoader::ReadChildren(kiv::scene::CheckedReader& reader, Widget& widget) 
   std::uint16_t count = 0;
   if (!reader.U16(count)) return;
   WidgetContainer* container = kiv::Cast<WidgetContainer>(&widget);
-  if (!container) return;
+  if (!container) {
+    // A leaf keeps no children, but the bytes the file holds for them are passed over by their
+    // size words, so that the nodes after the leaf (its siblings, the file's later roots) read right.
+    for (std::uint16_t i = 0; i < count && reader.Ok(); ++i) {
+      std::uint32_t typeHash = 0, size = 0;
+      if (!reader.U32(typeHash) || !reader.U32(size)) return;
+      if (!SkipNode(reader, reader.Tell(), size)) EndData(reader);
+    }
+    return;
+  }
   for (std::uint16_t i = 0; i < count && reader.Ok(); ++i) {
     if (std::shared_ptr<Widget> child = LoadWidget(reader)) container->AddChild(std::move(child));
   }

@@ -1,5 +1,6 @@
 // Widget files: the widget file's roots built at once, other files indexed by path and their roots
-// built anew on each FindWidget, unknown nodes left out with their siblings kept, references
+// built anew on each FindWidget, unknown nodes left out with their siblings kept, a leaf's children
+// passed over, references
 // between trees (missing, to itself, between two files), pre-rendered images, nesting too deep,
 // and the widget and container properties every node takes.
 #include <gtest/gtest.h>
@@ -111,6 +112,23 @@ TEST_F(TreeLoading, TheWidgetFileKeepsItsRootsAndALeafReadsNoChildren) {
   EXPECT_FALSE(loader_.RootWidgets()[1]);  // unknown: kept as null
   ASSERT_TRUE(loader_.RootWidgets()[2]);
   EXPECT_TRUE(kiv::IsKindOf<LabelWidget>(loader_.RootWidgets()[2].get()));
+}
+
+// A leaf whose node holds children (a button with a label inside, say) builds none of them, and what
+// follows it reads right: its sibling inside the same container and the file's later roots.
+TEST_F(TreeLoading, TheNodesAfterALeafWithChildrenReadRight) {
+  WickNode leaf =
+      Node("Label", "leaf",
+           {Node("Label", "inner", {Node("Label", "deeper").Bytes()}).Bytes(), Node("Label", "second").Bytes()});
+  WickNode row = Node("HorizontalContainer", "row", {leaf.Bytes(), Node("Label", "after").Bytes()});
+  ASSERT_TRUE(loader_.LoadFile(PathOf("menu"), StreamOf(WickFile({row.Bytes(), Node("Label", "next").Bytes()}))));
+  const auto built = std::static_pointer_cast<HVContainer>(loader_.FindWidget(PathOf("menu/row")));
+  ASSERT_TRUE(built);
+  ASSERT_EQ(built->GetChildCount(), 2u);
+  EXPECT_STREQ(built->GetChildAt(1)->GetName().CStr(), "after");
+  const auto next = loader_.FindWidget(PathOf("menu/next"));
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(kiv::IsKindOf<LabelWidget>(next.get()));
 }
 
 TEST_F(TreeLoading, ReferencesResolveToFreshTreesAndReferencesBackGiveNull) {

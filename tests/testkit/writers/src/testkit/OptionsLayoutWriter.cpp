@@ -157,7 +157,8 @@ WickNode OptionsScene(const OptionsLayoutStyle& style, const std::string& name, 
                         Button(style, "btn_cp", "$STR_MENU_OPTIONS_COOKIES").Bytes()},
                        40 * style.unit);
   WickNode gap("VerticalSpring", "top_gap");
-  gap.properties.Numbers("MinSize", {0, style.topGap}).Numbers("StretchFactor", {0});
+  // A spring reads one number, its length.
+  gap.properties.Numbers("MinSize", {style.topGap}).Numbers("StretchFactor", {0});
   WickNode column = Box("VerticalContainer", "column", {gap.Bytes(), content.Bytes(), links.Bytes()});
   column.properties.Numbers("Spacing", {0, 4 * style.unit});
   WickNode scene("StackContainer", name);
@@ -191,7 +192,8 @@ std::string ConnectPanelFile(const OptionsLayoutStyle& style, const std::string&
            Spring("VerticalSpring", "bottom").Bytes()});
   buttons.properties.Numbers("Spacing", {0, 10 * style.unit});
   WickNode gap("VerticalSpring", "top_gap");
-  gap.properties.Numbers("MinSize", {0, style.topGap}).Numbers("StretchFactor", {0});
+  // A spring reads one number, its length.
+  gap.properties.Numbers("MinSize", {style.topGap}).Numbers("StretchFactor", {0});
   WickNode scene("StackContainer", "default");
   scene.children.push_back(Box("VerticalContainer", "column", {gap.Bytes(), buttons.Bytes()}).Bytes());
   if (!topBar.empty()) scene.children.push_back(topBar);
