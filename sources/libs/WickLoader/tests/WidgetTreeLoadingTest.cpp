@@ -1,8 +1,7 @@
 // Widget files: the widget file's roots built at once, other files indexed by path and their roots
 // built anew on each FindWidget, unknown nodes left out with their siblings kept, a leaf's children
-// passed over, references
-// between trees (missing, to itself, between two files), pre-rendered images, nesting too deep,
-// and the widget and container properties every node takes.
+// passed over, references between trees (missing, to itself, between two files), pre-rendered
+// images, nesting too deep, and the widget and container properties every node takes.
 #include <gtest/gtest.h>
 
 #include <memory>
