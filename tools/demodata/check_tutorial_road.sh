@@ -16,9 +16,10 @@
 # purchase, the buddies tab, the first buddy and its equipping); their short runs follow. After the
 # last chapter the level select binds its buttons: the achievements open. A second start on the
 # same documents reads the stars and the five chapters, offers nothing and buys a booster on the
-# team screen; a third start reads the lower balance. The taps wait for the lines the screens log
-# (the events file's waits): loading takes more frames on a busy machine, the screens' animations do
-# not. Every run's log is free of warnings and errors.
+# team screen; a third start reads the lower balance and switches the options' language to French;
+# a fourth starts in French. The taps wait for the lines the screens log (the events file's waits):
+# loading takes more frames on a busy machine, the screens' animations do not. Every run's log is
+# free of warnings and errors.
 set -euo pipefail
 # shellcheck source=road_kit.sh
 . "$(dirname "$0")/road_kit.sh"
@@ -169,9 +170,28 @@ in_order tutorial-again "$work/tutorial-again.log" "[GS_TeamProfile] the team sc
   "[MgrTutorial] the chapter 'Booster_Type_Save_Spring' starts" \
   "[GS_TeamProfile] booster 1 bought for 40 soft currency, $((balance - 40)) left"
 clean_log tutorial-again "$work/tutorial-again.log"
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 60 --size 640x360 \
-  >"$work/tutorial-bought.log" 2>&1 || run_failed "tutorial-bought" $? "$work/tutorial-bought.log"
+# The third start opens the options from the top bar's settings button, their language tab, and taps
+# "fr": the texts switch to French and the settings file keeps the choice.
+{
+  await "[GS_LevelSelect] the level select opens over screen 3"
+  tap 60 610 18
+  await "[GS_Options] the options open on 'options/main'"
+  tap 30 165 50; tap 70 545 82
+  await "[Game] the language is now 'fr'"
+  echo "30 terminate"
+} >"$work/options.events"
+"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 2000 --size 640x360 \
+  --events "$work/options.events" >"$work/tutorial-bought.log" 2>&1 || run_failed "tutorial-bought" $? "$work/tutorial-bought.log"
 [ "$(count "[ProfileManager] loaded: 5 stars, $((balance - 40)) soft currency" "$work/tutorial-bought.log")" = 1 ] ||
   fail "tutorial-bought: the start does not read the balance the purchase left ($((balance - 40)))"
+in_order tutorial-bought "$work/tutorial-bought.log" "[LanguageSelection] language: auto detect language returned = 'en'" \
+  "[GS_LevelSelect] the level select opens over screen 3" "[GS_Options] the options open on 'options/main'" \
+  "[Game] the language is now 'fr'"
 clean_log tutorial-bought "$work/tutorial-bought.log"
+# The fourth starts in French.
+"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 60 --size 640x360 \
+  >"$work/tutorial-french.log" 2>&1 || run_failed "tutorial-french" $? "$work/tutorial-french.log"
+in_order tutorial-french "$work/tutorial-french.log" "[LanguageSelection] language: auto detect language returned = 'fr'" \
+  "[SendInfo] game ZRQN 1.0.10 (61523) language FR"
+clean_log tutorial-french "$work/tutorial-french.log"
 echo "tutorial road: ok"

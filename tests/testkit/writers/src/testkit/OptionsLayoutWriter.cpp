@@ -87,7 +87,12 @@ WickNode SoundPage(const OptionsLayoutStyle& style) {
 
 WickNode LanguagePage(const OptionsLayoutStyle& style) {
   WickNode grid("GridContainer", "mc_languages");
-  grid.properties.Numbers("ColumnCount", {4}).Numbers("Spacing", {6 * style.unit, 6 * style.unit});
+  // Four buttons a row, each cell of a button's proportions (a cell takes the grid's width / 4).
+  grid.properties.Enum("Direction", 0, "Horizontal")
+      .Numbers("ColumnCount", {4})
+      .Enum("ItemAspectRatioMode", 1, "Vertical")
+      .Numbers("ItemAspectRatio", {36.0 / 140.0})
+      .Numbers("Spacing", {6 * style.unit, 6 * style.unit});
   for (std::size_t i = 0; i < std::size(kLanguageCodes); ++i)
     grid.children.push_back(Button(style, kLanguageCodes[i], kLanguageNames[i]).Bytes());
   return Page(style, "mc_language", {grid.Bytes()});

@@ -37,6 +37,7 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
   const kiv::Locale wanted = locale.Normalized();
   if (wanted == texts->CurrentLocale().Normalized()) return;
   texts->SetLocale(wanted, true, false);
+  KIV_LOG(kiv::kLogInfo, "[Game] the language is now '%s'", wanted.ShortCode().CStr());
   if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance())
     crmConfig->SetLanguage(std::string(wanted.ShortCode().View()));
   if (LanguageUpdater* updater = LanguageUpdater::Instance()) updater->SendDeviceInfo();

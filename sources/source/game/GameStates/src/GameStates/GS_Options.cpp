@@ -63,6 +63,7 @@ void GS_Options::OnEnter(std::int32_t) {
   if (GameBridge::IsNotchedPhone()) scene += "_iphonex";
   const std::shared_ptr<WidgetContainer> root = LoadScene(kiv::String(scene.c_str()));
   if (!root) KIV_LOG(kiv::kLogWarning, "[GS_Options] no layout '%s'", scene.c_str());
+  if (root) KIV_LOG(kiv::kLogInfo, "[GS_Options] the options open on '%s'", scene.c_str());
   if (root) {
     if (const GUIManager* gui = GUIManager::Instance()) root->SetSize(gui->screenSize);
     root->Update(0);
