@@ -376,9 +376,22 @@ bool LoopbackHttpServer::Stop(std::chrono::milliseconds bound) {
     stopping_ = true;
     changed_.notify_all();
   }
-  impl_->server->stop();
+  // The library's stop acts only on a server that is listening: one stopped right after Begin,
+  // before its thread reached the accept loop, would go on to block there for good. So the stop
+  // waits for the listening to have begun (or the thread to have ended) and is asked once.
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   std::unique_lock<std::mutex> lock(mutex_);
-  const bool within = changed_.wait_for(lock, bound, [&] { return finished_; });
+  bool asked = false;
+  while (!finished_) {
+    if (!asked && impl_->server->is_running()) {
+      lock.unlock();
+      impl_->server->stop();
+      lock.lock();
+      asked = true;
+    }
+    changed_.wait_for(lock, std::chrono::milliseconds(asked ? 100 : 1), [&] { return finished_; });
+  }
+  const bool within = std::chrono::steady_clock::now() <= deadline;
   lock.unlock();
   thread_.join();
   return within;
