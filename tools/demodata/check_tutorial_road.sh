@@ -25,6 +25,15 @@ set -euo pipefail
 . "$(dirname "$0")/road_kit.sh"
 road_start "$1" "$2"
 
+# A start of the program on the road's documents, headless at 640 x 360, for at most FRAMES frames,
+# played from an events file when one is named; its log is $work/LABEL.log.
+start() {  # label frames [events-file]
+  local events=()
+  [ -z "${3:-}" ] || events=(--events "$3")
+  "$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames "$2" --size 640x360 "${events[@]}" \
+    >"$work/$1.log" 2>&1 || run_failed "$1" $? "$work/$1.log"
+}
+
 # A short mission's run: the finish line ends it, a tap skips to the result screen, whose next
 # button loads the menu.
 played() {  # mission outcome
@@ -110,8 +119,7 @@ played() {  # mission outcome
   echo "30 terminate"
 } >"$work/tutorial.events"
 # The frames are a bound: the last wait's terminate ends the run.
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 20000 --size 640x360 \
-  --events "$work/tutorial.events" >"$work/tutorial.log" 2>&1 || run_failed "tutorial" $? "$work/tutorial.log"
+start tutorial 20000 "$work/tutorial.events"
 in_order tutorial "$work/tutorial.log" "[ProfileManager] loaded: 0 stars, 500 soft currency, completed chapters: []" \
   "[Game] managers ready" "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "[GS_PopUpPrivacy]" \
   "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows" \
@@ -156,8 +164,7 @@ clean_log tutorial "$work/tutorial.log"
   await "[GS_TeamProfile] booster 1 bought"
   echo "30 terminate"
 } >"$work/buy.events"
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 3000 --size 640x360 \
-  --events "$work/buy.events" >"$work/tutorial-again.log" 2>&1 || run_failed "tutorial-again" $? "$work/tutorial-again.log"
+start tutorial-again 3000 "$work/buy.events"
 chapters="Basic_Controls_Save, SaveTeamProfilePlay, SaveCharacterLevelUp, SaveTeamProfileBoosterUse, SaveTeamProfileBuddyUse"
 balance=$(sed -nE "s/.*\[ProfileManager\] loaded: 5 stars, ([0-9]+) soft currency, completed chapters: \[$chapters\]$/\1/p" \
   "$work/tutorial-again.log")
@@ -180,8 +187,7 @@ clean_log tutorial-again "$work/tutorial-again.log"
   await "[Game] the language is now 'fr'"
   echo "30 terminate"
 } >"$work/options.events"
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 2000 --size 640x360 \
-  --events "$work/options.events" >"$work/tutorial-bought.log" 2>&1 || run_failed "tutorial-bought" $? "$work/tutorial-bought.log"
+start tutorial-bought 2000 "$work/options.events"
 [ "$(count "[ProfileManager] loaded: 5 stars, $((balance - 40)) soft currency" "$work/tutorial-bought.log")" = 1 ] ||
   fail "tutorial-bought: the start does not read the balance the purchase left ($((balance - 40)))"
 in_order tutorial-bought "$work/tutorial-bought.log" "[LanguageSelection] language: auto detect language returned = 'en'" \
@@ -189,8 +195,7 @@ in_order tutorial-bought "$work/tutorial-bought.log" "[LanguageSelection] langua
   "[Game] the language is now 'fr'"
 clean_log tutorial-bought "$work/tutorial-bought.log"
 # The fourth starts in French.
-"$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames 60 --size 640x360 \
-  >"$work/tutorial-french.log" 2>&1 || run_failed "tutorial-french" $? "$work/tutorial-french.log"
+start tutorial-french 60
 in_order tutorial-french "$work/tutorial-french.log" "[LanguageSelection] language: auto detect language returned = 'fr'" \
   "[SendInfo] game ZRQN 1.0.10 (61523) language FR"
 clean_log tutorial-french "$work/tutorial-french.log"
