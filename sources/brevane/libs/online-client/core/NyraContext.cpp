@@ -1,6 +1,7 @@
 #include "online-client/core/NyraContext.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "core/PlatformConfig.h"
@@ -24,6 +25,18 @@ vtwebtools::WakeUp& WorkerWakeUp() {
 }
 
 void WakeWorkerEntry(void*) { WorkerWakeUp().Notify(); }
+
+// The HTTP layer's clock: the client's clock as it is set at each reading. The layer can outlive a
+// clock a caller installed and took away again (a test's, say); it never keeps a pointer to one.
+class ContextClock final : public vtwebtools::Clock {
+ public:
+  std::uint64_t NowMs() override { return NyraContext::GetClock().NowMs(); }
+  void SleepMs(std::int32_t milliseconds) override { NyraContext::GetClock().SleepMs(milliseconds); }
+};
+ContextClock& TheContextClock() {
+  static ContextClock* clock = new ContextClock();  // never destroyed: the layer's threads may read it at exit
+  return *clock;
+}
 
 std::unique_ptr<vtwebtools::VtWebTools>& HttpInstance() {
   static std::unique_ptr<vtwebtools::VtWebTools>* instance = new std::unique_ptr<vtwebtools::VtWebTools>();
@@ -55,7 +68,7 @@ vtwebtools::VtWebTools* NyraContext::InitializeHttp() {
   if (!instance->IsInitialized()) {
     vtwebtools::VtWebToolsSettings settings;
     settings.caCertificatePath = kiv::PlatformConfig::Instance().onlineCaCertificatePath;
-    settings.clock = &GetClock();
+    settings.clock = &TheContextClock();
     settings.transferEnded = &WakeWorkerEntry;
     instance->Initialize(settings);
   }

@@ -22,10 +22,12 @@
 #include "online-client/services/Dressin.h"
 #include "online-client/services/Nyra_Arvo.h"
 #include "online-client/services/Nyra_Dressin.h"
+#include "testkit/ManualClock.h"
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestCertificates.h"
 #include "vtwebtools/Json.h"
+#include "vtwebtools/VtWebTools.h"
 
 namespace {
 
@@ -509,6 +511,21 @@ TEST_F(NyraStartTest, StopAndRestartReturnWhileTheWorkerLoopAsksForTheClientLock
   second.join();
   EXPECT_FALSE(HasWorkerThread());
   EXPECT_FALSE(nyra_->IsRunning());
+}
+
+// The HTTP layer reads the client's clock as it is set at each reading: a clock installed for a
+// while and then taken away and destroyed is not read again (the layer outlives it; a kept pointer
+// would be a read of freed memory, which the sanitizer reports).
+TEST(NyraHttpClock, TheHttpLayerFollowsTheClientsClockAndKeepsNoPointerToIt) {
+  auto clock = std::make_unique<testkit::ManualClock>(5000);
+  Nyra::SetClock(clock.get());
+  vtwebtools::VtWebTools* http = Nyra::InitializeHttp();
+  ASSERT_NE(http, nullptr);
+  ASSERT_TRUE(http->IsInitialized());
+  EXPECT_EQ(http->Update(), 0);
+  Nyra::SetClock(nullptr);
+  clock.reset();
+  EXPECT_EQ(http->Update(), 0);
 }
 
 }  // namespace
