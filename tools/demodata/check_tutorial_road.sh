@@ -33,6 +33,12 @@ start() {  # label frames [events-file]
   "$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames "$2" --size 640x360 "${events[@]}" \
     >"$work/$1.log" 2>&1 || run_failed "$1" $? "$work/$1.log"
 }
+# A start played from the events read on standard input (kept as $work/LABEL.events), ended 30
+# frames after its last wait is met.
+play() {  # label frames
+  { cat; echo "30 terminate"; } >"$work/$1.events"
+  start "$1" "$2" "$work/$1.events"
+}
 
 # A short mission's run: the finish line ends it, a tap skips to the result screen, whose next
 # button loads the menu.
@@ -116,10 +122,7 @@ played() {  # mission outcome
   # The level select's buttons work now: the achievements open.
   tap 200 440 343
   await "[GS_Achievements] the achievements open"
-  echo "30 terminate"
-} >"$work/tutorial.events"
-# The frames are a bound: the last wait's terminate ends the run.
-start tutorial 20000 "$work/tutorial.events"
+} | play tutorial 20000  # the frames are a bound: the last wait's terminate ends the run
 in_order tutorial "$work/tutorial.log" "[ProfileManager] loaded: 0 stars, 500 soft currency, completed chapters: []" \
   "[Game] managers ready" "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "[GS_PopUpPrivacy]" \
   "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows" \
@@ -162,9 +165,7 @@ clean_log tutorial "$work/tutorial.log"
   await "[MgrTutorial] the step 'Mission Type popup' shows"
   tap 40 320 277; tap 80 320 146
   await "[GS_TeamProfile] booster 1 bought"
-  echo "30 terminate"
-} >"$work/buy.events"
-start tutorial-again 3000 "$work/buy.events"
+} | play tutorial-again 3000
 chapters="Basic_Controls_Save, SaveTeamProfilePlay, SaveCharacterLevelUp, SaveTeamProfileBoosterUse, SaveTeamProfileBuddyUse"
 balance=$(sed -nE "s/.*\[ProfileManager\] loaded: 5 stars, ([0-9]+) soft currency, completed chapters: \[$chapters\]$/\1/p" \
   "$work/tutorial-again.log")
@@ -185,9 +186,7 @@ clean_log tutorial-again "$work/tutorial-again.log"
   await "[GS_Options] the options open on 'options/main'"
   tap 30 165 50; tap 70 545 82
   await "[Game] the language is now 'fr'"
-  echo "30 terminate"
-} >"$work/options.events"
-start tutorial-bought 2000 "$work/options.events"
+} | play tutorial-bought 2000
 [ "$(count "[ProfileManager] loaded: 5 stars, $((balance - 40)) soft currency" "$work/tutorial-bought.log")" = 1 ] ||
   fail "tutorial-bought: the start does not read the balance the purchase left ($((balance - 40)))"
 in_order tutorial-bought "$work/tutorial-bought.log" "[LanguageSelection] language: auto detect language returned = 'en'" \
