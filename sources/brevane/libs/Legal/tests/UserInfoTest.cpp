@@ -162,6 +162,12 @@ TEST_F(LegalUserRecord, MembersAreReadOnlyWithTheirJsonType) {
   Store(R"({"lastDailyLimitCheckTimestamp":5.0})");
   user.Load();
   EXPECT_EQ(user.GetLastDailyLimitCheckTimestamp(), 5.0);
+  // A zero written with a large exponent reads as 0 (the JSON library's full-precision reading is
+  // undefined for it), and the other members still read.
+  Store(R"({"lastDailyLimitCheckTimestamp":0e48,"eventState":2,"name":"0e48"})");
+  user.Load();
+  EXPECT_EQ(user.GetLastDailyLimitCheckTimestamp(), 0.0);
+  EXPECT_EQ(user.GetEventState(), 2);
   // A value without the list empties it.
   EXPECT_TRUE(user.GetRestrictionList().empty());
 
