@@ -122,6 +122,17 @@ function(brevane_tests lib)
   set_property(GLOBAL PROPERTY BREVANE_TEST_SERIAL_${lib} "${T_SERIAL}")
 endfunction()
 
+set_property(GLOBAL PROPERTY BREVANE_XVFB_TESTS "")
+# brevane_xvfb_tests(<name> DIR <folder> LIBS <libs...>): GoogleTest sources in <folder> that need a
+# window system, built as <name>_tests and run as one CTest test under a virtual X server
+# (xvfb-run), labelled "webview".
+function(brevane_xvfb_tests name)
+  cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY BREVANE_XVFB_TESTS "${name}")
+  set_property(GLOBAL PROPERTY BREVANE_XVFB_DIR_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR})
+  set_property(GLOBAL PROPERTY BREVANE_XVFB_LIBS_${name} ${T_LIBS})
+endfunction()
+
 set_property(GLOBAL PROPERTY BREVANE_HEADER_CHECKS "")
 # Every library and layer registers its headers: with the tests, each header below the library's
 # source folders gets a generated translation unit that includes it alone (by the path its users
@@ -229,6 +240,21 @@ function(brevane_add_test_dirs)
     endif()
     get_property(serial GLOBAL PROPERTY BREVANE_TEST_SERIAL_${lib})
     brevane_register_gtests(${lib}_tests SERIAL "${serial}")
+  endforeach()
+  get_property(xvfb GLOBAL PROPERTY BREVANE_XVFB_TESTS)
+  if(xvfb)
+    find_program(XVFB_RUN xvfb-run REQUIRED)
+  endif()
+  foreach(name ${xvfb})
+    get_property(dir GLOBAL PROPERTY BREVANE_XVFB_DIR_${name})
+    get_property(libs GLOBAL PROPERTY BREVANE_XVFB_LIBS_${name})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    brevane_executable(${name}_tests ${srcs} ${BREVANE_TEST_SANITIZER_SOURCE} ${BREVANE_TEST_DEFAULTS_SOURCE})
+    target_link_libraries(${name}_tests PRIVATE ${libs} testkit GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name}_tests PRIVATE ${dir})
+    # -a picks a free display number, so several runs can share the machine.
+    add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}_tests>)
+    set_tests_properties(${name} PROPERTIES LABELS webview TIMEOUT 300 COST 1000)
   endforeach()
   brevane_add_header_checks()
 endfunction()

@@ -40,6 +40,9 @@ packages=(
   liblua5.1-0-dev
   # online client: UUID texts of the device identity
   uuid-dev
+  # web pages that answer the game (promotion portal, pop-up packages) show in a WebKitGTK view;
+  # its test runs under a virtual X server
+  libwebkit2gtk-4.1-dev xvfb xauth
 )
 
 missing=()

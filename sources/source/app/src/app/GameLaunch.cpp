@@ -12,6 +12,7 @@
 #include "KivSystem/System.h"
 #include "app/FrameTools.h"
 #include "app/SoundStart.h"
+#include "app/WebStart.h"
 #include "core/Log.h"
 #include "core/Memory.h"
 #include "core/PlatformConfig.h"
@@ -237,6 +238,8 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   RecordLaunch(options.launchLink);
   // The audio output and memory hooks come before anything starts the audio engine.
   SoundStart sound(headless);
+  // The web views come before the game, which asks for its root view while its managers start.
+  WebStart web(headless ? nullptr : window->Window());
 
   std::int64_t simulatedNow = kHeadlessClockStart;
   kiv::FrameTimer::Clock clock;
@@ -261,6 +264,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   bool indicator = false;
   GameBridge::Hooks hooks;
   hooks.setActivityIndicator = [&indicator](bool shown) { indicator = shown; };
+  hooks.rootView = [&web] { return web.RootView(); };
   if (!headless) {
     hooks.setIdleTimerDisabled = [](bool disabled) { host::DesktopWindow::SetScreenSaverEnabled(!disabled); };
   }
@@ -316,6 +320,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
           host::DesktopWindow::Wait(static_cast<std::uint32_t>((pacer.Deadline() - now + 999) / 1000));
           continue;
         }
+        web.Frame();
         const bool drawn = delegate.DrawView();
         const std::int64_t end = kiv::FrameTimer::WallClockMicros();
         if (drawn) {

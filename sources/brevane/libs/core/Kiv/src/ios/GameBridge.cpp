@@ -52,6 +52,8 @@ std::string GameBridge::GetPreferredLanguage() {
 
 bool GameBridge::RequestReview() { return false; }
 
+void* GameBridge::GetRootView() { return State().hooks.rootView ? State().hooks.rootView() : nullptr; }
+
 void GameBridge::SetIdleTimerDisabled(bool disabled) {
   State().idleTimerDisabled = disabled;
   if (State().hooks.setIdleTimerDisabled) State().hooks.setIdleTimerDisabled(disabled);

@@ -37,6 +37,7 @@ struct GameBridge {
   struct Hooks {
     std::function<void(bool disabled)> setIdleTimerDisabled;  // the screen saver stays off while set
     std::function<void(bool shown)> setActivityIndicator;     // shows or removes the busy overlay
+    std::function<void*()> rootView;                          // the game window's handle
   };
   static void SetHooks(Hooks hooks);
 
@@ -62,8 +63,9 @@ struct GameBridge {
   // A desktop window does not rotate: only the flag is kept.
   static void SetAllowRotation(bool allow, bool reapply);
   static bool IsRotationAllowed();
-  // The native root view: there is none on the desktop.
-  static void* GetRootView() { return nullptr; }
+  // The native root view the web pages open over: the host window's handle where the host shows
+  // web views (its hook), null otherwise (headless runs and tests).
+  static void* GetRootView();
   // One console line "--rere : <text>".
   static void Log(const char* text);
   // The busy indicator that covers the root view (a dimmed overlay on the desktop).

@@ -1,0 +1,29 @@
+#include "app/WebStart.h"
+
+#include <filesystem>
+
+#include "ios/PlatformQueries.h"
+
+namespace app {
+
+WebStart::WebStart(SDL_Window* gameWindow) : window_(gameWindow) {
+  if (!gameWindow) return;
+  platform_ = host::WebKitPlatform::Start(gameWindow, std::filesystem::path(ios::GetCachesDirectory()) / "webview");
+  if (!platform_) return;
+  WebPlatform::SetViewFactory(platform_.get());
+  WebPlatform::SetAlertPresenter(platform_.get());
+  WebPlatform::SetUrlOpener(&opener_);
+}
+
+WebStart::~WebStart() {
+  if (!platform_) return;
+  WebPlatform::SetViewFactory(nullptr);
+  WebPlatform::SetAlertPresenter(nullptr);
+  WebPlatform::SetUrlOpener(nullptr);
+}
+
+void WebStart::Frame() {
+  if (platform_) host::WebKitPlatform::Pump();
+}
+
+}  // namespace app
