@@ -14,6 +14,13 @@ inline WickNode Spring(const char* type, const std::string& name, double factor 
   return node;
 }
 
+// A spring of a fixed length along its axis: a spring reads only the first number of its limits.
+inline WickNode Gap(const char* type, const std::string& name, double length) {
+  WickNode node(type, name);
+  node.properties.Numbers("MinSize", {length}).Numbers("StretchFactor", {0});
+  return node;
+}
+
 // A label of a fixed height (in units), in the text style when one is named.
 inline WickNode Label(double unit, const std::string& textStyle, const std::string& name, const std::string& text,
                       double height) {

@@ -11,6 +11,7 @@ namespace testkit {
 namespace {
 
 using layout::Face;
+using layout::Gap;
 using layout::Spring;
 
 const char* const kLanguageCodes[] = {"en", "es", "fr", "de", "pt", "it", "ru", "vi",
@@ -161,9 +162,7 @@ WickNode OptionsScene(const OptionsLayoutStyle& style, const std::string& name, 
                         Button(style, "btn_tou", "$STR_MENU_OPTIONS_TERMS").Bytes(),
                         Button(style, "btn_cp", "$STR_MENU_OPTIONS_COOKIES").Bytes()},
                        40 * style.unit);
-  WickNode gap("VerticalSpring", "top_gap");
-  // A spring reads one number, its length.
-  gap.properties.Numbers("MinSize", {style.topGap}).Numbers("StretchFactor", {0});
+  const WickNode gap = Gap("VerticalSpring", "top_gap", style.topGap);
   WickNode column = Box("VerticalContainer", "column", {gap.Bytes(), content.Bytes(), links.Bytes()});
   column.properties.Numbers("Spacing", {0, 4 * style.unit});
   WickNode scene("StackContainer", name);
@@ -196,9 +195,7 @@ std::string ConnectPanelFile(const OptionsLayoutStyle& style, const std::string&
                .Bytes(),
            Spring("VerticalSpring", "bottom").Bytes()});
   buttons.properties.Numbers("Spacing", {0, 10 * style.unit});
-  WickNode gap("VerticalSpring", "top_gap");
-  // A spring reads one number, its length.
-  gap.properties.Numbers("MinSize", {style.topGap}).Numbers("StretchFactor", {0});
+  const WickNode gap = Gap("VerticalSpring", "top_gap", style.topGap);
   WickNode scene("StackContainer", "default");
   scene.children.push_back(Box("VerticalContainer", "column", {gap.Bytes(), buttons.Bytes()}).Bytes());
   if (!topBar.empty()) scene.children.push_back(topBar);

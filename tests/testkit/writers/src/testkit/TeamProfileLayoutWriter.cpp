@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "testkit/LayoutNodes.h"
 #include "testkit/WickWriter.h"
 
 namespace testkit {
@@ -22,11 +23,9 @@ class Builder {
     node.children = std::move(children);
     return node;
   }
-  // A spring of a fixed length along its axis: a spring reads only the first number of its limits.
+  // A spring of a fixed length (in units) along its axis.
   WickNode Gap(const char* type, const std::string& name, double length) const {
-    WickNode node(type, name);
-    node.properties.Numbers("MinSize", {length * s_.unit}).Numbers("StretchFactor", {0});
-    return node;
+    return layout::Gap(type, name, length * s_.unit);
   }
   WickNode Stretched(const char* type, const std::string& name, std::vector<std::string> children = {}) const {
     WickNode node(type, name);
