@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/Log.h"
 #include "ios/PlatformQueries.h"
 
 namespace app {
@@ -13,6 +14,7 @@ WebStart::WebStart(SDL_Window* gameWindow) : window_(gameWindow) {
   WebPlatform::SetViewFactory(platform_.get());
   WebPlatform::SetAlertPresenter(platform_.get());
   WebPlatform::SetUrlOpener(&opener_);
+  KIV_LOG(kiv::kLogInfo72, "[Host] web pages open in windows of their own");
 }
 
 WebStart::~WebStart() {
