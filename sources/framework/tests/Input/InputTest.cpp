@@ -95,8 +95,8 @@ struct FakeMotion : GameBridge::MotionManager {
   FakeMotion(bool sensors, int* s, int* p) : has(sensors), starts(s), stops(p) {}
   bool HasAccelerometer() const override { return has; }
   bool HasGyroscope() const override { return has; }
-  void StartUpdates() override { ++*starts; }
-  void StopUpdates() override { ++*stops; }
+  void StartUpdates(GameBridge::MotionUpdates, double) override { ++*starts; }
+  void StopUpdates(GameBridge::MotionUpdates) override { ++*stops; }
   bool has;
   int* starts;
   int* stops;

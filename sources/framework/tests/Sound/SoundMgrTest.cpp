@@ -9,6 +9,7 @@
 #include "testkit/SoundFixture.h"
 #include "Sound/GameSound.h"
 #include "Sound/Sound.h"
+#include "ios/GameBridge.h"
 #include "pell_descriptor_sheet.h"
 
 namespace {
@@ -307,7 +308,8 @@ TEST(SoundFileHooks, ReadSeekTellAndRefusals) {
     EXPECT_EQ(ops.PellFileTell(file), s.position) << s.offset << " from " << s.origin;
   }
   ops.PellFileSeek(file, 7, 0);
-  EXPECT_EQ(ops.PellFileRead(buffer, 2, 4, file), 1);  // three bytes: one whole element
+  EXPECT_EQ(ops.PellFileRead(buffer, 2, 4, file), 1);      // three bytes: one whole element
+  EXPECT_EQ(ops.PellFileOpen, &GameBridge::PellFileOpen);  // the bridge's hooks, no copy
   testkit::LogCapture log;
   EXPECT_EQ(ops.PellFileWrite(buffer, 1, 1, file), -1);
   EXPECT_TRUE(log.Contains("PellFileWrite is unsupported!"));
@@ -317,6 +319,21 @@ TEST(SoundFileHooks, ReadSeekTellAndRefusals) {
   ASSERT_NE(missing, nullptr);
   EXPECT_EQ(ops.PellFileRead(buffer, 1, 4, missing), 0);
   EXPECT_EQ(ops.PellFileClose(missing), 0);
+}
+
+TEST(SoundFileHooks, ReadsCountWholeElementsLeftAndPathsAreNormalised) {
+  testkit::TempDir dir;
+  dir.Write("sounds/long.bin", std::string(1000, 'x'));
+  const pell::PellFileOps ops = SoundFileHooks::Table();
+  // The name is normalised (its file part lower-cased), as every data file's is.
+  void* file = ops.PellFileOpen((dir.Str() + "/sounds/LONG.BIN").c_str(), 6);
+  char buffer[64] = {};
+  ops.PellFileSeek(file, -100, 2);
+  EXPECT_EQ(ops.PellFileTell(file), 900);
+  ops.PellFileSeek(file, 982, 0);  // 18 bytes left
+  EXPECT_EQ(ops.PellFileRead(buffer, 4, 10, file), 4);
+  EXPECT_EQ(ops.PellFileRead(buffer, 4, 10, file), 0);  // 2 bytes: no whole element
+  EXPECT_EQ(ops.PellFileClose(file), 0);
 }
 
 TEST(SoundMemoryHooks, ZeroFilledBlocks) {

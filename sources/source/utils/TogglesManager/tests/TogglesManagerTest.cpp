@@ -70,7 +70,7 @@ TEST_F(TogglesManagerTest, WithoutOptionValuesOrSpecsEverySwitchKeepsItsDefault)
   EXPECT_FLOAT_EQ(t.scaleFonts, 0.9f);
   EXPECT_EQ(t.scaledResolutionWidth, 0u);
   EXPECT_EQ(t.displayPPI, 0);
-  EXPECT_TRUE(log.Contains("Unknown device model ''"));
+  EXPECT_TRUE(log.Contains("Unrecognized device. Calculated approximate diagonal size in inches"));
 }
 
 TEST(TogglesManagerWithoutGameOptions, GivesTheDefaults) {

@@ -9,6 +9,7 @@
 
 #include "KivSystem/Application.h"
 #include "core/Log.h"
+#include "core/PlatformConfig.h"
 #include "ios/Display.h"
 #include "stream/editor/RemoteFileSystem.h"
 #include "thread/Job.h"
@@ -121,6 +122,8 @@ void System::RemoveConsoleSink() {
 }
 
 String System::GetDeviceModel() {
+  const std::string& model = PlatformConfig::Instance().deviceModelOverride;
+  if (!model.empty()) return String(model.c_str());
   utsname info{};
   if (uname(&info) != 0) return String();
   return String(info.machine);

@@ -70,7 +70,8 @@ class System {
   static ConsoleLogSink* GetConsoleSink();
   static void RemoveConsoleSink();
 
-  // The hardware model text (the machine name on Linux).
+  // The hardware model text (the machine name on Linux, unless the platform configuration names
+  // another).
   static String GetDeviceModel();
 
   static ObserverList& OrientationListeners();

@@ -114,6 +114,11 @@ struct PlatformConfig {
   // allows ad tracking (the advertising identifier is never sent while this is false).
   std::int32_t deviceIdiom = -1;
   bool advertisingTrackingEnabled = false;
+  // The answer the tracking-authorisation request completes with (the system's status: 0 not
+  // determined, 1 restricted, 2 denied, 3 authorised); a desktop shows no prompt.
+  std::int32_t trackingAuthorizationStatus = 0;
+  // The device model identifier reported in place of the machine's (empty: uname's machine).
+  std::string deviceModelOverride;
   // Where the device's location comes from: "disabled" (location services off) or "fixed" (the
   // four values below, reported once authorised). Nothing else locates the computer.
   std::string locationMode = "disabled";

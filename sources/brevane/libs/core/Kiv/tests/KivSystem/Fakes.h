@@ -71,7 +71,7 @@ class FakeDisplay final : public kiv::Display {
   kiv::FrameBufferFormat GetEffectFormat() const override { return {}; }
   void SetOrientation(std::int32_t) override {}
   std::int32_t GetOrientation() const override { return 0; }
-  kiv::SizeU32 GetSize() const override { return {}; }
+  kiv::SizeU32 GetSize() const override { return size; }
   kiv::SizeU32 GetScreenSize() const override { return {}; }
   std::shared_ptr<kiv::video::RenderTarget>& GetDefaultRenderTarget() override { return noTarget_; }
   std::shared_ptr<kiv::video::RenderTarget> CreateRenderTarget() override { return nullptr; }
@@ -90,6 +90,7 @@ class FakeDisplay final : public kiv::Display {
   kiv::DisplayContext* Context() { return &context_; }
   int created = 0;
   std::thread::id createThread;
+  kiv::SizeU32 size{};  // what GetSize answers
 
  private:
   std::string name_;
