@@ -48,6 +48,13 @@ class FakeWebView : public WebView {
   float Alpha() const override { return alpha; }
   void SetInteractionEnabled(bool enabled) override { interaction = enabled; }
   bool InteractionEnabled() const override { return interaction; }
+  void ShowToolbar(bool shown) override { toolbarShown = shown; }
+  void SetToolbarState(const ToolbarState& state) override { toolbarStates.push_back(state); }
+  bool CanGoBack() const override { return canGoBack; }
+  bool CanGoForward() const override { return canGoForward; }
+  void GoBack() override { ++backs; }
+  void GoForward() override { ++forwards; }
+  void Reload() override { ++reloads; }
 
   // The page's side: a navigation the delegate decides (cancel without a delegate), and the end of
   // a load.
@@ -61,6 +68,19 @@ class FakeWebView : public WebView {
   void FailLoad(const std::string& error, bool provisional) {
     if (delegate) delegate->DidFailNavigation(error, provisional);
   }
+  void StartLoad() {
+    if (delegate) delegate->DidStartProvisionalNavigation();
+  }
+  // The page's script asks for a window, or to close its own; the user presses a toolbar button.
+  void RequestNewWindow(const std::string& url) {
+    if (delegate) delegate->DidRequestNewWindow(url);
+  }
+  void RequestClose() {
+    if (delegate) delegate->DidRequestClose();
+  }
+  void Press(ToolbarButton button) {
+    if (delegate) delegate->DidPressToolbarButton(button);
+  }
 
   void* parent;
   WebViewDelegate* delegate = nullptr;
@@ -68,10 +88,15 @@ class FakeWebView : public WebView {
   std::vector<std::string> scripts;
   std::vector<std::string> navigations;
   std::vector<WebViewColor> colors;
+  std::vector<ToolbarState> toolbarStates;  // every state the toolbar was given, oldest first
   ScriptResponder responder;
   std::string userAgent;
   WebViewFrame frame;
   int stops = 0;
+  int backs = 0, forwards = 0, reloads = 0;
+  bool toolbarShown = false;
+  bool canGoBack = false;  // the page's history, as the test sets it
+  bool canGoForward = false;
   bool scriptWindowsAllowed = false;
   bool visible = true;
   bool interaction = true;

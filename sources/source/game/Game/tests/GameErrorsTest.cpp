@@ -25,6 +25,8 @@
 #include "crm/CrmManager.h"
 #include "crm/CrmTracking.h"
 #include "promotion/InGameBrowser.h"
+#include "promotion/InGameBrowserNative.h"
+#include "thread/MainThreadQueue.h"
 #include "promotion/SendInfoBridge.h"
 #include "promotion/XplBridge.h"
 #include "testkit/LogCapture.h"
@@ -221,7 +223,17 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   CrmConfigMgr crmConfig;
   OnlineJobMgr jobs;
   LanguageUpdater updater;
-  InGameBrowser browser;
+  InGameBrowserNative native;
+  InGameBrowser browser(native);
+  int window = 0;
+  InGameBrowser::InitParams params;
+  params.gameCode = "ZRQN";
+  params.gameVersion = "1.0.10";
+  params.gameLanguage = "EN";
+  params.clientID = "2718:61523:1.0.10:linux:desktop";
+  params.baseURL = "https://portal.vantorel.com/";
+  params.parentView = &window;
+  browser.Init(params);
   int refreshes = 0;
   TextsManager manager(refreshes);
   GameLevel level(game_.Services().Level(), nullptr, false);
@@ -233,7 +245,8 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   EXPECT_EQ(crmConfig.Language(), "pt");
   // Without an online client there is no device to describe: nothing is queued.
   EXPECT_EQ(jobs.QueueCount(), 0u);
-  EXPECT_EQ(browser.GameLanguage(), kiv::String("BR"));
+  kiv::MainThreadQueue::Instance().Drain();
+  EXPECT_EQ(InGameBrowserNative::kLanguages[native.LanguageIndex()], std::string("BR"));
   game_.ChangeLanguage(kiv::Locale::Parse("pt_BR"));  // the same locale: nothing happens
   crmConfig.SetLanguage("unchanged");
   game_.ChangeLanguage(kiv::Locale::Parse("pt-br"));
@@ -242,7 +255,8 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   game_.ChangeLanguage(kiv::Locale::Parse("zh-Hant"));
   EXPECT_EQ(refreshes, 2);
   EXPECT_EQ(crmConfig.Language(), "zt");
-  EXPECT_EQ(browser.GameLanguage(), kiv::String("ZT"));
+  kiv::MainThreadQueue::Instance().Drain();
+  EXPECT_EQ(InGameBrowserNative::kLanguages[native.LanguageIndex()], std::string("ZT"));
 }
 
 TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {

@@ -239,16 +239,14 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_TRUE(PointcutsMgr::Instance()->giftHandler) << "the CRM's gift actions have their handler";
 
   // What the managers were given: the inbox's two categories, the particle settings, the browser's
-  // configuration, the online manager among the profile's listeners, one more launch.
+  // refusal (headless there is no root view to open pages over), the online manager among the
+  // profile's listeners, one more launch.
   EXPECT_EQ(InboxMessages::Instance()->CategoryCount(), 2u);
   EXPECT_NE(InboxMessages::Instance()->Category(InboxMessages::kGiftCategory), nullptr);
   EXPECT_EQ(ps::ParticleMgr::Instance()->axisCacheMask, 7u);
   EXPECT_FLOAT_EQ(ps::ParticleMgr::Instance()->globalNear, 0.3f);
-  const InGameBrowser::Config& browser = InGameBrowser::Instance()->GetConfig();
-  EXPECT_EQ(browser.gameCode, "ZRQN");
-  EXPECT_EQ(browser.gameVersion, "1.0.10");
-  EXPECT_EQ(browser.portalUrl, kiv::PlatformConfig::Instance().promotionBaseUrl);
-  EXPECT_EQ(browser.rootView, nullptr);
+  EXPECT_FALSE(InGameBrowser::Instance()->IsInitialized());
+  EXPECT_EQ(log.Count("InGameBrowser::Init will be ignored - initParams.parentView is NULL."), 1u);
   // The coordinator started once the profile was loaded: both start-ups are queued (without a
   // data-centre host the online one fails at its first frame and waits for its retry).
   EXPECT_TRUE(OnlineManager::Instance()->started);

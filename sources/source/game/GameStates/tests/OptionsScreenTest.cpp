@@ -39,13 +39,17 @@
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "pell_audio_capture_backend.h"
 #include "promotion/InGameBrowser.h"
+#include "promotion/InGameBrowserNative.h"
+#include "testkit/FakeWebView.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/OptionsLayoutWriter.h"
 #include "testkit/PopUpLayoutWriter.h"
+#include "testkit/PromotionQueries.h"
 #include "testkit/ScreenHarness.h"
 #include "testkit/SoundLayer.h"
 #include "testkit/TempDir.h"
 #include "testkit/WickWriter.h"
+#include "thread/MainThreadQueue.h"
 #include "stream/StreamManager.h"
 #include "text/LocalizationManager.h"
 
@@ -104,6 +108,25 @@ class OptionsTest : public ::testing::Test {
     EXPECT_TRUE(h_.LoadGuiFile("popups", testkit::PopUpsFile(testkit::PopUpLayoutStyle())));
     EXPECT_TRUE(h_.LoadGuiFile("tutorial_popup", TutorialHints()));
     profiles_.Load(nullptr);
+    InGameBrowser::InitParams params;
+    params.gameCode = "ZRQN";
+    params.gameVersion = "1.0.10";
+    params.gameLanguage = "EN";
+    params.clientID = "2718:61523:1.0.10:linux:desktop";
+    params.baseURL = "https://portal.vantorel.com/";
+    params.parentView = &window_;
+    browser_.Init(params);
+  }
+  ~OptionsTest() override { kiv::MainThreadQueue::Instance().Clear(); }
+  // The page category the browser's last address asked for (a window's, or one opened outside).
+  static std::string Category(const std::string& address) {
+    const std::size_t query = address.find('?');
+    return testkit::PromotionQueryValue(
+        testkit::DataParameter(query == std::string::npos ? address : address.substr(query + 1)), "ctg");
+  }
+  std::string WindowCategory() const {
+    const testkit::FakeWebView* view = web_.View();
+    return view && !view->loads.empty() ? Category(view->loads.back().text) : std::string();
   }
   // The design database's file in a mounted folder.
   void WriteHelp(const char* xml) {
@@ -142,7 +165,10 @@ class OptionsTest : public ::testing::Test {
   testkit::TempDir helpDir_;
   SettingsStore settings_;
   PopUpGate gate_;
-  InGameBrowser browser_;
+  testkit::FakeWebPlatform web_;
+  int window_ = 0;  // stands for the game's window
+  InGameBrowserNative native_;
+  InGameBrowser browser_{native_};
   ProfileManager profiles_;
   RecordingTutorial tutorial_;
   RecordingGame game_;
@@ -240,20 +266,31 @@ TEST_F(OptionsTest, EraseSaveAsksThreeTimesAndOnlyThreeYesesResetTheSave) {
 
 TEST_F(OptionsTest, WhileTheBrowserShowsOnlyTheCookiePolicyActs) {
   Open();
-  browser_.SetShowing(true);
+  native_.ShowEULA();
+  ASSERT_TRUE(native_.IsInIGBrowser());
   for (const char* button : {"btn_cc", "btn_pp", "btn_tou"}) ASSERT_TRUE(h_.Click(button)) << button;
-  EXPECT_EQ(browser_.PagesShown(), 0);
+  kiv::MainThreadQueue::Instance().Drain();
+  EXPECT_EQ(Category(native_.IgbUrl()), "EULA") << "nothing reached the browser";
+  EXPECT_TRUE(web_.opened.empty());
   ASSERT_TRUE(h_.Click("btn_cp"));
-  EXPECT_EQ(browser_.PagesShown(), 1);
-  EXPECT_EQ(browser_.LastPage(), "cookies_policy");
-  browser_.SetShowing(false);
-  const std::pair<const char*, const char*> links[] = {
-      {"btn_cc", "customer_care"}, {"btn_pp", "privacy_policy"}, {"btn_tou", "terms_of_use"}};
-  for (const auto& [button, page] : links) {
+  kiv::MainThreadQueue::Instance().Drain();
+  EXPECT_EQ(Category(native_.IgbUrl()), "COOKIE") << "asked for, over the open window";
+  EXPECT_EQ(web_.ViewsMade(), 1);
+  native_.QuitIGB();
+  // Customer care opens in the user's browser, the policies in the browser's window.
+  ASSERT_TRUE(h_.Click("btn_cc"));
+  kiv::MainThreadQueue::Instance().Drain();
+  ASSERT_EQ(web_.opened.size(), 1u);
+  EXPECT_NE(web_.opened[0].find("/redir/ingamebrowser.php?ctg=SUPPORT&data="), std::string::npos) << web_.opened[0];
+  const std::pair<const char*, const char*> pages[] = {{"btn_pp", "PRIVACY"}, {"btn_tou", "TERMS"}};
+  for (const auto& [button, category] : pages) {
     ASSERT_TRUE(h_.Click(button));
-    EXPECT_EQ(browser_.LastPage(), page);
+    kiv::MainThreadQueue::Instance().Drain();
+    ASSERT_TRUE(native_.IsInIGBrowser()) << button;
+    EXPECT_EQ(WindowCategory(), category);
+    native_.QuitIGB();
   }
-  EXPECT_EQ(browser_.PagesShown(), 4);
+  EXPECT_EQ(web_.ViewsMade(), 3);
 }
 
 TEST_F(OptionsTest, LeavingClosesTheOpenPageSavingTheSettingsWithTheBackSound) {
@@ -559,10 +596,14 @@ TEST_F(OptionsTest, TheConnectPanel) {
   ASSERT_NE(panel->customerCareButton, nullptr);
   ASSERT_TRUE(h_.Click("btn_forum"));
   ASSERT_TRUE(h_.Click("btn_more_games"));
-  EXPECT_EQ(browser_.PagesShown(), 0) << "the forum and more games open nothing";
+  kiv::MainThreadQueue::Instance().Drain();
+  EXPECT_EQ(web_.ViewsMade(), 0) << "the forum and more games open nothing";
+  EXPECT_TRUE(web_.opened.empty()) << "the forum and more games open nothing";
   EXPECT_EQ(h_.Ids(0), std::vector<std::int32_t>{VtConnectPanel::kStateId});
   ASSERT_TRUE(h_.Click("btn_customer_care"));
-  EXPECT_EQ(browser_.LastPage(), "customer_care");
+  kiv::MainThreadQueue::Instance().Drain();
+  ASSERT_EQ(web_.opened.size(), 1u);
+  EXPECT_NE(web_.opened[0].find("/redir/ingamebrowser.php?ctg=SUPPORT&data="), std::string::npos) << web_.opened[0];
   // Shown again after a screen over it closed: the pointcut fires each time.
   panel->OpenOptions();
   h_.Frames(2);

@@ -14,7 +14,11 @@
 #include "Profile/ProfileManager.h"
 #include "online-client/core/Nyra.h"
 #include "promotion/InGameBrowser.h"
+#include "promotion/InGameBrowserNative.h"
+#include "testkit/FakeWebView.h"
 #include "testkit/LogCapture.h"
+#include "testkit/PromotionQueries.h"
+#include "thread/MainThreadQueue.h"
 
 namespace {
 
@@ -209,17 +213,41 @@ TEST(MarketingLinksQueryTest, APolishLocaleAsksForEnglishAndEachIdentityStaysOne
         << c.country << "/" << c.localization;
 }
 
+// A browser over a native side of the test's own, initialised over a stand-in window.
+struct TestBrowser {
+  TestBrowser() {
+    InGameBrowser::InitParams params;
+    params.gameCode = "ZRQN";
+    params.gameVersion = "1.0.10";
+    params.gameLanguage = "EN";
+    params.clientID = "2718:61523:1.0.10:linux:desktop";
+    params.baseURL = kiv::PlatformConfig::Instance().promotionBaseUrl;
+    params.anonymousAccount = "anonymous:u1";
+    params.parentView = &window;
+    browser.Init(params);
+  }
+  ~TestBrowser() { kiv::MainThreadQueue::Instance().Clear(); }
+  testkit::FakeWebPlatform web;
+  int window = 0;
+  InGameBrowserNative native;
+  InGameBrowser browser{native};
+};
+
 TEST(MarketingLinksQueryTest, WithoutAnOnlineClientTheFormOpensWithEmptyIdentitiesAndTheBaseStays) {
-  InGameBrowser browser;
-  InGameBrowser::Config config;
-  config.portalUrl = kiv::PlatformConfig::Instance().promotionBaseUrl;
-  browser.Init(config);
+  TestBrowser test;
   MarketingLinks links;
   links.settingsLocalization = [] { return std::string("pl"); };
   links.OpenWithIdentity();
-  EXPECT_EQ(browser.ContactFormsShown(), 1);
-  EXPECT_EQ(browser.LastContactQuery(), "&lg=en&initial_hbr_id=&ndid=");
-  EXPECT_EQ(browser.BaseURL(), kiv::PlatformConfig::Instance().promotionBaseUrl);
+  kiv::MainThreadQueue::Instance().Drain();
+  ASSERT_TRUE(test.native.IsInIGBrowser());
+  const std::string address = test.web.View()->loads.at(0).text;
+  const std::string query =
+      testkit::DecryptPromotionQuery(testkit::DataParameter(address.substr(address.find('?') + 1)));
+  EXPECT_NE(query.find("&ctg=DLT_ACCOUNT&"), std::string::npos) << query;
+  const std::string tail = "&lg=en&initial_hbr_id=&ndid=&extra_4=anonymous:u1";
+  ASSERT_GE(query.size(), tail.size());
+  EXPECT_EQ(query.substr(query.size() - tail.size()), tail);
+  EXPECT_EQ(test.native.BaseURL(), kiv::PlatformConfig::Instance().promotionBaseUrl);
 }
 
 // The live online client: the locator's answer names the status and the marketing site.
@@ -237,12 +265,13 @@ TEST_F(VersionUpdateOnlineTest, TheLocatorsStatusAndMarketingSiteAreTheLiveClien
   EXPECT_TRUE(manager.wifiRequired);
   EXPECT_EQ(profiles.GetLocalSettings()->versionUpdateType, 4);
 
-  InGameBrowser browser;
+  TestBrowser test;
   MarketingLinks links;
   links.GetUrl();
   EXPECT_TRUE(links.known);
   EXPECT_EQ(links.GetPortalUrl(), "https://marketing.example/");
-  EXPECT_EQ(browser.BaseURL(), "https://marketing.example/");
+  kiv::MainThreadQueue::Instance().Drain();
+  EXPECT_EQ(test.native.BaseURL(), "https://marketing.example/");
 }
 
 }  // namespace

@@ -21,7 +21,11 @@ struct NavigationAction {
 
 enum class NavigationDecision { kAllow, kCancel };
 
-// What a view's owner hears of its page.
+// The buttons of a browser window's toolbar (WebView::ShowToolbar).
+enum class ToolbarButton { kBack, kForward, kReload, kClose };
+
+// What a view's owner hears of its page. The operations with a body are optional: views without
+// windows of their own never report them.
 class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
@@ -30,6 +34,26 @@ class WebViewDelegate {
   virtual void DidFinishNavigation() = 0;
   // A page failed before (provisional) or while it loaded.
   virtual void DidFailNavigation(const std::string& error, bool provisional) = 0;
+  // A navigation of the main frame began, before its first answer arrived.
+  virtual void DidStartProvisionalNavigation() {}
+  // The page asked for a new window (a script's window.open, a link with a target) for the address;
+  // the view makes none: its owner decides what to load, and where.
+  virtual void DidRequestNewWindow(const std::string& /*url*/) {}
+  // The page asked to close its window (a script's window.close); the view stays until its owner
+  // removes it.
+  virtual void DidRequestClose() {}
+  // The user pressed a button of the window's toolbar.
+  virtual void DidPressToolbarButton(ToolbarButton /*button*/) {}
+};
+
+// What a browser window's toolbar shows: back and forward enabled or not, and the running loading
+// indicator in place of the reload button while a page loads.
+struct ToolbarState {
+  bool backEnabled = false;
+  bool forwardEnabled = false;
+  bool loading = false;
+
+  bool operator==(const ToolbarState&) const = default;
 };
 
 struct WebViewColor {
@@ -65,6 +89,20 @@ class WebView : public TopLayerView {
   virtual float Alpha() const = 0;
   virtual void SetInteractionEnabled(bool enabled) = 0;
   virtual bool InteractionEnabled() const = 0;
+
+  // The browser window's controls. With the toolbar shown, the view's window has a top bar with a
+  // close button and a toolbar with back, forward and reload buttons (a loading indicator in place
+  // of reload while a page loads); presses reach the delegate (DidPressToolbarButton), and the
+  // frame given to SetFrame is the page's area between the bars. Off at creation; views without
+  // windows of their own ignore all of it.
+  virtual void ShowToolbar(bool /*shown*/) {}
+  virtual void SetToolbarState(const ToolbarState& /*state*/) {}
+  // The page's history.
+  virtual bool CanGoBack() const { return false; }
+  virtual bool CanGoForward() const { return false; }
+  virtual void GoBack() {}
+  virtual void GoForward() {}
+  virtual void Reload() {}
 };
 
 // Makes the views; parent is the host window's handle (GameBridge's root view).

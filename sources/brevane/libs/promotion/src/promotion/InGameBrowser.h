@@ -1,96 +1,79 @@
 #pragma once
-// InGameBrowser: the web pages the game opens over itself (portal, customer care, terms). It keeps
-// the language its pages are asked in, the configuration the game initialised it with and the
-// callbacks it calls when a page opens over the game and when it closes again.
+// InGameBrowser: the game's face of the in-game browser (InGameBrowserNative): the maker's pages
+// (customer care, terms of use, privacy and cookie policies, licence, account-deletion contact
+// form, store update and review pages), the browser's language and base address, and the callbacks
+// run when a page opens over the game and when it closes.
+//
+// It keeps only its native side, set by the first complete Init. Every other call is a message to
+// the native side queued on the main-thread queue: it returns at once and the message runs, in
+// order, at the next drain (the game's frame). Calls before Init, and an empty language or
+// address, are ignored with a warning in the log. A message queued by a browser that no longer
+// lives runs no more. The Game owns the one browser (Instance).
 #include <functional>
+#include <memory>
 #include <string>
-#include <utility>
 
-#include "core/KivString.h"
+class InGameBrowserNative;
 
 class InGameBrowser {
  public:
   // What the game tells the browser once its managers exist.
-  struct Config {
-    std::string gameCode;      // the four-letter code of the build (phone or tablet)
-    std::string gameVersion;   // the game's version text
-    std::string clientId;      // the client identifier of the online services
-    std::string portalUrl;     // the base address of the promotion portal
-    std::string credential;    // the anonymous credential of the online client; empty without one
-    kiv::String language;      // the portal's language code
-    void* rootView = nullptr;  // the view the pages open over; null where the platform has none
+  struct InitParams {
+    std::string gameCode;          // the four-letter code of the build (phone or tablet); required
+    std::string gameVersion;       // required
+    std::string gameLanguage;      // the game's language code; required
+    std::string clientID;          // the online services' client identifier; required
+    std::string baseURL;           // the base address of the redirect pages; required
+    std::string anonymousAccount;  // the online client's anonymous credential; empty without one
+    int userAge = 0;               // ages of 12 and less are sent as 0
+    std::string apiKey;            // the customer-support chat's key, domain and application id
+    std::string domainName;
+    std::string appID;
+    void* parentView = nullptr;  // the view the browser's window opens over; required
   };
   using Callback = std::function<void()>;
 
+  // A browser that takes the process's native side at Init.
   InGameBrowser();
+  // A browser over a native side of its own (tests).
+  explicit InGameBrowser(InGameBrowserNative& native);
+  // Drops the callbacks it gave its native side and closes the window it may have open.
   ~InGameBrowser();
   InGameBrowser(const InGameBrowser&) = delete;
   InGameBrowser& operator=(const InGameBrowser&) = delete;
   // The browser while it lives; null otherwise.
   static InGameBrowser* Instance();
 
-  // Takes the configuration; the page language starts as its language code.
-  void Init(const Config& config);
-  const Config& GetConfig() const { return config_; }
+  // The first complete Init sets the native side's identity and settings; an incomplete one is
+  // refused with the missing field in the log, a later one is ignored.
+  void Init(const InitParams& params);
+  bool IsInitialized() const { return native_ != nullptr; }
+  // The native side once initialised (null before): the game reads whether the window is open.
+  InGameBrowserNative* Native() const { return native_; }
 
-  // Called when a page opens over the game, and when it closes.
-  void SetStartCallback(Callback callback) { onStart_ = std::move(callback); }
-  void SetExitCallback(Callback callback) { onExit_ = std::move(callback); }
-  // The platform layer's page events. Pages open only over a view, so without a root view none
-  // opens.
-
-  void SetGameLanguage(const kiv::String& code) { gameLanguage_ = code; }
-  const kiv::String& GameLanguage() const { return gameLanguage_; }
-
-  // The address the pages are opened under (the portal address of the configuration until set).
-  void SetBaseURL(const std::string& url) { baseUrl_ = url; }
-  const std::string& BaseURL() const { return baseUrl_.empty() ? config_.portalUrl : baseUrl_; }
-  // Opens the contact form with the query text of the player's identities. No page opens on a
-  // platform without web views; the request is kept so the caller's part can be checked.
-  void ShowContactForm(const std::string& query) {
-    contactQuery_ = query;
-    ++contactForms_;
-  }
-  const std::string& LastContactQuery() const { return contactQuery_; }
-  int ContactFormsShown() const { return contactForms_; }
-  // Opens the game's page of the platform store (kind 1: the update page). No page opens on a
-  // platform without web views; the request is counted so the caller's part can be checked.
-  void LaunchBrowserGameUpdate(int kind) {
-    lastGameUpdateKind_ = kind;
-    ++gameUpdatePages_;
-  }
-  int GameUpdatePagesShown() const { return gameUpdatePages_; }
-  int LastGameUpdateKind() const { return lastGameUpdateKind_; }
-
-  // The legal and help pages. No page opens on a platform without web views; each request is kept
-  // (the page's name and a count) so the caller's part can be checked.
-  void ShowPrivacyPolicy() { RecordPage("privacy_policy"); }
-  void ShowTermsOfUse() { RecordPage("terms_of_use"); }
-  void ShowCookiesPolicy() { RecordPage("cookies_policy"); }
-  void ShowCustomerCare() { RecordPage("customer_care"); }
-  const std::string& LastPage() const { return lastPage_; }
-  int PagesShown() const { return pages_; }
-  // Whether a page is on screen over the game (the platform layer's view says so).
-  bool IsShowing() const { return showing_; }
-  void SetShowing(bool showing) { showing_ = showing; }
+  // The account-deletion contact form with the extra query text; the anonymous account is appended
+  // as "&extra_4=".
+  void ShowContactForm(const std::string& additionalParams);
+  void ShowCookiesPolicy();
+  void ShowCustomerCare();
+  void ShowTermsOfUse();
+  void ShowPrivacyPolicy();
+  void ShowEULA();
+  // The store's update and review pages; directLink asks the redirect server for the store address.
+  void LaunchBrowserGameUpdate(bool directLink);
+  void LaunchBrowserGameReview(bool directLink);
+  void SetGameLanguage(const std::string& code);
+  void SetBaseURL(const std::string& url);
+  void SetStartCallback(Callback callback);
+  void SetExitCallback(Callback callback);
 
  private:
-  Config config_;
-  bool initialised_ = false;
-  Callback onStart_;
-  Callback onExit_;
-  kiv::String gameLanguage_;
-  std::string baseUrl_;
-  std::string contactQuery_;
-  int contactForms_ = 0;
-  int gameUpdatePages_ = 0;
-  int lastGameUpdateKind_ = 0;
-  std::string lastPage_;
-  int pages_ = 0;
-  bool showing_ = false;
+  using Message = std::function<void(InGameBrowserNative& native)>;
+  // Queues the message for the native side; before Init it is ignored with the operation's warning.
+  void Queue(const char* operation, Message message);
 
-  void RecordPage(const char* page) {
-    lastPage_ = page;
-    ++pages_;
-  }
+  InGameBrowserNative* candidate_;
+  InGameBrowserNative* native_ = nullptr;
+  bool callbacksGiven_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -20,12 +20,21 @@ PromotionHttp::~PromotionHttp() {
   for (auto& transfer : transfers_)
     if (transfer->connection.IsHandleValid()) transfer->connection.CancelRequest();
   transfers_.clear();
+  // No worker reports an end into this object any more.
+  if (http_.IsInitialized()) http_.Terminate();
 }
 
-void PromotionHttp::Send(const Request& request, Done done) {
+std::uint64_t PromotionHttp::Send(const Request& request, Done done) {
   auto transfer = std::make_unique<Transfer>();
   transfer->done = std::move(done);
-  if (!http_.IsInitialized()) http_.Initialize(vtwebtools::VtWebToolsSettings());
+  transfer->id = ++lastId_;
+  if (!http_.IsInitialized()) {
+    vtwebtools::VtWebToolsSettings layer;
+    // A transfer's end wakes a poll at the next drain instead of the poll's period.
+    layer.transferEnded = &PromotionHttp::TransferEnded;
+    layer.transferEndedContext = this;
+    http_.Initialize(layer);
+  }
   vtwebtools::UrlConnection::CreationSettings settings;
   settings.connectTimeout = request.timeoutSeconds;
   settings.transferDeadline = request.timeoutSeconds;
@@ -43,18 +52,41 @@ void PromotionHttp::Send(const Request& request, Done done) {
     transfer->started = transfer->connection.StartRequest(urlRequest) == 0;
   }
   if (urlRequest.IsHandleValid()) urlRequest.Release();
+  const std::uint64_t id = transfer->id;
   transfers_.push_back(std::move(transfer));
   SchedulePoll();
+  return id;
+}
+
+void PromotionHttp::Cancel(std::uint64_t id) {
+  for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+    if ((*it)->id != id) continue;
+    if ((*it)->connection.IsHandleValid()) (*it)->connection.CancelRequest();
+    transfers_.erase(it);
+    return;
+  }
 }
 
 void PromotionHttp::SchedulePoll() {
-  if (pollScheduled_) return;
-  pollScheduled_ = true;
+  // The queued poll holds the token: a queue cleared meanwhile (tests, shutdown) drops it, and the
+  // next exchange schedules a poll again instead of waiting for one that never comes.
+  if (!scheduledPoll_.expired()) return;
+  auto token = std::make_shared<char>();
+  scheduledPoll_ = token;
   std::weak_ptr<bool> alive = alive_;
-  kiv::MainThreadQueue::Instance().PostAfter(kPollMicros, [this, alive] {
+  kiv::MainThreadQueue::Instance().PostAfter(kPollMicros, [this, alive, token]() mutable {
+    token.reset();
     if (alive.expired()) return;
-    pollScheduled_ = false;
     Poll();
+  });
+}
+
+void PromotionHttp::TransferEnded(void* context) {
+  // On the HTTP layer's worker: alive_ is never reassigned, so its copy is safe here.
+  auto* self = static_cast<PromotionHttp*>(context);
+  std::weak_ptr<bool> alive = self->alive_;
+  kiv::MainThreadQueue::Instance().PostAfter(0, [self, alive] {
+    if (!alive.expired()) self->Poll();
   });
 }
 

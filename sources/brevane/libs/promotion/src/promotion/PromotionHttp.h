@@ -1,7 +1,8 @@
 #pragma once
 // The promotion server's HTTP exchanges (the redirect query's GET, the report's POST) over the HTTP
 // layer. Each ends once, on the main thread (kiv::MainThreadQueue), with its answer or its failure;
-// transfers are polled from the queue while any runs. Main thread only.
+// transfers are polled from the queue while any runs, and a transfer's end wakes a poll at the
+// next drain. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,8 +33,11 @@ class PromotionHttp {
   PromotionHttp(const PromotionHttp&) = delete;
   PromotionHttp& operator=(const PromotionHttp&) = delete;
 
-  // Starts the exchange; a request that cannot start ends as failed at the next poll.
-  void Send(const Request& request, Done done);
+  // Starts the exchange; a request that cannot start ends as failed at the next poll. Answers the
+  // exchange's number, for Cancel (never 0).
+  std::uint64_t Send(const Request& request, Done done);
+  // Stops the exchange and drops its callback, which is then never called; nothing when it ended.
+  void Cancel(std::uint64_t id);
   // Transfers still running.
   std::size_t Running() const { return transfers_.size(); }
 
@@ -41,13 +45,17 @@ class PromotionHttp {
   struct Transfer {
     vtwebtools::UrlConnection connection;
     Done done;
+    std::uint64_t id = 0;
     bool started = false;
   };
   void Poll();
   void SchedulePoll();
+  // The HTTP layer's report of a transfer's end, on its worker thread.
+  static void TransferEnded(void* context);
 
   vtwebtools::VtWebTools http_;
   std::vector<std::unique_ptr<Transfer>> transfers_;
-  bool pollScheduled_ = false;
+  std::weak_ptr<char> scheduledPoll_;  // held by the poll waiting in the queue
+  std::uint64_t lastId_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

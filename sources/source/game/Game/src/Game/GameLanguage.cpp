@@ -80,7 +80,8 @@ void Game::RequestTrackingAuthorization() {
 }
 
 void Game::UpdateBrowserLanguage() {
-  if (InGameBrowser* browser = InGameBrowser::Instance()) browser->SetGameLanguage(XplBridge::GetLanguageCode());
+  if (InGameBrowser* browser = InGameBrowser::Instance())
+    browser->SetGameLanguage(std::string(XplBridge::GetLanguageCode().View()));
 }
 
 void Game::SendGameInfoReport(MarketingLinks* links, bool becameActive) {

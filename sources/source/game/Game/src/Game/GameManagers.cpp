@@ -97,6 +97,8 @@
 #include "ios/GameBridge.h"
 #include "mirel/Path.h"
 #include "mirel/Project.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "promotion/InGameBrowser.h"
 #include "promotion/XplBridge.h"
 #include "scene/AnimationCache.h"
@@ -131,6 +133,8 @@ constexpr std::uint32_t kParticleAxisMask = 7;
 constexpr float kParticleNear = 0.3f;
 // The in-game browser pauses the music while a page is open, with this fade (s).
 constexpr float kBrowserMusicFade = 0.2f;
+// The online client's account type of the anonymous account.
+constexpr std::int32_t kAnonymousAccountType = 20;
 
 // The game databases, read through the enciphered XML variant.
 const kiv::String kShopDatabase("vexilshop");
@@ -300,15 +304,22 @@ void Game::InitManagers() {
   Created("MarketingLinks");
 
   browser_ = std::make_unique<InGameBrowser>();
-  InGameBrowser::Config browserConfig;
-  browserConfig.gameCode = GameBridge::IsTablet() ? kTabletGameCode : kPhoneGameCode;
-  browserConfig.gameVersion = GetGameVersion();
-  browserConfig.clientId = BuildClientId();
-  browserConfig.portalUrl = marketingLinks_->GetPortalUrl();
-  // The game services hold no online client yet, so there is no anonymous credential to give.
-  browserConfig.language = XplBridge::GetLanguageCode();
-  browserConfig.rootView = GameBridge::GetRootView();
-  browser_->Init(browserConfig);
+  InGameBrowser::InitParams browserParams;
+  browserParams.gameCode = GameBridge::IsTablet() ? kTabletGameCode : kPhoneGameCode;
+  browserParams.gameVersion = GetGameVersion();
+  browserParams.gameLanguage = std::string(XplBridge::GetLanguageCode().View());
+  browserParams.clientID = BuildClientId();
+  browserParams.baseURL = marketingLinks_->GetPortalUrl();
+  // The online client the game services hold gives the anonymous credential (none without a client).
+  if (const GameServices* services = GameServices::Instance(); services && services->GetNyra()) {
+    std::string credential;
+    if (services->GetNyra()->GetCredentialInfo(kAnonymousAccountType, NyraContext::kCredentialText, credential) == 0)
+      browserParams.anonymousAccount = credential;
+  }
+  // The age stays 0 and the chat fields empty: the game has no customer-support chat. Without a
+  // root view (headless) the browser stays uninitialised and nothing opens.
+  browserParams.parentView = GameBridge::GetRootView();
+  browser_->Init(browserParams);
   browser_->SetStartCallback([this] {
     if (musicChannel_) musicChannel_->Pause(kBrowserMusicFade);
   });

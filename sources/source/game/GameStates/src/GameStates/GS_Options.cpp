@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "ios/GameBridge.h"
 #include "promotion/InGameBrowser.h"
+#include "promotion/InGameBrowserNative.h"
 
 const char* const GS_Options::kScene = "options/main";
 const char* const GS_Options::kInGameScene = "options/ingame";
@@ -44,7 +45,7 @@ InGameBrowser* BrowserAtSite() {
 
 bool BrowserShowing() {
   const InGameBrowser* browser = InGameBrowser::Instance();
-  return browser && browser->IsShowing();
+  return browser && browser->Native() && browser->Native()->IsInIGBrowser();
 }
 
 }  // namespace

@@ -21,13 +21,17 @@
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "promotion/InGameBrowser.h"
+#include "promotion/InGameBrowserNative.h"
 #include "stream/MemoryStream.h"
+#include "testkit/FakeWebView.h"
 #include "testkit/PopUpLayoutWriter.h"
+#include "testkit/PromotionQueries.h"
 #include "testkit/ScreenHarness.h"
 #include "testkit/TextsWriter.h"
 #include "text/LocalizationManager.h"
 #include "text/SafeFormat.h"
 #include "text/TextFormats.h"
+#include "thread/MainThreadQueue.h"
 
 namespace {
 
@@ -300,7 +304,15 @@ TEST_F(PopUpsTest, TheUpdateTakesTheOnlineTextsOfTheLocalesLanguageKey) {
 }
 
 TEST_F(PopUpsTest, AcceptingOpensTheStorePageOnlyWithTheConnectionTheUpdateNeeds) {
-  InGameBrowser browser;
+  testkit::FakeWebPlatform web;
+  int window = 0;
+  InGameBrowser::InitParams params;
+  params.gameCode = "ZRQN";
+  params.gameVersion = "1.0.10";
+  params.gameLanguage = "EN";
+  params.clientID = "2718:61523:1.0.10:linux:desktop";
+  params.baseURL = "http://127.0.0.1:9/";  // nothing listens: the store-link query fails at once
+  params.parentView = &window;
   struct Case {
     const char* name;
     bool needWifi, wifi, internet, ownStore;
@@ -315,11 +327,14 @@ TEST_F(PopUpsTest, AcceptingOpensTheStorePageOnlyWithTheConnectionTheUpdateNeeds
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A browser per case: the store-link query of one case ends with its browser.
+    InGameBrowserNative native;
+    InGameBrowser browser(native);
+    browser.Init(params);
     services_.wifi = c.wifi;
     services_.internet = c.internet;
     services_.asked.clear();
     const std::uint64_t eventsBefore = h_.Tracking().AddedEventCount();
-    const int pagesBefore = browser.GameUpdatePagesShown();
     auto popUp = std::make_shared<GS_PopUpGameUpdate>(c.ownStore, kiv::String(), kiv::String(), false, c.needWifi);
     Show(popUp);
     ASSERT_NE(popUp->Layout(), nullptr);
@@ -329,7 +344,15 @@ TEST_F(PopUpsTest, AcceptingOpensTheStorePageOnlyWithTheConnectionTheUpdateNeeds
     EXPECT_EQ(services_.asked, std::vector<std::int32_t>{c.needWifi ? 0 : 2});
     const bool connected = c.needWifi ? c.wifi : (c.wifi || c.internet);
     EXPECT_EQ(popUp->NoticeShown(), !connected);
-    EXPECT_EQ(browser.GameUpdatePagesShown() - pagesBefore, c.opens ? 1 : 0);
+    // The update page's direct store link is asked of the redirect server.
+    kiv::MainThreadQueue::Instance().Drain();
+    EXPECT_EQ(native.InsideDirectLinkQuery(), c.opens);
+    if (c.opens) {
+      const std::string data = testkit::DataParameter(native.IgbUrl().substr(native.IgbUrl().find('?') + 1));
+      EXPECT_EQ(testkit::PromotionQueryValue(data, "ctg"), "UPDATE");
+      EXPECT_EQ(testkit::PromotionQueryValue(data, "pp"), "1");
+    }
+
     // The pop-up's own screen change, then the store page's when connected.
     ASSERT_EQ(h_.Tracking().AddedEventCount() - eventsBefore, connected ? 2u : 1u);
     if (connected) {

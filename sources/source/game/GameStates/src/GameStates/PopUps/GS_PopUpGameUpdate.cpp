@@ -176,7 +176,7 @@ void GS_PopUpGameUpdate::OnAccept() {
   if (!noticeShown) {
     TrackScreenChange(OwnScreen(), kScreenStorePage);
     if (!isVantorelStore) {
-      if (InGameBrowser* browser = InGameBrowser::Instance()) browser->LaunchBrowserGameUpdate(1);
+      if (InGameBrowser* browser = InGameBrowser::Instance()) browser->LaunchBrowserGameUpdate(true);
     }
     return;
   }
