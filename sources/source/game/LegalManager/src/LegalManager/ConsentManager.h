@@ -1,26 +1,93 @@
 #pragma once
-// ConsentManager: the player's consent to tracking. The consent check asks whether consent must be
-// collected and shows the consent notice when it must; on the desktop there is no consent service,
-// so the check finds nothing to collect and the player has not agreed.
+// ConsentManager: the game's single owner of the consent wrapper. It starts the consent service at
+// game start, asks whether the consent notice must be shown (the consent check of the privacy
+// screens), opens the preferences (the options' consent button), reports every choice the player
+// makes on the service's screens to the tracking hub, and, once the player agreed to cookies and
+// to one ad purpose, asks for the system's tracking authorisation through the request the game
+// installs. Everything it logs goes to the console through GameBridge::Log.
+//
+// The service may report on a thread of its own: the agreement is atomic, the pending callbacks
+// are guarded and run outside the lock, and the reports and the tracking request are handed to
+// the main thread (the hub and the tracking front are main-thread objects).
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
-class ConsentManager {
+#include "consentwrapper/EventListener.h"
+#include "core/Signal.h"
+
+namespace consentwrapper {
+class ConsentWrapper;
+}  // namespace consentwrapper
+
+class TrackingMgr;
+
+class ConsentManager : public consentwrapper::EventListener {
  public:
+  // The purposes, in checking order: cookies, then the ad purposes.
+  static constexpr const char* kCookies = "cookies";
+  static constexpr const char* kAdPurposes[] = {"create_ads_profile", "select_personalized_ads",
+                                                "measure_ad_performance", "market_research"};
+
+  // Becomes the instance, makes the wrapper and initialises it.
   ConsentManager();
-  virtual ~ConsentManager();
+  ~ConsentManager() override;
   ConsentManager(const ConsentManager&) = delete;
   ConsentManager& operator=(const ConsentManager&) = delete;
   // The manager while it lives; null otherwise.
   static ConsentManager* Instance();
 
-  // Starts a consent check: the agreement is cleared until the player agrees again.
+  // Initialises the wrapper over the game's UI handle with the API key; true when it took.
+  bool Init();
+  // Clears the agreement and, when the service says consent must be collected, shows its notice
+  // with one pending callback of each kind.
   virtual void CheckConsent();
-  // Forgets the stored consent choices, so the player is asked again; on the desktop there is no
-  // consent service, so only the agreement is cleared and the reset counted.
+  // Opens the service's preferences.
+  void ShowPreferences();
+  // Cookies and one ad purpose given: the player agreed, and the tracking request follows.
+  void CheckPurposes();
+  // Forgets the stored consent choices, so the player is asked again: only the agreement is
+  // cleared and the reset counted.
   virtual void ResetData();
+  // The game's tracking-authorisation request (run on the main thread); none until installed.
+  void SetTrackingAuthorizationRequest(std::function<void()> request);
+
+  // The callbacks pending from consent checks (tests read their counts).
+  std::size_t PendingNoticeHiddenCallbacks() const;
+  std::size_t PendingAgreeCallbacks() const;
+
+  // consentwrapper::EventListener.
+  void OnReady() override {}
+  void OnError(const std::string&) override {}
+  void OnConsentChanged() override;
+  void OnShowNotice() override {}
+  void OnHideNotice() override;
+  void OnShowPreferences() override {}
+  void OnHidePreferences() override {}
+  void OnPreferencesClickSaveChoices() override;
+  void OnPreferencesClickAgreeToAll() override;
+  void OnPreferencesClickDisagreeToAll() override;
+  void OnNoticeClickAgree() override;
+  void OnNoticeClickMoreInfo() override;
+  void OnNoticeClickDisagree() override;
 
   std::int32_t resets = 0;
-
   // The player's current agreement as the manager sees it.
-  bool userAgreed = false;
+  std::atomic<bool> userAgreed{false};
+
+ private:
+  using Callbacks = std::vector<std::function<void()>>;
+  // Fires the hub's signal on the main thread.
+  static void Report(kiv::Signal<> TrackingMgr::*signal);
+  void RunAgreeCallbacks();
+
+  std::shared_ptr<consentwrapper::ConsentWrapper> wrapper_;
+  mutable std::mutex lock_;
+  Callbacks noticeHiddenCallbacks_;
+  Callbacks agreeCallbacks_;
+  std::function<void()> requestTracking_;
 };

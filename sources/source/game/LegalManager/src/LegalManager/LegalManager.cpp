@@ -4,13 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "LegalManager/ConsentManager.h"
 #include "core/Log.h"
 #include "ios/GameBridge.h"
 
 namespace {
 LegalManager* g_legal = nullptr;
-ConsentManager* g_consent = nullptr;
 }  // namespace
 
 std::string RestrictionName(std::int32_t key) {
@@ -45,26 +43,4 @@ bool LegalManager::ConsentForbidden() {
 void LegalManager::SetRestrictions(std::vector<std::int32_t> keys) {
   std::lock_guard<std::mutex> lock(mutex_);
   restrictions = std::move(keys);
-}
-
-ConsentManager::ConsentManager() {
-  g_consent = this;
-  GameBridge::Log("Consent manager constructor");
-}
-
-ConsentManager::~ConsentManager() {
-  if (g_consent == this) g_consent = nullptr;
-}
-
-ConsentManager* ConsentManager::Instance() { return g_consent; }
-
-void ConsentManager::CheckConsent() {
-  GameBridge::Log("Consent check start");
-  userAgreed = false;
-}
-
-void ConsentManager::ResetData() {
-  GameBridge::Log("Consent data reset");
-  userAgreed = false;
-  ++resets;
 }

@@ -175,6 +175,9 @@ struct PlatformConfig {
   // DES key text of the CRM manager's action file ("CRMActionData.dat"): 8 ASCII characters.
   std::string crmActionDataKey = "Lk4#vQ9r";
 
+  // The consent service's API key (36 characters in UUID form, the game's own).
+  std::string consentApiKey = "6b0e3813-4d4f-4601-b5dd-aa4f2e780f36";
+
   // DES key text of the promotion server's query strings (8 ASCII characters, the server's own).
   std::string promotionQueryKey = "r7Kp2xWq";
 
