@@ -60,6 +60,11 @@
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
 #include "LegalManager/ConsentManager.h"
+#include "thread/MainThreadQueue.h"
+#include "testkit/TempDir.h"
+#include "consentwrapper/ListenerRegistry.h"
+#include "consentwrapper/LinuxConsentBinding.h"
+#include "consentwrapper/ConsentService.h"
 #include "LegalManager/LegalManager.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
@@ -567,6 +572,44 @@ TEST_F(GameManagersTest, ThePlatformsTrackingAuthorisationAnswerIsSentAsTheConse
   }
   ASSERT_EQ(AppTrackingManager::Instance(), nullptr);
   GameBridge::OnTrackingAuthorization(3);  // no tracking front: nothing happens
+}
+
+// The consent service's agreement reaches the game's tracking-authorisation request through the
+// consent manager; the desktop's request answers "not determined", sent as the consent status.
+TEST_F(GameManagersTest, AnAgreementToCookiesAndAdsAsksForTrackingAuthorisation) {
+  WriteGui({});
+  WriteDatabases();
+  testkit::TempDir prefs;
+  const kiv::PlatformConfig saved = kiv::PlatformConfig::Instance();
+  kiv::PlatformConfig::Instance().preferences = (prefs.Path() / "prefs").string();
+  consentwrapper::ListenerRegistry::Instance().Clear();
+  consentwrapper::LinuxConsentBinding::ResetProcessFlags();
+  consentwrapper::ConsentService::ResetShared();
+  {
+    Game game;
+    game.Start();
+    game.InitManagers();
+    kiv::MainThreadQueue::Instance().Drain();  // the consent service starts
+    kiv::MainThreadQueue::Instance().Drain();  // and is ready
+    AppTrackingManager* tracking = AppTrackingManager::Instance();
+    ASSERT_NE(tracking, nullptr);
+    const std::uint64_t before = tracking->AddedEventCount();
+    consentwrapper::ConsentService::Shared()->SetUserAgreeToAll();
+    kiv::MainThreadQueue::Instance().Drain();
+    EXPECT_TRUE(ConsentManager::Instance()->userAgreed);
+    std::vector<std::int32_t> statuses;
+    const auto& kept = tracking->AddedEvents();
+    for (auto it = kept.end() - static_cast<std::ptrdiff_t>(tracking->AddedEventCount() - before); it != kept.end();
+         ++it)
+      if (it->eventId == AppTrackingManager::kConsentEvent)
+        statuses.push_back(it->params.at("consent_status")->GetInt32());
+    EXPECT_EQ(statuses, std::vector<std::int32_t>{404994});
+    game.Shutdown();
+  }
+  consentwrapper::ListenerRegistry::Instance().Clear();
+  consentwrapper::LinuxConsentBinding::ResetProcessFlags();
+  consentwrapper::ConsentService::ResetShared();
+  kiv::PlatformConfig::Instance() = saved;
 }
 
 // The save game is the program's: the start loads it, the frame writes what changed, and a second

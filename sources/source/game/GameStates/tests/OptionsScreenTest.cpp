@@ -23,6 +23,10 @@
 #include "GameStates/TutorialHooks.h"
 #include "GameStates/VtConnectPanel.h"
 #include "LegalManager/ConsentManager.h"
+#include "consentwrapper/ConsentService.h"
+#include "consentwrapper/LinuxConsentBinding.h"
+#include "consentwrapper/ListenerRegistry.h"
+#include "core/PlatformConfig.h"
 #include "LegalManager/LegalManager.h"
 #include "Online/OnlineManager.h"
 #include "Online/SettingsStore.h"
@@ -559,8 +563,29 @@ TEST_F(OptionsTest, AboutLinesFillBlocksOfTwentyBuiltOncePerLanguage) {
   EXPECT_NE(page.scroll->GetChildAt(1), first) << "rebuilt in the new language";
 }
 
-TEST_F(OptionsTest, MyChoiceResetsTheConsentUnlessTheLegislationForbidsIt) {
+// The consent service's screens as the game would show them: it counts the preferences shown.
+class PreferencesUi : public consentwrapper::ConsentUi {
+ public:
+  void ShowNotice(consentwrapper::NativeUIHandle) override {}
+  void HideNotice() override {}
+  void ShowPreferences(consentwrapper::NativeUIHandle, std::int32_t) override { ++shown; }
+  void HidePreferences() override {}
+  int shown = 0;
+};
+
+TEST_F(OptionsTest, MyChoiceOpensTheConsentPreferencesUnlessTheLegislationForbidsIt) {
+  // A fresh consent service, its choices in the test's folder.
+  testkit::TempDir prefs;
+  const kiv::PlatformConfig saved = kiv::PlatformConfig::Instance();
+  consentwrapper::ListenerRegistry::Instance().Clear();
+  consentwrapper::LinuxConsentBinding::ResetProcessFlags();
+  consentwrapper::ConsentService::ResetShared();
+  kiv::PlatformConfig::Instance().preferences = (prefs.Path() / "prefs").string();
+  const auto ui = std::make_shared<PreferencesUi>();
+  consentwrapper::ConsentService::Shared()->SetUi(ui);
   ConsentManager consent;
+  kiv::MainThreadQueue::Instance().Drain();  // the service starts
+  kiv::MainThreadQueue::Instance().Drain();  // and is ready
   LegalManager legal;
   for (const bool forbidden : {false, true}) {
     SCOPED_TRACE(forbidden);
@@ -573,13 +598,16 @@ TEST_F(OptionsTest, MyChoiceResetsTheConsentUnlessTheLegislationForbidsIt) {
     EXPECT_EQ(page.myChoice->IsEnabled(), !forbidden);
     const int before = h_.Emitters("sfx_ui_select");
     h_.Click("btn_my_choice");
-    EXPECT_EQ(consent.resets, 1) << "the allowed screen reset the consent; the forbidden one could not";
+    kiv::MainThreadQueue::Instance().Drain();
+    EXPECT_EQ(ui->shown, 1) << "the allowed screen opened the preferences; the forbidden one could not";
     if (!forbidden) {
       EXPECT_GT(h_.Emitters("sfx_ui_select"), before);
     }
     EXPECT_TRUE(h_.Back());
     h_.Frames(2);
   }
+  consentwrapper::ConsentService::Shared()->SetUi(nullptr);
+  kiv::PlatformConfig::Instance() = saved;
 }
 
 // ---- the connect panel

@@ -33,7 +33,8 @@ bool HasLanguage(const std::string& code) {
   return std::find(languages.begin(), languages.end(), code) != languages.end();
 }
 
-// Stands in while the game has installed no pop-up: says so once, shows nothing.
+// Stands in while the game has installed no pop-up: says so once, shows nothing. The game has no
+// consent pop-up yet, so this is information, not a fault.
 class NoConsentUi final : public ConsentUi {
  public:
   void ShowNotice(NativeUIHandle /*container*/) override { Say(); }
@@ -44,7 +45,7 @@ class NoConsentUi final : public ConsentUi {
  private:
   void Say() {
     if (said_.exchange(true)) return;
-    KIV_LOG(kiv::kLogWarning, "[ConsentService] no consent pop-up is installed: the screens are not shown\n");
+    KIV_LOG(kiv::kLogInfo, "[ConsentService] no consent pop-up is installed: the screens are not shown\n");
   }
   std::atomic<bool> said_{false};
 };

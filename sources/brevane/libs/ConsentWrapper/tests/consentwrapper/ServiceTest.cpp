@@ -359,6 +359,7 @@ TEST_F(ConsentServiceTest, InformationLinesFollowTheLogLevelAndAMissingPopUpIsSa
   quiet->ShowPreferences(nullptr, consentwrapper::kPreferencesViewVendors);
   EXPECT_TRUE(quiet->IsPreferencesVisible());
   EXPECT_EQ(logged.Count("no consent pop-up is installed"), 1u);
+  EXPECT_EQ(logged.Count(": warning: [ConsentService] no consent pop-up"), 0u);  // information, not a fault
 }
 
 }  // namespace

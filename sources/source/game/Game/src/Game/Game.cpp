@@ -40,6 +40,7 @@
 #include "Rewards/RewardsManager.h"
 #include "GameStates/StoryDialogMgr.h"
 #include "Achievements/AchievementsDB.h"
+#include "promotion/SendInfoBridge.h"
 #include "promotion/InGameBrowser.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_TopBar.h"
@@ -132,6 +133,11 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   // Every online wait (back-off, refresh timers, server-time checks) runs on the frame clock, so a
   // headless run's simulated steps drive them.
   OnlineClock::SetSource([this] { return NowMs(); });
+  // The game-information report the bridge hands on goes to the promotion's report.
+  GameBridge::SetGameInfoSender([](const std::string& language, const std::string& version, const std::string& gameCode,
+                                   bool resumed, std::int32_t gameNumber, const std::string& baseUrl) {
+    SendInfoBridge::SendGameInfo(kiv::String(language.c_str()), version, gameCode, resumed, gameNumber, baseUrl);
+  });
   SetAppModeFlagReceiver([](AppModeFlag flag, bool on) {
     if (Game* game = Instance()) game->SetAppModeFlag(flag, on);
   });
@@ -195,6 +201,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
 Game::~Game() {
   Shutdown();
   OnlineClock::SetSource(nullptr);
+  GameBridge::SetGameInfoSender({});
   settings_.reset();
   // Queued pointer events hold nothing beyond themselves.
   touchEvents_.reset();

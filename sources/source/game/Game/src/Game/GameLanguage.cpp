@@ -21,7 +21,6 @@
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "ios/GameBridge.h"
 #include "promotion/InGameBrowser.h"
-#include "promotion/SendInfoBridge.h"
 #include "promotion/XplBridge.h"
 #include "core/Log.h"
 #include "crm/CrmManager.h"
@@ -90,6 +89,6 @@ void Game::SendGameInfoReport(MarketingLinks* links, bool becameActive) {
   const std::string portal = links ? links->GetPortalUrl() : kiv::PlatformConfig::Instance().promotionBaseUrl;
   const std::string& gameCode = GameBridge::IsTablet() ? kTabletGameCode : kPhoneGameCode;
   const auto gameNumber = static_cast<std::int32_t>(std::strtol(kNumericGameCode.c_str(), nullptr, 10));
-  SendInfoBridge::SendGameInfo(XplBridge::GetLanguageCode(), GetGameVersion(), gameCode, becameActive, gameNumber,
-                               portal);
+  GameBridge::SendGameInfo(std::string(XplBridge::GetLanguageCode().View()), GetGameVersion(), gameCode, becameActive,
+                           gameNumber, portal);
 }

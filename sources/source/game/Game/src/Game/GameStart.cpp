@@ -136,6 +136,8 @@ void Game::Init() {
   messageBox_ = std::make_unique<OnScreenMessageBox>();
   GameBridge::Log("Consent manager constructor called here");
   consentManager_ = std::make_unique<ConsentManager>();
+  // The purpose check's tracking request is the game's (it checks the agreement or the restriction).
+  consentManager_->SetTrackingAuthorizationRequest([this] { RequestTrackingAuthorization(); });
   modelLoader_ = std::make_unique<GameModelLoader>();
   CreateScreens();
   project_ = std::make_unique<mirel::Project>();

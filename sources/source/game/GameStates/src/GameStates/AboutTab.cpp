@@ -71,9 +71,9 @@ AboutTab::AboutTab(std::shared_ptr<WidgetContainer> page)
 void AboutTab::OnMyChoice() {
   if (SoundMgr* sounds = SoundMgr::Instance()) GameSound::Play(*sounds, kiv::String("sfx_ui_select"), nullptr, 0.0f);
   if (ConsentManager* consent = ConsentManager::Instance()) {
-    consent->ResetData();
+    consent->ShowPreferences();
   } else {
-    KIV_LOG(kiv::kLogWarning, "[AboutTab] no consent manager: nothing to reset");
+    KIV_LOG(kiv::kLogWarning, "[AboutTab] no consent manager: no consent preferences to show");
   }
 }
 
