@@ -1,6 +1,7 @@
 // The screen diagonals of the known device models, by machine identifier, and the notched ones.
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 #include "KivSystem/System.h"
 #include "core/Log.h"
@@ -33,6 +34,16 @@ constexpr ModelDiagonal kModels[] = {
 
 constexpr std::string_view kNotchedModels[] = {"iPhone10,3", "iPhone10,6"};
 
+// The table by identifier, made once (the rendering switches ask at every start).
+const std::unordered_map<std::string_view, float>& ModelIndex() {
+  static const std::unordered_map<std::string_view, float> index = [] {
+    std::unordered_map<std::string_view, float> made;
+    for (const ModelDiagonal& known : kModels) made.emplace(known.model, known.inches);
+    return made;
+  }();
+  return index;
+}
+
 // Typical pixels per inch at scale 1, by user-interface idiom.
 float TypicalDensity(std::int32_t idiom) {
   switch (idiom) {
@@ -60,8 +71,8 @@ float GameBridge::ApproximateScreenDiagonal() {
 }
 
 float GameBridge::GetScreenDiagonalInches(const std::string& model) {
-  for (const ModelDiagonal& known : kModels)
-    if (known.model == model) return known.inches;
+  const auto& index = ModelIndex();
+  if (const auto found = index.find(model); found != index.end()) return found->second;
   const float inches = ApproximateScreenDiagonal();
   // Not a fault: a machine the table does not list (every desktop) gets the approximation.
   KIV_LOG(kiv::kLogInfo56, "Unrecognized device. Calculated approximate diagonal size in inches (~%f)",
