@@ -44,6 +44,9 @@
 #include "pell_audio_capture_backend.h"
 #include "promotion/InGameBrowser.h"
 #include "promotion/InGameBrowserNative.h"
+#include "webview/TopLayer.h"
+#include "promotion/FreemiumXPL.h"
+#include "promotion/XplBridge.h"
 #include "testkit/FakeWebView.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/OptionsLayoutWriter.h"
@@ -623,10 +626,19 @@ TEST_F(OptionsTest, TheConnectPanel) {
   const auto panel = open();
   ASSERT_NE(panel->customerCareButton, nullptr);
   ASSERT_TRUE(h_.Click("btn_forum"));
-  ASSERT_TRUE(h_.Click("btn_more_games"));
   kiv::MainThreadQueue::Instance().Drain();
-  EXPECT_EQ(web_.ViewsMade(), 0) << "the forum and more games open nothing";
-  EXPECT_TRUE(web_.opened.empty()) << "the forum and more games open nothing";
+  EXPECT_EQ(web_.ViewsMade(), 0) << "the forum opens nothing";
+  // More games opens the promotion portal over the game's window, at the portal's depth.
+  XplBridge::GetInstance().SetParentView(&window_);
+  ASSERT_TRUE(h_.Click("btn_more_games"));
+  ASSERT_EQ(web_.ViewsMade(), 1);
+  ASSERT_FALSE(web_.View()->loads.empty());
+  EXPECT_NE(web_.View()->loads.back().text.find("/redir/freemium/ifreemium.php?data="), std::string::npos);
+  EXPECT_EQ(TopLayer::Depth(web_.View()->Tag()), 200);
+  FreemiumXPL::SharedFreemiumXPL().QuitXPLFreemium();
+  XplBridge::GetInstance().SetParentView(nullptr);
+  kiv::MainThreadQueue::Instance().Drain();
+  EXPECT_TRUE(web_.opened.empty()) << "nothing opened in the browser outside the game";
   EXPECT_EQ(h_.Ids(0), std::vector<std::int32_t>{VtConnectPanel::kStateId});
   ASSERT_TRUE(h_.Click("btn_customer_care"));
   kiv::MainThreadQueue::Instance().Drain();

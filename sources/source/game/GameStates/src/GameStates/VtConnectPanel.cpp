@@ -7,6 +7,7 @@
 #include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/TransitionContainer.h"
+#include "promotion/XplBridge.h"
 
 const char* const VtConnectPanel::kScene = "vt_connect/default";
 const char* const VtConnectPanel::kCaption = "$STR_VANTOREL_CONNECT_TITLE";
@@ -34,10 +35,11 @@ void VtConnectPanel::OnEnter(std::int32_t) {
 void VtConnectPanel::BindButtons() {
   connections.DisconnectAll();
   GS_TopBar::BindButtons();
-  // The forum and the other games live outside the game: their buttons open nothing here.
+  // The forum lives outside the game: its button opens nothing here. More games is the promotion
+  // portal, which opens where web views exist.
   ConnectClick(forumButton, [] {});
   ConnectClick(customerCareButton, [] { OpenCustomerCare(0); });
-  ConnectClick(moreGamesButton, [] {});
+  ConnectClick(moreGamesButton, [] { XplBridge::Show(); });
 }
 
 void VtConnectPanel::Show() {
