@@ -31,7 +31,7 @@ struct GameBridge {
   // from the table of known models. An unknown model (every desktop) is approximated and one
   // information line says so.
   static float GetScreenDiagonalInches(const std::string& model);
-  // The main screen's diagonal in points (the display's size, scale 1) over the typical density
+  // The main screen's diagonal in points (the display's screen size, scale 1) over the typical density
   // of the device's idiom: 163 for a phone or an unspecified idiom, 132 for a tablet, 160 otherwise.
   static float ApproximateScreenDiagonal();
 

@@ -60,10 +60,11 @@ float TypicalDensity(std::int32_t idiom) {
 }  // namespace
 
 float GameBridge::ApproximateScreenDiagonal() {
-  // The display's size is in points at scale 1: the diagonal in points over the density.
+  // The main screen's bounds (known before the display is initialised) are points at scale 1: the
+  // diagonal in points over the density.
   constexpr float kScale = 1.0f;
   const kiv::Display* display = kiv::System::GetDisplay();
-  const kiv::SizeU32 size = display ? display->GetSize() : kiv::SizeU32{};
+  const kiv::SizeU32 size = display ? display->GetScreenSize() : kiv::SizeU32{};
   const float ppi = TypicalDensity(kiv::PlatformConfig::Instance().deviceIdiom);
   const float w = static_cast<float>(size.width) * kScale;
   const float h = static_cast<float>(size.height) * kScale;

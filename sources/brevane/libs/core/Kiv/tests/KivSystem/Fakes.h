@@ -72,7 +72,7 @@ class FakeDisplay final : public kiv::Display {
   void SetOrientation(std::int32_t) override {}
   std::int32_t GetOrientation() const override { return 0; }
   kiv::SizeU32 GetSize() const override { return size; }
-  kiv::SizeU32 GetScreenSize() const override { return {}; }
+  kiv::SizeU32 GetScreenSize() const override { return size; }
   std::shared_ptr<kiv::video::RenderTarget>& GetDefaultRenderTarget() override { return noTarget_; }
   std::shared_ptr<kiv::video::RenderTarget> CreateRenderTarget() override { return nullptr; }
   std::shared_ptr<kiv::video::RenderTarget>& GetEffectTarget(std::uint32_t, std::uint32_t) override {
@@ -90,7 +90,7 @@ class FakeDisplay final : public kiv::Display {
   kiv::DisplayContext* Context() { return &context_; }
   int created = 0;
   std::thread::id createThread;
-  kiv::SizeU32 size{};  // what GetSize answers
+  kiv::SizeU32 size{};  // what GetSize and GetScreenSize answer
 
  private:
   std::string name_;
