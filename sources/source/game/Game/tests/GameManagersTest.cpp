@@ -100,12 +100,14 @@
 #include "mirel/Project.h"
 #include "mirel/RecordDB.h"
 #include "promotion/InGameBrowser.h"
+#include "promotion/InGameBrowserNative.h"
 #include "scene/AnimationCache.h"
 #include "scene/ModelLoader.h"
 #include "stream/StreamManager.h"
 #include "text/FontLoader.h"
 #include "text/LocalizationManager.h"
 #include "testkit/EncipheredFileWriter.h"
+#include "testkit/FakeWebView.h"
 #include "testkit/GameStage.h"
 #include "testkit/LogCapture.h"
 #include "testkit/WickWriter.h"
@@ -336,6 +338,42 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   game.InitManagers();
   EXPECT_TRUE(CreatedManagers(log).empty());
   EXPECT_EQ(ProfileManager::Instance(), profiles);
+}
+
+TEST_F(GameManagersTest, InAWindowTheBrowserTakesTheGamesIdentityAndOpensItsPagesOverTheWindow) {
+  WriteGui({});
+  WriteDatabases();
+  testkit::FakeWebPlatform web;
+  int window = 0;  // stands for the host's window
+  GameBridge::Hooks hooks;
+  hooks.rootView = [&window] { return static_cast<void*>(&window); };
+  GameBridge::SetHooks(hooks);
+  {
+    Game game;
+    game.Start();
+    game.InitManagers();
+    InGameBrowser* browser = InGameBrowser::Instance();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->IsInitialized());
+    const InGameBrowserNative& native = *browser->Native();
+    EXPECT_EQ(native.GameCode(), "ZRQN");
+    EXPECT_EQ(native.GameVersion(), "1.0.10");
+    EXPECT_FALSE(native.ClientID().empty());
+    EXPECT_EQ(native.BaseURL(), kiv::PlatformConfig::Instance().promotionBaseUrl);
+    // The online client the game services hold gives its anonymous credential.
+    EXPECT_EQ(native.AnonymousAccount().rfind("anonymous:", 0), 0u) << native.AnonymousAccount();
+    EXPECT_EQ(native.UserAge(), 0u);
+    EXPECT_EQ(native.ParentView(), &window);
+    browser->ShowTermsOfUse();
+    kiv::MainThreadQueue::Instance().Drain();
+    ASSERT_TRUE(native.IsInIGBrowser());
+    ASSERT_NE(web.View(), nullptr);
+    EXPECT_EQ(web.View()->parent, &window);
+  }
+  // The game's end closed the window.
+  EXPECT_FALSE(InGameBrowserNative::SharedInGameBrowserNative().IsInIGBrowser());
+  GameBridge::SetHooks({});
+  kiv::MainThreadQueue::Instance().Drain();
 }
 
 TEST_F(GameManagersTest, TheGuiFilesTheStartDidNotLoadArePreloaded) {
