@@ -42,6 +42,10 @@
 #include "WickLoader/Widgets/SensorWidget.h"
 #include "WickLoader/Widgets/StackContainer.h"
 #include "stream/MemoryStream.h"
+#include "promotion/XplBridge.h"
+#include "promotion/FreemiumXPL.h"
+#include "thread/MainThreadQueue.h"
+#include "testkit/FakeWebView.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/LogCapture.h"
 #include "testkit/GuiFixture.h"
@@ -68,15 +72,15 @@ std::string LevelSelectLayout() {
   const WickNode counter =
       Node("StackContainer", "star_lock_template",
            {Node("Label", "lbl_star_counter"), Node("SequenceContainer", "star_lock_sequence_container")});
-  const WickNode main =
-      Node("VerticalContainer", "main",
-           {Node("StackContainer", "mc_btn_left", {Node("ButtonContainer", "btn_left")}),
-            Node("StackContainer", "mc_btn_right", {Node("ButtonContainer", "btn_right")}),
-            Node("VerticalContainer", "location_lock", {Node("Label", "lbl_text_1"), Node("Label", "lbl_text_2")}),
-            Node("Label", "location_title"), Node("Label", "player_stars_count"),
-            Node("ButtonContainer", "btn_achievements",
-                 {Node("StackContainer", "mc_counter_default", {Node("Label", "txt_counter_default")}),
-                  Node("StackContainer", "mc_counter_pressed", {Node("Label", "txt_counter_pressed")})})});
+  const WickNode main = Node(
+      "VerticalContainer", "main",
+      {Node("StackContainer", "mc_btn_left", {Node("ButtonContainer", "btn_left")}),
+       Node("StackContainer", "mc_btn_right", {Node("ButtonContainer", "btn_right")}),
+       Node("VerticalContainer", "location_lock", {Node("Label", "lbl_text_1"), Node("Label", "lbl_text_2")}),
+       Node("Label", "location_title"), Node("Label", "player_stars_count"), Node("ButtonContainer", "btn_vantorel"),
+       Node("ButtonContainer", "btn_achievements",
+            {Node("StackContainer", "mc_counter_default", {Node("Label", "txt_counter_default")}),
+             Node("StackContainer", "mc_counter_pressed", {Node("Label", "txt_counter_pressed")})})});
   const WickNode root = Node("StackContainer", "default",
                              {Node("Sensor", "menu_map_sensor"), Node("StackContainer", "menu_map", {counter}), main});
   return testkit::WickFile({root.Bytes()}, "level_select");
@@ -383,6 +387,23 @@ TEST_F(MenusTest, BeforeTheBuddyUseChapterNothingReactsAndTheNextShowBindsTheBut
   select->Show();
   Press(select->rightButton);
   EXPECT_EQ(select->world->shownLocation, 1);
+}
+
+TEST_F(MenusTest, TheConnectButtonOpensThePromotionPortal) {
+  testkit::FakeWebPlatform web;
+  int window = 0;
+  XplBridge::GetInstance().SetParentView(&window);
+  CompleteChapter(GS_LevelSelect::kBuddyUseChapter);
+  const auto select = OpenLevelSelect();
+  select->Show();
+  ASSERT_NE(select->vantorelButton, nullptr);
+  Press(select->vantorelButton);
+  ASSERT_EQ(web.ViewsMade(), 1);
+  ASSERT_FALSE(web.View()->loads.empty());
+  EXPECT_NE(web.View()->loads.back().text.find("/redir/freemium/ifreemium.php?data="), std::string::npos);
+  FreemiumXPL::SharedFreemiumXPL().QuitXPLFreemium();
+  XplBridge::GetInstance().SetParentView(nullptr);
+  kiv::MainThreadQueue::Instance().Drain();
 }
 
 TEST_F(MenusTest, TheLockTextsAndTheStarTotal) {

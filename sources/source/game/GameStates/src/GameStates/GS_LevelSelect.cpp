@@ -39,6 +39,7 @@
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/MusicChannel.h"
+#include "promotion/XplBridge.h"
 #include "WickLoader/GUIManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -317,8 +318,8 @@ void GS_LevelSelect::BindButtons() {
     Sound("sfx_ui_select");
     QueueAnimated(std::make_shared<GS_Achievements>());
   });
-  ConnectClick(vantorelButton,
-               [] { KIV_LOG(kiv::kLogInfo, "[GS_LevelSelect] the promotion portal is not available"); });
+  // The promotion portal, where web views exist (headless: nothing opens).
+  ConnectClick(vantorelButton, [] { XplBridge::Show(); });
 }
 
 bool GS_LevelSelect::HandleEvent(EventRecord& event) {
