@@ -52,6 +52,7 @@ PromotionPages::PromotionPages(OnlineBackEnd& backEnd) {
     HttpReply answer;
     answer.status = reply.status;
     answer.body = reply.body;
+    answer.contentType = reply.contentType;
     return answer;
   });
 }

@@ -30,7 +30,8 @@ class PromotionPages {
   struct Reply {
     int status = 200;
     std::string body;
-    std::chrono::milliseconds delay{0};  // real time, before the answer
+    std::chrono::milliseconds delay{0};      // real time, before the answer
+    std::string contentType = "text/plain";  // "text/html" for a page a web view shows
   };
 
   // Takes every path under "/redir/" of the back end, which must outlive this object's use.
