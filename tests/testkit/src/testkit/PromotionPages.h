@@ -15,7 +15,10 @@
 
 namespace testkit {
 
+class LoopbackHttpServer;
 class OnlineBackEnd;
+struct HttpRecord;
+struct HttpReply;
 
 class PromotionPages {
  public:
@@ -36,6 +39,9 @@ class PromotionPages {
 
   // Takes every path under "/redir/" of the back end, which must outlive this object's use.
   explicit PromotionPages(OnlineBackEnd& backEnd);
+  // The same on a plain HTTP server (a web view's pages over loopback HTTP): it answers the paths
+  // without a route of their own, under "/redir/" (others get 404).
+  explicit PromotionPages(LoopbackHttpServer& server);
   PromotionPages(const PromotionPages&) = delete;
   PromotionPages& operator=(const PromotionPages&) = delete;
 
@@ -44,6 +50,8 @@ class PromotionPages {
   std::vector<Visit> VisitsTo(const std::string& page) const;
 
  private:
+  HttpReply Answer(const HttpRecord& record);
+
   mutable std::mutex mutex_;
   std::map<std::string, Reply> script_;
   std::vector<Visit> visits_;

@@ -7,8 +7,12 @@
 namespace testkit {
 
 std::string DecryptPromotionQuery(std::string_view data) {
+  // A posted form drops the "=" inside values, the base64 padding among them; the server reads the
+  // text without it, so the padding is restored here.
+  std::string text(data);
+  while (text.size() % 4 != 0) text += '=';
   std::string bytes;
-  if (sdkutils::Base64Decode(std::string(data), bytes) != sdkutils::kBase64Done) return {};
+  if (sdkutils::Base64Decode(text, bytes) != sdkutils::kBase64Done) return {};
   std::string key = kiv::PlatformConfig::Instance().promotionQueryKey.substr(0, 8);
   key.resize(8, '\0');
   std::string plain;

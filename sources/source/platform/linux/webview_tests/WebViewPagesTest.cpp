@@ -22,13 +22,18 @@
 #include "popupslib/internal/PopUpsView.h"
 #include "popupslib/PopUpsViewCore.h"
 #include "promotion/FreemiumXPL.h"
+#include "promotion/InGameBrowserNative.h"
 #include "testkit/FakeWebView.h"
 #include "testkit/HttpServer.h"
+#include "testkit/PromotionPages.h"
 #include "testkit/PromotionQueries.h"
 #include "testkit/ScopedDocuments.h"
 #include "testkit/TempDir.h"
 #include "thread/MainThreadQueue.h"
 #include "tracking/TrackingManager.h"
+
+// The test looks at the windows themselves.
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -236,6 +241,62 @@ TEST_F(WebViewPagesTest, APortalPageThatDoesNotLoadInTimeClosesWithTheAlert) {
   // The stopped page reports nothing more to the closed portal.
   PumpUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(recorded_.alerts.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a shown window holds a page under a shown toolbar.
+bool AWindowShowsItsToolbar() {
+  bool found = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    GtkWidget* column = gtk_bin_get_child(GTK_BIN(window));
+    if (!gtk_widget_get_visible(window) || !column || !GTK_IS_BOX(column)) continue;
+    GList* rows = gtk_container_get_children(GTK_CONTAINER(column));
+    if (rows && gtk_widget_get_visible(GTK_WIDGET(rows->data))) found = true;
+    g_list_free(rows);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+TEST_F(WebViewPagesTest, TheBrowserWindowPostsItsFormShowsItsToolbarAndClosesOnExit) {
+  kiv::PlatformConfig::Instance().localeCountry = "FR";
+  testkit::LoopbackHttpServer server;  // plain HTTP, as the pages may use on loopback
+  ASSERT_TRUE(server.Ok());
+  kiv::PlatformConfig::Instance().promotionBaseUrl = server.BaseUrl();
+  testkit::PromotionPages pages(server);
+  // The news page closes itself a moment after it shows.
+  pages.Script("displayNews", {200,
+                               "<html><body>news<script>setTimeout(function() { location.href = 'exit:'; }, 300);"
+                               "</script></body></html>",
+                               {},
+                               "text/html"});
+  pages.Script("saveNews", {200, R"({"success":true,"current-id":1})", {}, "application/json"});
+  InGameBrowserNative browser;
+  browser.SetParentView(&g_window);
+  browser.SetGameCode("ZRQN");
+  browser.SetGameVersion("1.0.10");
+  browser.SetClientID("2718:61523:1.0.10:linux:desktop");
+  browser.ShowNews();
+  bool sawToolbar = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    sawToolbar = sawToolbar || AWindowShowsItsToolbar();
+    return !pages.VisitsTo("displayNews").empty() && !browser.IsInIGBrowser();
+  }));
+  EXPECT_TRUE(sawToolbar);
+  // The form was posted to the news page, its fields readable by the server (whose reading restores
+  // the base64 padding the form drops).
+  const std::vector<testkit::PromotionPages::Visit> shown = pages.VisitsTo("displayNews");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].method, "POST");
+  EXPECT_EQ(shown[0].Field("from"), "ZRQN");
+  // Closed by its "exit:", the window reports the news read.
+  EXPECT_TRUE(PumpUntil([&] { return !pages.VisitsTo("saveNews").empty(); }));
+  EXPECT_TRUE(recorded_.alerts.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "webview/NavigationPolicy.h"
@@ -148,7 +149,20 @@ class GtkWebView : public WebView {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref(window_);
     gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_));
+    // The page under an optional toolbar (the in-game browser's), hidden until asked for.
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    bar_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk_widget_set_no_show_all(bar_, TRUE);
+    back_ = AddToolbarButton("go-previous", "Back", ToolbarButton::kBack);
+    forward_ = AddToolbarButton("go-next", "Forward", ToolbarButton::kForward);
+    reload_ = AddToolbarButton("view-refresh", "Reload", ToolbarButton::kReload);
+    spinner_ = gtk_spinner_new();
+    gtk_box_pack_start(GTK_BOX(bar_), spinner_, FALSE, FALSE, 0);
+    GtkWidget* close = AddToolbarButton("window-close", "Close", ToolbarButton::kClose);
+    gtk_box_set_child_packing(GTK_BOX(bar_), close, FALSE, FALSE, 0, GTK_PACK_END);
+    gtk_box_pack_start(GTK_BOX(column), bar_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(web_), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), column);
     rgba_ = false;
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
       if (gdk_screen_is_composited(gtk_widget_get_screen(window_))) {
@@ -161,6 +175,8 @@ class GtkWebView : public WebView {
     g_signal_connect(web_, "load-changed", G_CALLBACK(&GtkWebView::OnLoadChanged), this);
     g_signal_connect(web_, "load-failed", G_CALLBACK(&GtkWebView::OnLoadFailed), this);
     g_signal_connect(web_, "web-process-terminated", G_CALLBACK(&GtkWebView::OnProcessEnded), this);
+    g_signal_connect(web_, "create", G_CALLBACK(&GtkWebView::OnCreateWindow), this);
+    g_signal_connect(web_, "close", G_CALLBACK(&GtkWebView::OnCloseRequest), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWebView::OnWindowClose), this);
     cancellable_ = g_cancellable_new();
     platform_->MakeTransient(window_);
@@ -173,6 +189,7 @@ class GtkWebView : public WebView {
     g_object_unref(cancellable_);
     g_signal_handlers_disconnect_by_data(web_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
+    for (GtkWidget* button : buttons_) g_signal_handlers_disconnect_by_data(button, this);
     g_object_set_data(G_OBJECT(web_), kViewKey, nullptr);
     webkit_web_view_stop_loading(web_);
     gtk_widget_hide(window_);
@@ -226,12 +243,15 @@ class GtkWebView : public WebView {
     webkit_web_view_set_background_color(web_, &rgba);
   }
   void SetFrame(const WebViewFrame& frame) override {
-    if (frame.width > 0 && frame.height > 0) gtk_window_resize(GTK_WINDOW(window_), frame.width, frame.height);
+    // The frame is the page's area: a shown toolbar comes on top of it.
+    int bar = 0;
+    if (toolbar_) gtk_widget_get_preferred_height(bar_, nullptr, &bar);
+    if (frame.width > 0 && frame.height > 0) gtk_window_resize(GTK_WINDOW(window_), frame.width, frame.height + bar);
     // The frame is given in the game window's points: the page's window goes over that place.
     if (platform_->gameWindow) {
       int x = 0, y = 0;
       SDL_GetWindowPosition(platform_->gameWindow, &x, &y);
-      gtk_window_move(GTK_WINDOW(window_), x + frame.x, y + frame.y);
+      gtk_window_move(GTK_WINDOW(window_), x + frame.x, y + frame.y - bar);
     }
   }
   void SetVisible(bool visible) override {
@@ -254,7 +274,67 @@ class GtkWebView : public WebView {
   }
   bool InteractionEnabled() const override { return interaction_; }
 
+  void ShowToolbar(bool shown) override {
+    toolbar_ = shown;
+    if (!shown) {
+      gtk_widget_hide(bar_);
+      return;
+    }
+    gtk_widget_show(bar_);
+    for (GtkWidget* button : buttons_) gtk_widget_show_all(button);
+    SetToolbarState(toolbarState_);
+  }
+  void SetToolbarState(const ToolbarState& state) override {
+    toolbarState_ = state;
+    gtk_widget_set_sensitive(back_, state.backEnabled);
+    gtk_widget_set_sensitive(forward_, state.forwardEnabled);
+    if (!toolbar_) return;
+    // The loading indicator stands in the reload button's place while a page loads.
+    gtk_widget_set_visible(reload_, !state.loading);
+    gtk_widget_set_visible(spinner_, state.loading);
+    if (state.loading) {
+      gtk_spinner_start(GTK_SPINNER(spinner_));
+    } else {
+      gtk_spinner_stop(GTK_SPINNER(spinner_));
+    }
+  }
+  bool ToolbarShown() const { return toolbar_; }
+  bool CanGoBack() const override { return webkit_web_view_can_go_back(web_); }
+  bool CanGoForward() const override { return webkit_web_view_can_go_forward(web_); }
+  void GoBack() override { webkit_web_view_go_back(web_); }
+  void GoForward() override { webkit_web_view_go_forward(web_); }
+  void Reload() override { webkit_web_view_reload(web_); }
+
  private:
+  GtkWidget* AddToolbarButton(const char* icon, const char* tip, ToolbarButton kind) {
+    GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(button, tip);
+    g_object_set_data(G_OBJECT(button), "brevane-toolbar-button", GINT_TO_POINTER(static_cast<int>(kind) + 1));
+    g_signal_connect(button, "clicked", G_CALLBACK(&GtkWebView::OnToolbarButton), this);
+    gtk_box_pack_start(GTK_BOX(bar_), button, FALSE, FALSE, 0);
+    buttons_.push_back(button);
+    return button;
+  }
+
+  static void OnToolbarButton(GtkButton* button, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    const int kind = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "brevane-toolbar-button")) - 1;
+    if (self->delegate_ && kind >= 0) self->delegate_->DidPressToolbarButton(static_cast<ToolbarButton>(kind));
+  }
+
+  // A page's new window: its owner hears the address; no view is made.
+  static GtkWidget* OnCreateWindow(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (self->delegate_) self->delegate_->DidRequestNewWindow(uri ? uri : "");
+    return nullptr;
+  }
+
+  static void OnCloseRequest(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    if (self->delegate_) self->delegate_->DidRequestClose();
+  }
+
   NavigationDecision Decide(const std::string& url, bool userActivated) {
     if (!delegate_) return NavigationDecision::kCancel;
     // No page reaches a local file, whatever its owner would allow.
@@ -283,11 +363,9 @@ class GtkWebView : public WebView {
     g_object_ref(decision);
     const std::shared_ptr<bool> alive = self->alive_;
     const NavigationDecision answer = self->Decide(url, user);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      // A page's new window opens in the same view, once its owner allows the address.
-      webkit_policy_decision_ignore(decision);
-      if (*alive && answer == NavigationDecision::kAllow) webkit_web_view_load_uri(self->web_, url.c_str());
-    } else if (answer == NavigationDecision::kAllow) {
+    if (answer == NavigationDecision::kAllow && *alive) {
+      // An allowed navigation goes on (a new window's to the "create" signal, which reports it);
+      // nothing goes on in a view its owner removed while deciding.
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);
@@ -298,7 +376,10 @@ class GtkWebView : public WebView {
 
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
-    if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
+    if (event == WEBKIT_LOAD_STARTED) {
+      self->failed_ = false;
+      if (self->delegate_) self->delegate_->DidStartProvisionalNavigation();
+    }
     if (event == WEBKIT_LOAD_FINISHED && !self->failed_ && self->delegate_) self->delegate_->DidFinishNavigation();
   }
 
@@ -352,6 +433,14 @@ class GtkWebView : public WebView {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   WebKitWebView* web_ = nullptr;
   GtkWidget* window_ = nullptr;
+  GtkWidget* bar_ = nullptr;
+  GtkWidget* back_ = nullptr;
+  GtkWidget* forward_ = nullptr;
+  GtkWidget* reload_ = nullptr;
+  GtkWidget* spinner_ = nullptr;
+  std::vector<GtkWidget*> buttons_;
+  bool toolbar_ = false;
+  ToolbarState toolbarState_;
   GCancellable* cancellable_ = nullptr;
   WebViewDelegate* delegate_ = nullptr;
   std::filesystem::path folder_;

@@ -4,8 +4,10 @@
 // system allows it, because their "exit:" links, rewards and posted forms need an engine that sees
 // each navigation. Package pages load through the package scheme, bound per view to the package's
 // folder: a page reads only files below its own folder, never other local files. Cookies and caches
-// stay in a private folder under the caches folder. Alerts are GTK dialogs; addresses handed to the
-// user go to the default browser through GIO, without a shell.
+// stay in a private folder under the caches folder. A page's new window and its own close come to
+// the view's owner (no second view is made); the in-game browser's toolbar (back, forward, reload
+// with a loading indicator, close) sits above the page when asked for. Alerts are GTK dialogs;
+// addresses handed to the user go to the default browser through GIO, without a shell.
 //
 // GTK runs on the main thread, inside the game's frames: Pump() once a frame delivers the pages'
 // events (navigation decisions, finished loads, script results) to the views' delegates.
