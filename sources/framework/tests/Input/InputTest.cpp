@@ -95,8 +95,10 @@ struct FakeMotion : GameBridge::MotionManager {
   FakeMotion(bool sensors, int* s, int* p) : has(sensors), starts(s), stops(p) {}
   bool HasAccelerometer() const override { return has; }
   bool HasGyroscope() const override { return has; }
-  void StartUpdates(GameBridge::MotionUpdates, double) override { ++*starts; }
-  void StopUpdates(GameBridge::MotionUpdates) override { ++*stops; }
+  void StartUpdates([[maybe_unused]] GameBridge::MotionUpdates kind, [[maybe_unused]] double interval) override {
+    ++*starts;
+  }
+  void StopUpdates([[maybe_unused]] GameBridge::MotionUpdates kind) override { ++*stops; }
   bool has;
   int* starts;
   int* stops;

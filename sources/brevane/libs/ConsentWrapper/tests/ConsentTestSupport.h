@@ -213,10 +213,8 @@ class ConsentTest : public testkit::TempDirTest {
     kiv::PlatformConfig::Instance() = savedConfig_;
   }
   static void Fresh() {
-    consentwrapper::ListenerRegistry::Instance().Clear();
-    consentwrapper::LinuxConsentBinding::ResetProcessFlags();
     kiv::MainThreadQueue::Instance().Clear();
-    consentwrapper::ConsentService::ResetShared();
+    consentwrapper::LinuxConsentBinding::ResetProcessState();
   }
   // Runs fn on a thread of its own and waits for it.
   static void OffMainThread(const std::function<void()>& fn) {

@@ -62,7 +62,6 @@
 #include "LegalManager/ConsentManager.h"
 #include "thread/MainThreadQueue.h"
 #include "testkit/TempDir.h"
-#include "consentwrapper/ListenerRegistry.h"
 #include "consentwrapper/LinuxConsentBinding.h"
 #include "consentwrapper/ConsentService.h"
 #include "LegalManager/LegalManager.h"
@@ -620,9 +619,7 @@ TEST_F(GameManagersTest, AnAgreementToCookiesAndAdsAsksForTrackingAuthorisation)
   testkit::TempDir prefs;
   const kiv::PlatformConfig saved = kiv::PlatformConfig::Instance();
   kiv::PlatformConfig::Instance().preferences = (prefs.Path() / "prefs").string();
-  consentwrapper::ListenerRegistry::Instance().Clear();
-  consentwrapper::LinuxConsentBinding::ResetProcessFlags();
-  consentwrapper::ConsentService::ResetShared();
+  consentwrapper::LinuxConsentBinding::ResetProcessState();
   {
     Game game;
     game.Start();
@@ -644,9 +641,7 @@ TEST_F(GameManagersTest, AnAgreementToCookiesAndAdsAsksForTrackingAuthorisation)
     EXPECT_EQ(statuses, std::vector<std::int32_t>{404994});
     game.Shutdown();
   }
-  consentwrapper::ListenerRegistry::Instance().Clear();
-  consentwrapper::LinuxConsentBinding::ResetProcessFlags();
-  consentwrapper::ConsentService::ResetShared();
+  consentwrapper::LinuxConsentBinding::ResetProcessState();
   kiv::PlatformConfig::Instance() = saved;
 }
 

@@ -25,7 +25,6 @@
 #include "LegalManager/ConsentManager.h"
 #include "consentwrapper/ConsentService.h"
 #include "consentwrapper/LinuxConsentBinding.h"
-#include "consentwrapper/ListenerRegistry.h"
 #include "core/PlatformConfig.h"
 #include "LegalManager/LegalManager.h"
 #include "Online/OnlineManager.h"
@@ -569,9 +568,12 @@ TEST_F(OptionsTest, AboutLinesFillBlocksOfTwentyBuiltOncePerLanguage) {
 // The consent service's screens as the game would show them: it counts the preferences shown.
 class PreferencesUi : public consentwrapper::ConsentUi {
  public:
-  void ShowNotice(consentwrapper::NativeUIHandle) override {}
+  void ShowNotice([[maybe_unused]] consentwrapper::NativeUIHandle container) override {}
   void HideNotice() override {}
-  void ShowPreferences(consentwrapper::NativeUIHandle, std::int32_t) override { ++shown; }
+  void ShowPreferences([[maybe_unused]] consentwrapper::NativeUIHandle container,
+                       [[maybe_unused]] std::int32_t view) override {
+    ++shown;
+  }
   void HidePreferences() override {}
   int shown = 0;
 };
@@ -580,9 +582,7 @@ TEST_F(OptionsTest, MyChoiceOpensTheConsentPreferencesUnlessTheLegislationForbid
   // A fresh consent service, its choices in the test's folder.
   testkit::TempDir prefs;
   const kiv::PlatformConfig saved = kiv::PlatformConfig::Instance();
-  consentwrapper::ListenerRegistry::Instance().Clear();
-  consentwrapper::LinuxConsentBinding::ResetProcessFlags();
-  consentwrapper::ConsentService::ResetShared();
+  consentwrapper::LinuxConsentBinding::ResetProcessState();
   kiv::PlatformConfig::Instance().preferences = (prefs.Path() / "prefs").string();
   const auto ui = std::make_shared<PreferencesUi>();
   consentwrapper::ConsentService::Shared()->SetUi(ui);

@@ -14,7 +14,6 @@
 #include "consentwrapper/ConsentService.h"
 #include "consentwrapper/ConsentWrapper.h"
 #include "consentwrapper/LinuxConsentBinding.h"
-#include "consentwrapper/ListenerRegistry.h"
 #include "core/PlatformConfig.h"
 #include "testkit/TempDir.h"
 #include "thread/MainThreadQueue.h"
@@ -24,9 +23,12 @@ namespace {
 // The game's pop-up standing in for the service's screens: it records what it is asked to show.
 class RecordingUi : public consentwrapper::ConsentUi {
  public:
-  void ShowNotice(consentwrapper::NativeUIHandle) override { ++notices; }
+  void ShowNotice([[maybe_unused]] consentwrapper::NativeUIHandle container) override { ++notices; }
   void HideNotice() override {}
-  void ShowPreferences(consentwrapper::NativeUIHandle, std::int32_t) override { ++preferences; }
+  void ShowPreferences([[maybe_unused]] consentwrapper::NativeUIHandle container,
+                       [[maybe_unused]] std::int32_t view) override {
+    ++preferences;
+  }
   void HidePreferences() override {}
   std::atomic<int> notices{0};
   std::atomic<int> preferences{0};
@@ -45,10 +47,8 @@ class ConsentManagerTest : public ::testing::Test {
     kiv::PlatformConfig::Instance() = saved_;
   }
   static void Fresh() {
-    consentwrapper::ListenerRegistry::Instance().Clear();
-    consentwrapper::LinuxConsentBinding::ResetProcessFlags();
     kiv::MainThreadQueue::Instance().Clear();
-    consentwrapper::ConsentService::ResetShared();
+    consentwrapper::LinuxConsentBinding::ResetProcessState();
   }
   // The manager, started and ready (the service starts on the main thread's queue).
   ConsentManager& Start() {

@@ -13,7 +13,6 @@
 #include "TrackerFixture.h"
 #include "consentwrapper/ConsentService.h"
 #include "consentwrapper/LinuxConsentBinding.h"
-#include "consentwrapper/ListenerRegistry.h"
 #include "core/PlatformConfig.h"
 #include "testkit/TempDir.h"
 #include "thread/MainThreadQueue.h"
@@ -32,10 +31,8 @@ class ConsentReportsTest : public TrackerFixture {
     kiv::PlatformConfig::Instance() = saved_;
   }
   static void Fresh() {
-    consentwrapper::ListenerRegistry::Instance().Clear();
-    consentwrapper::LinuxConsentBinding::ResetProcessFlags();
     kiv::MainThreadQueue::Instance().Clear();
-    consentwrapper::ConsentService::ResetShared();
+    consentwrapper::LinuxConsentBinding::ResetProcessState();
   }
   static void Drain() {
     while (kiv::MainThreadQueue::Instance().Drain() > 0) {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "consentwrapper/ConsentService.h"
 #include "consentwrapper/ListenerRegistry.h"
 #include "ios/UserDefaults.h"
 #include "text/Json.h"
@@ -45,6 +46,12 @@ LinuxConsentBinding::~LinuxConsentBinding() = default;
 void LinuxConsentBinding::ResetProcessFlags() {
   sServiceStartRequested.store(false);
   sUiSetUp.store(false);
+}
+
+void LinuxConsentBinding::ResetProcessState() {
+  ListenerRegistry::Instance().Clear();
+  ResetProcessFlags();
+  ConsentService::ResetShared();
 }
 
 std::int32_t LinuxConsentBinding::Check(const CallSite& site, bool needReady) {

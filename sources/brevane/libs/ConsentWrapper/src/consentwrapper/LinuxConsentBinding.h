@@ -77,6 +77,9 @@ class LinuxConsentBinding : public ConsentImpl {
 
   // Tests only: the process's start and UI set-up flags as a fresh process has them.
   static void ResetProcessFlags();
+  // Tests only: the process's consent state as a fresh process has it: no listeners, the start
+  // and UI set-up flags clear, and a new shared consent service at its next use.
+  static void ResetProcessState();
 
  private:
   // The code of the checks I (initialised) and, when asked, R (service ready), with the failure

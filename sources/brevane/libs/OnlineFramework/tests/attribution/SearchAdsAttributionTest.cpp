@@ -16,7 +16,7 @@ class SearchAdsAttributionTest : public ::testing::Test {
  protected:
   SearchAdsAttributionTest() {
     SearchAdsAttribution::SetCallback(
-        [this](const std::string& json, const std::string& error) { answers.emplace_back(json, error); });
+        [this](const std::string& json, const std::string& error) { answers_.emplace_back(json, error); });
   }
   ~SearchAdsAttributionTest() override { SearchAdsAttribution::SetCallback(nullptr); }
 
@@ -32,7 +32,7 @@ class SearchAdsAttributionTest : public ::testing::Test {
               {"iad-keyword", "runner"}}}};
   }
 
-  std::vector<std::pair<std::string, std::string>> answers;
+  std::vector<std::pair<std::string, std::string>> answers_;
 };
 
 TEST_F(SearchAdsAttributionTest, TheAnswerBecomesTheDocumentOrOneFixedError) {
@@ -54,17 +54,17 @@ TEST_F(SearchAdsAttributionTest, TheAnswerBecomesTheDocumentOrOneFixedError) {
                {{}, SearchAdsAttribution::kBadFormat},
                {Full(), nullptr}};
   for (const auto& c : cases) {
-    answers.clear();
+    answers_.clear();
     SearchAdsAttribution::OnAttributionAnswer(c.details, std::nullopt);
-    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(answers_.size(), 1u);
     if (c.error) {
-      EXPECT_EQ(answers[0], (std::pair<std::string, std::string>{"", c.error}));
+      EXPECT_EQ(answers_[0], (std::pair<std::string, std::string>{"", c.error}));
       continue;
     }
-    EXPECT_EQ(answers[0].second, "");
+    EXPECT_EQ(answers_[0].second, "");
     rapidjson::Document document;
-    document.Parse(answers[0].first.c_str());
-    ASSERT_TRUE(document.IsObject()) << answers[0].first;
+    document.Parse(answers_[0].first.c_str());
+    ASSERT_TRUE(document.IsObject()) << answers_[0].first;
     EXPECT_EQ(document.MemberCount(), 8u);
     ASSERT_TRUE(document["campaign_id"].IsInt64());
     EXPECT_EQ(document["campaign_id"].GetInt64(), 123);
@@ -73,10 +73,10 @@ TEST_F(SearchAdsAttributionTest, TheAnswerBecomesTheDocumentOrOneFixedError) {
     EXPECT_STREQ(document["attribution"].GetString(), "true");
   }
   // A platform error reaches the callback as its description.
-  answers.clear();
+  answers_.clear();
   testing::internal::CaptureStderr();  // the system log
   SearchAdsAttribution::OnAttributionAnswer(std::nullopt, std::string("network down"));
-  EXPECT_EQ(answers, (std::vector<std::pair<std::string, std::string>>{{"", "network down"}}));
+  EXPECT_EQ(answers_, (std::vector<std::pair<std::string, std::string>>{{"", "network down"}}));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: network down"), std::string::npos);
 }
 
@@ -88,7 +88,7 @@ TEST_F(SearchAdsAttributionTest, WithoutAClientOrACallbackTheRequestAnswersFalse
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[ERROR] attribution client API is missing from device SDK!\n"
             "[ERROR]There is no callback for sending the attribution data!\n");
-  EXPECT_TRUE(answers.empty());
+  EXPECT_TRUE(answers_.empty());
 }
 
 }  // namespace
