@@ -44,7 +44,12 @@ void CheckPools(const RewardsManager& rewards) {
 void RollPacks(const RewardsManager& rewards) {
   for (const auto& pack : rewards.Packs()) {
     std::vector<RewardData> merged, separate;
+    // Pool logics draw from the game's generator: both rolls start from the same seed, so they
+    // draw the same rewards and differ only in the merging (else a pool that gave nothing to one
+    // roll and something to the other made the comparison fail by chance).
+    std::srand(1);
     RewardLogic::RollAll(pack->logics, merged, true);
+    std::srand(1);
     RewardLogic::RollAll(pack->logics, separate, false);
     fuzz::Check(merged.size() <= separate.size() && separate.size() <= pack->logics.size());
     for (const RewardData& reward : merged) fuzz::Check(reward.amount > 0);
