@@ -9,7 +9,6 @@
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "stream/FileStream.h"
-#include "stream/StreamUtil.h"
 
 namespace {
 GameBridge::TouchHandler& Handler() {
@@ -167,7 +166,8 @@ kiv::FileStream* StreamOf(void* handle) { return static_cast<kiv::FileStream*>(h
 }  // namespace
 
 void* GameBridge::PellFileOpen(const char* path, std::int32_t /*mode*/) {
-  auto* stream = new kiv::FileStream(kiv::stream::NormalizePath(kiv::String(path ? path : "")), kiv::FileStream::kRead);
+  // The stream normalises the name, as for every data file.
+  auto* stream = new kiv::FileStream(kiv::String(path ? path : ""), kiv::FileStream::kRead);
   stream->Open();
   return stream;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace ios {
 
@@ -31,6 +33,12 @@ struct GameBridge {
   // from the table of known models. An unknown model (every desktop) is approximated and one
   // information line says so.
   static float GetScreenDiagonalInches(const std::string& model);
+  // The model table: each known machine identifier with its screen diagonal in inches.
+  struct ModelDiagonal {
+    std::string_view model;
+    float inches;
+  };
+  static std::span<const ModelDiagonal> KnownModelDiagonals();
   // The main screen's diagonal in points (the display's screen size, scale 1) over the typical density
   // of the device's idiom: 163 for a phone or an unspecified idiom, 132 for a tablet, 160 otherwise.
   static float ApproximateScreenDiagonal();

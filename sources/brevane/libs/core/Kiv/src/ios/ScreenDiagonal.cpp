@@ -11,12 +11,7 @@
 
 namespace {
 
-struct ModelDiagonal {
-  std::string_view model;
-  float inches;
-};
-
-constexpr ModelDiagonal kModels[] = {
+constexpr GameBridge::ModelDiagonal kModels[] = {
     {"iPod4,1", 3.5f},    {"iPhone3,1", 3.5f},  {"iPhone3,2", 3.5f},  {"iPhone3,3", 3.5f},  {"iPhone4,1", 3.5f},
     {"iPod5,1", 4.0f},    {"iPod7,1", 4.0f},    {"iPhone5,1", 4.0f},  {"iPhone5,2", 4.0f},  {"iPhone5,3", 4.0f},
     {"iPhone5,4", 4.0f},  {"iPhone6,1", 4.0f},  {"iPhone6,2", 4.0f},  {"iPhone8,4", 4.0f},  {"iPhone7,2", 4.7f},
@@ -38,7 +33,7 @@ constexpr std::string_view kNotchedModels[] = {"iPhone10,3", "iPhone10,6"};
 const std::unordered_map<std::string_view, float>& ModelIndex() {
   static const std::unordered_map<std::string_view, float> index = [] {
     std::unordered_map<std::string_view, float> made;
-    for (const ModelDiagonal& known : kModels) made.emplace(known.model, known.inches);
+    for (const GameBridge::ModelDiagonal& known : kModels) made.emplace(known.model, known.inches);
     return made;
   }();
   return index;
@@ -58,6 +53,8 @@ float TypicalDensity(std::int32_t idiom) {
 }
 
 }  // namespace
+
+std::span<const GameBridge::ModelDiagonal> GameBridge::KnownModelDiagonals() { return kModels; }
 
 float GameBridge::ApproximateScreenDiagonal() {
   // The main screen's bounds (known before the display is initialised) are points at scale 1: the

@@ -108,15 +108,14 @@ struct FakeMotion : GameBridge::MotionManager {
 };
 
 TEST_F(GameBridgeTest, MotionUpdatesFollowTheSensorsAndStartAgainAtEachEnable) {
-  using Updates = GameBridge::MotionUpdates;
   const std::string interval = std::to_string(1.0 / 60.0);
   const struct {
     bool accelerometer, gyroscope;
-    Updates kind;
-  } cases[] = {{true, true, Updates::kDeviceMotion},
-               {true, false, Updates::kAccelerometer},
-               {false, true, Updates::kGyroscope},
-               {false, false, Updates::kNone}};
+    GameBridge::MotionUpdates kind;
+  } cases[] = {{true, true, GameBridge::MotionUpdates::kDeviceMotion},
+               {true, false, GameBridge::MotionUpdates::kAccelerometer},
+               {false, true, GameBridge::MotionUpdates::kGyroscope},
+               {false, false, GameBridge::MotionUpdates::kNone}};
   for (const auto& c : cases) {
     std::vector<std::string> calls;
     std::vector<std::string> told;
@@ -129,7 +128,7 @@ TEST_F(GameBridgeTest, MotionUpdatesFollowTheSensorsAndStartAgainAtEachEnable) {
     GameBridge::EnableMotion();
     GameBridge::DisableMotion();
     const std::string kind = std::to_string(static_cast<int>(c.kind));
-    if (c.kind == Updates::kNone) {
+    if (c.kind == GameBridge::MotionUpdates::kNone) {
       EXPECT_TRUE(calls.empty());
       EXPECT_EQ(log.Count("no motion-sensing hardware accessable at all"), 1u);
     } else {
