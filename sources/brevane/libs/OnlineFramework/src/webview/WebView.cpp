@@ -1,6 +1,7 @@
 #include "webview/WebView.h"
 
 #include "core/Log.h"
+#include "webview/NavigationPolicy.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ std::unique_ptr<WebView> WebPlatform::CreateView(void* parent) {
 }
 
 void WebPlatform::OpenUrl(const std::string& url) {
+  if (!IsOpenableOutside(url)) {
+    KIV_LOG(kiv::kLogWarning, "[WebView] refused to open an address of %zu bytes outside the game", url.size());
+    return;
+  }
   if (!OpenerSlot()) {
     KIV_LOG(kiv::kLogInfo, "[WebView] no browser to open an address of %zu bytes", url.size());
     return;

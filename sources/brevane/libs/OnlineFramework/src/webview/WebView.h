@@ -135,7 +135,9 @@ class WebPlatform {
   static void SetAlertPresenter(AlertPresenter* presenter);
   // A new view, or null without a factory or parent (logged).
   static std::unique_ptr<WebView> CreateView(void* parent);
-  // Hands the address to the opener; without one it is logged and dropped.
+  // Hands the address to the opener when it may open outside the game (IsOpenableOutside: http(s)
+  // with a host or a configured scheme); a refused address, or any without an opener, is logged and
+  // dropped.
   static void OpenUrl(const std::string& url);
   // Presents the alert; without a presenter it is logged.
   static void PresentAlert(const std::string& title, const std::string& message, const std::string& button);

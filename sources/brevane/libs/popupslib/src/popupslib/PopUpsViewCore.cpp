@@ -19,15 +19,6 @@ std::shared_ptr<PopUpsViewCore>& InstanceSlot() {
   return instance;
 }
 
-// Opens an address a page handed out when it is http(s) or a configured scheme.
-void OpenOutside(const std::string& url) {
-  if (IsOpenableOutside(url)) {
-    WebPlatform::OpenUrl(url);
-  } else {
-    KIV_LOG(kiv::kLogWarning, "[PopUpsView] refused to open an address of %zu bytes", url.size());
-  }
-}
-
 }  // namespace
 
 std::shared_ptr<PopUpsViewCore> PopUpsManager::CreateInstance() {
@@ -119,13 +110,13 @@ void PopUpsViewCore::OnAssetTracking(const std::string& url) {
   switch (link.scheme) {
     case LinkScheme::kXpromo:
     case LinkScheme::kBrowser:
-      OpenOutside(std::string(link.rest));
+      WebPlatform::OpenUrl(std::string(link.rest));
       break;
     case LinkScheme::kWeb:
-      OpenOutside(url);
+      WebPlatform::OpenUrl(url);
       break;
     case LinkScheme::kSurvey:
-      OpenOutside(std::string(link.rest) + surveyData_);
+      WebPlatform::OpenUrl(std::string(link.rest) + surveyData_);
       break;
     default:
       break;

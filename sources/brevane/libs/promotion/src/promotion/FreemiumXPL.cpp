@@ -73,15 +73,6 @@ void ReplaceAll(std::string& text, const std::string& placeholder, const std::st
 
 int ValidIndex(int index) { return index >= 0 && index < kPromotionLanguageCount ? index : 0; }
 
-// An address handed out, without surrounding blanks and line ends.
-std::string Trimmed(std::string text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.back())) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && blank(text[start])) ++start;
-  return text.substr(start);
-}
-
 }  // namespace
 
 FreemiumXPL& FreemiumXPL::SharedFreemiumXPL() {
@@ -217,14 +208,6 @@ void FreemiumXPL::XplTimerTimeout() {
   QuitXPLFreemium();
 }
 
-void FreemiumXPL::OpenOutside(const std::string& url) {
-  if (IsOpenableOutside(url)) {
-    WebPlatform::OpenUrl(url);
-  } else {
-    KIV_LOG(kiv::kLogWarning, "[FreemiumXPL] refused to open an address of %zu bytes", url.size());
-  }
-}
-
 NavigationDecision FreemiumXPL::DecidePolicy(const NavigationAction& action) {
   const std::string& url = action.url;
   KIV_LOG(kiv::kLogInfo, "should start loading with:%zu bytes", url.size());
@@ -242,14 +225,14 @@ NavigationDecision FreemiumXPL::DecidePolicy(const NavigationAction& action) {
   for (const std::string& prefix : config.promotionStorePrefixes) {
     if (!prefix.empty() && url.compare(0, prefix.size(), prefix) == 0) {
       TimerStop();
-      OpenOutside(url);
+      WebPlatform::OpenUrl(url);
       return NavigationDecision::kCancel;
     }
   }
   switch (link.scheme) {
     case LinkScheme::kPlay:
       TimerStop();
-      OpenOutside(std::string(link.rest));
+      WebPlatform::OpenUrl(std::string(link.rest));
       return NavigationDecision::kCancel;
     case LinkScheme::kExit:
       TimerStop();
@@ -295,6 +278,6 @@ void FreemiumXPL::OpenRedirectLink(int type, int languageIndex, const std::strin
       KIV_LOG(kiv::kLogWarning, "Connection failed! Error - status %lld", static_cast<long long>(answer.status));
       return;
     }
-    OpenOutside(Trimmed(answer.body));
+    WebPlatform::OpenUrl(TrimmedAnswer(answer.body));
   });
 }

@@ -81,7 +81,6 @@ class FreemiumXPL : public WebViewDelegate {
   std::string QueryTail() const;
   std::string Replaced(std::string text, const std::string& version, int languageIndex) const;
   bool IsTablet() const;
-  void OpenOutside(const std::string& url);
 
   std::unique_ptr<CWebView> webView_;
   bool isInFreemiumXPL_ = false;

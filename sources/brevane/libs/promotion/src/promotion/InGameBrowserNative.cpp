@@ -31,22 +31,6 @@ constexpr std::string_view kLinkTail =
     "&game_ver=VERSION&lg=LANG&country=COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&idfa=D_IDFA&idfv=D_IDFV&"
     "clientid=CLIENT_ID&user_age=CURRENT_USER_AGE";
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-std::string Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  return std::string(text);
-}
-
 }  // namespace
 
 InGameBrowserNative& InGameBrowserNative::SharedInGameBrowserNative() {
@@ -210,14 +194,6 @@ void InGameBrowserNative::GetFacebookLink(const std::string& kind, const std::st
   igbUrl_ = base.empty() ? std::string() : base + "redir/?" + EncryptParams();
 }
 
-void InGameBrowserNative::OpenOutside(const std::string& url) {
-  if (IsOpenableOutside(url)) {
-    WebPlatform::OpenUrl(url);
-  } else {
-    KIV_LOG(kiv::kLogWarning, "[InGameBrowser] refused to open an address of %zu bytes outside", url.size());
-  }
-}
-
 void InGameBrowserNative::OpenInWindow() {
   if (igbUrl_.empty()) return;
   const std::string url = igbUrl_;
@@ -230,14 +206,14 @@ void InGameBrowserNative::ShowCustomerCare() {
   GetIGBLink();
   const std::string url = base + "redir/ingamebrowser.php?ctg=SUPPORT&" + igbUrl_;
   KIV_LOG(kiv::kLogInfo, "showCustomerCare has been called. opening URL: %s", MaskedQuery(url).c_str());
-  OpenOutside(url);
+  WebPlatform::OpenUrl(url);
   igbUrl_.clear();
 }
 
 void InGameBrowserNative::ShowForum() {
   GetLink("FORUM");
   KIV_LOG(kiv::kLogInfo, "showForum has been called. opening URL: %s", MaskedQuery(igbUrl_).c_str());
-  if (!igbUrl_.empty()) OpenOutside(igbUrl_);
+  if (!igbUrl_.empty()) WebPlatform::OpenUrl(igbUrl_);
   igbUrl_.clear();
 }
 
@@ -272,7 +248,7 @@ void InGameBrowserNative::LaunchBrowserGameUpdate(bool directLink) {
     StartDirectLink(nullptr);
     return;
   }
-  if (!igbUrl_.empty()) OpenOutside(igbUrl_);
+  if (!igbUrl_.empty()) WebPlatform::OpenUrl(igbUrl_);
   igbUrl_.clear();
 }
 
@@ -282,7 +258,7 @@ void InGameBrowserNative::LaunchBrowserGameReview(bool directLink) {
     StartDirectLink(nullptr);
     return;
   }
-  if (!igbUrl_.empty()) OpenOutside(igbUrl_);
+  if (!igbUrl_.empty()) WebPlatform::OpenUrl(igbUrl_);
   igbUrl_.clear();
 }
 
@@ -342,13 +318,13 @@ void InGameBrowserNative::StartDirectLink(DirectLinkCallback callback) {
       if (done) done("");
       return;
     }
-    const std::string link = Trimmed(answer.body);
+    const std::string link = TrimmedAnswer(answer.body);
     KIV_LOG(kiv::kLogInfo, "directLink = %s", MaskedQuery(link).c_str());
     if (done) {
       // Only an address that could open outside is a link; anything else reaches the caller as none.
       done(IsOpenableOutside(link) ? link.c_str() : "");
     } else {
-      OpenOutside(link);
+      WebPlatform::OpenUrl(link);
     }
   });
 }

@@ -203,7 +203,6 @@ class InGameBrowserNative : public WebViewDelegate {
   // "&game=<code>&pp=1" or "&game=<code>".
   std::string GameParams(bool directLink) const;
   void OpenInWindow();
-  void OpenOutside(const std::string& url);
   void ArmTimer();
   void SetToolbarLoading(bool loading);
   // Starts a news query (count or report) to the action's address; each has its own in-flight mark.

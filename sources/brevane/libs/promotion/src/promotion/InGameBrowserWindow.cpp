@@ -209,13 +209,13 @@ NavigationDecision InGameBrowserNative::DecidePolicy(const NavigationAction& act
   for (const std::string& prefix : config.promotionStorePrefixes) {
     if (!prefix.empty() && StartsWith(url, prefix)) {
       TimerStop();
-      OpenOutside(url);
+      WebPlatform::OpenUrl(url);
       return NavigationDecision::kCancel;
     }
   }
   if (StartsWith(url, "play:")) {
     TimerStop();
-    OpenOutside(url.substr(5));
+    WebPlatform::OpenUrl(url.substr(5));
     return NavigationDecision::kCancel;
   }
   if (StartsWith(url, "exit:")) {
@@ -230,7 +230,7 @@ NavigationDecision InGameBrowserNative::DecidePolicy(const NavigationAction& act
     return NavigationDecision::kCancel;
   }
   if (StartsWith(url, "link:")) {
-    OpenOutside(url.substr(5));
+    WebPlatform::OpenUrl(url.substr(5));
     TimerStop();
     return NavigationDecision::kCancel;
   }

@@ -23,6 +23,11 @@ std::string PromotionBaseUrl();
 // The given base ending in "/" when allowed; empty, with a log line, otherwise.
 std::string PromotionBaseUrl(std::string_view configured);
 
+// Whether two texts are equal ignoring ASCII letter case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// A text the promotion server answered (an address) without surrounding blanks and line ends.
+std::string TrimmedAnswer(std::string_view text);
+
 // The promotion pages' language codes by index ("EN", "FR" ... "ZH-HANT"; 24 entries).
 inline constexpr int kPromotionLanguageCount = 24;
 extern const char* const kPromotionLanguages[kPromotionLanguageCount];

@@ -43,39 +43,16 @@ std::string PackageHost(const std::filesystem::path& folder) {
   return name;
 }
 
-// Decodes %XX escapes; nullopt for a broken escape or a NUL byte.
-std::optional<std::string> Unescaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int high = hex(text[i + 1]);
-      const int low = hex(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      c = static_cast<char>(high * 16 + low);
-      i += 2;
-    }
-    if (c == '\0') return std::nullopt;
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> ResolvePackageFile(const std::filesystem::path& folder, std::string_view path) {
   namespace fs = std::filesystem;
-  const std::optional<std::string> decoded = Unescaped(path);
-  if (!decoded || folder.empty()) return std::nullopt;
-  std::string relativeText = *decoded;
+  // GLib's decoding refuses a broken escape and an escaped NUL; a raw NUL is refused here.
+  if (folder.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+  gchar* decoded = g_uri_unescape_segment(path.data(), path.data() + path.size(), nullptr);
+  if (!decoded) return std::nullopt;
+  std::string relativeText = decoded;
+  g_free(decoded);
   while (!relativeText.empty() && relativeText.front() == '/') relativeText.erase(0, 1);
   const fs::path relative = fs::path(relativeText).lexically_normal();
   if (relative.empty() || relative.is_absolute() || *relative.begin() == ".." || relative == ".") return std::nullopt;
@@ -163,7 +140,6 @@ class GtkWebView : public WebView {
     gtk_box_pack_start(GTK_BOX(column), bar_, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(web_), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), column);
-    rgba_ = false;
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
       if (gdk_screen_is_composited(gtk_widget_get_screen(window_))) {
         gtk_widget_set_visual(window_, visual);
@@ -298,7 +274,6 @@ class GtkWebView : public WebView {
       gtk_spinner_stop(GTK_SPINNER(spinner_));
     }
   }
-  bool ToolbarShown() const { return toolbar_; }
   bool CanGoBack() const override { return webkit_web_view_can_go_back(web_); }
   bool CanGoForward() const override { return webkit_web_view_can_go_forward(web_); }
   void GoBack() override { webkit_web_view_go_back(web_); }
@@ -512,7 +487,8 @@ std::unique_ptr<WebKitPlatform> WebKitPlatform::Start(SDL_Window* gameWindow, co
     // written and read everywhere.
     gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
-      KIV_LOG(kiv::kLogWarning, "[WebView] no display for web views: pages do not open");
+      // A window on a display GTK cannot use (SDL's offscreen driver) runs as headless does.
+      KIV_LOG(kiv::kLogInfo, "[WebView] no display for web views: pages do not open");
       return nullptr;
     }
     gtkStarted = true;
@@ -570,10 +546,6 @@ void WebKitPlatform::Pump() {
 }
 
 void GioUrlOpener::OpenUrl(const std::string& url) {
-  if (!IsOpenableOutside(url)) {
-    KIV_LOG(kiv::kLogWarning, "[WebView] refused to open an address of %zu bytes outside the game", url.size());
-    return;
-  }
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
     KIV_LOG(kiv::kLogWarning, "[WebView] the default browser did not open: %s",

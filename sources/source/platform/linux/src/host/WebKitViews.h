@@ -60,8 +60,8 @@ class WebKitPlatform : public WebViewFactory, public AlertPresenter {
   std::shared_ptr<State> state_;
 };
 
-// Opens http(s) addresses and the configured schemes in the user's default application through
-// GIO; anything else is refused with a log line.
+// Opens an address in the user's default application through GIO (WebPlatform::OpenUrl hands it
+// only addresses that may open outside the game).
 class GioUrlOpener : public UrlOpener {
  public:
   void OpenUrl(const std::string& url) override;
