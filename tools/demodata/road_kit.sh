@@ -22,11 +22,11 @@ run_failed() {  # label status log
 count() { grep -cF -- "$1" "$2" || true; }
 # A log without a line of level warning or worse, and without a record parameter the data lacks.
 # Headless there is no window for the in-game browser to open over: its facade refuses to start and
-# says so for each call the game makes, as it must.
+# says so once, as it must.
 clean_log() {  # label log
   local bad
   bad=$(grep -E ': (warning|error|critical|alert|emergency): |Didn.t find param' "$2" |
-    grep -vE ': warning: InGameBrowser::[A-Za-z]+ will be ignored' || true)
+    grep -vF ': warning: InGameBrowser::Init will be ignored - initParams.parentView is NULL.' || true)
   [ -z "$bad" ] || fail "$1: the log has warnings:"$'\n'"$bad"
 }
 

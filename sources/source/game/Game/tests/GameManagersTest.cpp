@@ -253,6 +253,7 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_FLOAT_EQ(ps::ParticleMgr::Instance()->globalNear, 0.3f);
   EXPECT_FALSE(InGameBrowser::Instance()->IsInitialized());
   EXPECT_EQ(log.Count("InGameBrowser::Init will be ignored - initParams.parentView is NULL."), 1u);
+  EXPECT_EQ(log.Count("The library must be initialized."), 0u) << "a browser that refused is not called again";
   // The coordinator started once the profile was loaded: both start-ups are queued (without a
   // data-centre host the online one fails at its first frame and waits for its retry).
   EXPECT_TRUE(OnlineManager::Instance()->started);

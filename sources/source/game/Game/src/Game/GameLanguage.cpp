@@ -79,7 +79,7 @@ void Game::RequestTrackingAuthorization() {
 }
 
 void Game::UpdateBrowserLanguage() {
-  if (InGameBrowser* browser = InGameBrowser::Instance())
+  if (InGameBrowser* browser = InGameBrowser::Instance(); browser && browser->IsInitialized())
     browser->SetGameLanguage(std::string(XplBridge::GetLanguageCode().View()));
 }
 

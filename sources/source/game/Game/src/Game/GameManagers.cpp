@@ -320,12 +320,15 @@ void Game::InitManagers() {
   // root view (headless) the browser stays uninitialised and nothing opens.
   browserParams.parentView = GameBridge::GetRootView();
   browser_->Init(browserParams);
-  browser_->SetStartCallback([this] {
-    if (musicChannel_) musicChannel_->Pause(kBrowserMusicFade);
-  });
-  browser_->SetExitCallback([this] {
-    if (musicChannel_) musicChannel_->Resume(kBrowserMusicFade);
-  });
+  // A browser that refused to start (its one warning says why) is not called again.
+  if (browser_->IsInitialized()) {
+    browser_->SetStartCallback([this] {
+      if (musicChannel_) musicChannel_->Pause(kBrowserMusicFade);
+    });
+    browser_->SetExitCallback([this] {
+      if (musicChannel_) musicChannel_->Resume(kBrowserMusicFade);
+    });
+  }
   Created("InGameBrowser");
   XplBridge::GetInstance().SetParentView(GameBridge::GetRootView());
 
