@@ -106,6 +106,13 @@ class LegalPlayTime : public CommerceFixture {
     std::string raw;
     return Rules().UpdatePlayTimeLeft(raw);
   }
+  // A refresh whose request fails: the record follows the weekend play hour alone.
+  void ExpectAfterFailure(bool night, std::int64_t left) {
+    Prepare(0, 500, "");
+    EXPECT_EQ(Refresh(), Legal::SUCCESS);
+    EXPECT_EQ(user_->GetNightTime(), night);
+    EXPECT_EQ(user_->GetTimeLeftAtLastCall(), left);
+  }
 
   std::shared_ptr<Legal::Legal> facade_;
   Legal::UserInfo* user_ = nullptr;
@@ -202,16 +209,10 @@ TEST_F(LegalPlayTime, FailureLeavesOnlyTheWeekendPlayHour) {
   FixedMonotonic clock(1000);
   FixedNow now(kSaturday1230);
   Prime(120, 900);
-  Prepare(0, 500, "");
-  EXPECT_EQ(Refresh(), Legal::SUCCESS);
-  EXPECT_FALSE(user_->GetNightTime());
-  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 1800);
+  ExpectAfterFailure(false, 1800);
   now.Set(kSaturday1305);
   Prime(120, 900);
-  Prepare(0, 500, "");
-  EXPECT_EQ(Refresh(), Legal::SUCCESS);
-  EXPECT_TRUE(user_->GetNightTime());
-  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 3600);
+  ExpectAfterFailure(true, 3600);
   EXPECT_EQ(Left().first, Legal::NIGHT_TIME_BLOCKED);
 }
 
@@ -253,10 +254,7 @@ TEST_F(LegalPlayTime, ServerTimeOutranksTheDeviceClock) {
   EXPECT_EQ(user_->GetLastDailyLimitCheckTimestamp(), 1200);
   EXPECT_FALSE(user_->GetNightTime());
   clock.Set(1260);
-  Prepare(0, 500, "");
-  EXPECT_EQ(Refresh(), Legal::SUCCESS);
-  EXPECT_TRUE(user_->GetNightTime());
-  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 3600);
+  ExpectAfterFailure(true, 3600);
 
   // And the other way round: the server's Saturday hour holds on a device set to Monday.
   now.Set(kMonday0300);
@@ -265,10 +263,7 @@ TEST_F(LegalPlayTime, ServerTimeOutranksTheDeviceClock) {
   EXPECT_EQ(Refresh(), Legal::SUCCESS);
   EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 1000);
   clock.Set(1320);
-  Prepare(0, 500, "");
-  EXPECT_EQ(Refresh(), Legal::SUCCESS);
-  EXPECT_FALSE(user_->GetNightTime());
-  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 1740);
+  ExpectAfterFailure(false, 1740);
 }
 
 TEST_F(LegalPlayTime, FullLegislationNeedsThreeThreads) {
