@@ -67,6 +67,8 @@ CommerceServer::CommerceServer(const TestCertificates& certificates, TestCertifi
   http_.SetFallback([this](const HttpRecord& record) { return Serve(record); });
 }
 
+CommerceServer::~CommerceServer() { http_.Stop(); }
+
 void CommerceServer::Handle(const std::string& path, Handler handler) {
   std::lock_guard<std::mutex> lock(mutex_);
   handlers_[path] = std::move(handler);
@@ -148,82 +150,102 @@ HttpReply CommerceServer::Serve(const HttpRecord& record) {
   return handler(call);
 }
 
+struct TimeLimitServer::State {
+  struct User {
+    std::int64_t budget = 0;
+    std::int64_t firstSeen = -1;
+    bool adult = false;
+  };
+
+  // Both run with the mutex held.
+  std::string LocalDate() const {
+    const std::time_t local = static_cast<std::time_t>(now + 8 * 3600);
+    std::tm broken{};
+    gmtime_r(&local, &broken);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d", &broken);
+    return text;
+  }
+  bool InAllowedHour() const {
+    const std::time_t local = static_cast<std::time_t>(now + 8 * 3600);
+    std::tm broken{};
+    gmtime_r(&local, &broken);
+    const bool day =
+        broken.tm_wday == 5 || broken.tm_wday == 6 || broken.tm_wday == 0 || holidays.count(LocalDate()) != 0;
+    return day && broken.tm_hour == 20;
+  }
+
+  std::mutex mutex;
+  std::int64_t now = 0;
+  std::map<std::string, User> users;
+  std::set<std::string> holidays;
+};
+
+TimeLimitServer::TimeLimitServer(std::int64_t nowSeconds) : state_(std::make_shared<State>()) {
+  state_->now = nowSeconds;
+}
+
 void TimeLimitServer::SetNow(std::int64_t seconds) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  now_ = seconds;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->now = seconds;
 }
 
 void TimeLimitServer::Advance(std::int64_t seconds) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  now_ += seconds;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->now += seconds;
 }
 
 std::int64_t TimeLimitServer::Now() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return now_;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->now;
 }
 
 void TimeLimitServer::SetBudget(const std::string& user, std::int64_t seconds) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  users_[user] = User{seconds, -1, false};
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->users[user] = State::User{seconds, -1, false};
 }
 
 void TimeLimitServer::SetAdult(const std::string& user) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  users_[user] = User{0, -1, true};
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->users[user] = State::User{0, -1, true};
 }
 
 void TimeLimitServer::AddHoliday(const std::string& date) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  holidays_.insert(date);
-}
-
-std::string TimeLimitServer::LocalDate() const {
-  const std::time_t local = static_cast<std::time_t>(now_ + 8 * 3600);
-  std::tm broken{};
-  gmtime_r(&local, &broken);
-  char text[16] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d", &broken);
-  return text;
-}
-
-bool TimeLimitServer::InAllowedHour() const {
-  const std::time_t local = static_cast<std::time_t>(now_ + 8 * 3600);
-  std::tm broken{};
-  gmtime_r(&local, &broken);
-  const bool day = broken.tm_wday == 5 || broken.tm_wday == 6 || broken.tm_wday == 0 || holidays_.count(LocalDate());
-  return day && broken.tm_hour == 20;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->holidays.insert(date);
 }
 
 HttpReply TimeLimitServer::Answer(const CommerceCall& call) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto found = users_.find(call.Value("hbr_credential"));
-  if (found == users_.end()) return Json(400, R"({"error":-32})");
-  User& user = found->second;
-  if (user.firstSeen < 0) user.firstSeen = now_;
-  const std::int64_t left = std::max<std::int64_t>(0, user.budget - (now_ - user.firstSeen));
-  const bool holiday = holidays_.count(LocalDate()) != 0;
-  const std::string holidayText = holiday ? "true" : "false";
-  const bool available = user.adult || (InAllowedHour() && left > 0);
+  State& state = *state_;
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const auto found = state.users.find(call.Value("hbr_credential"));
+  if (found == state.users.end()) return Json(400, R"({"error":-32})");
+  State::User& user = found->second;
+  if (user.firstSeen < 0) user.firstSeen = state.now;
+  const std::int64_t left = std::max<std::int64_t>(0, user.budget - (state.now - user.firstSeen));
+  const std::string holiday = state.holidays.count(state.LocalDate()) != 0 ? "true" : "false";
+  const bool allowedHour = state.InAllowedHour();
+  const bool available = user.adult || (allowedHour && left > 0);
   const std::string stamp = call.Value("timestamp");
   std::int64_t sent = 0;
   const auto read = std::from_chars(stamp.data(), stamp.data() + stamp.size(), sent);
   const bool readable = !stamp.empty() && read.ec == std::errc() && read.ptr == stamp.data() + stamp.size();
-  if (!readable || sent - now_ > kStaleSeconds || now_ - sent > kStaleSeconds) {
+  if (!readable || sent - state.now > kStaleSeconds || state.now - sent > kStaleSeconds) {
     return Json(400, R"({"error":-24,"is_available":)" + std::string(available ? "true" : "false") +
-                         R"(,"is_holiday":)" + holidayText + R"(,"server_timestamp":)" + std::to_string(now_) + "}");
+                         R"(,"is_holiday":)" + holiday + R"(,"server_timestamp":)" + std::to_string(state.now) + "}");
   }
   std::int64_t remaining = left;
   if (user.adult) {
     remaining = -1;
-  } else if (!InAllowedHour()) {
+  } else if (!allowedHour) {
     remaining = -2;
   }
-  return Json(200, R"({"remaining_time":)" + std::to_string(remaining) + R"(,"is_holiday":)" + holidayText + "}");
+  return Json(200, R"({"remaining_time":)" + std::to_string(remaining) + R"(,"is_holiday":)" + holiday + "}");
 }
 
 CommerceServer::Handler TimeLimitServer::Handler() {
-  return [this](const CommerceCall& call) { return Answer(call); };
+  // A copy of this object sharing the state, kept by the handler.
+  return [self = TimeLimitServer(*this)](const CommerceCall& call) mutable { return self.Answer(call); };
 }
 
 }  // namespace testkit

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -45,6 +46,8 @@ class CommerceServer {
 
   explicit CommerceServer(const TestCertificates& certificates,
                           TestCertificates::Leaf leaf = TestCertificates::Leaf::kLoopback);
+  // Stops serving before the handlers and the records go.
+  ~CommerceServer();
   CommerceServer(const CommerceServer&) = delete;
   CommerceServer& operator=(const CommerceServer&) = delete;
 
@@ -84,7 +87,7 @@ class CommerceServer {
 // server's time and whether play is available. A user it does not know gets 400 with error -32.
 class TimeLimitServer {
  public:
-  explicit TimeLimitServer(std::int64_t nowSeconds) : now_(nowSeconds) {}
+  explicit TimeLimitServer(std::int64_t nowSeconds);
 
   void SetNow(std::int64_t seconds);
   void Advance(std::int64_t seconds);
@@ -95,24 +98,15 @@ class TimeLimitServer {
   void AddHoliday(const std::string& date);
 
   HttpReply Answer(const CommerceCall& call);
-  // For CommerceServer::Handle("/time-limit.php", ...); this object must outlive the server.
+  // For CommerceServer::Handle("/time-limit.php", ...); it shares this object's state, so a request
+  // that comes after this object is gone is still answered.
   CommerceServer::Handler Handler();
 
   static constexpr std::int64_t kStaleSeconds = 300;
 
  private:
-  struct User {
-    std::int64_t budget = 0;
-    std::int64_t firstSeen = -1;
-    bool adult = false;
-  };
-  std::string LocalDate() const;
-  bool InAllowedHour() const;
-
-  mutable std::mutex mutex_;
-  std::int64_t now_;
-  std::map<std::string, User> users_;
-  std::set<std::string> holidays_;
+  struct State;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace testkit

@@ -391,6 +391,8 @@ TEST_F(LegalPlayTimeServer, UpdateJobRefreshesAndTheListFollows) {
   ASSERT_TRUE(waitFor([user, forbidden] { return Legal::Utils::Contains(forbidden, user->GetRestrictionList()); }));
   EXPECT_EQ(Left(), Is(Legal::DAILY_TIME_LIMIT_EXCEEDED, 0));
   EXPECT_EQ(server_->CallCount(), 2u);
+  // The update job stops before the clocks this test installed are gone.
+  facade_.reset();
 }
 
 TEST_F(LegalPlayTimeServer, FaultsNeverYieldMoreTime) {
