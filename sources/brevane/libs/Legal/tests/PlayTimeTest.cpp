@@ -311,47 +311,53 @@ TEST_F(LegalPlayTime, FullLegislationNeedsThreeThreads) {
   EXPECT_NE(params.Create(), nullptr);
 }
 
+// The stateful server in the allowed hour (Friday 20:10 at UTC+8) with 120 s for "minor-1", the
+// device's clocks in step with it.
 class LegalPlayTimeServer : public LegalPlayTime {
  protected:
+  void SetUp() override {
+    LegalPlayTime::SetUp();
+    state_.SetBudget("minor-1", 120);
+    server_->Handle("/time-limit.php", state_.Handler());
+  }
+
   static constexpr const char* kNationalId = "110101200001011234";
+  FixedMonotonic clock_{1000};
+  FixedNow now_{kFriday1210};
+  testkit::TimeLimitServer state_{kFriday1210};
 };
 
 TEST_F(LegalPlayTimeServer, MinorIsStoppedAtTheLimitAndBarredOutsideTheHour) {
-  FixedMonotonic clock(1000);
-  FixedNow now(kFriday1210);
-  testkit::TimeLimitServer state(kFriday1210);
-  state.SetBudget("minor-1", 120);
-  server_->Handle("/time-limit.php", state.Handler());
   Prime(3600, 1000 - 301);
 
   Rules().SendTimePlayed();
   ASSERT_EQ(server_->CallCount(), 1u);
   EXPECT_EQ(Left(), Is(Legal::SUCCESS, 120));
-  clock.Set(1060);
+  clock_.Set(1060);
   EXPECT_EQ(Left(), Is(Legal::SUCCESS, 60));
-  clock.Set(1121);
+  clock_.Set(1121);
   EXPECT_EQ(Left(), Is(Legal::DAILY_TIME_LIMIT_EXCEEDED, 0));
   Rules().SendTimePlayed();
   EXPECT_EQ(server_->CallCount(), 1u);
 
   // The refresh: the server counted the same time and has none left.
-  clock.Set(1302);
-  now.Set(kFriday1210 + 302);
-  state.Advance(302);
+  clock_.Set(1302);
+  now_.Set(kFriday1210 + 302);
+  state_.Advance(302);
   Rules().SendTimePlayed();
   EXPECT_EQ(server_->CallCount(), 2u);
   EXPECT_TRUE(user_->GetExceededDailyTimeLimit());
   EXPECT_EQ(Left(), Is(Legal::DAILY_TIME_LIMIT_EXCEEDED, 0));
 
   // A fresh budget on a Monday: outside the allowed hour.
-  now.Set(kMonday1210);
-  state.SetNow(kMonday1210);
-  state.SetBudget("minor-1", 3600);
+  now_.Set(kMonday1210);
+  state_.SetNow(kMonday1210);
+  state_.SetBudget("minor-1", 3600);
   EXPECT_EQ(Refresh(), Legal::SUCCESS);
   EXPECT_EQ(Left(), Is(Legal::NIGHT_TIME_BLOCKED, 0));
 
   // An adult has no limit at any hour.
-  state.SetAdult("adult-1");
+  state_.SetAdult("adult-1");
   Rules().SetUserIdentifier("adult-1");
   EXPECT_EQ(Refresh(), Legal::SUCCESS);
   EXPECT_FALSE(user_->GetNightTime());
@@ -362,11 +368,6 @@ TEST_F(LegalPlayTimeServer, MinorIsStoppedAtTheLimitAndBarredOutsideTheHour) {
 
 // The facade's own update job refreshes from the server, and the restriction list follows.
 TEST_F(LegalPlayTimeServer, UpdateJobRefreshesAndTheListFollows) {
-  FixedMonotonic clock(1000);
-  FixedNow now(kFriday1210);
-  testkit::TimeLimitServer state(kFriday1210);
-  state.SetBudget("minor-1", 120);
-  server_->Handle("/time-limit.php", state.Handler());
   facade_.reset();
   facade_ = FullFacade(server_->BaseUrl(), "minor-1", testkit::ComplianceConfigWriter::Standard().Text());
   ASSERT_NE(facade_, nullptr);
@@ -384,20 +385,17 @@ TEST_F(LegalPlayTimeServer, UpdateJobRefreshesAndTheListFollows) {
   ASSERT_TRUE(waitFor([user] { return user->GetTimeLeftAtLastCall() == 120; }));
   EXPECT_EQ(Left(), Is(Legal::SUCCESS, 120));
 
-  clock.Set(1302);
-  now.Set(kFriday1210 + 302);
-  state.Advance(302);
+  clock_.Set(1302);
+  now_.Set(kFriday1210 + 302);
+  state_.Advance(302);
   const std::int32_t forbidden = Legal::GetRestrictionId("forbid_access_daily_time_limit");
   ASSERT_TRUE(waitFor([user, forbidden] { return Legal::Utils::Contains(forbidden, user->GetRestrictionList()); }));
   EXPECT_EQ(Left(), Is(Legal::DAILY_TIME_LIMIT_EXCEEDED, 0));
   EXPECT_EQ(server_->CallCount(), 2u);
-  // The update job stops before the clocks this test installed are gone.
-  facade_.reset();
 }
 
 TEST_F(LegalPlayTimeServer, FaultsNeverYieldMoreTime) {
-  FixedMonotonic clock(1000);
-  FixedNow now(kMonday1000);
+  now_.Set(kMonday1000);
   user_->SetNationalId(kNationalId);
   user_->SetPhone("13800000000");
   testkit::TimeLimitServer stale(kFriday1210);  // the allowed hour at the server, days off the device

@@ -88,8 +88,10 @@ X509_STORE* TrustStore() {
   return X509_STORE_up_ref(store) == 1 ? store : nullptr;
 }
 
-CURLcode UseTrustStore(CURL*, void* context, void*) {
-  X509_STORE* store = TrustStore();
+// request: the HttpRequest, which may hold the store already.
+CURLcode UseTrustStore(CURL*, void* context, void* request) {
+  X509_STORE* held = static_cast<X509_STORE*>(static_cast<HttpRequest*>(request)->TrustStoreHeld());
+  X509_STORE* store = held != nullptr && X509_STORE_up_ref(held) == 1 ? held : TrustStore();
   if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
   // The context takes the reference.
   SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(context), store);
@@ -117,10 +119,14 @@ HttpRequest::HttpRequest(std::string url, std::string data, std::uint64_t timeou
   curl_easy_setopt(easy_, CURLOPT_CAPATH, static_cast<char*>(nullptr));
   curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore);
+  curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
   // From https a redirect may only stay on https; from a plain (loopback) address the peer check
   // below judges every hop.
   const bool plainOrigin = strncasecmp(url_.c_str(), "http://", 7) == 0;
+  // Built (or taken) now, before any connection: a peer would otherwise wait through the reading
+  // of the system's authorities in the middle of its handshake.
+  if (!plainOrigin) trust_ = TrustStore();
   curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, plainOrigin ? "http,https" : "https");
   curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &CheckPeer);
   curl_easy_setopt(easy_, CURLOPT_PREREQDATA, easy_);
@@ -243,7 +249,7 @@ void HttpRequest::Wait(std::int32_t timeoutMs) {
 }
 
 void HttpRequest::Release() {
-  if (state_ == CLOSED && multi_ == nullptr && easy_ == nullptr) return;
+  if (state_ == CLOSED && multi_ == nullptr && easy_ == nullptr && trust_ == nullptr) return;
   if (multi_ != nullptr && easy_ != nullptr) curl_multi_remove_handle(multi_, easy_);
   if (easy_ != nullptr) {
     curl_easy_reset(easy_);
@@ -258,6 +264,8 @@ void HttpRequest::Release() {
     curl_slist_free_all(headers_);
     headers_ = nullptr;
   }
+  X509_STORE_free(static_cast<X509_STORE*>(trust_));
+  trust_ = nullptr;
   state_ = CLOSED;
 }
 

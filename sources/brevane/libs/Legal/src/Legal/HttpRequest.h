@@ -59,6 +59,9 @@ class HttpRequest {
   // The final state of a transfer libcurl ended with this code (CURLcode) and status.
   static State Judge(std::int32_t curlCode, std::int32_t status);
 
+  // The trust store this transfer took at its start (an X509_STORE), or null.
+  void* TrustStoreHeld() const { return trust_; }
+
  private:
   static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self);
   void SetError(const std::string& text);
@@ -79,6 +82,8 @@ class HttpRequest {
   curl_slist* headers_ = nullptr;
   std::uint64_t answerCap_ = 0;
   bool capReached_ = false;
+  // One reference to the shared trust store (X509_STORE).
+  void* trust_ = nullptr;
 };
 
 }  // namespace Legal
