@@ -59,6 +59,12 @@ void InitParams::SetListener(std::unique_ptr<LogListener> listener) { listener_ 
 std::shared_ptr<Legal> InitParams::Create() {
   if (!storage_) storage_ = std::make_unique<FileStorage>("");
   if (!userStore_) userStore_ = std::make_unique<UserStore>(std::make_unique<FileStorage>(storage_->RootPath()));
+  // The full legislation's requests wait on a worker for a transfer job on another, beside the
+  // update job's worker.
+  if (enableLegislation && threadCount < kLegislationThreads) {
+    LEGAL_LOG("[Legal] - Create: the full legislation needs {} threads, {} given", kLegislationThreads, threadCount);
+    return nullptr;
+  }
   std::shared_ptr<Legal> facade;
   {
     std::lock_guard<std::mutex> hold(CreationLock());

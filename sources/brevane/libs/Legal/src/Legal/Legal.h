@@ -63,8 +63,11 @@ class InitParams {
   void SetListener(std::unique_ptr<LogListener> listener);
 
   // The facade; empty when one already lives or when its worker pool cannot start the threads it
-  // needs (the update job holds one for the facade's whole life, so at least two).
+  // needs (the update job holds one for the facade's whole life, so at least two; with the full
+  // legislation at least kLegislationThreads, asked for and started).
   std::shared_ptr<Legal> Create();
+
+  static constexpr std::uint32_t kLegislationThreads = 3;
 
   bool enableLegislation = false;
   std::string clientId;

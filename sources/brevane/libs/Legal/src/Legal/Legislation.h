@@ -16,6 +16,7 @@
 
 namespace Legal {
 
+class Ecomm;
 class Legal;
 
 // The game's callback of a request: result code, the user's restriction list, raw response text.
@@ -82,12 +83,25 @@ class LegislationBase {
 };
 
 // The full legislation. It holds the texts the commerce client sends, the prepared responses of
-// the next requests of each kind and the login/logout switch; its server operations answer as the
-// defaults do until the commerce client reaches them.
+// the next requests of each kind and the login/logout switch, and keeps the user's state with the
+// commerce server.
 class Legislation : public LegislationBase {
  public:
   // facade: the facade that owns this object and outlives it.
   Legislation(Legal& facade, std::string clientId, std::string userIdentifier, std::string serverUrl);
+
+  // The play-time accounting (LegislationPlayTime.cpp). The queries read the user record only;
+  // the two requests hold the facade's request lock across the server request.
+  std::int32_t GetPlayTimeLeft(std::int64_t& secondsLeft) override;
+  PlayTimeType GetPlayTimeType() override;
+  bool IsPlayTimeLimited() override;
+  void SendTimePlayed() override;
+  void UpdateLoginLogout() override;
+  std::int32_t UpdatePlayTimeLeft(std::string& rawAnswer) override;
+  std::int32_t RequestTimeLimit(std::string& rawAnswer) override;
+
+  // A commerce client for one request, over this legislation's texts and the facade's pool.
+  std::unique_ptr<Ecomm> NewClient() const;
 
   void SetUserIdentifier(const std::string& userIdentifier) override;
   void SetServerURL(const std::string& serverUrl) override;
@@ -126,6 +140,16 @@ class Legislation : public LegislationBase {
   std::unique_ptr<PreparedResponse> preparedConsentCheck_;
   std::unique_ptr<PreparedResponse> preparedPlayTime_;
   std::atomic<bool> loginLogoutUpdateDisabled_{false};
+  // The last server time seen (seconds since the epoch) and the library clock then; the play-time
+  // rules that need the date read it from here once one was seen, not from the device's clock.
+  struct ServerTime {
+    bool seen = false;
+    std::int64_t seconds = 0;
+    double at = 0;
+  };
+  ServerTime serverTime_;
+  // Seconds since the epoch: the last server time plus the library clock since, once one was seen.
+  std::int64_t UtcNow();
   // Guards the texts and the prepared-response slots: a setter and the request taking the slot may
   // run on different threads.
   mutable std::mutex lock_;

@@ -1,6 +1,7 @@
 #include "Legal/Time.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace {
 
 std::atomic<NowFunction> gNow{nullptr};
 std::atomic<MonotonicFunction> gMonotonic{nullptr};
+std::atomic<SteadyFunction> gSteady{nullptr};
 
 }  // namespace
 
@@ -24,8 +26,15 @@ double Monotonic() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+std::uint64_t SteadyMs() {
+  if (const SteadyFunction steady = gSteady.load(std::memory_order_acquire)) return steady();
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
 void SetNowFunction(NowFunction now) { gNow.store(now, std::memory_order_release); }
 void SetMonotonicFunction(MonotonicFunction monotonic) { gMonotonic.store(monotonic, std::memory_order_release); }
+void SetSteadyFunction(SteadyFunction steady) { gSteady.store(steady, std::memory_order_release); }
 
 std::string FormatUtc(std::int64_t seconds, std::string_view format) {
   const std::time_t value = static_cast<std::time_t>(seconds);

@@ -46,11 +46,6 @@ bool ReadDate(std::string_view text, Date& date) {
   return ReadNumber(text, at, date.day);
 }
 
-bool UtcNow(std::tm& broken) {
-  const std::time_t now = static_cast<std::time_t>(Time::Now());
-  return gmtime_r(&now, &broken) != nullptr;
-}
-
 // Digits (or a "*") of one component, read in 64 bits and saturating.
 std::int64_t ComponentValue(std::string_view component) {
   std::int64_t value = 0;
@@ -159,16 +154,20 @@ bool Contains(std::int32_t id, const std::vector<std::int32_t>& list) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-bool IsWeekendPlayHour() {
+bool IsWeekendPlayHour() { return IsWeekendPlayHour(Time::Now()); }
+
+bool IsWeekendPlayHour(std::int64_t utcSeconds) {
+  const std::time_t value = static_cast<std::time_t>(utcSeconds);
   std::tm broken{};
-  if (!UtcNow(broken)) return false;
+  if (gmtime_r(&value, &broken) == nullptr) return false;
   const bool weekend = broken.tm_wday == 5 || broken.tm_wday == 6 || broken.tm_wday == 0;
   return weekend && broken.tm_hour == 12;
 }
 
-std::int32_t SecondsToNextHour() {
-  const std::int64_t now = Time::Now();
-  const std::int64_t intoHour = ((now % kSecondsPerHour) + kSecondsPerHour) % kSecondsPerHour;
+std::int32_t SecondsToNextHour() { return SecondsToNextHour(Time::Now()); }
+
+std::int32_t SecondsToNextHour(std::int64_t utcSeconds) {
+  const std::int64_t intoHour = ((utcSeconds % kSecondsPerHour) + kSecondsPerHour) % kSecondsPerHour;
   return static_cast<std::int32_t>(kSecondsPerHour - intoHour);
 }
 

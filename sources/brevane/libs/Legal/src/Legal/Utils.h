@@ -29,10 +29,13 @@ bool YearsBetween(std::string_view later, std::string_view earlier, std::int32_t
 void AddUnique(std::int32_t id, std::vector<std::int32_t>& list);
 bool Contains(std::int32_t id, const std::vector<std::int32_t>& list);
 
-// True from 12:00:00 to 12:59:59 UTC on a Friday, Saturday or Sunday.
+// True from 12:00:00 to 12:59:59 UTC on a Friday, Saturday or Sunday: now, or at the given
+// seconds since the epoch.
 bool IsWeekendPlayHour();
-// Seconds to the next full hour (1 to 3600).
+bool IsWeekendPlayHour(std::int64_t utcSeconds);
+// Seconds to the next full hour (1 to 3600), from now or from the given seconds since the epoch.
 std::int32_t SecondsToNextHour();
+std::int32_t SecondsToNextHour(std::int64_t utcSeconds);
 
 // The version part of a text: the first run of the form [digits "."][digits "."](digits | "*"),
 // found anywhere in it, as the regular expression (\d+\.)?(\d+\.)?(\*|\d+) finds it; empty when

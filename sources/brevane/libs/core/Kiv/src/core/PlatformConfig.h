@@ -204,6 +204,9 @@ struct PlatformConfig {
   // The largest file the compliance library's storage reads back (bytes); a larger one is refused
   // with a log line, as a damaged one.
   std::uint64_t legalFileMaxBytes = std::uint64_t{1} << 20;
+  // The largest answer the compliance library takes from the commerce server (bytes); a longer one
+  // fails its request, with a log line.
+  std::uint64_t legalMaxAnswerBytes = std::uint64_t{256} << 10;
 
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();
