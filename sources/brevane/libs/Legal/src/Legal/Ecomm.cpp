@@ -58,7 +58,8 @@ struct WaitBlock {
 
 CommerceRequest::Handler MakeHandler(const std::shared_ptr<WaitBlock>& block, bool success, const char* line) {
   return [block, success, line](std::int32_t status, const std::string& body) {
-    if (Log::HasListener()) Log::Write(__FILE__, __LINE__, Fmt(line, body));
+    // An answer can carry personal values (a registration's, a consent code's): it is shown masked.
+    if (Log::HasListener()) Log::Write(__FILE__, __LINE__, Fmt(line, Log::MaskAnswer(body)));
     {
       std::lock_guard<std::mutex> hold(block->lock);
       block->answer = body;

@@ -24,6 +24,7 @@
 namespace Legal {
 
 class AsyncManager;
+class UserInfo;
 
 // What one request gives the cycle: its lines and how its query travels.
 struct CommerceCall {
@@ -71,6 +72,20 @@ class Ecomm {
   // response gets the body whenever the request ran.
   std::int32_t RequestPlayTimeLeft(std::int64_t& remainingTime, bool& isHoliday, std::int64_t& serverTimestamp,
                                    std::string& response);
+
+  // Registration, parental consent, the resets and the user state (EcommRequests.cpp; answers
+  // judged in Answers.h). Each writes response whenever the request ran; Register and
+  // GetParentalConsent write the record they are given, CheckParentalConsent the record it is
+  // given (the stored one); RequestReset, ResetTimeSpent and CheckUsersStateOnServer change nothing.
+  std::int32_t Register(const std::shared_ptr<UserInfo>& user, std::string& response);
+  std::int32_t GetParentalConsent(const std::shared_ptr<UserInfo>& user, std::string& response);
+  std::int32_t CheckParentalConsent(const std::shared_ptr<UserInfo>& user, std::string& response);
+  // path: appended unchanged to the server address.
+  std::int32_t RequestReset(const std::string& path, std::string& response);
+  // An empty national id resets the current user's time ("by=user").
+  std::int32_t ResetTimeSpent(const std::string& nationalId, std::string& response);
+  std::int32_t CheckUsersStateOnServer(bool& isRegistered, bool& hasParentalConsent, std::int64_t& timeLeft,
+                                       std::string& response);
 
   // The judging of a play-time answer: the result, and the outputs the answer carries.
   static std::int32_t JudgePlayTime(std::int32_t status, const std::string& body, std::int64_t& remainingTime,
