@@ -106,10 +106,11 @@ class CommerceFixture : public testkit::TempDirTest {
     kiv::PlatformConfig::Instance().onlineCaCertificatePath = savedCa_;
   }
 
-  // A facade with the full legislation over this test's storage, not initialised (its update job
-  // does not run, so the test alone drives the accounting).
-  std::shared_ptr<Legal::Legal> FullFacade(const std::string& serverUrl, const std::string& user = "minor-1") {
-    Legal::InitParams params(std::make_unique<TextProvider>("", Legal::SUCCESS));
+  // A facade with the full legislation over this test's storage; until it is initialised its update
+  // job does not run, so the test alone drives the accounting.
+  std::shared_ptr<Legal::Legal> FullFacade(const std::string& serverUrl, const std::string& user = "minor-1",
+                                           const std::string& configText = "") {
+    Legal::InitParams params(std::make_unique<TextProvider>(configText, Legal::SUCCESS));
     params.SetStorage(std::make_unique<Legal::FileStorage>(dir_.Str() + "/legal"));
     params.enableLegislation = true;
     params.clientId = "client-7";

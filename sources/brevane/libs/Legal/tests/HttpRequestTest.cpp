@@ -9,7 +9,6 @@
 #include "CommerceTestSupport.h"
 #include "core/PlatformConfig.h"
 #include "testkit/HttpServer.h"
-#include "testkit/TempDir.h"
 #include "testkit/TestCertificates.h"
 
 namespace {
@@ -146,24 +145,14 @@ TEST(LegalHttpRequest, TimeOutFiresOnTheStepThatPassesIt) {
   EXPECT_EQ(endless.GetState(), HttpRequest::CLOSED);
 }
 
-class LegalHttpRequestTls : public testkit::TempDirTest {
+// The fixture's CA is trusted; its commerce server stays unused here.
+class LegalHttpRequestTls : public legaltest::CommerceFixture {
  protected:
-  void SetUp() override {
-    testkit::TempDirTest::SetUp();
-    certificates_ = std::make_unique<testkit::TestCertificates>(dir_.Path());
-    ASSERT_TRUE(certificates_->Ok());
-    saved_ = kiv::PlatformConfig::Instance().onlineCaCertificatePath;
-  }
-  void TearDown() override { kiv::PlatformConfig::Instance().onlineCaCertificatePath = saved_; }
-
-  HttpRequest::State Fetch(const std::string& url) {
+  static HttpRequest::State Fetch(const std::string& url) {
     HttpRequest request(url, "", 0, 0);
     RunToEnd(request);
     return request.GetState();
   }
-
-  std::unique_ptr<testkit::TestCertificates> certificates_;
-  std::string saved_;
 };
 
 TEST_F(LegalHttpRequestTls, PeerIsVerifiedAgainstTheConfiguredCa) {
@@ -183,7 +172,6 @@ TEST_F(LegalHttpRequestTls, PeerIsVerifiedAgainstTheConfiguredCa) {
 }
 
 TEST_F(LegalHttpRequestTls, RedirectsStayOnHttpsAndAreBounded) {
-  kiv::PlatformConfig::Instance().onlineCaCertificatePath = certificates_->CaFile();
   testkit::LoopbackHttpServer server(*certificates_, testkit::TestCertificates::Leaf::kLoopback);
   testkit::LoopbackHttpServer plain;
   plain.On("/x", testkit::HttpReply::Text(200, R"({"remaining_time":-1})"));

@@ -3,11 +3,16 @@
 // and device-clock regressions, and the stateful loopback server that must never grant more time.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "CommerceTestSupport.h"
 #include "Legal/Ecomm.h"
 #include "Legal/Restrictions.h"
+#include "Legal/Utils.h"
+#include "testkit/ComplianceConfigWriter.h"
 
 namespace {
 
@@ -106,6 +111,13 @@ class LegalPlayTime : public CommerceFixture {
     std::string raw;
     return Rules().UpdatePlayTimeLeft(raw);
   }
+  // A refresh whose request fails: the record follows the weekend play hour alone.
+  void ExpectAfterFailure(bool night, std::int64_t left) {
+    Prepare(0, 500, "");
+    EXPECT_EQ(Refresh(), Legal::SUCCESS);
+    EXPECT_EQ(user_->GetNightTime(), night);
+    EXPECT_EQ(user_->GetTimeLeftAtLastCall(), left);
+  }
 
   std::shared_ptr<Legal::Legal> facade_;
   Legal::UserInfo* user_ = nullptr;
@@ -202,16 +214,10 @@ TEST_F(LegalPlayTime, FailureLeavesOnlyTheWeekendPlayHour) {
   FixedMonotonic clock(1000);
   FixedNow now(kSaturday1230);
   Prime(120, 900);
-  Prepare(0, 500, "");
-  EXPECT_EQ(Refresh(), Legal::SUCCESS);
-  EXPECT_FALSE(user_->GetNightTime());
-  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 1800);
+  ExpectAfterFailure(false, 1800);
   now.Set(kSaturday1305);
   Prime(120, 900);
-  Prepare(0, 500, "");
-  EXPECT_EQ(Refresh(), Legal::SUCCESS);
-  EXPECT_TRUE(user_->GetNightTime());
-  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 3600);
+  ExpectAfterFailure(true, 3600);
   EXPECT_EQ(Left().first, Legal::NIGHT_TIME_BLOCKED);
 }
 
@@ -253,10 +259,7 @@ TEST_F(LegalPlayTime, ServerTimeOutranksTheDeviceClock) {
   EXPECT_EQ(user_->GetLastDailyLimitCheckTimestamp(), 1200);
   EXPECT_FALSE(user_->GetNightTime());
   clock.Set(1260);
-  Prepare(0, 500, "");
-  EXPECT_EQ(Refresh(), Legal::SUCCESS);
-  EXPECT_TRUE(user_->GetNightTime());
-  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 3600);
+  ExpectAfterFailure(true, 3600);
 
   // And the other way round: the server's Saturday hour holds on a device set to Monday.
   now.Set(kMonday0300);
@@ -265,10 +268,36 @@ TEST_F(LegalPlayTime, ServerTimeOutranksTheDeviceClock) {
   EXPECT_EQ(Refresh(), Legal::SUCCESS);
   EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 1000);
   clock.Set(1320);
-  Prepare(0, 500, "");
-  EXPECT_EQ(Refresh(), Legal::SUCCESS);
-  EXPECT_FALSE(user_->GetNightTime());
-  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 1740);
+  ExpectAfterFailure(false, 1740);
+}
+
+TEST_F(LegalPlayTime, LoginLogoutRequestAtMostEvery300Seconds) {
+  FixedMonotonic clock(1000);
+  server_->AnswerJson("/time-limit.php", 200, R"({"remaining_time":60})");
+  user_->SetRegistered(true);
+  user_->SetTimeLeftAtLastCall(120);
+  for (const double last : {700.0, 699.5}) {
+    user_->SetLastTimeLimitRequestTime(last);
+    Rules().UpdateLoginLogout();
+  }
+  EXPECT_EQ(server_->CallCount(), 0u);
+  user_->SetLastTimeLimitRequestTime(699);
+  Rules().UpdateLoginLogout();
+  EXPECT_EQ(server_->CallCount(), 1u);
+  EXPECT_EQ(user_->GetLastTimeLimitRequestTime(), 1000);
+  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), 120);
+
+  // Not when switched off, under the daily limit, or unregistered.
+  clock.Set(2000);
+  Rules().SetLoginLogoutUpdateDisabled(true);
+  Rules().UpdateLoginLogout();
+  Rules().SetLoginLogoutUpdateDisabled(false);
+  user_->SetRestrictionList({Legal::GetRestrictionId("has_daily_time_limit")});
+  Rules().UpdateLoginLogout();
+  user_->SetRestrictionList({});
+  user_->SetRegistered(false);
+  Rules().UpdateLoginLogout();
+  EXPECT_EQ(server_->CallCount(), 1u);
 }
 
 TEST_F(LegalPlayTime, FullLegislationNeedsThreeThreads) {
@@ -321,6 +350,39 @@ TEST_F(LegalPlayTimeServer, MinorIsStoppedAtTheLimitAndBarredOutsideTheHour) {
   EXPECT_EQ(Refresh(), Legal::SUCCESS);
   EXPECT_EQ(Left(), Is(Legal::NIGHT_TIME_BLOCKED, 0));
   for (const testkit::CommerceCall& call : server_->Calls()) EXPECT_TRUE(call.signatureValid);
+}
+
+// The facade's own update job refreshes from the server, and the restriction list follows.
+TEST_F(LegalPlayTimeServer, UpdateJobRefreshesAndTheListFollows) {
+  FixedMonotonic clock(1000);
+  FixedNow now(kFriday1210);
+  testkit::TimeLimitServer state(kFriday1210);
+  state.SetBudget("minor-1", 120);
+  server_->Handle("/time-limit.php", state.Handler());
+  facade_.reset();
+  facade_ = FullFacade(server_->BaseUrl(), "minor-1", testkit::ComplianceConfigWriter::Standard().Text());
+  ASSERT_NE(facade_, nullptr);
+  user_ = facade_->User().get();
+  user_->SetCountry("CN");
+  user_->SetAge(15);
+  Prime(3600, 1000 - 301);
+  ASSERT_EQ(facade_->Initialize("CN", 4, "apple"), Legal::SUCCESS);
+
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+  const Legal::UserInfo* user = user_;
+  ASSERT_TRUE(waitFor([user] { return user->GetTimeLeftAtLastCall() == 120; }));
+  EXPECT_EQ(Left(), Is(Legal::SUCCESS, 120));
+
+  clock.Set(1302);
+  now.Set(kFriday1210 + 302);
+  state.Advance(302);
+  const std::int32_t forbidden = Legal::GetRestrictionId("forbid_access_daily_time_limit");
+  ASSERT_TRUE(waitFor([user, forbidden] { return Legal::Utils::Contains(forbidden, user->GetRestrictionList()); }));
+  EXPECT_EQ(Left(), Is(Legal::DAILY_TIME_LIMIT_EXCEEDED, 0));
+  EXPECT_EQ(server_->CallCount(), 2u);
 }
 
 TEST_F(LegalPlayTimeServer, FaultsNeverYieldMoreTime) {

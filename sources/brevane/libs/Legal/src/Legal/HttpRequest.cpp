@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include "Legal/Fmt.h"
@@ -47,15 +49,36 @@ int CheckPeer(void* easy, char* primaryIp, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-// The online services' CA file joins the system's store (libcurl has loaded that one already).
-CURLcode AddCaFile(CURL*, void* context, void*) {
-  const std::string& path = kiv::PlatformConfig::Instance().onlineCaCertificatePath;
-  if (path.empty()) return CURLE_OK;
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
-  if (store == nullptr || X509_STORE_load_file(store, path.c_str()) != 1) {
-    LEGAL_LOG("[Legal] - HttpRequest cannot read the CA file {}", path);
-    return CURLE_SSL_CACERT_BADFILE;
+// The trust store of every transfer: the system's certificate authorities and the online services'
+// CA file. Reading the system's bundle costs far more than a handshake on a near server, so the
+// store is built once and again only when the file's setting changes; each transfer's TLS context
+// holds a reference of its own.
+X509_STORE* TrustStore() {
+  static std::mutex lock;
+  static X509_STORE* store = nullptr;
+  static std::string builtFor;
+  const std::string path = kiv::PlatformConfig::Instance().onlineCaCertificatePath;
+  std::lock_guard<std::mutex> hold(lock);
+  if (store == nullptr || builtFor != path) {
+    X509_STORE* fresh = X509_STORE_new();
+    if (fresh == nullptr || X509_STORE_set_default_paths(fresh) != 1 ||
+        (!path.empty() && X509_STORE_load_file(fresh, path.c_str()) != 1)) {
+      LEGAL_LOG("[Legal] - HttpRequest cannot read the CA file {}", path);
+      X509_STORE_free(fresh);
+      return nullptr;
+    }
+    X509_STORE_free(store);
+    store = fresh;
+    builtFor = path;
   }
+  return X509_STORE_up_ref(store) == 1 ? store : nullptr;
+}
+
+CURLcode UseTrustStore(CURL*, void* context, void*) {
+  X509_STORE* store = TrustStore();
+  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
+  // The context takes the reference.
+  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(context), store);
   return CURLE_OK;
 }
 
@@ -75,7 +98,11 @@ HttpRequest::HttpRequest(std::string url, std::string data, std::uint64_t timeou
   }
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &AddCaFile);
+  // The trust store comes from UseTrustStore, not from files libcurl would read for each transfer.
+  curl_easy_setopt(easy_, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+  curl_easy_setopt(easy_, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+  curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore);
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
   // From https a redirect may only stay on https; from a plain (loopback) address the peer check
   // below judges every hop.
