@@ -97,6 +97,11 @@ class Ecomm {
   std::int32_t RunCycle(const CommerceCall& call, const std::function<std::string()>& buildQuery,
                         CommerceOutcome& outcome);
 
+  // The cycle, then the body into response and the outcome to the request's judge; the cycle's
+  // own result (6, 7, 4, 5, or 8 without an answer) as it is, response untouched.
+  std::int32_t Exchange(const CommerceCall& call, const std::function<std::string()>& buildQuery, std::string& response,
+                        const std::function<std::int32_t(const CommerceOutcome&)>& judge);
+
   // Percent-encoding of a query value: letters, digits and "-._~" stay, every other byte is "%XX".
   static std::string EncodeValue(const std::string& value);
 
