@@ -83,6 +83,14 @@ TEST_F(LegalEcomm, BuildersGiveExactSignedQueriesTheServerVerifies) {
   const testkit::CommerceCall ampersand = server_->Calls().back();
   EXPECT_EQ(ampersand.Value("name"), "Li & x&national_id=1");
   EXPECT_FALSE(ampersand.Has("national_id"));
+
+  // A changed value no longer matches its signature.
+  std::string tampered = client.BuildTimeQuery("");
+  tampered.replace(tampered.find("user-9"), 6, "user-8");
+  Legal::HttpRequest refused(server_->BaseUrl() + "/v", tampered, 0, 0);
+  legaltest::RunToEnd(refused);
+  EXPECT_EQ(refused.GetState(), Legal::HttpRequest::HTTP_ERROR);
+  EXPECT_FALSE(server_->Calls().back().signatureValid);
 }
 
 TEST_F(LegalEcomm, SignatureInputsAndTimestamps) {

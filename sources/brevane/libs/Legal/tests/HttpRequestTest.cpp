@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CommerceTestSupport.h"
@@ -169,6 +170,14 @@ TEST_F(LegalHttpRequestTls, PeerIsVerifiedAgainstTheConfiguredCa) {
   config.onlineCaCertificatePath = certificates_->CaFile();
   EXPECT_EQ(Fetch(server.BaseUrl() + "/t"), HttpRequest::DONE);
   EXPECT_EQ(Fetch(wrongName.BaseUrl() + "/t"), HttpRequest::FAILED);
+
+  // A CA file replaced in place is read again.
+  const std::filesystem::path kept = dir_.Path() / "kept-ca.pem";
+  std::filesystem::copy_file(certificates_->CaFile(), kept);
+  config.onlineCaCertificatePath = kept.string();
+  EXPECT_EQ(Fetch(server.BaseUrl() + "/t"), HttpRequest::DONE);
+  std::filesystem::copy_file(certificates_->OtherCaFile(), kept, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(Fetch(server.BaseUrl() + "/t"), HttpRequest::FAILED);
 }
 
 TEST_F(LegalHttpRequestTls, RedirectsStayOnHttpsAndAreBounded) {

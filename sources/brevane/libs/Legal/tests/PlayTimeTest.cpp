@@ -349,6 +349,14 @@ TEST_F(LegalPlayTimeServer, MinorIsStoppedAtTheLimitAndBarredOutsideTheHour) {
   state.SetBudget("minor-1", 3600);
   EXPECT_EQ(Refresh(), Legal::SUCCESS);
   EXPECT_EQ(Left(), Is(Legal::NIGHT_TIME_BLOCKED, 0));
+
+  // An adult has no limit at any hour.
+  state.SetAdult("adult-1");
+  Rules().SetUserIdentifier("adult-1");
+  EXPECT_EQ(Refresh(), Legal::SUCCESS);
+  EXPECT_FALSE(user_->GetNightTime());
+  EXPECT_FALSE(user_->GetExceededDailyTimeLimit());
+  EXPECT_EQ(user_->GetTimeLeftAtLastCall(), -1);
   for (const testkit::CommerceCall& call : server_->Calls()) EXPECT_TRUE(call.signatureValid);
 }
 

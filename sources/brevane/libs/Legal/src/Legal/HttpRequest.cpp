@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -49,17 +51,29 @@ int CheckPeer(void* easy, char* primaryIp, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// The CA file as the trust store was built from it: its path and its bytes (a few kilobytes), so
+// that a file replaced in place is read again.
+std::string FileStamp(const std::string& path) {
+  std::string stamp = path;
+  if (path.empty()) return stamp;
+  std::ifstream file(path, std::ios::binary);
+  stamp += '\n';
+  stamp.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return stamp;
+}
+
 // The trust store of every transfer: the system's certificate authorities and the online services'
 // CA file. Reading the system's bundle costs far more than a handshake on a near server, so the
-// store is built once and again only when the file's setting changes; each transfer's TLS context
-// holds a reference of its own.
+// store is built once and again only when the CA file changes; each transfer's TLS context holds a
+// reference of its own.
 X509_STORE* TrustStore() {
   static std::mutex lock;
   static X509_STORE* store = nullptr;
   static std::string builtFor;
   const std::string path = kiv::PlatformConfig::Instance().onlineCaCertificatePath;
+  const std::string stamp = FileStamp(path);
   std::lock_guard<std::mutex> hold(lock);
-  if (store == nullptr || builtFor != path) {
+  if (store == nullptr || builtFor != stamp) {
     X509_STORE* fresh = X509_STORE_new();
     if (fresh == nullptr || X509_STORE_set_default_paths(fresh) != 1 ||
         (!path.empty() && X509_STORE_load_file(fresh, path.c_str()) != 1)) {
@@ -69,7 +83,7 @@ X509_STORE* TrustStore() {
     }
     X509_STORE_free(store);
     store = fresh;
-    builtFor = path;
+    builtFor = stamp;
   }
   return X509_STORE_up_ref(store) == 1 ? store : nullptr;
 }
