@@ -108,6 +108,32 @@ TEST(LegalLog, MaskingTable) {
   for (const Case& c : cases) EXPECT_EQ(Legal::Log::Mask(c.value, c.kind), c.shown) << c.value;
 }
 
+TEST(LegalLog, AnswersAreMaskedByWhatTheirMembersName) {
+  struct Case {
+    std::string body;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {R"({"national_id":"110101199003077777","mobile":"13800138000","remaining_time":3600})",
+       R"({"national_id":"****************77","mobile":"*********00","remaining_time":3600})"},
+      {R"({"shortcode":"ab12","pin_code":482913,"parent_name":"Han Mei","result":"success"})",
+       R"({"shortcode":"<withheld>","pin_code":"<withheld>","parent_name":"<withheld>","result":"success"})"},
+      // A personal member's containers pass the masking on to everything inside.
+      {R"({"baseInfo":{"Phone":["13800138000",{"x":"13912345678"}],"registered":true,"age":15}})",
+       R"({"baseInfo":{"Phone":["*********00",{"x":"*********78"}],"registered":true,"age":15}})"},
+      // Other texts lose their runs of 4 or more digits; numbers, booleans and null stay.
+      {R"({"message":"code 482913 sent to 138","birthday":"2010-05-01","n":null,"ok":false,"v":1.5e3})",
+       R"({"message":"code ****** sent to 138","birthday":"****-05-01","n":null,"ok":false,"v":1500.0})"},
+      {R"(["110101199003077777",12])", R"(["******************",12])"},
+      // Not JSON (or JSON followed by more): the whole text has its digit runs masked.
+      {"<html>PIN 4829 phone 13800138000 at 12:30</html>", "<html>PIN **** phone *********** at 12:30</html>"},
+      {R"({"pin_code":"4829"} trailing 13800138000)", R"({"pin_code":"****"} trailing ***********)"},
+      {R"({"pin_code":"48)", R"({"pin_code":"48)"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Legal::Log::MaskAnswer(c.body), c.shown) << c.body;
+}
+
 TEST(LegalTime, FormatUtc) {
   EXPECT_EQ(Legal::Time::FormatUtc(0, "%Y-%m-%d"), "1970-01-01");
   EXPECT_EQ(Legal::Time::FormatUtc(-86400, "%Y-%m-%d"), "1969-12-31");

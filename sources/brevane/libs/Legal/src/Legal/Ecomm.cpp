@@ -58,7 +58,8 @@ struct WaitBlock {
 
 CommerceRequest::Handler MakeHandler(const std::shared_ptr<WaitBlock>& block, bool success, const char* line) {
   return [block, success, line](std::int32_t status, const std::string& body) {
-    if (Log::HasListener()) Log::Write(__FILE__, __LINE__, Fmt(line, body));
+    // An answer can carry personal values (a registration's, a consent code's): it is shown masked.
+    if (Log::HasListener()) Log::Write(__FILE__, __LINE__, Fmt(line, Log::MaskAnswer(body)));
     {
       std::lock_guard<std::mutex> hold(block->lock);
       block->answer = body;
@@ -217,12 +218,11 @@ std::int32_t Ecomm::RequestPlayTimeLeft(std::int64_t& remainingTime, bool& isHol
   call.refusedLine = "[Legal] RequestPlayTimeLeft asyncManager was closed!";
   call.successLine = "[Legal] RequestPlayTimeLeft request successfull. Response : {}";
   call.failureLine = "[Legal] RequestPlayTimeLeft request failed: {}";
-  CommerceOutcome outcome;
-  const std::int32_t cycle = RunCycle(
-      call, [this] { return BuildTimeQuery(""); }, outcome);
-  if (cycle != SUCCESS) return cycle;
-  response = outcome.body;
-  return JudgePlayTime(outcome.status, outcome.body, remainingTime, isHoliday, serverTimestamp);
+  return Exchange(
+      call, [this] { return BuildTimeQuery(""); }, response,
+      [&](const CommerceOutcome& outcome) {
+        return JudgePlayTime(outcome.status, outcome.body, remainingTime, isHoliday, serverTimestamp);
+      });
 }
 
 std::int32_t Ecomm::JudgePlayTime(std::int32_t status, const std::string& body, std::int64_t& remainingTime,

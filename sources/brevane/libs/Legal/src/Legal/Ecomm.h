@@ -24,6 +24,7 @@
 namespace Legal {
 
 class AsyncManager;
+class UserInfo;
 
 // What one request gives the cycle: its lines and how its query travels.
 struct CommerceCall {
@@ -72,6 +73,20 @@ class Ecomm {
   std::int32_t RequestPlayTimeLeft(std::int64_t& remainingTime, bool& isHoliday, std::int64_t& serverTimestamp,
                                    std::string& response);
 
+  // Registration, parental consent, the resets and the user state (EcommRequests.cpp; answers
+  // judged in Answers.h). Each writes response whenever the request ran; Register and
+  // GetParentalConsent write the record they are given, CheckParentalConsent the record it is
+  // given (the stored one); RequestReset, ResetTimeSpent and CheckUsersStateOnServer change nothing.
+  std::int32_t Register(const std::shared_ptr<UserInfo>& user, std::string& response);
+  std::int32_t GetParentalConsent(const std::shared_ptr<UserInfo>& user, std::string& response);
+  std::int32_t CheckParentalConsent(const std::shared_ptr<UserInfo>& user, std::string& response);
+  // path: appended unchanged to the server address.
+  std::int32_t RequestReset(const std::string& path, std::string& response);
+  // An empty national id resets the current user's time ("by=user").
+  std::int32_t ResetTimeSpent(const std::string& nationalId, std::string& response);
+  std::int32_t CheckUsersStateOnServer(bool& isRegistered, bool& hasParentalConsent, std::int64_t& timeLeft,
+                                       std::string& response);
+
   // The judging of a play-time answer: the result, and the outputs the answer carries.
   static std::int32_t JudgePlayTime(std::int32_t status, const std::string& body, std::int64_t& remainingTime,
                                     bool& isHoliday, std::int64_t& serverTimestamp);
@@ -81,6 +96,11 @@ class Ecomm {
   // refused the job, REQUEST_FAILED the job was cancelled or no handler answered within the bound.
   std::int32_t RunCycle(const CommerceCall& call, const std::function<std::string()>& buildQuery,
                         CommerceOutcome& outcome);
+
+  // The cycle, then the body into response and the outcome to the request's judge; the cycle's
+  // own result (6, 7, 4, 5, or 8 without an answer) as it is, response untouched.
+  std::int32_t Exchange(const CommerceCall& call, const std::function<std::string()>& buildQuery, std::string& response,
+                        const std::function<std::int32_t(const CommerceOutcome&)>& judge);
 
   // Percent-encoding of a query value: letters, digits and "-._~" stay, every other byte is "%XX".
   static std::string EncodeValue(const std::string& value);

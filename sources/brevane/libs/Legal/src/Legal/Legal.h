@@ -137,6 +137,10 @@ class Legal {
   bool IsInitialized() const { return initialised_.load(); }
   bool IsRequestInProgress() const { return requestInProgress_.load(); }
   bool TakeUserDataGiven() { return userDataGiven_.exchange(false); }
+  bool IsUserDataGiven() const { return userDataGiven_.load(); }
+  // The legislation's own asynchronous operations mark the one operation under way: set when a job
+  // is queued, cleared when it answered (SendResultToGame does it for the ResultCallback ones).
+  void SetRequestInProgress(bool value) { requestInProgress_.store(value); }
 
  private:
   friend class InitParams;

@@ -241,7 +241,7 @@ void Legal::ProcessRestrictions(const std::vector<std::int32_t>& list) {
 void Legal::SendResultToGame(const ResultCallback& callback, std::int32_t code, const std::vector<std::int32_t>& list,
                              const std::string& rawResponse) {
   LEGAL_LOG("[Legal] - Sending callback to game...result: {}, restrictions: {}, rawResponse: {}", code, ListText(list),
-            rawResponse);
+            Log::MaskAnswer(rawResponse));
   if (callback) callback(code, list, rawResponse);
   requestInProgress_ = false;
 }

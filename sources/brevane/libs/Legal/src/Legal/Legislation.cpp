@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Legal/Log.h"
+
 namespace Legal {
 
 std::int32_t LegislationBase::Register(const std::string&, const std::string&, const std::string&, ResultCallback) {
@@ -42,11 +44,14 @@ Legislation::Legislation(Legal& facade, std::string clientId, std::string userId
       facade_(facade) {}
 
 void Legislation::SetUserIdentifier(const std::string& userIdentifier) {
+  // The identifier is the credential the queries send: the log shows only its last 2 characters.
+  LEGAL_LOG("SetUserIdentifier() with: {}", Log::Mask(userIdentifier, Log::MaskKind::kPhoneNumber));
   std::lock_guard<std::mutex> hold(lock_);
   userIdentifier_ = userIdentifier;
 }
 
 void Legislation::SetServerURL(const std::string& serverUrl) {
+  LEGAL_LOG("SetServerURL() with: {}", serverUrl);
   std::lock_guard<std::mutex> hold(lock_);
   serverUrl_ = serverUrl;
 }

@@ -100,6 +100,28 @@ class Legislation : public LegislationBase {
   std::int32_t UpdatePlayTimeLeft(std::string& rawAnswer) override;
   std::int32_t RequestTimeLimit(std::string& rawAnswer) override;
 
+  // Registration and parental consent (LegislationRegistration.cpp): the three asynchronous
+  // operations check, queue their job and return; RegisterRequest is the registration's body, run
+  // on a worker.
+  std::int32_t Register(const std::string& name, const std::string& phone, const std::string& nationalId,
+                        ResultCallback callback) override;
+  std::int32_t RequestParentalConsent(const std::string& parentName, const std::string& parentPhone,
+                                      ResultCallback callback) override;
+  std::int32_t CheckParentalConsent(ResultCallback callback) override;
+  void RegisterRequest(const std::string& name, const std::string& phone, const std::string& nationalId,
+                       ResultCallback callback) override;
+
+  // The user's state on the server, the local and the server-side resets
+  // (LegislationServerState.cpp). The server resets block their caller until answered.
+  std::int32_t CheckUsersStateOnServer(UserStateCallback callback) override;
+  std::int32_t ResetRegistration() override;
+  std::int32_t ResetParentalApprovalFromCache() override;
+  std::int32_t ResetTimeSpentFromCache() override;
+  std::int32_t RequestResetRegistration(std::string& rawAnswer) override;
+  std::int32_t RequestWithdrawApproval(std::string& rawAnswer) override;
+  std::int32_t RequestResetTimeSpent(const std::string& nationalId, std::string& rawAnswer) override;
+  std::int32_t RequestClearReattempt(std::string& rawAnswer) override;
+
   // A commerce client for one request, over this legislation's texts and the facade's pool.
   std::unique_ptr<Ecomm> NewClient() const;
 
@@ -150,6 +172,15 @@ class Legislation : public LegislationBase {
   ServerTime serverTime_;
   // Seconds since the epoch: the last server time plus the library clock since, once one was seen.
   std::int64_t UtcNow();
+  // The prologue of the asynchronous operations, under the facade's request lock: not initialised
+  // 39, an operation under way 1, then the operation's own refusal (non-zero), else the job is
+  // queued (5 when the pool refuses it).
+  std::int32_t Queue(const char* operation, const std::function<std::int32_t()>& refusal,
+                     std::function<void(bool)> job);
+  void RunConsentCodeJob(bool cancelled, const std::string& parentName, const std::string& parentPhone,
+                         const ResultCallback& callback);
+  void RunConsentCheckJob(bool cancelled, const ResultCallback& callback);
+  void RunUserStateJob(bool cancelled, const UserStateCallback& callback);
   // Guards the texts and the prepared-response slots: a setter and the request taking the slot may
   // run on different threads.
   mutable std::mutex lock_;

@@ -55,6 +55,13 @@ enum class MaskKind { kNationalId, kPhoneNumber, kPin, kShortCode };
 // ("<withheld>", or nothing for an empty one).
 std::string Mask(std::string_view value, MaskKind kind);
 
+// A server answer as a log line may show it. A JSON answer keeps its shape: the values of members
+// that name a national id or a phone number are masked as above, those that name a PIN, a short
+// code or a person's name are withheld, and in every other text each run of 4 or more digits
+// becomes '*'s (numbers, booleans and null of other members stay). Any other text has its runs of
+// 4 or more digits masked the same way.
+std::string MaskAnswer(std::string_view body);
+
 }  // namespace Log
 }  // namespace Legal
 

@@ -15,6 +15,15 @@ enum ResultCode : std::int32_t {
   NO_SERVER_URL = 6,
   NO_CREDENTIAL = 7,
   REQUEST_FAILED = 8,
+  // The consent-code request refused by the server. The library publishes these numbers without a
+  // meaning of its own (the server's error numbers carry it), so each is named after the refusal
+  // it comes from: error -1; error -5 with "additional" -28 or none; -5 with another number; -5
+  // with -27; error -2.
+  CONSENT_CODE_ERROR_1 = 9,
+  CONSENT_CODE_ERROR_5 = 10,
+  CONSENT_CODE_ERROR_5_OTHER = 11,
+  CONSENT_CODE_ERROR_5_27 = 12,
+  CONSENT_CODE_ERROR_2 = 13,
   NO_CALLBACK = 14,
   EMPTY_COUNTRY = 15,
   INVALID_AGE = 16,
