@@ -239,9 +239,11 @@ std::int32_t Ecomm::JudgePlayTime(std::int32_t status, const std::string& body, 
     LEGAL_LOG("[Legal] - RequestPlayTimeLeft request received invalid json! JSON: {}!", body);
     return REQUEST_FAILED;
   }
-  const auto member = [&document](const char* name) -> const rapidjson::Value* {
-    const auto found = document.FindMember(name);
-    return found == document.MemberEnd() ? nullptr : &found->value;
+  // Looked up through a const view, so the found iterator and the end compare as one type.
+  const rapidjson::Document& answer = document;
+  const auto member = [&answer](const char* name) -> const rapidjson::Value* {
+    const auto found = answer.FindMember(name);
+    return found == answer.MemberEnd() ? nullptr : &found->value;
   };
   if (status == 200) {
     if (const rapidjson::Value* holiday = member("is_holiday"); holiday && holiday->IsBool()) {
