@@ -4,23 +4,20 @@
 
 #include "OnlineFramework/OnlineFramework.h"
 
-namespace {
-void DetectionLog(std::int32_t level, const char* text) {
-  ONLINE_FRAMEWORK_LOG(level, std::string("[Detection] ") + text);
-}
-}  // namespace
+// Every base behaviour's message, from its own line.
+#define DETECTION_LOG(level, text) ONLINE_FRAMEWORK_LOG((level), std::string("[Detection] ") + (text))
 
 IDetection::IDetection(std::string name) : name_(std::move(name)) {
-  DetectionLog(OnlineFramework::kVerbose, "Constructor()");
+  DETECTION_LOG(OnlineFramework::kVerbose, "Constructor()");
 }
 
-IDetection::~IDetection() { DetectionLog(OnlineFramework::kVerbose, "Destructor()"); }
+IDetection::~IDetection() { DETECTION_LOG(OnlineFramework::kVerbose, "Destructor()"); }
 
 void IDetection::Initialize() {
   if (initialized_.load()) {
-    DetectionLog(OnlineFramework::kVerbose, "Detection already initialized");
+    DETECTION_LOG(OnlineFramework::kVerbose, "Detection already initialized");
   } else {
-    DetectionLog(OnlineFramework::kVerbose, "Detection initialized");
+    DETECTION_LOG(OnlineFramework::kVerbose, "Detection initialized");
   }
   initialized_.store(true);
   running_.store(true);
@@ -28,33 +25,33 @@ void IDetection::Initialize() {
 
 void IDetection::Pause() {
   if (running_.load()) {
-    DetectionLog(OnlineFramework::kVerbose, "Detection paused");
+    DETECTION_LOG(OnlineFramework::kVerbose, "Detection paused");
   } else {
-    DetectionLog(OnlineFramework::kInfo, "Detection already paused");
+    DETECTION_LOG(OnlineFramework::kInfo, "Detection already paused");
   }
   running_.store(false);
 }
 
 void IDetection::Resume() {
   if (running_.load()) {
-    DetectionLog(OnlineFramework::kVerbose, "Detection already running");
+    DETECTION_LOG(OnlineFramework::kVerbose, "Detection already running");
   } else {
-    DetectionLog(OnlineFramework::kInfo, "Detection resumed");
+    DETECTION_LOG(OnlineFramework::kInfo, "Detection resumed");
   }
   running_.store(true);
 }
 
 void IDetection::Close() {
   if (closed_.load()) {
-    DetectionLog(OnlineFramework::kVerbose, "Detection already closed");
+    DETECTION_LOG(OnlineFramework::kVerbose, "Detection already closed");
   } else {
-    DetectionLog(OnlineFramework::kInfo, "Detection closed");
+    DETECTION_LOG(OnlineFramework::kInfo, "Detection closed");
   }
   running_.store(false);
   closed_.store(true);
 }
 
 void IDetection::Run() {
-  DetectionLog(OnlineFramework::kVerbose, "Run()");
-  if (closed_.load()) DetectionLog(OnlineFramework::kWarning, "Already closed, not running");
+  DETECTION_LOG(OnlineFramework::kVerbose, "Run()");
+  if (closed_.load()) DETECTION_LOG(OnlineFramework::kWarning, "Already closed, not running");
 }
