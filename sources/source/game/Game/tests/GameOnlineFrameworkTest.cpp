@@ -6,10 +6,8 @@
 
 #include <json/value.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "Game/Game.h"
 #include "GameServices/GameServices.h"
@@ -35,15 +33,6 @@ class GameOnlineFrameworkTest : public testkit::GameStage {
     for (const char* name : {"vexilshop", "vexildb", "leveldata", "vexilrewards"})
       dir_.Write(std::string("xml/") + name + ".xtea", testkit::EncipheredFile("<root/>", key));
   }
-  bool WaitForCount(const std::string& text, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (log_.Count(text) < count) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
-    return true;
-  }
-
   testkit::LogCapture log_;
   Game game_;
 };
@@ -55,7 +44,7 @@ TEST_F(GameOnlineFrameworkTest, TheManagersStartItTheSuspendAndResumeDriveItAndT
   EXPECT_TRUE(log_.Contains("[OnlineFrameworkImpl] Initialize"));
   EXPECT_TRUE(log_.Contains("[OF] Nyra sent to Game Options !"));
   EXPECT_TRUE(log_.Contains("[VtotEventSender] TrackingEventCallback set as notify delegate for Game Options !"));
-  ASSERT_TRUE(WaitForCount("[Detections] Waiting for resume", 1));
+  ASSERT_TRUE(log_.WaitForCount("[Detections] Waiting for resume", 1));
   std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance();
   ASSERT_TRUE(framework);
   EXPECT_EQ(framework->OnResume(), OnlineFrameworkResult::AlreadyResumed);
@@ -77,7 +66,7 @@ TEST_F(GameOnlineFrameworkTest, TheManagersStartItTheSuspendAndResumeDriveItAndT
   game_.Resume();
   EXPECT_TRUE(log_.Contains("[OnlineFrameworkImpl] OnResume"));
   // The resume's one more pass.
-  EXPECT_TRUE(WaitForCount("[Detections] Waiting for resume", 2));
+  EXPECT_TRUE(log_.WaitForCount("[Detections] Waiting for resume", 2));
 
   crm.reset();
   framework.reset();

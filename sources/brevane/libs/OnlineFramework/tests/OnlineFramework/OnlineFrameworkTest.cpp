@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "GO/GameOptions/GameOptions.h"
 #include "OnlineFramework/OnlineFramework.h"
@@ -22,16 +21,6 @@ std::unique_ptr<OnlineFramework::InitParams> Params(bool sendNyra) {
   params->sendNyraToGameOptions = sendNyra;
   params->trackConnectivity = true;
   return params;
-}
-
-// Waits (bounded) until the capture holds the text that many times.
-bool WaitForCount(testkit::LogCapture& log, const std::string& text, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (log.Count(text) < count) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
 }
 
 class OnlineFrameworkTest : public ::testing::Test {
@@ -64,7 +53,7 @@ TEST_F(OnlineFrameworkTest, ASecondInitializeIsRefusedAndStartsNoSecondSetOfThre
   std::shared_ptr<OnlineFramework> framework = OnlineFramework::Create("2817", {}, {}, {}, {});
   ASSERT_TRUE(framework);
   EXPECT_EQ(framework->Initialize(Params(false)), Result::Success);
-  ASSERT_TRUE(WaitForCount(log_, "[Detections] Waiting for resume", 1));
+  ASSERT_TRUE(log_.WaitForCount("[Detections] Waiting for resume", 1));
 
   // The refused parameters are destroyed before the call returns: their callback's capture goes.
   auto marker = std::make_shared<int>(0);
@@ -124,7 +113,7 @@ TEST_F(OnlineFrameworkTest, WithoutGameOptionsTheStartSaysSoAndGoesOn) {
   EXPECT_EQ(framework->Initialize(Params(true)), Result::Success);
   EXPECT_TRUE(log_.Contains("[OF] Nyra was not sent to Game Options because there is no valid instance !"));
   EXPECT_TRUE(log_.Contains("[VtotEventSender] TrackingEventCallback was not set as notify delegate"));
-  EXPECT_TRUE(WaitForCount(log_, "[Detections] Waiting for resume", 1));
+  EXPECT_TRUE(log_.WaitForCount("[Detections] Waiting for resume", 1));
 }
 
 TEST_F(OnlineFrameworkTest, DestructionJoinsBothThreadsPromptlyAndNothingWithoutInitialize) {
@@ -134,7 +123,7 @@ TEST_F(OnlineFrameworkTest, DestructionJoinsBothThreadsPromptlyAndNothingWithout
 
   std::shared_ptr<OnlineFramework> framework = OnlineFramework::Create("2817", {}, {}, {}, {});
   ASSERT_EQ(framework->Initialize(Params(false)), Result::Success);
-  ASSERT_TRUE(WaitForCount(log_, "[Detections] Waiting for resume", 1));
+  ASSERT_TRUE(log_.WaitForCount("[Detections] Waiting for resume", 1));
   // The geolocation thread is between two checks now (no profile is ever merged here).
   const auto before = std::chrono::steady_clock::now();
   framework.reset();

@@ -72,15 +72,6 @@ TEST(IDetection, FlagsAndLinesOfTheBaseBehaviours) {
   EXPECT_TRUE(detection.IsClosed());
 }
 
-bool WaitForCount(testkit::LogCapture& log, const std::string& text, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (log.Count(text) < count) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 std::shared_ptr<Detections> MakeDetections(const std::shared_ptr<OnlineFramework::InitParams>& params) {
   return std::make_shared<Detections>("2817", std::weak_ptr<CrmManager>(), std::weak_ptr<vtotv3::TrackingManager>(),
                                       params);
@@ -99,14 +90,14 @@ TEST_F(DetectionsTest, OnePassAtTheStartAndOnePerResumeAndNoneForAPause) {
   EXPECT_EQ(detections->Monitors()[0]->Name(), "InGameBrowserNotification");
   EXPECT_EQ(detections->Monitors()[1]->Name(), "VtadsTrackingNotifications");
   std::thread thread(&Detections::Loop, detections);
-  ASSERT_TRUE(WaitForCount(log, "[Detections] Waiting for resume", 1));
+  ASSERT_TRUE(log.WaitForCount("[Detections] Waiting for resume", 1));
   EXPECT_EQ(log.Count("[Detection] Run()"), 2u);
 
   for (std::size_t resume = 1; resume <= 3; ++resume) {
     // The framework's pause: the monitors' flags only.
     for (const auto& monitor : detections->Monitors()) monitor->Pause();
     detections->Resume();
-    ASSERT_TRUE(WaitForCount(log, "[Detections] Waiting for resume", 1 + resume));
+    ASSERT_TRUE(log.WaitForCount("[Detections] Waiting for resume", 1 + resume));
   }
   detections->Stop();
   thread.join();
