@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "testkit/MessagingBackEnd.h"
 #include "Connectivity/ConnectivityWatcher.h"
 #include "Events/EventDispatcher.h"
+#include "GO/GameOptions/GameOptions.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "GameStates/GS_LevelSelect.h"
@@ -53,6 +55,7 @@
 #include "online-client/identity/NyraDeviceId.h"
 #include "online-client/storage/UserProfile.h"
 #include "stream/StreamManager.h"
+#include "testkit/LogCapture.h"
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/SecretsCheck.h"
 #include "testkit/TempDir.h"
@@ -526,6 +529,76 @@ TEST_F(GameOnlineLaunch, WithoutAnOnlineHostTheProgramSendsNothingRunsItsFramesA
   ASSERT_EQ(stuck_, "") << "the run never reached this step";
   EXPECT_GE(frames, static_cast<int>(30'000'000 / kStepUs) - 1);
   EXPECT_TRUE(backend.server.Requests().empty());
+  EXPECT_TRUE(ClientReleased());
+}
+
+// The remote game options online: the online framework hands them the client at the managers'
+// start, so the run fetches the "GameOptions" asset whose e-tag is new, saves it for the next start
+// (which chooses its profiles from it), and the options' device-specs event 119453 reaches the
+// tracking facade through the framework's callback.
+TEST_F(GameOnlineLaunch, TheGameOptionsFetchTheirAssetAndTheDeviceSpecsReachTracking) {
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  online_test::CloudStorageBackEnd storage(backend);
+  std::string profiles;
+  {
+    std::ifstream in(fs::path(BREVANE_DEMO_DATA_DIR) / "gameprofiles" / "gameprofiles.json", std::ios::binary);
+    profiles.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t version = profiles.find("\"file_version\": 2");
+  ASSERT_NE(version, std::string::npos);
+  profiles.replace(version, std::strlen("\"file_version\": 2"), "\"file_version\": 7");
+  backend.OnOpenUnder("/assets/", [profiles](const HttpRecord& record) {
+    const auto endsWith = [&record](const std::string& name) {
+      return record.path.size() > name.size() &&
+             record.path.compare(record.path.size() - name.size(), name.size(), name) == 0;
+    };
+    if (endsWith("/NVS.JSON")) return HttpReply::Text(200, kNvsText, "application/json");
+    if (!endsWith("/GameOptions")) return HttpReply::Text(404, "no such asset");
+    HttpReply reply = HttpReply::Text(200, record.method == "HEAD" ? std::string() : profiles, "application/json");
+    reply.headers.push_back({"ETag", "\"go7\""});
+    return reply;
+  });
+  struct StopServer {
+    OnlineBackEnd& backend;
+    ~StopServer() { backend.server.Stop(); }
+  } stopServer{backend};
+  const std::vector<std::string> host = {"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()),
+                                         "--online-ca", backend.certificates.CaFile()};
+  testkit::LogCapture log;
+  std::string saved;
+  std::vector<Step> first = {
+      {"the game options", [] { return GameOptions::Instance() != nullptr; },
+       [] { EXPECT_EQ(GameOptions::Instance()->ConfigurationVersion(), 2); }},
+      {"the new configuration saved",
+       [&saved] {
+         const GameOptions* options = GameOptions::Instance();
+         saved = options ? options->UserFolder() + "/" + GameOptions::kSavedFile : std::string();
+         return options && options->RefreshState() == 9 && fs::exists(saved);
+       },
+       nullptr},
+      {"the device specs queued for tracking",
+       [&log] { return log.Contains("[AddTrackingEvent] Add event of type 119453 with status: 1"); }, nullptr},
+  };
+  EXPECT_EQ(Launch(host, first), 0);
+  ASSERT_EQ(stuck_, "") << "the run never reached this step";
+  EXPECT_EQ(backend.Hits("/assets/" + EncodedClientId() + "/GameOptions"), 2u);  // the e-tag, the download
+  std::ifstream in(saved, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), profiles);
+  EXPECT_TRUE(ClientReleased());
+
+  // The next start chooses its profiles from the saved copy, and sends the device specs no more.
+  log.Clear();
+  std::vector<Step> second = {
+      {"the game options", [] { return GameOptions::Instance() != nullptr; },
+       [] { EXPECT_EQ(GameOptions::Instance()->ConfigurationVersion(), 7); }},
+      {"the refresh over", [] { return GameOptions::Instance() && GameOptions::Instance()->RefreshState() == 9; },
+       nullptr},
+  };
+  EXPECT_EQ(Launch(host, second), 0);
+  ASSERT_EQ(stuck_, "") << "the run never reached this step";
+  EXPECT_FALSE(log.Contains("Add event of type 119453"));
   EXPECT_TRUE(ClientReleased());
 }
 

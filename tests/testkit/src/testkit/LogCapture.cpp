@@ -1,5 +1,7 @@
 #include "testkit/LogCapture.h"
 
+#include <thread>
+
 namespace testkit {
 
 LogCapture::LogCapture() {
@@ -27,6 +29,15 @@ std::size_t LogCapture::Count(const std::string& text) {
   std::size_t n = 0;
   for (const auto& l : lines_) n += l.find(text) != std::string::npos;
   return n;
+}
+
+bool LogCapture::WaitForCount(const std::string& text, std::size_t count, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (Count(text) < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 void LogCapture::Clear() {

@@ -1,5 +1,6 @@
 #pragma once
 // A log sink that keeps every line it receives, for tests that check what was logged.
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ class LogCapture final : public kiv::LogSink {
   // Whether some line contains text.
   bool Contains(const std::string& text);
   std::size_t Count(const std::string& text);
+  // Waits (yielding, at most the bound of real time) until that many lines contain text, for lines
+  // another thread writes; whether they came.
+  bool WaitForCount(const std::string& text, std::size_t count,
+                    std::chrono::milliseconds bound = std::chrono::seconds(10));
   void Clear();
 
  private:

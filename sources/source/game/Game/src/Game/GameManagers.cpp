@@ -73,7 +73,7 @@
 #include "Online/TimerManager.h"
 #include "Online/VersionUpdateMgr.h"
 #include "Profile/OnlinePlayerData.h"
-#include "onlineframework/OnlineFramework.h"
+#include "OnlineFramework/OnlineFramework.h"
 #include "Particles/ParticleMgr.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
@@ -464,7 +464,14 @@ void Game::InitManagers() {
   onlineManager_->Start();
   profileManager_->Listeners().Add(onlineManager_.get());
   profileManager_->AchievementListeners().Add(onlineManager_.get());
-  if (const std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance()) framework->Start();
+  // The online framework starts its services and threads; it hands the online client to the game
+  // options (which then refresh their profile file) and their tracking events to the tracking SDK.
+  if (const std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance()) {
+    auto params = std::make_unique<OnlineFramework::InitParams>();
+    params->sendNyraToGameOptions = true;
+    params->trackConnectivity = true;
+    framework->Initialize(std::move(params));
+  }
 
   levelSequences_ = std::make_unique<LevelSequenceGraphMgr>();
   levelSequences_->LoadLevelGraph(LevelSequenceGraphMgr::kLevelGraphFile);

@@ -9,6 +9,7 @@
 #include "GameModes/PopUpGate.h"
 #include "GO/GameOptions/FpsTracker.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "OnlineFramework/OnlineFramework.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/VersionUpdateMgr.h"
 #include "WickLoader/GUIManager.h"
@@ -87,6 +88,8 @@ void Game::Pause() {
 
 void Game::Suspend() {
   if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Pause();
+  // The framework's monitors pause (its detections thread stays asleep until the resume).
+  if (const std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance()) framework->OnPause();
   kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
   textures.FinishLoads();
   textures.DropAllToPreview();
@@ -107,6 +110,7 @@ void Game::Resume() {
   GameBridge::SetIdleTimerDisabled(true);
   if (!managersReady) return;
   if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Resume();
+  if (const std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance()) framework->OnResume();
   if (CrmConfigMgr* config = CrmConfigMgr::Instance()) config->OnResume();
   // Back in the foreground: a new version may have come out meanwhile.
   if (versionUpdate_) versionUpdate_->CheckForNewVersion();

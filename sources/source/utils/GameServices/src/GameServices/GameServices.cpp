@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "crm/CrmManager.h"
 #include "online-client/core/Nyra.h"
-#include "onlineframework/OnlineFramework.h"
+#include "OnlineFramework/OnlineFramework.h"
 #include "platform/PlatformLayer.h"
 #include "popupslib/PopUpsLib.h"
 #include "tracking/TrackingManager.h"

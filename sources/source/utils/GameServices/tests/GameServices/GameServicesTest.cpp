@@ -20,7 +20,7 @@
 #include "core/PlatformConfig.h"
 #include "crm/CrmManager.h"
 #include "online-client/core/Nyra.h"
-#include "onlineframework/OnlineFramework.h"
+#include "OnlineFramework/OnlineFramework.h"
 #include "platform/PlatformLayer.h"
 #include "popupslib/PopUpsLib.h"
 #include "testkit/FakeVideo.h"
