@@ -204,6 +204,9 @@ struct PlatformConfig {
   // The largest file the compliance library's storage reads back (bytes); a larger one is refused
   // with a log line, as a damaged one.
   std::uint64_t legalFileMaxBytes = std::uint64_t{1} << 20;
+  // The longest the game waits on its main thread for the compliance library's first restriction
+  // answer (milliseconds); then the check counts as failed, with a log line.
+  std::uint32_t legalResultWaitMs = 10000;
 
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();
