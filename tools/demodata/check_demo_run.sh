@@ -110,9 +110,10 @@ several_colours "$work/focus.png" || fail "focus: the PNG is one colour"
 # country (GB, of no legislation of the shipped configuration: the rest of the world): the menu
 # list's compliance step hands the shipped "compliancy.json" to the compliance manager, which logs
 # that country's restriction list.
-(export LC_ALL=en_GB.UTF-8
- "$brevane" --headless --data "$demo" --documents "$work/menu-docs" --size 640x360 --png "$work/menu.png") \
-  >"$work/menu.log" 2>&1 || run_failed "menu" $? "$work/menu.log"
+# (Through env: the shell itself would try the locale, which need not be installed; the program only
+# reads the name.)
+env LC_ALL=en_GB.UTF-8 "$brevane" --headless --data "$demo" --documents "$work/menu-docs" --size 640x360 \
+  --png "$work/menu.png" >"$work/menu.log" 2>&1 || run_failed "menu" $? "$work/menu.log"
 in_order menu "$work/menu.log" "--rere : offline json" "--rere : init legal with offline json" "country: GB" \
   "result code: 0" "List of restriction: require_age_gate" "COMPLIANCY--legislation type: RotW" \
   "[GS_LevelSelect] the level select opens over screen 3 (the lobby)"

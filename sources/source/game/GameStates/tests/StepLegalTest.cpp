@@ -43,10 +43,21 @@ class StepLegalTest : public online_game_test::OnlineClientTest {
     shipped_.Write("compliancy.json", kShipped);
     kiv::StreamManager::Instance().Mount(kiv::String(shipped_.Str().c_str()), "*");
     kiv::StreamManager::Instance().RefreshAll();
+    testing::internal::CaptureStderr();
   }
   void TearDown() override {
+    testing::internal::GetCapturedStderr();
     kiv::StreamManager::Destroy();
     OnlineClientTest::TearDown();
+  }
+  // How often the step wrote the line to the console (GameBridge::Log writes to the standard error).
+  std::size_t Console(const std::string& line) {
+    console_ += testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    const std::string whole = "--rere : " + line + "\n";
+    std::size_t count = 0;
+    for (std::size_t at = console_.find(whole); at != std::string::npos; at = console_.find(whole, at + 1)) ++count;
+    return count;
   }
   // Calls the step as the loading screen does, once per frame (the online work of the frame first).
   void Call(StepLegal& step, int times = 1) {
@@ -67,6 +78,7 @@ class StepLegalTest : public online_game_test::OnlineClientTest {
   testkit::ScopedDocuments documents_;
   online_test::AssetService assets_{backend_};
   testkit::LogCapture log_;
+  std::string console_;
 };
 
 TEST_F(StepLegalTest, WithNoOnlineHostTheShippedCopyIsTakenAtTheFirstCall) {
@@ -80,8 +92,10 @@ TEST_F(StepLegalTest, WithNoOnlineHostTheShippedCopyIsTakenAtTheFirstCall) {
   EXPECT_TRUE(step.Finished());
   EXPECT_EQ(legal.configJson, kShipped);
   EXPECT_EQ(legal.restrictions, kShippedList);
-  for (const char* line : {"offline json", "compliancy json: ", "init legal with offline json", "country: FR"})
-    EXPECT_EQ(log_.Count(line), 1u) << line;
+  for (const char* line : {"offline json", "compliancy json: ", "init legal with offline json"})
+    EXPECT_EQ(Console(line), 1u) << line;
+  EXPECT_EQ(Console(kShipped), 1u);
+  EXPECT_EQ(log_.Count("country: FR"), 1u);
   EXPECT_EQ(backend_.Hits(kAssetPath), 0u);
 }
 
@@ -97,7 +111,7 @@ TEST_F(StepLegalTest, AClientThatNeverComesUpFallsBackAtCall102) {
   EXPECT_FALSE(log_.Contains("country: "));
   Call(step);
   EXPECT_TRUE(step.Finished());
-  EXPECT_EQ(log_.Count("init legal with offline json"), 1u);
+  EXPECT_EQ(Console("init legal with offline json"), 1u);
   EXPECT_EQ(log_.Count("country: FR"), 1u);
   EXPECT_EQ(legal.restrictions, kShippedList);
   EXPECT_EQ(backend_.Hits(kAssetPath), 0u);
@@ -119,11 +133,11 @@ TEST_F(StepLegalTest, AClientReadyFromCall50DownloadsOnceAndNeverFallsBackWhileI
   Call(step, 150);
   EXPECT_FALSE(step.Finished());
   EXPECT_EQ(jobs_.QueueCount(), 1u);
-  EXPECT_FALSE(log_.Contains("init legal with offline json"));
+  EXPECT_EQ(Console("init legal with offline json"), 0u);
   backend_.ClearFault(kAssetPath);
   backend_.ReleaseHeld();
   ASSERT_TRUE(RunUntil([&] { return step.Finished(); }));
-  EXPECT_EQ(log_.Count("online json"), 1u);
+  EXPECT_EQ(Console("online json"), 1u);
   EXPECT_EQ(legal.configJson, kOnline);
   EXPECT_EQ(legal.restrictions, Ids({"require_age_gate", "forbid_chat", "forbid_targeted_ads"}));
   EXPECT_EQ(log_.Count("country: FR"), 1u);
@@ -137,8 +151,8 @@ TEST_F(StepLegalTest, AFailedDownloadKeepsTheShippedCopy) {
   Call(step);
   EXPECT_TRUE(step.requestQueued);
   ASSERT_TRUE(RunUntil([&] { return step.Finished(); }));
-  EXPECT_EQ(log_.Count("compliancy.json file not found"), 1u);
-  EXPECT_FALSE(log_.Contains("online json"));
+  EXPECT_EQ(Console("compliancy.json file not found"), 1u);
+  EXPECT_EQ(Console("online json"), 0u);
   EXPECT_EQ(legal.configJson, kShipped);
   EXPECT_EQ(legal.restrictions, kShippedList);
   EXPECT_EQ(log_.Count("country: FR"), 1u);
@@ -152,6 +166,8 @@ TEST_F(StepLegalTest, ADownloadThatEndsAfterTheFallBackChangesNothing) {
     SCOPED_TRACE(released ? "the step released" : "the step kept");
     testkit::ScopedDocuments fresh;
     log_.Clear();
+    Console("");
+    console_.clear();
     backend_.FailUnder(kAssetPath, testkit::OnlineBackEnd::Fault::Hold());
     Nyra::SetInitializedForTesting(true);
     LegalManager legal;
@@ -163,12 +179,19 @@ TEST_F(StepLegalTest, ADownloadThatEndsAfterTheFallBackChangesNothing) {
     Call(*step);
     ASSERT_TRUE(step->Finished());
     EXPECT_EQ(step->frameCount, 102);
-    EXPECT_EQ(log_.Count("init legal with offline json"), 1u);
+    EXPECT_EQ(Console("init legal with offline json"), 1u);
+    // The client comes up again and the download ends.
+    Nyra::SetInitializedForTesting(true);
     if (released) step.reset();
     backend_.ClearFault(kAssetPath);
     backend_.ReleaseHeld();
-    ASSERT_TRUE(RunUntil([&] { return jobs_.QueueCount() == 0; }));
-    EXPECT_FALSE(log_.Contains("online json"));
+    // Frames with the online clock moving: an attempt that failed while the client was down is
+    // tried again once its back-off has passed.
+    ASSERT_TRUE(RunUntil([&] {
+      clock_.Advance(100);
+      return jobs_.QueueCount() == 0;
+    }));
+    EXPECT_EQ(Console("online json"), 0u);
     EXPECT_EQ(log_.Count("country: FR"), 1u);
     EXPECT_EQ(legal.configJson, kShipped);
     EXPECT_EQ(legal.restrictions, kShippedList);
