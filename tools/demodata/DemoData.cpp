@@ -8,6 +8,7 @@
 #include "stream/StreamManager.h"
 #include "utils/XmlDocument.h"
 
+#include "testkit/ComplianceConfigWriter.h"
 #include "testkit/LevelDataWriter.h"
 #include "testkit/EncipheredFileWriter.h"
 #include "testkit/ModelWriter.h"
@@ -74,7 +75,12 @@ bool WriteAll(const Context& context) {
     }
     if (f.write && !f.write(context, folder)) return false;
   }
-  return WriteSounds(context, context.out) && WriteLocaleFormats(context, context.out);
+  return WriteSounds(context, context.out) && WriteLocaleFormats(context, context.out) &&
+         WriteComplianceConfig(context.out);
+}
+
+bool WriteComplianceConfig(const std::filesystem::path& folder) {
+  return WriteFile(folder / "compliancy.json", testkit::ComplianceConfigWriter::Standard().Text());
 }
 
 // The engine's shader techniques, as the project keeps them.

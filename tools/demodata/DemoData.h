@@ -76,6 +76,10 @@ bool WriteCrmConfig(const std::filesystem::path& folder);
 // in each of the game's languages) and the character maps "capitalization.json", "noaccent.json"
 // and "frenchfix.json".
 bool WriteLocaleFormats(const Context& context, const std::filesystem::path& folder);
+// The shipped compliance configuration at the data root: "compliancy.json", the standard document
+// of the compliance configuration writer (EU, China and the rest of the world; store types apple and
+// google), which the first menu load hands to the compliance manager.
+bool WriteComplianceConfig(const std::filesystem::path& folder);
 // The device profiles ("gameprofiles"): "gameprofiles.json", the quality profiles that decide by
 // the device specs which effects the device draws (shadows on computers), how it streams (by its
 // cores), how much texture memory it uses (by its memory) and the colour grading it applies, and

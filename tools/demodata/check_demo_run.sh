@@ -106,9 +106,18 @@ printf '40 resign\n60 active\n' >"$work/focus.events"
 clean_log focus "$work/focus.log"
 several_colours "$work/focus.png" || fail "focus: the PNG is one colour"
 # The start leads to the menu: within the default 60 frames the level select opens over the lobby,
-# on the world map, with the privacy notice over it; the frame is not one colour.
-"$brevane" --headless --data "$demo" --documents "$work/menu-docs" --size 640x360 --png "$work/menu.png" \
-  >"$work/menu.log" 2>&1 || run_failed "menu" $? "$work/menu.log"
+# on the world map, with the privacy notice over it; the frame is not one colour. The locale names a
+# country (GB, of no legislation of the shipped configuration: the rest of the world): the menu
+# list's compliance step hands the shipped "compliancy.json" to the compliance manager, which logs
+# that country's restriction list.
+# (Through env: the shell itself would try the locale, which need not be installed; the program only
+# reads the name.)
+env LC_ALL=en_GB.UTF-8 "$brevane" --headless --data "$demo" --documents "$work/menu-docs" --size 640x360 \
+  --png "$work/menu.png" >"$work/menu.log" 2>&1 || run_failed "menu" $? "$work/menu.log"
+in_order menu "$work/menu.log" "--rere : offline json" "--rere : init legal with offline json" "country: GB" \
+  "result code: 0" "List of restriction: require_age_gate" "COMPLIANCY--legislation type: RotW" \
+  "[GS_LevelSelect] the level select opens over screen 3 (the lobby)"
+[ "$(count "compliance check failed" "$work/menu.log")" = 0 ] || fail "menu: the compliance check failed"
 [ "$(count "[GS_Loading] the scene 'menu.bmirel' is loaded" "$work/menu.log")" = 1 ] || fail "menu: the menu scene was not loaded"
 [ "$(count "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "$work/menu.log")" = 1 ] ||
   fail "menu: the level select did not open over the lobby"

@@ -66,13 +66,13 @@ TEST_F(PrivacyNoticeTest, AProgressResetLetsTheNoticeBeQueuedAgain) {
 }
 
 TEST_F(PrivacyNoticeTest, ForbiddenConsentIsNeverChecked) {
-  legal_.SetRestrictions({LegalManager::kForbidConsent});
+  legal_.OnComplianceResult(0, {LegalManager::kForbidConsent}, "");
   GS_PopUpPrivacy popUp;
   popUp.OnAccept();
   EXPECT_TRUE(profiles_.GetProfile()->privacyAccepted);
   holder_.ShowIfNeeded();
   EXPECT_EQ(consent_.checks, 0);
-  legal_.SetRestrictions({});
+  legal_.OnComplianceResult(0, {}, "");
   holder_.ShowIfNeeded();
   EXPECT_EQ(consent_.checks, 1);
 }

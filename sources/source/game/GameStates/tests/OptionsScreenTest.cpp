@@ -592,8 +592,8 @@ TEST_F(OptionsTest, MyChoiceOpensTheConsentPreferencesUnlessTheLegislationForbid
   LegalManager legal;
   for (const bool forbidden : {false, true}) {
     SCOPED_TRACE(forbidden);
-    legal.SetRestrictions(forbidden ? std::vector<std::int32_t>{3, AboutTab::kForbidConsent}
-                                    : std::vector<std::int32_t>{3});
+    legal.OnComplianceResult(
+        0, forbidden ? std::vector<std::int32_t>{3, AboutTab::kForbidConsent} : std::vector<std::int32_t>{3}, "");
     const auto screen = Open();
     const AboutTab& page = PageAt<AboutTab>(*screen, 3);
     ASSERT_TRUE(h_.Click("btn_about"));

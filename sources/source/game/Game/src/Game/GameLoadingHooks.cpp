@@ -26,12 +26,6 @@ void GameLoadingHooks::InitManagers() {
   if (MgrTutorial* tutorial = MgrTutorial::Instance()) tutorial->OnLevelInit();
 }
 
-void GameLoadingHooks::InitLegal() {
-  if (legalLogged_) return;
-  legalLogged_ = true;
-  KIV_LOG(kiv::kLogInfo, "[StepLegal] no compliance library on this platform: nothing is restricted");
-}
-
 bool GameLoadingHooks::IsConnectionAvailable() { return game_.IsConnectionAvailable(Game::kConnectionEither, false); }
 
 std::int64_t GameLoadingHooks::Now() {

@@ -19,8 +19,6 @@ class GameLoadingHooks : public LoadingHooks, public RateGameServices {
   bool SoundEnabled() override;
   // The inbox's messages from the local profile (the tutorial comes with its chapters).
   void InitManagers() override;
-  // No compliance library runs on the desktop: the step says so once.
-  void InitLegal() override;
 
   bool IsConnectionAvailable() override;
   std::int64_t Now() override;
@@ -29,5 +27,4 @@ class GameLoadingHooks : public LoadingHooks, public RateGameServices {
 
  private:
   Game& game_;
-  bool legalLogged_ = false;
 };

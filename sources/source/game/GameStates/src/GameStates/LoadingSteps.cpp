@@ -13,6 +13,9 @@
 #include "GameStates/StepAnimsLoad.h"
 #include "GameStates/StepEntitiesPreload.h"
 #include "GameStates/StepPrerender.h"
+#include "LegalManager/LegalManager.h"
+#include "Online/Tasks/Impl/TaskGetAsset.h"
+#include "Online/Tasks/OnlineJobMgr.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"
@@ -20,10 +23,14 @@
 #include "Trails/TrailPool.h"
 #include "WickLoader/GUIManager.h"
 #include "core/Log.h"
+#include "core/PlatformConfig.h"
+#include "ios/GameBridge.h"
 #include "mirel/Project.h"
+#include "online-client/core/Nyra.h"
 #include "scene/ModelLoader.h"
 #include "stream/MemoryStream.h"
 #include "stream/Stream.h"
+#include "stream/StreamManager.h"
 #include "utils/StringListFile.h"
 #include "video/texture/TextureLoader.h"
 
@@ -171,7 +178,7 @@ std::vector<std::shared_ptr<LoadingStep>> BuildLoadingSteps(const std::shared_pt
   if (level) steps.push_back(std::make_shared<StepGamePlayInit>(30, job));
   steps.push_back(std::make_shared<StepSfxPreload>(17, hooks));
   steps.push_back(std::make_shared<StepOptModelsWait>(17));
-  if (!level && firstLoad) steps.push_back(std::make_shared<StepLegal>(17, hooks));
+  if (!level && firstLoad) steps.push_back(std::make_shared<StepLegal>(17));
   return steps;
 }
 
@@ -324,7 +331,79 @@ void StepSfxPreload::Execute() {
   done = 1;
 }
 
+// ---- StepLegal
+
+const kiv::String StepLegal::kFileName("compliancy.json");
+
 void StepLegal::Execute() {
-  hooks_.InitLegal();
+  if (done) return;
+  LegalManager* manager = LegalManager::Instance();
+  if (!offlineLoaded) {
+    GameBridge::Log("offline json");
+    kiv::StreamManager& streams = kiv::StreamManager::Instance();
+    if (streams.Exists(kFileName)) {
+      std::unique_ptr<kiv::IStream> stream = streams.CreateStream(kFileName);
+      std::string bytes;
+      if (ReadAll(stream.get(), bytes)) json = std::move(bytes);
+    }
+    if (manager) manager->configJson = json;
+    GameBridge::Log("compliancy json: ");
+    GameBridge::Log(json.c_str());
+    offlineLoaded = true;
+  }
+  bool initialised = false;
+  {
+    const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+    initialised = client && NyraContext::IsInitialized();
+  }
+  OnlineJobMgr* jobs = OnlineJobMgr::Instance();
+  if (initialised && jobs) {
+    if (!requestQueued) {
+      auto queue = std::make_shared<OnlineTaskQueue>();
+      queue->Enqueue(std::make_shared<TaskGetAsset>(std::string(kFileName.View()), downloaded_.get()));
+      queue->completion = [alive = std::weak_ptr<bool>(alive_), step = this, text = downloaded_](bool success,
+                                                                                                 std::int32_t) {
+        if (alive.expired()) return;
+        if (success) step->json = *text;
+        step->OnComplianceJsonLoaded(success);
+      };
+      jobs->AddTask(std::move(queue));
+      requestQueued = true;
+    }
+    ++frameCount;
+    return;
+  }
+  // Without an online host the client cannot come up: nothing to wait for.
+  const bool hostless = kiv::PlatformConfig::Instance().onlineDatacenterHost.empty();
+  if (!hostless && frameCount < kFallbackCalls) {
+    ++frameCount;
+    return;
+  }
+  GameBridge::Log("init legal with offline json");
+  Start();
+  ++frameCount;
+}
+
+void StepLegal::OnComplianceJsonLoaded(bool success) {
+  // The fall-back already started the request.
+  if (done) return;
+  if (success) {
+    GameBridge::Log("online json");
+    if (LegalManager* manager = LegalManager::Instance()) manager->configJson = json;
+    GameBridge::Log("compliancy json: \n");
+    GameBridge::Log(json.c_str());
+  } else {
+    GameBridge::Log("compliancy.json file not found");
+  }
+  Start();
+}
+
+void StepLegal::Start() {
+  if (LegalManager* manager = LegalManager::Instance()) {
+    manager->RequestCompliance();
+  } else if (!noManagerLogged_) {
+    noManagerLogged_ = true;
+    KIV_LOG(kiv::kLogInfo, "[StepLegal] no compliance manager: nothing is restricted");
+  }
   done = 1;
 }

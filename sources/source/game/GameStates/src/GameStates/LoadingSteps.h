@@ -7,7 +7,7 @@
 // the share of the list's total weight that is gone.
 //
 // LoadingHooks: what the steps and the loading screen ask of the game above them (its sound-cache
-// settings, its managers, its compliance step, its memory-warning countdown). NullLoadingHooks
+// settings, its managers, its memory-warning countdown). NullLoadingHooks
 // stands in where no game is composed: it logs its absence once and answers as a game without
 // sound, managers or warnings.
 #include <cstdint>
@@ -41,8 +41,6 @@ class LoadingHooks {
   // The inbox's messages from the local profile, the event messages handed on, the tutorial's
   // chapters refreshed against the profile.
   virtual void InitManagers() = 0;
-  // The compliance configuration read and the compliance library started.
-  virtual void InitLegal() = 0;
 };
 
 class NullLoadingHooks : public LoadingHooks {
@@ -52,7 +50,6 @@ class NullLoadingHooks : public LoadingHooks {
   bool KeepSoundsInLevels() override { return Absent(), false; }
   bool SoundEnabled() override { return Absent(), false; }
   void InitManagers() override { Absent(); }
-  void InitLegal() override { Absent(); }
 
  private:
   // "no loading hooks: the game's part of loading is off", once per object.
@@ -278,12 +275,36 @@ class StepOptModelsWait : public LoadingStep {
   explicit StepOptModelsWait(float weight) : LoadingStep(weight, false) {}
 };
 
+// Brings the compliance configuration to the compliance manager and starts its request, once per
+// process. The first call reads the shipped "compliancy.json" and hands it over. Once the online
+// client is initialised, the online copy of the asset is downloaded (one request) and the request
+// starts when the download ends, with the online text on success and the shipped one otherwise.
+// While the client is not up, the step waits 101 calls and then starts on the shipped copy; with no
+// online host configured the client cannot come up, so it starts on the shipped copy at once. A
+// download that ends after the step finished, or after it was released, changes nothing.
 class StepLegal : public LoadingStep {
   DECLARE_TYPE_IDENTITY(StepLegal, "StepLegal", LoadingStep)
  public:
-  StepLegal(float weight, LoadingHooks& hooks) : LoadingStep(weight, false), hooks_(hooks) {}
+  static const kiv::String kFileName;  // "compliancy.json", the file and the asset
+  static constexpr std::int32_t kFallbackCalls = 101;
+
+  explicit StepLegal(float weight) : LoadingStep(weight, false) {}
   void Execute() override;
+  // The download's end (main thread).
+  void OnComplianceJsonLoaded(bool success);
+
+  std::int32_t frameCount = 0;
+  bool offlineLoaded = false;
+  bool requestQueued = false;
+  std::string json;
 
  private:
-  LoadingHooks& hooks_;
+  // Starts the compliance manager's request and finishes the step.
+  void Start();
+
+  // What the download writes; the queue's completion shares it, so a late end writes nowhere freed.
+  std::shared_ptr<std::string> downloaded_ = std::make_shared<std::string>();
+  // Held by the step alone: a completion that finds it gone reaches no released step.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool noManagerLogged_ = false;
 };

@@ -207,6 +207,9 @@ struct PlatformConfig {
   // The largest answer the compliance library takes from the commerce server (bytes); a longer one
   // fails its request, with a log line.
   std::uint64_t legalMaxAnswerBytes = std::uint64_t{256} << 10;
+  // The longest the game waits on its main thread for the compliance library's first restriction
+  // answer (milliseconds); then the check counts as failed, with a log line.
+  std::uint32_t legalResultWaitMs = 10000;
 
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();
