@@ -79,6 +79,8 @@ ROWS = [
      None),
     (6, "moving containers (floor)", "moving_containers_bench", "MovingContainers/Level", "MovingContainers/PlainLoop",
      "real_time", None),
+    (6, "chunk streaming", "chunk_streaming_bench", "ChunkStreaming/Streamer", "ChunkStreaming/HandInLevelFrames",
+     "real_time", 1.0),
     (6, "chunk streaming (floor)", "chunk_streaming_bench", "ChunkStreaming/Streamer", "ChunkStreaming/PlainLoop",
      "real_time", None),
     (6, "online step (floor)", "online_step_bench", "BM_OnlineStep", "BM_PlainFiveCalls", "real_time", None),
