@@ -20,6 +20,7 @@
 #include "crm/CrmTracking.h"
 #include "testkit/EncipheredFileWriter.h"
 #include "testkit/GameStage.h"
+#include "testkit/GameStageData.h"
 #include "testkit/WickWriter.h"
 #include "tracking/BuiltInEvents.h"
 #include "tracking/Event.h"
@@ -32,12 +33,7 @@ namespace {
 class GameCrmTest : public testkit::GameStage {
  protected:
   GameCrmTest() {
-    for (const char* name : {"sprites", "widgets", "loading"})
-      dir_.Write(std::string("gui/") + name + ".bwick",
-                 testkit::WickFile({testkit::WickNode("Label", "main").Bytes()}, name));
-    const std::string& key = kiv::PlatformConfig::Instance().xmlVariantKey;
-    for (const char* name : {"vexilshop", "vexildb", "leveldata", "vexilrewards"})
-      dir_.Write(std::string("xml/") + name + ".xtea", testkit::EncipheredFile("<root/>", key));
+    testkit::WriteLeastGameData(dir_);
     SetCrmEventSink([this](const std::shared_ptr<vtotv3::Event>& event) {
       crmLog_.push_back(event->GetStringParameter(vtotv3::kHasLoggedKey));
       return 1;

@@ -27,6 +27,7 @@
 #include "tracking/Value.h"
 #include "testkit/EncipheredFileWriter.h"
 #include "testkit/GameStage.h"
+#include "testkit/GameStageData.h"
 #include "testkit/WickWriter.h"
 #include "vtwebtools/Json.h"
 
@@ -35,12 +36,7 @@ namespace {
 class GameGiftsTest : public testkit::GameStage {
  protected:
   GameGiftsTest() {
-    for (const char* name : {"sprites", "widgets", "loading"})
-      dir_.Write(std::string("gui/") + name + ".bwick",
-                 testkit::WickFile({testkit::WickNode("Label", "main").Bytes()}, name));
-    const std::string& key = kiv::PlatformConfig::Instance().xmlVariantKey;
-    for (const char* name : {"vexilshop", "vexildb", "leveldata", "vexilrewards"})
-      dir_.Write(std::string("xml/") + name + ".xtea", testkit::EncipheredFile("<root/>", key));
+    testkit::WriteLeastGameData(dir_);
     game_.Start();
     game_.InitManagers();
     ProfileManager::Instance()->GetProfile()->SetTutorialChapterCompleted(kiv::String("SaveTeamProfileBuddyUse"), true);

@@ -17,6 +17,7 @@
 #include "crm/CrmManager.h"
 #include "testkit/EncipheredFileWriter.h"
 #include "testkit/GameStage.h"
+#include "testkit/GameStageData.h"
 #include "testkit/LogCapture.h"
 #include "testkit/WickWriter.h"
 #include "vtwebtools/Json.h"
@@ -25,14 +26,7 @@ namespace {
 
 class GameOnlineFrameworkTest : public testkit::GameStage {
  protected:
-  GameOnlineFrameworkTest() {
-    for (const char* name : {"sprites", "widgets", "loading"})
-      dir_.Write(std::string("gui/") + name + ".bwick",
-                 testkit::WickFile({testkit::WickNode("Label", "main").Bytes()}, name));
-    const std::string& key = kiv::PlatformConfig::Instance().xmlVariantKey;
-    for (const char* name : {"vexilshop", "vexildb", "leveldata", "vexilrewards"})
-      dir_.Write(std::string("xml/") + name + ".xtea", testkit::EncipheredFile("<root/>", key));
-  }
+  GameOnlineFrameworkTest() { testkit::WriteLeastGameData(dir_); }
   testkit::LogCapture log_;
   Game game_;
 };
