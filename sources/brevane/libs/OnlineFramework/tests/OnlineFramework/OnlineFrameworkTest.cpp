@@ -14,8 +14,6 @@
 
 namespace {
 
-using Result = OnlineFrameworkResult;
-
 std::unique_ptr<OnlineFramework::InitParams> Params(bool sendNyra) {
   auto params = std::make_unique<OnlineFramework::InitParams>();
   params->sendNyraToGameOptions = sendNyra;
@@ -35,24 +33,24 @@ TEST_F(OnlineFrameworkTest, PauseAndResumeFollowTheLifeCycle) {
   EXPECT_EQ(framework->ProductCode(), "2817");
   // Before Initialize nothing happens and nothing is logged.
   log_.Clear();
-  EXPECT_EQ(framework->OnPause(), Result::NotInitialized);
-  EXPECT_EQ(framework->OnResume(), Result::NotInitialized);
+  EXPECT_EQ(framework->OnPause(), OnlineFrameworkResult::NotInitialized);
+  EXPECT_EQ(framework->OnResume(), OnlineFrameworkResult::NotInitialized);
   EXPECT_TRUE(log_.Lines().empty());
 
-  EXPECT_EQ(framework->Initialize(Params(false)), Result::Success);
-  EXPECT_EQ(framework->OnResume(), Result::AlreadyResumed);
+  EXPECT_EQ(framework->Initialize(Params(false)), OnlineFrameworkResult::Success);
+  EXPECT_EQ(framework->OnResume(), OnlineFrameworkResult::AlreadyResumed);
   EXPECT_TRUE(log_.Contains("[OnlineFrameworkImpl] Already resumed"));
-  EXPECT_EQ(framework->OnPause(), Result::Success);
-  EXPECT_EQ(framework->OnPause(), Result::AlreadyPaused);
+  EXPECT_EQ(framework->OnPause(), OnlineFrameworkResult::Success);
+  EXPECT_EQ(framework->OnPause(), OnlineFrameworkResult::AlreadyPaused);
   EXPECT_TRUE(log_.Contains("[OnlineFrameworkImpl] Already paused"));
-  EXPECT_EQ(framework->OnResume(), Result::Success);
-  EXPECT_EQ(framework->OnResume(), Result::AlreadyResumed);
+  EXPECT_EQ(framework->OnResume(), OnlineFrameworkResult::Success);
+  EXPECT_EQ(framework->OnResume(), OnlineFrameworkResult::AlreadyResumed);
 }
 
 TEST_F(OnlineFrameworkTest, ASecondInitializeIsRefusedAndStartsNoSecondSetOfThreads) {
   std::shared_ptr<OnlineFramework> framework = OnlineFramework::Create("2817", {}, {}, {}, {});
   ASSERT_TRUE(framework);
-  EXPECT_EQ(framework->Initialize(Params(false)), Result::Success);
+  EXPECT_EQ(framework->Initialize(Params(false)), OnlineFrameworkResult::Success);
   ASSERT_TRUE(log_.WaitForCount("[Detections] Waiting for resume", 1));
 
   // The refused parameters are destroyed before the call returns: their callback's capture goes.
@@ -62,7 +60,7 @@ TEST_F(OnlineFrameworkTest, ASecondInitializeIsRefusedAndStartsNoSecondSetOfThre
   int ran = 0;
   second->onInitialized = [marker, &ran] { ++ran; };
   marker.reset();
-  EXPECT_EQ(framework->Initialize(std::move(second)), Result::AlreadyInitialized);
+  EXPECT_EQ(framework->Initialize(std::move(second)), OnlineFrameworkResult::AlreadyInitialized);
   EXPECT_TRUE(watched.expired());
   EXPECT_EQ(ran, 0);
   EXPECT_TRUE(log_.Contains("[OnlineFrameworkImpl] Already initialized"));
@@ -93,7 +91,7 @@ TEST_F(OnlineFrameworkTest, TheGameOptionsGetTheClientAndTheCallbackOnlyWhenAske
       // Runs on the initialising thread before either framework thread exists.
       ranBeforeThreads = log_.Count("[Detections] Waiting for resume") == 0 ? 1 : -1;
     };
-    EXPECT_EQ(framework->Initialize(std::move(params)), Result::Success);
+    EXPECT_EQ(framework->Initialize(std::move(params)), OnlineFrameworkResult::Success);
   }
   EXPECT_EQ(ranBeforeThreads, 1);
   EXPECT_FALSE(log_.Contains("[OF]"));
@@ -102,7 +100,7 @@ TEST_F(OnlineFrameworkTest, TheGameOptionsGetTheClientAndTheCallbackOnlyWhenAske
   log_.Clear();
   {
     std::shared_ptr<OnlineFramework> framework = OnlineFramework::Create("2817", {}, {}, {}, {});
-    EXPECT_EQ(framework->Initialize(Params(true)), Result::Success);
+    EXPECT_EQ(framework->Initialize(Params(true)), OnlineFrameworkResult::Success);
     EXPECT_TRUE(log_.Contains("[OF] Nyra sent to Game Options !"));
     EXPECT_TRUE(log_.Contains("[VtotEventSender] TrackingEventCallback set as notify delegate for Game Options !"));
   }
@@ -110,7 +108,7 @@ TEST_F(OnlineFrameworkTest, TheGameOptionsGetTheClientAndTheCallbackOnlyWhenAske
 
 TEST_F(OnlineFrameworkTest, WithoutGameOptionsTheStartSaysSoAndGoesOn) {
   std::shared_ptr<OnlineFramework> framework = OnlineFramework::Create("2817", {}, {}, {}, {});
-  EXPECT_EQ(framework->Initialize(Params(true)), Result::Success);
+  EXPECT_EQ(framework->Initialize(Params(true)), OnlineFrameworkResult::Success);
   EXPECT_TRUE(log_.Contains("[OF] Nyra was not sent to Game Options because there is no valid instance !"));
   EXPECT_TRUE(log_.Contains("[VtotEventSender] TrackingEventCallback was not set as notify delegate"));
   EXPECT_TRUE(log_.WaitForCount("[Detections] Waiting for resume", 1));
@@ -122,7 +120,7 @@ TEST_F(OnlineFrameworkTest, DestructionJoinsBothThreadsPromptlyAndNothingWithout
   EXPECT_FALSE(log_.Contains("[Detection]"));
 
   std::shared_ptr<OnlineFramework> framework = OnlineFramework::Create("2817", {}, {}, {}, {});
-  ASSERT_EQ(framework->Initialize(Params(false)), Result::Success);
+  ASSERT_EQ(framework->Initialize(Params(false)), OnlineFrameworkResult::Success);
   ASSERT_TRUE(log_.WaitForCount("[Detections] Waiting for resume", 1));
   // The geolocation thread is between two checks now (no profile is ever merged here).
   const auto before = std::chrono::steady_clock::now();
