@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CurlAnswer.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "promotion/InGameBrowserNative.h"
@@ -61,11 +62,6 @@ void BM_BrowserUnreadCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_BrowserUnreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-std::size_t KeepAnswer(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
 void BM_PlainCurlNewsPosts(benchmark::State& state) {
   Rig rig;
   // The bodies the browser posts: one built the same way for each query.
@@ -88,7 +84,7 @@ void BM_PlainCurlNewsPosts(benchmark::State& state) {
       curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &KeepAnswer);
+      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::AppendToAnswer);
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
       curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
       long code = 0;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "CurlAnswer.h"
 #include "OnlineBenchClient.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
@@ -138,11 +139,6 @@ void BM_LeaderboardFrontEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_LeaderboardFrontEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 void BM_PlainCurl(benchmark::State& state) {
   LeaderboardClient client;
   if (!client.Ok()) {
@@ -157,7 +153,7 @@ void BM_PlainCurl(benchmark::State& state) {
   bench::SendClientHeaders(easy);
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_CAINFO, kiv::PlatformConfig::Instance().onlineCaCertificatePath.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::AppendToAnswer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   std::string body;
   for (auto _ : state) {

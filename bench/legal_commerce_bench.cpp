@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "CurlAnswer.h"
 #include "Legal/AsyncManager.h"
 #include "Legal/Ecomm.h"
 #include "core/PlatformConfig.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr int kRequests = 1000;
 constexpr const char* kAnswer = R"({"remaining_time":1800,"is_holiday":false})";
-
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
 
 struct Backend {
   Backend() : certificates(folder.Path()), server(certificates) {
@@ -68,7 +64,7 @@ void PlainGets(benchmark::State& state, bool newConnection) {
   CURL* easy = curl_easy_init();
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_CAINFO, backend.certificates.CaFile().c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::AppendToAnswer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, newConnection ? 1L : 0L);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "CurlAnswer.h"
 #include "Legal/AsyncManager.h"
 #include "Legal/Ecomm.h"
 #include "Legal/Time.h"
@@ -22,11 +23,6 @@
 namespace {
 
 constexpr int kRequests = 1000;
-
-std::size_t Keep(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
 
 struct StateBackend {
   StateBackend() : certificates(folder.Path()), server(certificates), accounts(Legal::Time::Now()) {
@@ -73,7 +69,7 @@ void BM_SameBodiesPostedThroughOnePlainHandle(benchmark::State& state) {
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_CAINFO, backend.certificates.CaFile().c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Keep);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::AppendToAnswer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);

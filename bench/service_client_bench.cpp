@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "CurlAnswer.h"
 #include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
 #include "online-client/services/BaseServiceManager.h"
@@ -53,11 +54,6 @@ void BM_ServiceClient(benchmark::State& state) {
 }
 BENCHMARK(BM_ServiceClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 void BM_PlainCurl(benchmark::State& state) {
   testkit::LoopbackHttpServer server;
   server.On("/ping", testkit::HttpReply::Text(200, "pong"));
@@ -66,7 +62,7 @@ void BM_PlainCurl(benchmark::State& state) {
   const std::string url = server.BaseUrl() + "/ping";
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::AppendToAnswer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   std::size_t bytes = 0;
   for (auto _ : state) {

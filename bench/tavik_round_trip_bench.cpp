@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "CurlAnswer.h"
 #include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
 #include "online-client/services/Nyra_Keld.h"
@@ -95,11 +96,6 @@ void BM_TavikRoundTrips(benchmark::State& state) {
 }
 BENCHMARK(BM_TavikRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 void BM_PlainCurlRoundTrips(benchmark::State& state) {
   StorageClient client;
   if (!client.Ok()) {
@@ -122,7 +118,7 @@ void BM_PlainCurlRoundTrips(benchmark::State& state) {
   bench::SendClientHeaders(easy);
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::AppendToAnswer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   for (auto _ : state) {
     for (int i = 0; i < kRoundTrips; ++i) {

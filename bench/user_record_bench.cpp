@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CurlAnswer.h"
 #include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
 #include "online-client/services/Nyra_Keld.h"
@@ -71,11 +72,6 @@ void BM_UserRecordThroughTheFrontEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_UserRecordThroughTheFrontEnd)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 void BM_UserRecordThroughPlainCurl(benchmark::State& state) {
   Bench bench;
   if (!bench.Ok()) {
@@ -89,7 +85,7 @@ void BM_UserRecordThroughPlainCurl(benchmark::State& state) {
   std::string answer;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &bench::AppendToAnswer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   std::size_t bytes = 0;
   for (auto _ : state) {
