@@ -234,7 +234,7 @@ std::string MaskAnswer(std::string_view body) {
   constexpr std::size_t kMaxDepth = 64;
   // Full precision, so that a number reads back as the one written.
   rapidjson::Document document;
-  document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(body.data(), body.size());
+  kiv::json::ParseFullPrecision<rapidjson::kParseIterativeFlag>(document, body);
   if (document.HasParseError() || NestingDepth(body) > kMaxDepth) return MaskDigitRuns(body);
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);

@@ -15,38 +15,6 @@
 namespace Legal {
 namespace {
 
-// Whether the JSON text holds a number whose digits are all zero and which has an exponent ("0e48").
-// The JSON library's full-precision reading divides such a number's zero significand into its
-// binary form with undefined behaviour; its normal reading gives 0 for it.
-bool HasZeroWithExponent(std::string_view text) {
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-      continue;
-    }
-    if (c != '-' && (c < '0' || c > '9')) continue;
-    bool digits = false, allZero = true;
-    std::size_t j = c == '-' ? i + 1 : i;
-    for (; j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == '.'); ++j) {
-      if (text[j] == '.') continue;
-      digits = true;
-      if (text[j] != '0') allZero = false;
-    }
-    if (digits && allZero && j < text.size() && (text[j] == 'e' || text[j] == 'E')) return true;
-    i = j > i ? j - 1 : i;
-  }
-  return false;
-}
-
 constexpr std::int32_t kRestrictionHasDailyTimeLimit = 67;
 // The value stands for no stored record at all: the store's answer for a missing entry.
 constexpr std::int32_t kEventStateNothingStored = 2;
@@ -179,12 +147,8 @@ void UserInfo::Load() {
     return;
   }
   rapidjson::Document document;
-  // Full precision: a stored timestamp reads back as the very value that was written. A text with a
-  // zero written with an exponent, which the game never writes, is read at normal precision.
-  if (HasZeroWithExponent(plain))
-    document.Parse<rapidjson::kParseIterativeFlag>(plain.data(), plain.size());
-  else
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(plain.data(), plain.size());
+  // Full precision: a stored timestamp reads back as the very value that was written.
+  kiv::json::ParseFullPrecision<rapidjson::kParseIterativeFlag>(document, plain);
   if (document.HasParseError() || !document.IsObject()) {
     // The text may hold personal values: only its length is logged.
     LEGAL_LOG("[Legal] Read Invalid data: {} bytes", plain.size());

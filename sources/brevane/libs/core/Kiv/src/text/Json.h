@@ -19,3 +19,52 @@
 #if defined(__clang__)
 #pragma clang attribute pop
 #endif
+
+#include <cstddef>
+#include <string_view>
+
+namespace kiv::json {
+
+// Whether the JSON text holds a number whose digits are all zero and which has an exponent ("0e48",
+// "-0.00E+7"). RapidJSON's full-precision reading normalises such a number's zero significand with
+// undefined behaviour (a count of leading zeros of 0); its normal reading gives 0 for it.
+inline bool HasZeroWithExponent(std::string_view text) {
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) continue;
+    bool digits = false, allZero = true;
+    std::size_t j = c == '-' ? i + 1 : i;
+    for (; j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == '.'); ++j) {
+      if (text[j] == '.') continue;
+      digits = true;
+      if (text[j] != '0') allZero = false;
+    }
+    if (digits && allZero && j < text.size() && (text[j] == 'e' || text[j] == 'E')) return true;
+    i = j > i ? j - 1 : i;
+  }
+  return false;
+}
+
+// Parses text at full precision, so that a number reads back as the very value written; a text
+// holding a zero with an exponent, which no writer of ours produces, is read at normal precision.
+template <unsigned parseFlags = rapidjson::kParseDefaultFlags>
+void ParseFullPrecision(rapidjson::Document& document, std::string_view text) {
+  if (HasZeroWithExponent(text))
+    document.Parse<parseFlags>(text.data(), text.size());
+  else
+    document.Parse<parseFlags | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+}
+
+}  // namespace kiv::json
