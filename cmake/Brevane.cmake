@@ -38,8 +38,10 @@ set(BREVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(BREVANE_ALLOC_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../sources/brevane/libs/core/Kiv/alloc/GlobalAlloc.cpp)
 # Sanitizer defaults compiled into every test, benchmark and fuzz executable.
 set(BREVANE_TEST_SANITIZER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/sanitizer/SanitizerDefaults.cpp)
-# Platform settings every test executable starts with (no test reaches a public address).
-set(BREVANE_TEST_DEFAULTS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/defaults/TestPlatformDefaults.cpp)
+# Platform settings every test executable starts with (no test reaches a public address), and the
+# line that tells CTest a run skipped every case (cmake/DiscoverSuites.cmake reads it).
+set(BREVANE_TEST_DEFAULTS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/defaults/TestPlatformDefaults.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/defaults/AllSkippedReport.cpp)
 
 # brevane_library(NAME <target> DIRS <src dirs...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
 #                 [INCLUDES <dirs...>] [PREFIX <name> [PREFIX_ROOT <dir>]])

@@ -74,9 +74,11 @@ function(add_entry entry filter count serial)
     set(cost 100000)
     set(extra " RUN_SERIAL TRUE")
   endif()
-  # A suite whose every case skipped itself passes no case: it is reported as skipped.
+  # A suite whose every case skipped itself is reported as skipped: the executable says so in a line
+  # of its own (tests/testkit/defaults/AllSkippedReport.cpp). Its summary of no case passed would
+  # match a suite whose every case failed as well, and CTest's skip takes precedence over a failure.
   string(CONCAT properties "WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT ${timeout} COST ${cost}${extra} "
-                 "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==]")
+                 "SKIP_REGULAR_EXPRESSION [==[\\[ ALL SKIPPED \\]]==]")
   string(APPEND text "add_test([==[${entry}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${entry}]==] PROPERTIES ${properties})\n")
   # OpenGL suites (named Gl*) run a second time on an OpenGL ES 2 context.

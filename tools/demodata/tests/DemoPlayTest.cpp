@@ -896,6 +896,19 @@ class GlDemoRoad : public GlDemoPlay {
     for (const auto& [top, popUp] : steps) text += "(" + std::to_string(top) + ", " + std::to_string(popUp) + ") ";
     return text;
   }
+  // No line of level warning or error, but the in-game browser's one refusal: headless there is no
+  // window to open its pages over.
+  static void ExpectNoWarnings(testkit::LogCapture& log) {
+    for (const std::string& line : log.Lines()) {
+      EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+      const bool browserRefusal =
+          line.find(": warning: InGameBrowser::Init will be ignored - initParams.parentView is NULL.") !=
+          std::string::npos;
+      if (!browserRefusal) {
+        EXPECT_EQ(line.find(": warning: "), std::string::npos) << line;
+      }
+    }
+  }
   // The result screen on top of layer 0, if it is.
   static const GS_ResultScreen* TopResultScreen() {
     ScreenManager* screens = ScreenManager::Instance();
@@ -933,10 +946,7 @@ TEST_F(GlDemoRoad, TheRoadLeadsFromTheStartThroughAWonRunAndTheResultScreenBackT
                                          Tap(1159, kAction) + Tap(kWinTap, kAction) + Tap(kNextFrame, kNext),
                                      false, start);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
-  for (const std::string& line : log.Lines()) {
-    EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
-    EXPECT_EQ(line.find(": warning: "), std::string::npos) << line;
-  }
+  ExpectNoWarnings(log);
   const auto steps = Steps(seen);
   EXPECT_TRUE(InOrder(steps, {{GS_LevelSelect::kStateId, GS_PopUpPrivacy::kPopUpKind},
                               {GS_LevelSelect::kStateId, GS_PopUpTutorialStart::kKind},
@@ -987,10 +997,7 @@ TEST_F(GlDemoRoad, ARoadThatDiesDeclinesTheReviveAndLeadsThroughTheFailureToTheL
   testkit::LogCapture log;
   const std::vector<Seen> seen = Run(kFrames, Tap(kDeclineFrame, kNo) + Tap(kNextFrame, kNext), false, start);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
-  for (const std::string& line : log.Lines()) {
-    EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
-    EXPECT_EQ(line.find(": warning: "), std::string::npos) << line;
-  }
+  ExpectNoWarnings(log);
   EXPECT_EQ(no, kNo);
   EXPECT_EQ(next, kNext);
   const auto frameOf = [&seen](const std::function<bool(const Seen&)>& what) {
