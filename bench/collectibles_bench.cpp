@@ -8,21 +8,22 @@
 // The rings stand 1 unit apart along x from 100; the collectors stand back at x < 0, so nothing is
 // pulled or collected and every frame does the whole work.
 //
-// What the managers' frame holds beyond the plain loop (callgrind, per frame: about 750 000
-// instructions against the loop's 6 000 pair tests at about 3 cycles each):
+// What the managers' frame holds beyond the plain loop (callgrind, per frame: about 565 000
+// instructions against the loop's 125 000, 6 000 pair tests at about 20 each):
 // - the pair tests are made twice, by two passes: each magnet scans every ring (the mask, then the
-//   ring's position read through its Magnetizable face, about 45 instructions a pair), and then
-//   each ring's own update tests it against every collector (about 230 instructions a ring, the
-//   update's dispatch and state included); the plain loop takes both answers from one distance;
-// - every position is asked of its owner when it is needed, through a virtual call: a ring's is its
-//   model's (a second virtual read), a collector's is its predicted position (for the runner, its
-//   centre offset turned by its rotation); the plain loop reads a packed array and keeps the three
-//   collectors in registers. These answers cannot be kept from one ring to the next: the level
-//   walks the runner between two rings' updates, and a magnet's pull moves rings between two
-//   magnets' scans.
-// Coming near the loop would take the rings' positions in a packed array kept in step with every
-// move of a ring's model, which the entities do not have; the ratio says what those reads and the
-// second pass cost.
+//   ring's position read through the position source its Magnetizable face keeps pointed at its
+//   model, about 23 instructions a pair), and then each ring's own update tests it against every
+//   collector (about 210 instructions a ring, the update's dispatch and state and the three
+//   collectors' positions included); the plain loop takes both answers from one distance;
+// - a collector's position is asked of it through a virtual call for every ring (for the runner,
+//   its centre offset turned by its rotation); the plain loop keeps the three in registers. These
+//   answers cannot be kept from one ring to the next: the level walks the runner between two
+//   rings' updates, and a magnet's pull moves rings between two magnets' scans;
+// - each ring's position lives in its model, an object of its own: every read is a second cache
+//   line per ring, where the plain loop streams one packed array.
+// Coming nearer would take the rings' positions in a packed array kept in step with every move of
+// a ring's model, which the entities do not have; the ratio says what the second pass, the
+// collectors' calls and the scattered positions cost.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -1,7 +1,8 @@
 // Collectible definitions and entities on a loaded level: the record's texts (sounds, kinds, the
 // mask that falls back on the score), the collection test at its distance, spinning by whole
 // milliseconds, what each kind credits the run with, the collected model on a repeated loop, the
-// collect effect, conversion between definitions, the magnet's face and a reset for reuse.
+// collect effect, conversion between definitions, the position the magnets read, the magnet's face
+// and a reset for reuse.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -313,6 +314,45 @@ TEST_F(CollectibleEntityTest, OnlyAWaitingConvertibleCollectibleConvertsAndItCom
   EXPECT_EQ(ring->objectDeco, own);
   EXPECT_EQ(own->parent, ring);
   EXPECT_FALSE(ring->Convert(nullptr));  // nothing to go back to
+}
+
+// The magnets read a collectible's position without asking it: the read must follow the model in
+// force through a conversion and back, and be the entity's own without a model.
+TEST_F(CollectibleEntityTest, TheMagnetsReadTheModelInForceOrWithoutOneTheEntitysOwnPosition) {
+  Add(Ring("ring"));
+  Add(Ring("special", "RingScarlet", 10, 2.0f));
+  Add(Record("CollectibleTemplate", "bare").Float("CollectionDistance", 1.0f).Text("Type", "Ring"));
+  ASSERT_TRUE(Load());
+  const auto expectRead = [](CollectibleEntity* collectible, float x, float y) {
+    float read[3], asked[3];
+    collectible->ReadPosition(read);
+    collectible->GetPosition(asked);
+    EXPECT_FLOAT_EQ(read[0], x);
+    EXPECT_FLOAT_EQ(read[1], y);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read[i], asked[i]) << i;
+  };
+  CollectibleEntity* ring = Make("ring", 3.0f);
+  Deco* own = ring->objectDeco;
+  ASSERT_NE(own, nullptr);
+  expectRead(ring, 3.0f, 0.0f);
+
+  ASSERT_TRUE(ring->Convert(Def("special")));
+  const float moved[3] = {7.0f, 1.0f, 0.0f};
+  ring->SetPosition(moved);
+  expectRead(ring, 7.0f, 1.0f);
+  EXPECT_FLOAT_EQ(own->GetPosition()[0], 3.0f);  // the set-aside model is not the one read
+
+  ASSERT_TRUE(ring->Convert(nullptr));  // the special model is released
+  const float back[3] = {4.0f, 2.0f, 0.0f};
+  ring->SetPosition(back);
+  expectRead(ring, 4.0f, 2.0f);
+
+  CollectibleEntity* bare = Make("bare", 8.0f);
+  ASSERT_EQ(bare->objectDeco, nullptr);
+  expectRead(bare, 8.0f, 0.0f);
+  const float entity[3] = {9.0f, 0.5f, 0.0f};
+  static_cast<Entity*>(bare)->SetPosition(entity, 1);
+  expectRead(bare, 9.0f, 0.5f);
 }
 
 TEST_F(CollectibleEntityTest, TheMagnetFaceMovesTheModelAndActivationRegistersWithBothManagers) {

@@ -121,9 +121,10 @@ bool MgrTutorial::IsChapterCompleted(const kiv::String& saveKey) const {
 void MgrTutorial::RefreshCompleted(const PlayerProfile* profile) {
   const std::uint64_t stamp = profile ? profile->TutorialChaptersVersion() : 0;
   if (flagsValid_ && profile == flagsProfile_ && stamp == flagsStamp_) return;
-  completedFlags_.resize(chapters_.size());
+  pending_.clear();
   for (std::size_t i = 0; i < chapters_.size(); ++i)
-    completedFlags_[i] = profile && profile->IsTutorialChapterCompleted(chapters_[i]->saveKey);
+    if (!profile || !profile->IsTutorialChapterCompleted(chapters_[i]->saveKey))
+      pending_.push_back({chapters_[i].get(), i});
   flagsProfile_ = profile;
   flagsStamp_ = stamp;
   flagsValid_ = true;
@@ -154,11 +155,11 @@ void MgrTutorial::Begin(const std::shared_ptr<TutorialChapter>& chapter) {
 void MgrTutorial::Update(std::uint32_t ms) {
   if (!current_) {
     RefreshCompleted(Profile());
-    for (std::size_t i = 0; i < chapters_.size(); ++i) {
-      if (completedFlags_[i]) continue;
-      const std::shared_ptr<TutorialChapter>& chapter = chapters_[i];
-      if (chapter->trigger && chapter->trigger()) {
-        Begin(chapter);
+    // The bounds are read once: a trigger cannot change the list, only the next frame's refresh.
+    for (const Pending *entry = pending_.data(), *end = entry + pending_.size(); entry != end; ++entry) {
+      const std::function<bool()>& trigger = entry->chapter->trigger;
+      if (trigger && trigger()) {
+        Begin(chapters_[entry->index]);
         return;
       }
     }

@@ -141,10 +141,16 @@ class MgrTutorial final : public EventListener,
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool configUpdated_ = false;
   bool suspended_ = false;
-  // Per chapter, whether its save key is among the completed chapters, as of the profile and its
-  // list stamp below: the per-frame walk asks for every chapter, the list changes rarely.
+  // The chapters whose save keys are not among the completed chapters, in registration order, as
+  // of the profile and its list stamp below: the per-frame walk asks only these, packed, and the
+  // list changes rarely. Each entry holds the chapter and its index in chapters_, which never
+  // changes after construction.
+  struct Pending {
+    TutorialChapter* chapter;
+    std::size_t index;
+  };
   void RefreshCompleted(const PlayerProfile* profile);
-  std::vector<bool> completedFlags_;
+  std::vector<Pending> pending_;
   const PlayerProfile* flagsProfile_ = nullptr;
   std::uint64_t flagsStamp_ = 0;
   bool flagsValid_ = false;

@@ -53,16 +53,19 @@ void PlaceAt(Entity* entity, const float world[3], std::uint32_t flags) {
 }  // namespace
 
 CollectibleEntity::CollectibleEntity(const EntityTemplate& entityTemplate)
-    : Entity(entityTemplate), CompoundEntity(entityTemplate), localBounds_(Aabb::Unit()) {}
+    : Entity(entityTemplate), CompoundEntity(entityTemplate), localBounds_(Aabb::Unit()) {
+  FollowObjectDeco();
+}
 
 CollectibleEntity::~CollectibleEntity() { ReleaseDecos(); }
 
 void CollectibleEntity::ReleaseDecos() {
   // The decos and the effect are the entity's own, also while a conversion sets them aside.
-  auto release = [](auto*& entity) {
+  auto release = [this](auto*& entity) {
     if (!entity) return;
     GameEntity* game = entity;
     entity = nullptr;
+    FollowObjectDeco();
     game->Unlink();
   };
   release(objectDeco);
@@ -112,6 +115,7 @@ void CollectibleEntity::CreateDeco(Deco* templateDeco, DecoSlot slot) {
   if (target) {
     Deco* old = target;
     target = nullptr;
+    FollowObjectDeco();
     old->Unlink();
   }
   if (!templateDeco) return;
@@ -126,6 +130,7 @@ void CollectibleEntity::CreateDeco(Deco* templateDeco, DecoSlot slot) {
     deco->SetAnimation(binding->name, settings);
   }
   target = deco;
+  FollowObjectDeco();
 }
 
 void CollectibleEntity::AttachDeco(Deco* deco) {
@@ -205,8 +210,14 @@ bool CollectibleEntity::CanBeAttracted() {
 }
 
 void CollectibleEntity::GetPosition(float out[3]) {
-  const float* p = objectDeco ? objectDeco->GetPosition() : Entity::GetPosition();
+  const float* p = positionSource;
   out[0] = p[0], out[1] = p[1], out[2] = p[2];
+}
+
+void CollectibleEntity::FollowObjectDeco() {
+  // An entity's position getter hands out its own stored array, which lives and stays current as
+  // long as the entity does: the pointer is taken once per model, not once per question.
+  positionSource = objectDeco ? objectDeco->GetPosition() : Entity::GetPosition();
 }
 
 void CollectibleEntity::SetPosition(const float position[3]) {
@@ -312,6 +323,7 @@ bool CollectibleEntity::Convert(CollectibleDef* newDefinition) {
     objectDeco = nullptr;
     collectedDeco = nullptr;
     collectEffect = nullptr;
+    FollowObjectDeco();
     for (Deco* deco : {savedObjectDeco, savedCollectedDeco}) {
       if (!deco) continue;
       deco->Deactivate();
@@ -337,9 +349,11 @@ bool CollectibleEntity::Convert(CollectibleDef* newDefinition) {
   objectDeco = nullptr;
   collectedDeco = nullptr;
   collectEffect = nullptr;
+  FollowObjectDeco();
   registered = 0;
   if (wasActivated) Deactivate();
   objectDeco = savedObjectDeco;
+  FollowObjectDeco();
   if (objectDeco) AddChild(objectDeco);
   collectedDeco = savedCollectedDeco;
   collectEffect = savedCollectEffect;

@@ -10,7 +10,8 @@
 // on a repeated loop showing its collected model, 4 collected with its effect playing, 5 collected
 // and finished. A reset with `active` brings it back to 1 (0 for the icon kinds).
 //
-// Its position as a Magnetizable is its model's; Entity::GetPosition stays the entity's own.
+// Its position as a Magnetizable is its model's (its own without one), kept as the Magnetizable's
+// position source each time the model changes; Entity::GetPosition stays the entity's own.
 #include <cstdint>
 
 #include "Entities/Collectibles/CollectibleDef.h"
@@ -99,6 +100,9 @@ class CollectibleEntity : public CompoundEntity, public BaseUpdatable, public Ba
 
  private:
   void ReleaseDecos();
+  // Points the position source at the current model's position (the entity's own without one);
+  // run after every change of objectDeco.
+  void FollowObjectDeco();
   void CreateCollectedDecoOnLoop();
   void ResetPullState();
 

@@ -31,6 +31,37 @@ bool Arrived(const float collector[3], const float position[3]) {
   return true;
 }
 
+// From index `from` on, the first object that the magnet's mask admits and whose position (put in
+// p) lies within farSquared of the point; the list's size when none does. The far test comes
+// first, as most objects fail it. An object with a position source is read without a call, so the
+// walk keeps the list, the mask, the point and the bound in registers; after asking an object
+// without one, the list and the mask are read again, as a call may have changed them.
+std::size_t NextNear(const std::vector<Magnetizable*>& list, std::size_t from, const MagnetDef& magnet,
+                     const float point[3], float farSquared, float p[3]) {
+  const float px = point[0], py = point[1], pz = point[2];
+  Magnetizable* const* objects = list.data();
+  std::size_t size = list.size();
+  std::uint32_t mask = magnet.magnetMask;
+  for (std::size_t i = from; i < size; ++i) {
+    Magnetizable* object = objects[i];
+    if (mask != 0 && mask != object->magnetMask) continue;
+    float asked[3];
+    const float* at = object->positionSource;
+    if (!at) {
+      object->GetPosition(asked);
+      at = asked;
+      objects = list.data();
+      size = list.size();
+      mask = magnet.magnetMask;
+    }
+    const float dx = px - at[0], dy = py - at[1], dz = pz - at[2];
+    if (dx * dx + dy * dy + dz * dz > farSquared) continue;
+    p[0] = at[0], p[1] = at[1], p[2] = at[2];
+    return i;
+  }
+  return size;
+}
+
 template <class T>
 void EraseAll(std::vector<T*>& list, const T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -173,14 +204,10 @@ void MagnetManager::RunFrame(std::uint32_t elapsedMs, float dt) {
         // number always takes it.
         const bool bounded = reach > 0.0f && reach < 1e18f;
         const float farSquared = bounded ? reach * reach * 1.0001f : std::numeric_limits<float>::infinity();
-        for (std::size_t i = 0; i < magnetizables_.size(); ++i) {
+        float p[3];
+        for (std::size_t i = NextNear(magnetizables_, 0, magnet, c0, farSquared, p); i < magnetizables_.size();
+             i = NextNear(magnetizables_, i + 1, magnet, c0, farSquared, p)) {
           Magnetizable* object = magnetizables_[i];
-          if (magnet.magnetMask != 0 && magnet.magnetMask != object->magnetMask) continue;
-          // Both questions are plain reads; the far test comes first, as most objects fail it.
-          float p[3];
-          object->GetPosition(p);
-          const float dx = c0[0] - p[0], dy = c0[1] - p[1], dz = c0[2] - p[2];
-          if (dx * dx + dy * dy + dz * dz > farSquared) continue;
           if (!object->CanBeAttracted()) continue;
           if (Distance(c0, p) > reach) continue;
           if (std::find(entry.pulled.begin(), entry.pulled.end(), object) != entry.pulled.end()) continue;
@@ -199,7 +226,7 @@ void MagnetManager::RunFrame(std::uint32_t elapsedMs, float dt) {
         }
         object->pullTime += dt;
         float p[3];
-        object->GetPosition(p);
+        object->ReadPosition(p);
         float smooth = (1.0f - object->pullTime / magnet.collectTime) * magnet.startTime;
         if (!(smooth >= kMinSmoothTime)) smooth = kMinSmoothTime;  // also a NaN
         float g[3];

@@ -83,7 +83,7 @@ bool MgrCollectibles::TestCollection(CollectibleEntity* collectible) {
   const CollectibleDef* def = collectible ? collectible->GetDefinition() : nullptr;
   if (!def) return false;
   float p[3];
-  collectible->GetPosition(p);
+  collectible->ReadPosition(p);
   const float reach = def->collectionDistance;
   // Beyond three times the larger of the reach and 1, neither test below can pass (d - reach is
   // then over two thirds of d, far above its tolerance), so most pairs end without the root.
