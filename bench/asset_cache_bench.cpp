@@ -1,9 +1,9 @@
 // A 1 MiB asset already in the local cache served 50 times through operation 4510 (the asset
 // front-end's request handler on the caller's thread: the cache lock, the data file and the e-tag
 // file read and deciphered, one conditional GET over HTTPS started by the client's worker loop,
-// answered 304, and the file's bytes handed to the request), against 50 plain conditional
-// GETs with one reused libcurl easy handle over the same HTTPS connection, each followed by a read
-// of the same file.
+// answered 304, and the file's bytes handed to the request, whose caller takes them over), against
+// 50 plain conditional GETs with one reused libcurl easy handle over the same HTTPS connection,
+// each followed by a read of the same file.
 // The plain handle sends the client's User-Agent and Accept-Encoding, so the server reads and
 // answers the same bytes; the client's worker tick starts a request and its waiting thread carries
 // out the transfer.
@@ -85,8 +85,9 @@ class CachedAsset {
     NyraRequest request;
     request.State().params["asset_name"] = "big";
     if (asset_->HandleDownloadAssetToFile(request) != 0) return 0;
+    // The bytes are taken over, as the plain read's caller owns its buffer: no second copy.
     std::string answer;
-    request.GetResponseAsString(answer);
+    request.TakeResponseAsString(answer);
     return answer.size();
   }
   std::string Url() const { return backend_->server.BaseUrl() + "/assets/bench/big"; }

@@ -110,6 +110,13 @@ std::int32_t NyraRequest::GetResponseAsString(std::string& out) const {
   }
 }
 
+std::int32_t NyraRequest::TakeResponseAsString(std::string& out) {
+  if (shared_->resultKind != kResultText) return GetResponseAsString(out);
+  out = std::move(shared_->state.text);
+  shared_->state.text.clear();
+  return 0;
+}
+
 std::int32_t NyraRequest::GetResponses(std::vector<NyraResponse>& list) const {
   if (shared_->resultKind != kResultResponses) return NyraResult::kNoResult;
   list = shared_->state.responses;

@@ -118,6 +118,9 @@ class NyraRequest {
   // none), bytes as they are (zero bytes included), or the text result. -300 when the request holds
   // none of these, with out unchanged; otherwise 0.
   std::int32_t GetResponseAsString(std::string& out) const;
+  // The same, but a text result is moved out instead of copied (a cached asset's bytes are not
+  // copied again): every handle on the family then reads an empty text.
+  std::int32_t TakeResponseAsString(std::string& out);
   // -300 unless the result is response records; otherwise the records and 0.
   std::int32_t GetResponses(std::vector<NyraResponse>& list) const;
   // A copy of the named parameter; a missing one is first added as null, so the answer is null.

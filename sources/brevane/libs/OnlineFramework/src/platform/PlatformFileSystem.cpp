@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 
@@ -158,24 +159,28 @@ int PlatformFileSystem::WriteFile(const PlatformPath& path, const std::string& d
 
 int PlatformFileSystem::ReadFile(const PlatformPath& path, std::string& data) {
   if (path.root.empty() || path.fileName.empty()) return kFileNoName;
-  std::FILE* file = std::fopen(BuildPath(path, false).c_str(), "rb");
-  if (!file) return kFileNotOpened;
+  // Plain descriptor calls: the size comes with the check that this is a regular file (a folder's
+  // size is no byte count), and the bytes go straight into a buffer of that size.
+  const int fd = ::open(BuildPath(path, false).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kFileNotOpened;
   int result = kFileReadFailed;
-  // Only a regular file has a size to read: a folder's end offset is no byte count.
   struct stat status {};
-  if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-      std::string bytes(static_cast<std::size_t>(size), '\0');
-      // Read to the end: the file may have shrunk or grown since its size was taken.
-      const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-      if (read == bytes.size() && std::ferror(file) == 0) {
-        bytes.resize(read);
-        data.swap(bytes);
-        result = kFileDone;
-      }
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0) {
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    // The file may have shrunk since its size was taken: short of that size is a failure.
+    std::size_t read = 0;
+    bool failed = false;
+    while (!failed && read < bytes.size()) {
+      const ssize_t step = ::read(fd, bytes.data() + read, bytes.size() - read);
+      if (step < 0 && errno == EINTR) continue;
+      if (step <= 0) failed = true;
+      if (!failed) read += static_cast<std::size_t>(step);
+    }
+    if (!failed) {
+      data.swap(bytes);
+      result = kFileDone;
     }
   }
-  std::fclose(file);
+  ::close(fd);
   return result;
 }

@@ -94,6 +94,16 @@ TEST(NyraRequestTest, ResultShapes) {
     std::vector<NyraResponse> records;
     const bool recordsKind = request.GetResultKind() == NyraRequest::kResultResponses;
     EXPECT_EQ(request.GetResponses(records), recordsKind ? 0 : NyraResult::kNoResult) << c.name;
+    // Taking answers the same; only a text result leaves the family, which then reads it empty.
+    NyraRequest taken;
+    c.fill(taken);
+    const NyraRequest sharer(taken);
+    std::string took = "unchanged";
+    EXPECT_EQ(taken.TakeResponseAsString(took), c.code) << c.name;
+    EXPECT_EQ(took, out) << c.name;
+    std::string after = "unchanged";
+    sharer.GetResponseAsString(after);
+    EXPECT_EQ(after, taken.GetResultKind() == NyraRequest::kResultText ? std::string() : out) << c.name;
   }
 }
 

@@ -115,8 +115,10 @@ void NyraRequestTask::FinishNow(std::int32_t code) {
 void NyraRequestTask::OnResponse(NyraRequest& request) {
   const std::int32_t kind = request.GetResultKind();
   if (kind == NyraRequest::kResultBytes || kind == NyraRequest::kResultText) {
+    // The task is the request's one reader: a text answer (an asset's bytes among them) is taken
+    // over instead of copied.
     responseText_.clear();
-    request.GetResponseAsString(responseText_);
+    request.TakeResponseAsString(responseText_);
   } else if (kind == NyraRequest::kResultResponses) {
     responses_.clear();
     for (const NyraResponse& record : request.State().responses) responses_.push_back(record.value);
