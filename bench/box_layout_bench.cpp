@@ -1,9 +1,11 @@
 // A horizontal box of 1 000 children laid out again after one child's minimum width changed,
 // against the same share-and-clamp arithmetic over plain float vectors (the limit).
 //   BoxLayout/Widgets       SetMinSize on child (iteration mod 1000), then UpdateLayout on the box:
-//                           the change climbs as a layout request, the box lays out (the content
-//                           minimum changed, so it asks itself for a second pass) and every child
-//                           is asked to update its own layout
+//                           the change climbs as a layout request and the box reads every child's
+//                           limits, factor, size and place; where the new minimum stays below all
+//                           that child was offered (most iterations) it keeps its last layout,
+//                           otherwise it lays out and tells the children their sizes and places.
+//                           The leaves have no layout of their own and are not asked for one
 //   BoxLayout/PlainVectors  minimum, maximum and stretch factor per child in vectors: the content
 //                           minimum, normalised weights, first shares clamped to the limits, the
 //                           redistribution loop and the placement, once

@@ -69,6 +69,8 @@ class Widget : public std::enable_shared_from_this<Widget> {
   virtual void SetEnabled(bool enabled);
   // A detached copy of the same class.
   virtual std::shared_ptr<Widget> Clone() const = 0;
+  // Nothing here. A container asks only the children whose hasLayout_ is set, so a class that
+  // gives this a body sets that flag in its constructor (WidgetContainer does).
   virtual void UpdateLayout(bool force);
 
  protected:
@@ -134,6 +136,9 @@ class Widget : public std::enable_shared_from_this<Widget> {
   float stretchFactor_ = 2.0f;
   std::uint8_t visible_ = 1;
   std::uint8_t enabled_ = 1;
+  // Whether UpdateLayout does anything for this class: a container's layout passes skip the call
+  // (and the hold on the child around it) for the many leaves that have no layout of their own.
+  std::uint8_t hasLayout_ = 0;
 
   friend class WidgetContainer;
 };

@@ -1,6 +1,7 @@
 #include "WickLoader/Widgets/WidgetContainer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -17,7 +18,10 @@ constexpr float kShareTolerance = 0.1f;
 
 }  // namespace
 
-WidgetContainer::WidgetContainer() { kiv::Locale::Normalize(layoutLocale_); }
+WidgetContainer::WidgetContainer() {
+  hasLayout_ = 1;
+  kiv::Locale::Normalize(layoutLocale_);
+}
 
 WidgetContainer::~WidgetContainer() { RemoveAllChildren(); }
 
@@ -119,6 +123,7 @@ std::int32_t WidgetContainer::InsertChild(std::shared_ptr<Widget> child, std::ui
   }
   ChildrenChanged();
   child->SetParent(this);
+  childrenWithLayout_ += child->hasLayout_;
   std::int32_t result;
   std::shared_ptr<Widget> replaced;
   switch (mode) {
@@ -129,6 +134,7 @@ std::int32_t WidgetContainer::InsertChild(std::shared_ptr<Widget> child, std::ui
     case Replace:
       replaced = std::move(children_[index]);
       replaced->SetParent(nullptr);
+      childrenWithLayout_ -= replaced->hasLayout_;
       children_[index] = child;
       result = static_cast<std::int32_t>(index);
       break;
@@ -158,6 +164,7 @@ void WidgetContainer::RemoveChildAt(std::uint32_t index) {
   // Held until the list is consistent again: the child may be destroyed with the last reference.
   const std::shared_ptr<Widget> child = children_[index];
   child->SetParent(nullptr);
+  childrenWithLayout_ -= child->hasLayout_;
   children_.erase(children_.begin() + index);
   ChildrenChanged();
 }
@@ -170,6 +177,7 @@ void WidgetContainer::RemoveAllChildren() {
   children_.clear();
   sortedChildren_.clear();
   sortedStale_ = 1;
+  childrenWithLayout_ = 0;
   for (const std::shared_ptr<Widget>& child : removed) child->SetParent(nullptr);
 }
 
@@ -335,7 +343,8 @@ void WidgetContainer::UpdateLayout(bool force) {
       if (same) return;
     }
     Layout();
-    for (std::size_t i = 0; i < children_.size(); ++i) {
+    for (std::size_t i = 0; i < children_.size() && childrenWithLayout_ > 0; ++i) {
+      if (!children_[i]->hasLayout_) continue;
       const std::shared_ptr<Widget> child = children_[i];
       child->UpdateLayout(false);
     }
@@ -393,14 +402,66 @@ float WidgetContainer::NormalizeWeights(WeightBuffer& weights) const {
   return sum;
 }
 
+namespace {
+
+// Bit for bit: a kept layout must be the very one a new layout would make, signed zeros included.
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(Vec2 a, Vec2 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+bool SameBits(const Margins& a, const Margins& b) {
+  return a.unitType == b.unitType && SameBits(a.top, b.top) && SameBits(a.bottom, b.bottom) &&
+         SameBits(a.left, b.left) && SameBits(a.right, b.right);
+}
+// Whether a minimum that went from `before` to `now` leaves every clamp of the last layout as it
+// was: per component the same, or both at or below everything the layout offered.
+bool MinimumKeepsClamps(Vec2 now, Vec2 before, Vec2 lowest) {
+  const auto keeps = [](float n, float b, float l) { return SameBits(n, b) || (n <= l && b <= l); };
+  return keeps(now.x, before.x, lowest.x) && keeps(now.y, before.y, lowest.y);
+}
+
+}  // namespace
+
+template <class Step>
+void WidgetContainer::ShareRest(std::size_t n, float room, float used, Step step) {
+  while (std::fabs(room - used) > kShareTolerance) {
+    const float rest = room - used;
+    float next = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) next += step(i, rest);
+    if (kiv::NearlyEqual(next, used)) break;
+    used = next;
+  }
+}
+
+bool WidgetContainer::KeepsLastBoxLayout(bool vertical, bool mirrored, Vec2 box, const Margins& inner) const {
+  const BoxLaidOut& last = boxLaidOut_;
+  return last.vertical == vertical && last.mirrored == mirrored && SameBits(last.box, box) &&
+         SameBits(last.inner, inner) && SameBits(last.spacing, spacing_);
+}
+
+void WidgetContainer::RecordBoxLayout(const std::vector<ShareSlot>& slots, bool vertical, bool mirrored, Vec2 box,
+                                      const Margins& inner) {
+  // Laid out again from the sizes it left, each first store would keep the same value when the
+  // child holds exactly the final size and the first share, compared with that size, keeps what
+  // it kept this time; the rest of the sharing then repeats step by step.
+  bool settled = true;
+  for (const ShareSlot& slot : slots) {
+    const Vec2 again = NearlyEqualSize(slot.firstShare, slot.size) ? slot.size : slot.firstShare;
+    settled = settled && SameBits(slot.left, slot.size) && SameBits(again, slot.firstKept);
+  }
+  boxLaidOut_ = {settled, vertical, mirrored, box, inner, spacing_};
+}
+
 void WidgetContainer::LayoutChildren(bool vertical) {
   const std::size_t n = children_.size();
   // The sharing works on a copy of each child's limits, weight and size: one virtual call per
   // limit instead of one per child and round, and the child is told its size once at the end.
   // The copy stores a size exactly as the child's own clamped store does, so the outcome is the same.
-  // The slots of the last layout are taken over (every field is written before it is read) and
-  // handed back at the end; a layout nested inside this one would find none and make its own.
+  // The slots of the last layout are taken over and handed back at the end; a layout nested inside
+  // this one would find none and make its own.
   std::vector<ShareSlot> slots = std::move(shareSlots_);
+  // The last layout stands when it settled and every input it read is the same bit for bit, or
+  // for a minimum, different only below all that was offered: a layout would then make it again.
+  bool keep = boxLaidOut_.settled && slots.size() == n;
+  boxLaidOut_.settled = false;
   slots.resize(n);
   // 1. The children's minimum along and across the axis, with the gaps.
   const float gaps = n > 0 ? static_cast<float>(n - 1) * spacing_ : 0.0f;
@@ -408,17 +469,24 @@ void WidgetContainer::LayoutChildren(bool vertical) {
   for (std::size_t i = 0; i < n; ++i) {
     const Widget& child = *children_[i];
     ShareSlot& slot = slots[i];
-    slot.lo = child.GetMinSize();
-    slot.hi = child.GetMaxSize();
-    slot.size = child.GetSize();
-    slot.weight = child.GetStretchFactor();
-    factors += slot.weight;
+    const Vec2 lo = child.GetMinSize(), hi = child.GetMaxSize(), size = child.GetSize();
+    const float factor = child.GetStretchFactor();
+    // Between here and the decision below only the box's own minimum is stored, which places no child.
+    keep = keep && slot.child == &child && SameBits(slot.hi, hi) && SameBits(slot.factor, factor) &&
+           SameBits(slot.left, size) && SameBits(slot.at, child.GetPosition()) &&
+           MinimumKeepsClamps(lo, slot.lo, slot.lowest);
+    slot.child = &child;
+    slot.lo = lo;
+    slot.hi = hi;
+    slot.size = size;
+    slot.factor = factor;
+    factors += factor;
     if (vertical) {
-      cw = std::max(cw, slot.lo.x);
-      ch += slot.lo.y;
+      cw = std::max(cw, lo.x);
+      ch += lo.y;
     } else {
-      cw += slot.lo.x;
-      ch = std::max(ch, slot.lo.y);
+      cw += lo.x;
+      ch = std::max(ch, lo.y);
     }
   }
   if (n > 0) (vertical ? ch : cw) += gaps;
@@ -431,45 +499,82 @@ void WidgetContainer::LayoutChildren(bool vertical) {
   // 3.-4. The box and the area inside the margins.
   const Vec2 box = ComponentMax(size_, minimum);
   const Margins r = Margins::Resolve(margins_, box);
+  const bool mirrored = localizeLayout_ && !vertical && GUIManager::IsRightToLeftLanguage();
+  if (keep && KeepsLastBoxLayout(vertical, mirrored, box, r)) {
+    boxLaidOut_.settled = true;
+    shareSlots_ = std::move(slots);
+    return;
+  }
   const float iw = box.x - r.left - r.right;
   const float ih = box.y - r.top - r.bottom;
   // 5.-6. The room to share and the weights.
   const float room = (vertical ? ih : iw) - gaps;
-  if (factors > 0.0f) {
-    for (ShareSlot& slot : slots) slot.weight /= factors;
-  }
+  for (ShareSlot& slot : slots) slot.weight = factors > 0.0f ? slot.factor / factors : slot.factor;
   const auto along = [vertical](const ShareSlot& slot) { return vertical ? slot.size.y : slot.size.x; };
-  // 7. First sizing by share.
+  const auto pick = [vertical](Vec2 v) { return vertical ? v.y : v.x; };
+  const auto across = [vertical](Vec2 v) { return vertical ? v.x : v.y; };
+  // 7. First sizing by share. Where every size across the axis already lies within its limits (a
+  // finite value the clamp gives back as it is), the sharing below changes only the sizes along
+  // it, and runs on the compact lanes instead of the slots, step for step the same.
+  std::vector<ShareLane> lanes = std::move(shareLanes_);
+  lanes.resize(n);
+  bool alongOnly = true;
   float used = 0.0f;
-  for (ShareSlot& slot : slots) {
+  for (std::size_t i = 0; i < n; ++i) {
+    ShareSlot& slot = slots[i];
     const float share = room * slot.weight;
-    slot.Store(vertical ? Vec2{iw, share} : Vec2{share, ih});
+    const Vec2 offer = vertical ? Vec2{iw, share} : Vec2{share, ih};
+    slot.lowest = offer;
+    slot.firstShare = slot.Clamp(offer);
+    slot.Keep(slot.firstShare);
+    slot.firstKept = slot.size;
+    const float cross = across(slot.size);
+    alongOnly = alongOnly && std::isfinite(cross) && SameBits(across(slot.Clamp(slot.size)), cross);
+    lanes[i] = {pick(slot.size), pick(slot.lo), pick(slot.hi), slot.weight, pick(offer)};
     used += along(slot);
   }
   // 8. What the limits took or left is shared out again until it no longer changes anything.
-  while (std::fabs(room - used) > kShareTolerance) {
-    const float rest = room - used;
-    float next = 0.0f;
-    for (ShareSlot& slot : slots) {
+  if (alongOnly) {
+    ShareRest(n, room, used, [&lanes](std::size_t i, float rest) {
+      ShareLane& lane = lanes[i];
+      const float d = rest * lane.weight;
+      if (std::fabs(d) > kiv::kFloatEpsilon) {
+        const float v = lane.size + d;
+        lane.lowest = std::min(lane.lowest, v);
+        const float c = std::min(std::max(v, lane.lo), lane.hi);
+        if (!kiv::NearlyEqual(c, lane.size)) lane.size = c;
+      }
+      return lane.size;
+    });
+  } else {
+    ShareRest(n, room, used, [&slots, vertical, &along](std::size_t i, float rest) {
+      ShareSlot& slot = slots[i];
       const float d = rest * slot.weight;
       if (std::fabs(d) > kiv::kFloatEpsilon) {
         const Vec2 s = slot.size;
         slot.Store(vertical ? Vec2{s.x, s.y + d} : Vec2{s.x + d, s.y});
       }
-      next += along(slot);
-    }
-    if (kiv::NearlyEqual(next, used)) break;
-    used = next;
+      return along(slot);
+    });
   }
   for (std::size_t i = 0; i < n; ++i) {
     Widget& child = *children_[i];
+    if (alongOnly) {
+      // Back from the lanes; across the axis the lowest value offered may be counted once too
+      // often, which only makes a later layout less ready to keep.
+      ShareSlot& slot = slots[i];
+      const Vec2 s = slot.size;
+      slot.size = vertical ? Vec2{s.x, lanes[i].size} : Vec2{lanes[i].size, s.y};
+      const Vec2 l = slot.lowest;
+      slot.lowest = vertical ? Vec2{std::min(l.x, s.x), lanes[i].lowest} : Vec2{lanes[i].lowest, std::min(l.y, s.y)};
+    }
     if (slots[i].size.x != child.GetSize().x || slots[i].size.y != child.GetSize().y) child.SetSize(slots[i].size);
   }
   // 9.-10. Placement from the origin, centred across the axis; mirrored for right-to-left.
-  const bool mirrored = localizeLayout_ && !vertical && GUIManager::IsRightToLeftLanguage();
   float cursor = vertical ? r.top : r.left;
   for (std::size_t k2 = 0; k2 < n; ++k2) {
-    Widget& child = *children_[mirrored ? n - 1 - k2 : k2];
+    const std::size_t i = mirrored ? n - 1 - k2 : k2;
+    Widget& child = *children_[i];
     const Vec2 s = child.GetSize();
     if (vertical) {
       child.SetPosition({r.left + (iw - s.x) * 0.5f, cursor});
@@ -478,6 +583,10 @@ void WidgetContainer::LayoutChildren(bool vertical) {
       child.SetPosition({cursor, r.top + (ih - s.y) * 0.5f});
       cursor += s.x + spacing_;
     }
+    slots[i].left = s;
+    slots[i].at = child.GetPosition();
   }
+  RecordBoxLayout(slots, vertical, mirrored, box, r);
   shareSlots_ = std::move(slots);
+  shareLanes_ = std::move(lanes);
 }

@@ -64,7 +64,9 @@ class WidgetContainer : public Widget {
   virtual void OnChildRenamed(const std::shared_ptr<Widget>& child);
   // Clears the stale flag; a plain container places nothing.
   virtual void Layout();
-  // The box layout along y (vertical) or x.
+  // The box layout along y (vertical) or x. It places nothing again when it settled last time and
+  // nothing it reads has changed since, beyond a child's minimum that no share ever came down to:
+  // a new layout would then make the very same sizes and positions.
   virtual void LayoutChildren(bool vertical);
   // Clamped to the maximum; a change re-clamps the size and asks for layout.
   virtual void SetChildrenMinSize(Vec2 size);
@@ -161,20 +163,66 @@ class WidgetContainer : public Widget {
 
  private:
   // One child while the box layout shares the room: its limits, its weight and the size it would
-  // hold, stored the way `Widget::StoreClampedSize` stores one.
+  // hold, stored the way `Widget::StoreClampedSize` stores one; and what the layout read from the
+  // child and left it, so that the next layout can tell whether it would come out the same.
   struct ShareSlot {
     Vec2 lo, hi, size;
     float weight = 0.0f;
-    void Store(Vec2 v) {
-      v = ComponentMin(ComponentMax(v, lo), hi);
+    // The lowest value offered along each component: a minimum at or below it never bit.
+    Vec2 lowest;
+    const Widget* child = nullptr;
+    float factor = 0.0f;
+    // The first share clamped, and what the first store kept of it.
+    Vec2 firstShare, firstKept;
+    // The child's size and position once the layout was done.
+    Vec2 left, at;
+
+    Vec2 Clamp(Vec2 v) const { return ComponentMin(ComponentMax(v, lo), hi); }
+    void Keep(Vec2 v) {
       if (!NearlyEqualSize(v, size)) size = v;
     }
+    void Store(Vec2 v) {
+      lowest = ComponentMin(lowest, v);
+      Keep(Clamp(v));
+    }
+  };
+  // One child's size along the axis while the room is shared out again, with its limits, weight
+  // and the lowest value offered along the axis.
+  struct ShareLane {
+    float size, lo, hi, weight, lowest;
+  };
+  // What the last box layout worked from beside its children. `settled` says that laying the box
+  // out again from what it left, with the same inputs, would change nothing.
+  struct BoxLaidOut {
+    bool settled = false;
+    bool vertical = false;
+    bool mirrored = false;
+    Vec2 box;
+    Margins inner;
+    float spacing = 0.0f;
   };
 
   // Marks the sorted list stale and empties it.
   void ChildrenChanged();
   bool IsSelfOrAncestor(const Widget* widget) const;
+  // Shares what the limits took or left out again, `step` (index, rest) giving a child its part
+  // and answering its size along the axis, until the room is used within the tolerance or a
+  // round changes nothing.
+  template <class Step>
+  static void ShareRest(std::size_t n, float room, float used, Step step);
+  // Whether the box layout may keep what it left last time as far as the box goes: the box, its
+  // margins, spacing and direction are the same (the children are compared while they are read).
+  bool KeepsLastBoxLayout(bool vertical, bool mirrored, Vec2 box, const Margins& inner) const;
+  // Notes what a full box layout worked from (the slots hold what it left each child), and
+  // whether it settled.
+  void RecordBoxLayout(const std::vector<ShareSlot>& slots, bool vertical, bool mirrored, Vec2 box,
+                       const Margins& inner);
 
-  // The box layout's working slots, kept from layout to layout so that a long box allocates them once.
+  // The box layout's working slots, kept from layout to layout so that a long box allocates them
+  // once and the next layout can compare its inputs with theirs.
   std::vector<ShareSlot> shareSlots_;
+  std::vector<ShareLane> shareLanes_;
+  BoxLaidOut boxLaidOut_;
+  // How many children have a layout of their own: the layout passes walk the children only then.
+  std::uint32_t childrenWithLayout_ = 0;
 };

@@ -1,6 +1,7 @@
 // The container: child list maintenance (names, moves, insert modes, index checks), lookups by
 // name and path, render order and clipping in the painter's recorded commands, touch dispatch,
-// the relayout loop, margins and the box layout with right-to-left mirroring, and cloning.
+// the relayout loop, margins and the box layout with right-to-left mirroring, the kept box layout
+// against a fresh one, and cloning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -559,6 +560,196 @@ TEST_F(ContainerTest, CrossAxisCentresChildrenThatCannotFill) {
   box->UpdateLayout(false);
   EXPECT_FLOAT_EQ(small->GetSize().y, 10.0f);
   EXPECT_FLOAT_EQ(small->GetPosition().y, 15.0f);
+}
+
+// A box keeps its last layout while nothing it reads has changed; each change below, made after
+// such a kept layout, must come out exactly as a box freshly built with the changed settings.
+struct BoxChild {
+  Vec2 min{}, max{Widget::kMaxExtent, Widget::kMaxExtent};
+  float factor = 1.0f;
+  Vec2 content{};
+};
+struct BoxSetup {
+  Vec2 size{100, 40};
+  float spacing = 2.0f;
+  Margins margins;
+  bool localize = false;
+  std::vector<BoxChild> children{{.max = {10, Widget::kMaxExtent}}, {.factor = 2}, {}};
+  Vec2 nestedLeafMin;  // the last child is a vertical box holding one leaf
+};
+struct BuiltBox {
+  std::shared_ptr<Box> box;
+  std::vector<std::shared_ptr<Probe>> probes;
+  std::shared_ptr<Box> nested;
+  std::shared_ptr<Probe> leaf;
+};
+BuiltBox BuildBox(const BoxSetup& setup) {
+  BuiltBox b{std::make_shared<Box>(), {}, std::make_shared<Box>(true), Named("leaf")};
+  b.box->SetSize(setup.size);
+  b.box->SetSpacing(setup.spacing);
+  b.box->SetMargins(setup.margins);
+  b.box->SetLocalizeLayout(setup.localize);
+  for (const BoxChild& c : setup.children) {
+    auto p = Named(("c" + std::to_string(b.probes.size())).c_str());
+    p->SetMaxSize(c.max);
+    p->SetMinSize(c.min);
+    p->SetStretchFactor(c.factor);
+    p->contentMin = c.content;
+    b.box->AddChild(p);
+    b.probes.push_back(p);
+  }
+  b.nested->SetName(kiv::String("nested"));
+  b.leaf->SetMinSize(setup.nestedLeafMin);
+  b.nested->AddChild(b.leaf);
+  b.box->AddChild(b.nested);
+  return b;
+}
+
+TEST_F(ContainerTest, AChangeAfterAKeptBoxLayoutIsLaidOutAsAFreshBoxWouldBe) {
+  using Edit = void (*)(BoxSetup&);
+  using Act = void (*)(BuiltBox&);
+  struct Row {
+    const char* what;
+    Edit edit;            // the same change in the settings of the fresh box
+    Act act;              // the change made to the live box
+    bool arabic = false;  // then the language switches to Arabic, for both boxes
+  } rows[] = {
+      {"a minimum below every share",
+       [](BoxSetup& s) {
+         s.children[2].min = {3, 0};
+       },
+       [](BuiltBox& b) {
+         b.probes[2]->SetMinSize({3, 0});
+       }},
+      {"a minimum above its share",
+       [](BoxSetup& s) {
+         s.children[2].min = {40, 0};
+       },
+       [](BuiltBox& b) {
+         b.probes[2]->SetMinSize({40, 0});
+       }},
+      {"a minimum across the axis above the box",
+       [](BoxSetup& s) {
+         s.children[1].min = {0, 50};
+       },
+       [](BuiltBox& b) {
+         b.probes[1]->SetMinSize({0, 50});
+       }},
+      {"a minimum lowered that held its child",
+       [](BoxSetup& s) {
+         s.children[2].min = {1, 0};
+       },
+       [](BuiltBox& b) {
+         b.probes[2]->SetMinSize({40, 0});
+         b.box->UpdateLayout(false);
+         b.probes[2]->SetMinSize({1, 0});
+       }},
+      {"a maximum",
+       [](BoxSetup& s) {
+         s.children[1].max = {15, Widget::kMaxExtent};
+       },
+       [](BuiltBox& b) {
+         b.probes[1]->SetMaxSize({15, Widget::kMaxExtent});
+       }},
+      {"a stretch factor", [](BoxSetup& s) { s.children[2].factor = 5; },
+       [](BuiltBox& b) { b.probes[2]->SetStretchFactor(5); }},
+      {"a content minimum changed unannounced, then a request from another child",
+       [](BoxSetup& s) {
+         s.children[0].content = {8, 0};
+         s.children[2].min = {3, 0};
+       },
+       [](BuiltBox& b) {
+         b.probes[0]->contentMin = {8, 0};
+         b.probes[2]->SetMinSize({3, 0});
+       }},
+      {"the box's own size",
+       [](BoxSetup& s) {
+         s.size = {150, 30};
+       },
+       [](BuiltBox& b) {
+         b.box->SetSize({150, 30});
+       }},
+      {"spacing", [](BoxSetup& s) { s.spacing = 5; }, [](BuiltBox& b) { b.box->SetSpacing(5); }},
+      {"margins",
+       [](BoxSetup& s) {
+         s.margins = {MarginsUnitType::Percents, 0.1f, 0, 0.2f, 0};
+       },
+       [](BuiltBox& b) {
+         b.box->SetMargins({MarginsUnitType::Percents, 0.1f, 0, 0.2f, 0});
+       }},
+      {"a child added", [](BoxSetup& s) { s.children.push_back({}); },
+       [](BuiltBox& b) {
+         // Appended after the nested box in the live box, so it is inserted at the same place.
+         auto p = Named(("c" + std::to_string(b.probes.size())).c_str());
+         p->SetStretchFactor(1);
+         b.box->InsertChild(p, b.box->GetChildCount() - 1, WidgetContainer::InsertBefore);
+         b.probes.push_back(p);
+       }},
+      {"a child removed", [](BoxSetup& s) { s.children.erase(s.children.begin() + 1); },
+       [](BuiltBox& b) {
+         b.box->RemoveChild(b.probes[1]);
+         b.probes.erase(b.probes.begin() + 1);
+       }},
+      {"a child resized by hand, then a request",
+       [](BoxSetup& s) {
+         s.children[2].min = {3, 0};
+       },
+       [](BuiltBox& b) {
+         b.probes[1]->SetSize({3, 3});
+         b.probes[2]->SetMinSize({3, 0});
+       }},
+      {"a child moved by hand, then a request",
+       [](BoxSetup& s) {
+         s.children[2].min = {3, 0};
+       },
+       [](BuiltBox& b) {
+         b.probes[1]->SetPosition({70, 70});
+         b.probes[2]->SetMinSize({3, 0});
+       }},
+      {"a nested box's child",
+       [](BoxSetup& s) {
+         s.nestedLeafMin = {45, 0};
+       },
+       [](BuiltBox& b) {
+         b.leaf->SetMinSize({45, 0});
+       }},
+      {"the language, for a localized box", [](BoxSetup& s) { s.localize = true; },
+       [](BuiltBox& b) {
+         b.box->SetLocalizeLayout(true);
+         b.box->UpdateLayout(false);
+       },
+       true},
+  };
+  for (const Row& r : rows) {
+    objects_.SetLanguage(kiv::locales::kEnglish);
+    BoxSetup setup;
+    BuiltBox live = BuildBox(setup);
+    live.box->UpdateLayout(false);
+    // A change that alters nothing: the box keeps what it laid out.
+    live.probes[0]->SetMinSize({0.5f, 0});
+    live.box->UpdateLayout(false);
+    setup.children[0].min = {0.5f, 0};
+    r.act(live);
+    if (r.arabic) objects_.SetLanguage(kiv::locales::kArabic);
+    live.box->UpdateLayout(false);
+    r.edit(setup);
+    BuiltBox fresh = BuildBox(setup);
+    fresh.box->UpdateLayout(false);
+    ASSERT_EQ(live.probes.size(), fresh.probes.size()) << r.what;
+    std::vector<std::pair<const Widget*, const Widget*>> pairs{{live.nested.get(), fresh.nested.get()},
+                                                               {live.leaf.get(), fresh.leaf.get()}};
+    for (std::size_t i = 0; i < live.probes.size(); ++i)
+      pairs.emplace_back(live.probes[i].get(), fresh.probes[i].get());
+    for (const auto& [got, want] : pairs) {
+      EXPECT_FLOAT_EQ(got->GetSize().x, want->GetSize().x) << r.what << " " << want->GetName().CStr();
+      EXPECT_FLOAT_EQ(got->GetSize().y, want->GetSize().y) << r.what << " " << want->GetName().CStr();
+      EXPECT_FLOAT_EQ(got->GetPosition().x, want->GetPosition().x) << r.what << " " << want->GetName().CStr();
+      EXPECT_FLOAT_EQ(got->GetPosition().y, want->GetPosition().y) << r.what << " " << want->GetName().CStr();
+    }
+    EXPECT_FLOAT_EQ(live.box->GetChildrenMinSize().x, fresh.box->GetChildrenMinSize().x) << r.what;
+    EXPECT_FLOAT_EQ(live.box->GetChildrenMinSize().y, fresh.box->GetChildrenMinSize().y) << r.what;
+  }
+  objects_.SetLanguage(kiv::locales::kEnglish);
 }
 
 TEST_F(ContainerTest, ArabicMirrorsHorizontalBoxesThatLocalizeTheirLayout) {
