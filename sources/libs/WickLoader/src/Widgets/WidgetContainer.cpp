@@ -420,17 +420,6 @@ bool MinimumKeepsClamps(Vec2 now, Vec2 before, Vec2 lowest) {
 
 }  // namespace
 
-template <class Step>
-void WidgetContainer::ShareRest(std::size_t n, float room, float used, Step step) {
-  while (std::fabs(room - used) > kShareTolerance) {
-    const float rest = room - used;
-    float next = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) next += step(i, rest);
-    if (kiv::NearlyEqual(next, used)) break;
-    used = next;
-  }
-}
-
 bool WidgetContainer::KeepsLastBoxLayout(bool vertical, bool mirrored, Vec2 box, const Margins& inner) const {
   const BoxLaidOut& last = boxLaidOut_;
   return last.vertical == vertical && last.mirrored == mirrored && SameBits(last.box, box) &&
@@ -511,63 +500,34 @@ void WidgetContainer::LayoutChildren(bool vertical) {
   const float room = (vertical ? ih : iw) - gaps;
   for (ShareSlot& slot : slots) slot.weight = factors > 0.0f ? slot.factor / factors : slot.factor;
   const auto along = [vertical](const ShareSlot& slot) { return vertical ? slot.size.y : slot.size.x; };
-  const auto pick = [vertical](Vec2 v) { return vertical ? v.y : v.x; };
-  const auto across = [vertical](Vec2 v) { return vertical ? v.x : v.y; };
-  // 7. First sizing by share. Where every size across the axis already lies within its limits (a
-  // finite value the clamp gives back as it is), the sharing below changes only the sizes along
-  // it, and runs on the compact lanes instead of the slots, step for step the same.
-  std::vector<ShareLane> lanes = std::move(shareLanes_);
-  lanes.resize(n);
-  bool alongOnly = true;
+  // 7. First sizing by share.
   float used = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    ShareSlot& slot = slots[i];
+  for (ShareSlot& slot : slots) {
     const float share = room * slot.weight;
     const Vec2 offer = vertical ? Vec2{iw, share} : Vec2{share, ih};
     slot.lowest = offer;
     slot.firstShare = slot.Clamp(offer);
     slot.Keep(slot.firstShare);
     slot.firstKept = slot.size;
-    const float cross = across(slot.size);
-    alongOnly = alongOnly && std::isfinite(cross) && SameBits(across(slot.Clamp(slot.size)), cross);
-    lanes[i] = {pick(slot.size), pick(slot.lo), pick(slot.hi), slot.weight, pick(offer)};
     used += along(slot);
   }
   // 8. What the limits took or left is shared out again until it no longer changes anything.
-  if (alongOnly) {
-    ShareRest(n, room, used, [&lanes](std::size_t i, float rest) {
-      ShareLane& lane = lanes[i];
-      const float d = rest * lane.weight;
-      if (std::fabs(d) > kiv::kFloatEpsilon) {
-        const float v = lane.size + d;
-        lane.lowest = std::min(lane.lowest, v);
-        const float c = std::min(std::max(v, lane.lo), lane.hi);
-        if (!kiv::NearlyEqual(c, lane.size)) lane.size = c;
-      }
-      return lane.size;
-    });
-  } else {
-    ShareRest(n, room, used, [&slots, vertical, &along](std::size_t i, float rest) {
-      ShareSlot& slot = slots[i];
+  while (std::fabs(room - used) > kShareTolerance) {
+    const float rest = room - used;
+    float next = 0.0f;
+    for (ShareSlot& slot : slots) {
       const float d = rest * slot.weight;
       if (std::fabs(d) > kiv::kFloatEpsilon) {
         const Vec2 s = slot.size;
         slot.Store(vertical ? Vec2{s.x, s.y + d} : Vec2{s.x + d, s.y});
       }
-      return along(slot);
-    });
+      next += along(slot);
+    }
+    if (kiv::NearlyEqual(next, used)) break;
+    used = next;
   }
   for (std::size_t i = 0; i < n; ++i) {
     Widget& child = *children_[i];
-    if (alongOnly) {
-      // Back from the lanes; across the axis the lowest value offered may be counted once too
-      // often, which only makes a later layout less ready to keep.
-      ShareSlot& slot = slots[i];
-      const Vec2 s = slot.size;
-      slot.size = vertical ? Vec2{s.x, lanes[i].size} : Vec2{lanes[i].size, s.y};
-      const Vec2 l = slot.lowest;
-      slot.lowest = vertical ? Vec2{std::min(l.x, s.x), lanes[i].lowest} : Vec2{lanes[i].lowest, std::min(l.y, s.y)};
-    }
     if (slots[i].size.x != child.GetSize().x || slots[i].size.y != child.GetSize().y) child.SetSize(slots[i].size);
   }
   // 9.-10. Placement from the origin, centred across the axis; mirrored for right-to-left.
@@ -588,5 +548,4 @@ void WidgetContainer::LayoutChildren(bool vertical) {
   }
   RecordBoxLayout(slots, vertical, mirrored, box, r);
   shareSlots_ = std::move(slots);
-  shareLanes_ = std::move(lanes);
 }

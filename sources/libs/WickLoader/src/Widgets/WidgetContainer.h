@@ -186,11 +186,6 @@ class WidgetContainer : public Widget {
       Keep(Clamp(v));
     }
   };
-  // One child's size along the axis while the room is shared out again, with its limits, weight
-  // and the lowest value offered along the axis.
-  struct ShareLane {
-    float size, lo, hi, weight, lowest;
-  };
   // What the last box layout worked from beside its children. `settled` says that laying the box
   // out again from what it left, with the same inputs, would change nothing.
   struct BoxLaidOut {
@@ -205,11 +200,6 @@ class WidgetContainer : public Widget {
   // Marks the sorted list stale and empties it.
   void ChildrenChanged();
   bool IsSelfOrAncestor(const Widget* widget) const;
-  // Shares what the limits took or left out again, `step` (index, rest) giving a child its part
-  // and answering its size along the axis, until the room is used within the tolerance or a
-  // round changes nothing.
-  template <class Step>
-  static void ShareRest(std::size_t n, float room, float used, Step step);
   // Whether the box layout may keep what it left last time as far as the box goes: the box, its
   // margins, spacing and direction are the same (the children are compared while they are read).
   bool KeepsLastBoxLayout(bool vertical, bool mirrored, Vec2 box, const Margins& inner) const;
@@ -221,7 +211,6 @@ class WidgetContainer : public Widget {
   // The box layout's working slots, kept from layout to layout so that a long box allocates them
   // once and the next layout can compare its inputs with theirs.
   std::vector<ShareSlot> shareSlots_;
-  std::vector<ShareLane> shareLanes_;
   BoxLaidOut boxLaidOut_;
   // How many children have a layout of their own: the layout passes walk the children only then.
   std::uint32_t childrenWithLayout_ = 0;
