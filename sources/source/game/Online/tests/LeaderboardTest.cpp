@@ -315,8 +315,16 @@ TEST_F(LeaderboardTest, UnderTheFaultPlanEveryQueueEndsAndNoSecretShows) {
     };
     if (c.recovers) {
       ASSERT_TRUE(Frames([&] { return Events() >= before + 2 && Idle(); }, 500)) << c.what;
-      EXPECT_EQ(kindsSince(), (std::vector<std::int32_t>{Leaderboard::kRefreshed, Leaderboard::kScorePosted}))
-          << c.what;
+      // The post is posted once. The refresh announces itself at least once: when the fault took
+      // the refresh rather than the post, and a whole failed refresh came round again after its
+      // 30 s (60 frames, a few seconds on a loaded machine) before the post ended, it announced
+      // twice.
+      const std::vector<std::int32_t> kinds = kindsSince();
+      EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Leaderboard::kScorePosted), 1) << c.what;
+      EXPECT_GE(std::count(kinds.begin(), kinds.end(), Leaderboard::kRefreshed), 1) << c.what;
+      EXPECT_TRUE(std::all_of(kinds.begin(), kinds.end(), [](std::int32_t k) {
+        return k == Leaderboard::kRefreshed || k == Leaderboard::kScorePosted;
+      })) << c.what;
       EXPECT_FALSE(board.postBackoff.armed) << c.what;
     } else {
       // The owner's failure paths: the board (which had data) announces its refresh as 0 and its
