@@ -69,6 +69,18 @@ using testkit::HttpRecord;
 using testkit::HttpReply;
 using testkit::OnlineBackEnd;
 
+// Stops the back end's server before the test's services that answer through it go.
+struct StopServer {
+  OnlineBackEnd& backend;
+  ~StopServer() { backend.server.Stop(); }
+};
+
+// The program's arguments that point it at the loopback back end and trust its authority.
+std::vector<std::string> HostArguments(const OnlineBackEnd& backend) {
+  return {"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
+          backend.certificates.CaFile()};
+}
+
 constexpr const char* kNvsText = R"({"title": "Update", "body": "A new version is out"})";
 constexpr const char* kConfigPath = "/configs/users/me";
 constexpr const char* kPublishedConfig =
@@ -309,10 +321,7 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
   ASSERT_TRUE(backend.Ok());
   ServeOnline(backend);
   online_test::CloudStorageBackEnd storage(backend);
-  struct StopServer {
-    OnlineBackEnd& backend;
-    ~StopServer() { backend.server.Stop(); }
-  } stopServer{backend};
+  const StopServer stopServer{backend};
   testkit::SecretsCheck secrets;
   secrets.Watch(backend);
 
@@ -331,9 +340,7 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
                    {"the configuration fetched and applied",
                     [&] { return backend.Hits(kConfigPath) > 0 && heard->applied > 1; }, nullptr},
                });
-  const int status = Launch({"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
-                             backend.certificates.CaFile()},
-                            steps);
+  const int status = Launch(HostArguments(backend), steps);
   EXPECT_EQ(status, 0);
   ASSERT_EQ(stuck_, "") << "the run never reached this step";
 
@@ -405,13 +412,9 @@ TEST_F(GameOnlineLaunch, AGiftFromTheTrustedSenderShowsItsPopUpOnceOnTheLobbyAnd
   backend.SetAddress("message", "127.0.0.1:" + std::to_string(backend.server.Port()));
   online_test::CloudStorageBackEnd storage(backend);
   online_test::MessagingBackEnd messaging(backend);
-  struct StopServer {
-    OnlineBackEnd& backend;
-    ~StopServer() { backend.server.Stop(); }
-  } stopServer{backend};
+  const StopServer stopServer{backend};
   kiv::PlatformConfig::Instance().onlineTrustedMessageSenders = {online_test::MessagingBackEnd::kSystemSender};
-  const std::vector<std::string> host = {"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()),
-                                         "--online-ca", backend.certificates.CaFile()};
+  const std::vector<std::string> host = HostArguments(backend);
 
   auto heard = std::make_shared<Announcements>();
   std::string me;
@@ -560,12 +563,8 @@ TEST_F(GameOnlineLaunch, TheGameOptionsFetchTheirAssetAndTheDeviceSpecsReachTrac
     reply.headers.push_back({"ETag", "\"go7\""});
     return reply;
   });
-  struct StopServer {
-    OnlineBackEnd& backend;
-    ~StopServer() { backend.server.Stop(); }
-  } stopServer{backend};
-  const std::vector<std::string> host = {"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()),
-                                         "--online-ca", backend.certificates.CaFile()};
+  const StopServer stopServer{backend};
+  const std::vector<std::string> host = HostArguments(backend);
   testkit::LogCapture log;
   std::string saved;
   std::vector<Step> first = {
@@ -614,12 +613,8 @@ TEST_F(GameOnlineLaunch, TheSecondRunReadsTheCrmActionFileTheFirstSaved) {
   ASSERT_TRUE(backend.Ok());
   ServeOnline(backend, config);
   online_test::CloudStorageBackEnd storage(backend);
-  struct StopServer {
-    OnlineBackEnd& backend;
-    ~StopServer() { backend.server.Stop(); }
-  } stopServer{backend};
-  const std::vector<std::string> host = {"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()),
-                                         "--online-ca", backend.certificates.CaFile()};
+  const StopServer stopServer{backend};
+  const std::vector<std::string> host = HostArguments(backend);
   // Fires the campaign's pointcut once the configuration holds it: whether it fired.
   const auto fire = [] {
     bool fired = false;
@@ -697,10 +692,7 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
   ASSERT_TRUE(backend.Ok());
   ServeOnline(backend);
   online_test::CloudStorageBackEnd storage(backend);
-  struct StopServer {
-    OnlineBackEnd& backend;
-    ~StopServer() { backend.server.Stop(); }
-  } stopServer{backend};
+  const StopServer stopServer{backend};
   testkit::SecretsCheck secrets;
   secrets.Watch(backend);
 
@@ -785,10 +777,7 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
                                 Leaderboard::kWaitAfterSuccessMs);
                     }},
                });
-  EXPECT_EQ(Launch({"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
-                    backend.certificates.CaFile()},
-                   steps),
-            0);
+  EXPECT_EQ(Launch(HostArguments(backend), steps), 0);
   EXPECT_EQ(stuck_, "") << "the run never reached this step";
   // No frame waited on the network, the failing requests included.
   EXPECT_LT(longestFrameUs_, 2'000'000);

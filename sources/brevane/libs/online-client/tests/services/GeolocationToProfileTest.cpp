@@ -10,11 +10,8 @@
 
 #include "OnlineFramework/GeolocationToProfile/GeolocationToProfile.h"
 #include "TavikFixture.h"
-#include "core/PlatformConfig.h"
-#include "ios/PlatformQueries.h"
 #include "online-client/storage/UserProfile.h"
 #include "testkit/ManualClock.h"
-#include "testkit/TempDir.h"
 
 namespace {
 
@@ -22,17 +19,8 @@ using online_test::ParseJson;
 
 constexpr const char* kLocationPath = "/profiles/me/myprofile/location";
 
-class GeolocationToProfileTest : public online_test::TavikTest {
+class GeolocationToProfileTest : public online_test::TavikUserProfileTest {
  protected:
-  void SetUp() override {
-    kiv::PlatformConfig::Instance().documents = documents_.Path().string();
-    ios::ResetPlatformQueryCache();
-    TavikTest::SetUp();
-  }
-  void TearDown() override {
-    UserProfile::Shutdown();
-    TavikTest::TearDown();
-  }
   // The client merges the player's profile: the mark is set.
   void MergeProfile() {
     ASSERT_EQ(UserProfile::GetInstance()->Initialize(20, false, {}, nullptr), 0);
@@ -48,7 +36,6 @@ class GeolocationToProfileTest : public online_test::TavikTest {
     return true;
   }
 
-  testkit::TempDir documents_;
   testkit::ManualClock clock_;
 };
 

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "AuthFixture.h"
+#include "core/PlatformConfig.h"
+#include "ios/PlatformQueries.h"
 #include "testkit/CloudStorageBackEnd.h"
 #include "online-client/services/Nyra_Tavik.h"
+#include "online-client/storage/UserProfile.h"
 #include "platform/PlatformLayer.h"
+#include "testkit/TempDir.h"
 #include "vtwebtools/Json.h"
 
 namespace online_test {
@@ -102,6 +106,21 @@ class TavikTest : public AuthTest {
   std::shared_ptr<PlatformLayer> platform_ = PlatformLayer::Create();
   std::unique_ptr<CloudStorageBackEnd> storage_;
   Nyra_Tavik* tavik_ = nullptr;
+};
+
+// The local user profile over this storage front-end, with its files in a folder of the test.
+class TavikUserProfileTest : public TavikTest {
+ protected:
+  void SetUp() override {
+    kiv::PlatformConfig::Instance().documents = documents_.Path().string();
+    ios::ResetPlatformQueryCache();
+    TavikTest::SetUp();
+  }
+  void TearDown() override {
+    UserProfile::Shutdown();
+    TavikTest::TearDown();
+  }
+  testkit::TempDir documents_;
 };
 
 }  // namespace online_test

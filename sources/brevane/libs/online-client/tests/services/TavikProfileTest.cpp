@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "TavikFixture.h"
-#include "core/PlatformConfig.h"
-#include "ios/PlatformQueries.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/storage/UserProfile.h"
-#include "testkit/TempDir.h"
 
 namespace {
 
 using online_test::ParseJson;
 using online_test::TavikTest;
+using online_test::TavikUserProfileTest;
 using testkit::HttpRecord;
 using testkit::OnlineBackEnd;
 
@@ -174,21 +172,6 @@ TEST_F(TavikTest, TheHandlerReadsRecordsAndThePublicCallOneDocument) {
     EXPECT_EQ(list.size(), 1 + c.publicRecords) << c.answer << ": records are appended";
   }
 }
-
-// The local user profile over this storage front-end, with its files in a folder of the test.
-class TavikUserProfileTest : public TavikTest {
- protected:
-  void SetUp() override {
-    kiv::PlatformConfig::Instance().documents = documents_.Path().string();
-    ios::ResetPlatformQueryCache();
-    TavikTest::SetUp();
-  }
-  void TearDown() override {
-    UserProfile::Shutdown();
-    TavikTest::TearDown();
-  }
-  testkit::TempDir documents_;
-};
 
 TEST_F(TavikUserProfileTest, InitializeCreatesTheLeastProfileAfterA404) {
   ASSERT_EQ(UserProfile::GetInstance()->Initialize(20, false, {}, nullptr), 0);
