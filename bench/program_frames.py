@@ -135,6 +135,8 @@ def median_or_error(values, what):
 def measure(build, runs=3):
     """Rows of (item, row, ours, anchor, unit, goal, load before, load after); a failed row has None
     as ours and the reason as anchor."""
+    # The program runs in a folder of its own: a build folder named relative to ours must not move.
+    build = os.path.abspath(build)
     program = os.path.join(build, "sources", "source", "app", "brevane")
     data = os.path.join(build, "demo")
     rows = []

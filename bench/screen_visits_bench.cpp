@@ -2,7 +2,9 @@
 // again, in turns), of which the visit tracker makes 50 000 "Visit Screen" events that the game
 // tracking manager checks and turns into rows, against the same 50 000 events, prepared beforehand,
 // handed straight to AppTrackingManager::AddEvent. No SDK takes the rows: the ratio is what the hub,
-// the trackers behind it and the subscription cost over the manager's own check.
+// the trackers behind it and the subscription cost over the manager's own check. The anchor is a
+// floor, not the same work: no library does what the hub and its trackers do (the screen stack, the
+// subscription, the visit rules), so there is no fair anchor to hold them to.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
