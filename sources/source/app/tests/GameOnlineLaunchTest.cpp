@@ -256,14 +256,16 @@ class GameOnlineLaunch : public testkit::TempDirTest {
     return app::RunGame(run, nullptr);
   }
 
-  // The shutdown released the services; the client goes once its last job thread let it go.
+  // The shutdown released the services; the client goes once its last job thread let it go, and
+  // its teardown must be over (one left to the next delivery is run here) before a next start can
+  // make its own client.
   static bool ClientReleased() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Nyra::GetInstance().expired() && std::chrono::steady_clock::now() < limit) {
+    while ((!Nyra::GetInstance().expired() || Nyra::Lives()) && std::chrono::steady_clock::now() < limit) {
       Nyra::DispatchPendingCallbacks();
       std::this_thread::yield();
     }
-    return Nyra::GetInstance().expired();
+    return Nyra::GetInstance().expired() && !Nyra::Lives();
   }
 
   // Every file the run left in its folders (documents, keychain, caches, preferences) goes to the
@@ -377,8 +379,11 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
   ASSERT_FALSE(heard->boardKinds.empty());
   EXPECT_EQ(heard->boardKinds.front(), Leaderboard::kRefreshed);
   EXPECT_GE(heard->applied, 2);
-  // No frame waited on the network.
-  EXPECT_LT(longestFrameUs_, 2'000'000);
+  // No frame waited on the network. This back end answers at once, so a frame that waited would
+  // hang only on a stalled exchange; the bound leaves room for the first start on a fresh machine,
+  // whose cold caches made a frame take over 2 s. The fault rows below, whose drip makes a waiting
+  // frame last seconds, keep the tight bound.
+  EXPECT_LT(longestFrameUs_, 10'000'000);
   EXPECT_EQ(GameServices::Instance(), nullptr);
   EXPECT_TRUE(ClientReleased());
   CollectWrittenFiles(secrets);

@@ -54,6 +54,11 @@ std::weak_ptr<Nyra> Nyra::GetInstance() {
   return InstanceHandle();
 }
 
+bool Nyra::Lives() {
+  std::lock_guard<std::mutex> lock(InstanceMutex());
+  return g_alive != nullptr;
+}
+
 void Nyra::Release(Nyra* nyra) {
   if (OnClientThread()) {
     // The teardown waits for the client's threads, so it must not run on one of them.

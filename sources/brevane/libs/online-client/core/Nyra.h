@@ -49,6 +49,10 @@ class Nyra : public NyraContext {
   static std::shared_ptr<Nyra> CreateInstance(const std::string& clientId, std::weak_ptr<PlatformLayer> platform);
   // The weak process-wide handle (expired when there is no client).
   static std::weak_ptr<Nyra> GetInstance();
+  // Whether a client still lives, its teardown included: the handle expires as the last owner lets
+  // go, but a teardown left to the game thread's next delivery, or still running on another thread,
+  // keeps CreateInstance refusing until it ends.
+  static bool Lives();
 
   // Destruction: an initialised client logs it and stops; queued jobs complete with 606 and running
   // ones are awaited; the HTTP layer instance is terminated.
