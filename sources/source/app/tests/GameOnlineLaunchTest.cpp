@@ -261,11 +261,11 @@ class GameOnlineLaunch : public testkit::TempDirTest {
   // make its own client.
   static bool ClientReleased() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((!Nyra::GetInstance().expired() || Nyra::Lives()) && std::chrono::steady_clock::now() < limit) {
+    while (Nyra::Lives() && std::chrono::steady_clock::now() < limit) {
       Nyra::DispatchPendingCallbacks();
       std::this_thread::yield();
     }
-    return Nyra::GetInstance().expired() && !Nyra::Lives();
+    return !Nyra::Lives();
   }
 
   // Every file the run left in its folders (documents, keychain, caches, preferences) goes to the

@@ -37,7 +37,8 @@ class CrmPopupDownloadTest : public ::testing::Test {
     library_.reset();
     client_.reset();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Nyra::GetInstance().expired() && std::chrono::steady_clock::now() < limit) {
+    // Its teardown over, so the next case can make its own client.
+    while (Nyra::Lives() && std::chrono::steady_clock::now() < limit) {
       Nyra::DispatchPendingCallbacks();
       std::this_thread::yield();
     }

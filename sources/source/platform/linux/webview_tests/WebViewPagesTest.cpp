@@ -106,7 +106,7 @@ class WebViewPagesTest : public ::testing::Test {
     PopUpsLib::SetEventSink(nullptr);
     library_.reset();
     client_.reset();
-    PumpUntil([] { return Nyra::GetInstance().expired(); });
+    PumpUntil([] { return !Nyra::Lives(); });
     platform_.reset();
     tracking_.reset();
   }

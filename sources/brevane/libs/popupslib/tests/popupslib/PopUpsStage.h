@@ -61,9 +61,10 @@ class PopUpsStage : public ::testing::Test {
     PopUpsLib::SetEventSink(nullptr);
     library_.reset();
     client_.reset();
-    // The client goes once the game thread's delivery let it go.
+    // The client goes once the game thread's delivery let it go, its teardown over, so the next
+    // case can make its own.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Nyra::GetInstance().expired() && std::chrono::steady_clock::now() < limit) {
+    while (Nyra::Lives() && std::chrono::steady_clock::now() < limit) {
       Nyra::DispatchPendingCallbacks();
       std::this_thread::yield();
     }
