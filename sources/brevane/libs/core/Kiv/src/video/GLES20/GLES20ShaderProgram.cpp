@@ -890,31 +890,8 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
       }
       record.flags = static_cast<std::uint8_t>(record.flags | ShaderVariant::kActive);
       record.auxValue = location;
-      const auto count = static_cast<GLsizei>(record.count);
-      const auto* f = static_cast<const GLfloat*>(record.value);
-      if (!record.value || count == 0) continue;
-      switch (record.type) {
-        case kParamInt:
-          gl.Uniform1iv(location, count, static_cast<const GLint*>(record.value));
-          break;
-        case kParamFloat:
-          gl.Uniform1fv(location, count, f);
-          break;
-        case kParamMat4:
-          gl.UniformMatrix4fv(location, count, GL_FALSE, f);
-          break;
-        case kParamVec2:
-          gl.Uniform2fv(location, count, f);
-          break;
-        case kParamVec3:
-          gl.Uniform3fv(location, count, f);
-          break;
-        case kParamVec4:
-          gl.Uniform4fv(location, count, f);
-          break;
-        default:
-          break;
-      }
+      if (!record.value || record.count == 0) continue;
+      SendUniform(record.type, location, record.count, record.value);
     }
   }
   // Samplers, then their alpha companions, take dense texture units.

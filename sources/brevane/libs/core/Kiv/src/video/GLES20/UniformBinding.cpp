@@ -169,8 +169,44 @@ bool StartsWith(const char* text, const char* prefix, std::size_t* rest) {
   return true;
 }
 
-// Sends a value of a type to a uniform location; count elements.
-void Send(std::uint8_t type, GLint location, GLsizei count, const void* value) {
+void Transpose(const float* in, float* out) {
+  float r[16];
+  for (int c = 0; c < 4; ++c) {
+    for (int row = 0; row < 4; ++row) r[row * 4 + c] = in[c * 4 + row];
+  }
+  std::memcpy(out, r, sizeof(r));
+}
+
+std::array<float, 3> TransformPoint(const float* m, const float* p) {
+  return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+          m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+}
+
+std::array<float, 3> RotateNormalised(const float* m, const float* v) {
+  std::array<float, 3> r{m[0] * v[0] + m[4] * v[1] + m[8] * v[2], m[1] * v[0] + m[5] * v[1] + m[9] * v[2],
+                         m[2] * v[0] + m[6] * v[1] + m[10] * v[2]};
+  const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (length > 0.0f) {
+    for (float& x : r) x /= length;
+  }
+  return r;
+}
+
+void UnpackColour(std::uint32_t argb, float scale, float* out) {
+  out[0] = static_cast<float>((argb >> 16) & 0xFF) * scale;
+  out[1] = static_cast<float>((argb >> 8) & 0xFF) * scale;
+  out[2] = static_cast<float>(argb & 0xFF) * scale;
+  out[3] = static_cast<float>((argb >> 24) & 0xFF) * scale;
+}
+
+bool IsDisplayDefault(Driver& driver, const RenderTarget* target) {
+  Display* display = driver.GetDisplay();
+  return display && target && display->GetDefaultRenderTarget().get() == target;
+}
+
+}  // namespace
+
+void SendUniform(std::uint8_t type, std::int32_t location, std::int32_t count, const void* value) {
   const auto* f = static_cast<const GLfloat*>(value);
   switch (type) {
     case kParamInt:
@@ -208,43 +244,6 @@ void Send(std::uint8_t type, GLint location, GLsizei count, const void* value) {
       break;
   }
 }
-
-void Transpose(const float* in, float* out) {
-  float r[16];
-  for (int c = 0; c < 4; ++c) {
-    for (int row = 0; row < 4; ++row) r[row * 4 + c] = in[c * 4 + row];
-  }
-  std::memcpy(out, r, sizeof(r));
-}
-
-std::array<float, 3> TransformPoint(const float* m, const float* p) {
-  return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-          m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
-}
-
-std::array<float, 3> RotateNormalised(const float* m, const float* v) {
-  std::array<float, 3> r{m[0] * v[0] + m[4] * v[1] + m[8] * v[2], m[1] * v[0] + m[5] * v[1] + m[9] * v[2],
-                         m[2] * v[0] + m[6] * v[1] + m[10] * v[2]};
-  const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-  if (length > 0.0f) {
-    for (float& x : r) x /= length;
-  }
-  return r;
-}
-
-void UnpackColour(std::uint32_t argb, float scale, float* out) {
-  out[0] = static_cast<float>((argb >> 16) & 0xFF) * scale;
-  out[1] = static_cast<float>((argb >> 8) & 0xFF) * scale;
-  out[2] = static_cast<float>(argb & 0xFF) * scale;
-  out[3] = static_cast<float>((argb >> 24) & 0xFF) * scale;
-}
-
-bool IsDisplayDefault(Driver& driver, const RenderTarget* target) {
-  Display* display = driver.GetDisplay();
-  return display && target && display->GetDefaultRenderTarget().get() == target;
-}
-
-}  // namespace
 
 SemanticInfo LookupSemantic(const String& name, const Driver& driver) {
   SemanticInfo info;
@@ -569,7 +568,7 @@ std::uint32_t GLES20Driver::UploadUniform(GLES20Interface& lane, ShaderParameter
   ++record.changeCounter;
   if (record.type == kParamNone || record.type > kParam2Vec3) return 0;
   lane.ApplyState();
-  Send(record.type, record.auxValue, static_cast<GLsizei>(record.count), value);
+  SendUniform(record.type, record.auxValue, static_cast<GLsizei>(record.count), value);
   return size;
 }
 
@@ -947,7 +946,7 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
       if (same) return;
     }
     lane.ApplyState();
-    Send(type, r.auxValue, 1, v);
+    SendUniform(type, r.auxValue, 1, v);
     bytes += size;
     if (cached && r.count != 0) {
       std::memcpy(cached, v, n * 4);
@@ -1008,7 +1007,7 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
     if (n == 0) return;
     if (!value.always && r.changeCounter == static_cast<std::uint16_t>(list.changeCounter)) return;
     lane.ApplyState();
-    Send(type, r.auxValue, static_cast<GLsizei>(n), value.array);
+    SendUniform(type, r.auxValue, static_cast<GLsizei>(n), value.array);
     bytes += n * (type == kParamVec3 ? 12 : 4);
     r.changeCounter = static_cast<std::uint16_t>(list.changeCounter);
   };
@@ -1065,7 +1064,7 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
           break;
         case kParamMat43:
           lane.ApplyState();
-          Send(kParamMat43, r.auxValue, static_cast<GLsizei>(value.rows / 3), value.array);
+          SendUniform(kParamMat43, r.auxValue, static_cast<GLsizei>(value.rows / 3), value.array);
           bytes += value.rows * 16;
           break;
         default:

@@ -20,4 +20,9 @@ struct SemanticInfo {
 // "rendertarget." names are resolved through the driver's registry; "$" globals are not handled.
 SemanticInfo LookupSemantic(const String& name, const Driver& driver);
 
+// Sends `count` elements of a parameter type to a uniform location of the current program. Every
+// upload goes through here (a variant's first values as well as later changes), so each type is
+// sent the same way wherever it is sent.
+void SendUniform(std::uint8_t type, std::int32_t location, std::int32_t count, const void* value);
+
 }  // namespace kiv::video

@@ -476,6 +476,36 @@ TEST_F(GlDrawJobs, ShaderReadsMaterialColourGlobalAndViewportSize) {
   driver_->EndFrame();
 }
 
+// Globals of the matrix and paired-vector types set before a technique is built reach the shader at
+// its first draw, as the single-vector ones do.
+TEST_F(GlDrawJobs, MatrixAndPairedGlobalsSetBeforeTheBuildReachTheShader) {
+  auto set = [this](const char* name, std::uint8_t type, std::vector<float> values) {
+    kiv::video::ShaderParameter p(type, 1);
+    p.SetFloats(type, values.data(), static_cast<std::uint32_t>(values.size()));
+    driver_->SetGlobalParameter(String(name), p);
+  };
+  // Each reaches one channel with 0.5: the grade's first column, the rows' last row, the pair's second.
+  set("grade", kiv::video::kParamMat3, {0.5f, 0, 0, 0, 0, 0, 0, 0, 0});
+  set("rows", kiv::video::kParamMat43, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0, 0});
+  set("pair", kiv::video::kParam2Vec3, {0, 0, 0, 0, 0, 0.5f});
+  auto technique = testkit::TechniqueFromXml(R"(<technique name="typedglobals"><pass>
+    <shader><vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+    <fshader>uniform mediump mat3 u_grade; uniform mediump vec4 u_rows[3]; uniform mediump vec3 u_pair[2];
+      void main() { gl_FragColor = vec4((u_grade * vec3(1.0, 0.0, 0.0)).r, u_rows[2].g, u_pair[1].b, 1.0); }</fshader>
+    </shader><input name="a_pos" stream="positions"/>
+    <uniform name="u_grade" bind="$grade"/><uniform name="u_rows" bind="$rows"/><uniform name="u_pair" bind="$pair"/>
+  </pass></technique>)");
+  ASSERT_TRUE(technique->passes[0]->shaderProgram->IsReady());
+  auto material = testkit::MakeMaterial(technique);
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
+  DrawFrame(item);
+  const std::uint32_t p = At(5, 5);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 128, 1) << "mat3";
+  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 128, 1) << "3vec4";
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 128, 1) << "2vec3";
+  driver_->EndFrame();
+}
+
 // The flavour variable "mode" is bound to a uniform fed by the global "mode": each frame draws
 // with the variant its value selects, the base one when no candidate matches.
 TEST_F(GlDrawJobs, GlobalParameterPicksTheFlavourOfRecordedJobs) {
