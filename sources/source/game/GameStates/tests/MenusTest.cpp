@@ -35,6 +35,7 @@
 #include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/StoreManager.h"
 #include "ScreenTrackingRecorder.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -333,6 +334,19 @@ TEST_F(MenusTest, IncentivePopUpsFollowTheirTimingOnTheLocalClock) {
   p.lastShownIncentivePopUp = 7;
   IncentivePopUps::TryShowAny();
   EXPECT_EQ(p.lastShownIncentivePopUp, 0) << "kind 0 is tried alone";
+}
+
+// The first kind waits while the store is in a purchase: its states 2 and 4 on.
+TEST_F(MenusTest, TheFirstIncentiveWaitsWhileTheStoreIsBusy) {
+  std::int64_t now = 1'000'000;
+  IncentivePopUps::SetLocalClock([&now] { return now; });
+  profiles_.GetLocalSettings()->numLaunches = 2;
+  StoreManager store;
+  for (const auto& [state, taken] : {std::pair{0, true}, {1, true}, {2, false}, {3, true}, {4, false}, {7, false}}) {
+    Profile().incentivePopUpShowDates[0] = {};
+    store.purchaseState = state;
+    EXPECT_EQ(IncentivePopUps::TryShow(0), taken) << "store state " << state;
+  }
 }
 
 // ---- level select
