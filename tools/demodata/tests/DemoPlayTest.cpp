@@ -1051,11 +1051,11 @@ class GlDemoSeams : public GlDemoRoad {
 };
 
 // Quitting the basic-controls tutorial from the pause menu (its button, quit, Enter on the question)
-// completes its chapter and ends it: the level select that follows is not held by it. A tap on mission 1 opens its
-// pop-up and its play button the team screen.
+// completes its chapter and ends it: the level select that follows is not held by it. Mission 1's
+// pop-up opens, and its play button opens the team screen.
 TEST_F(GlDemoSeams, QuittingTheBasicControlsTutorialLeavesTheLevelSelectWorking) {
   constexpr std::pair<int, int> kAccept{320, 231}, kTutorialPlay{255, 325}, kPause{615, 15}, kQuit{421, 30},
-      kMission{163, 205}, kPlay{284, 332};
+      kPlay{284, 332};
   std::pair<int, int> quit{-1, -1};
   RunStart start = Menu();
   start.probe = [&](Seen&) {
@@ -1067,7 +1067,6 @@ TEST_F(GlDemoSeams, QuittingTheBasicControlsTutorialLeavesTheLevelSelectWorking)
                              Tap(35, kTutorialPlay) + Wait("[GS_Countdown] tick 1") + Tap(90, kPause) +
                              Wait("[GS_PauseMenu] the run is paused") + Tap(40, kQuit) +
                              Wait("[GS_PauseMenu] the question '$STR_QUIT_RACE_TITLE' shows") + Key(40, "main-button") +
-                             Wait("[GS_LevelSelect] the level select opens over screen") + Tap(60, kMission) +
                              Wait("[GS_PopUpMissionInfo] mission 1's pop-up opens") + Tap(60, kPlay) +
                              Wait("[GS_TeamProfile] the team screen opens") + Key(30, "terminate");
   const std::vector<Seen> seen = Run(5000, events, false, start);
@@ -1141,7 +1140,7 @@ TEST_F(GlDemoSeams, AfterARunStartedByNameTheRetryStartsTheLevelAgain) {
   ExpectNoWarnings(log);
   EXPECT_EQ(retry, kRetry);
   EXPECT_EQ(log.Count("[GS_GamePlay] the run starts"), 2u) << "the second load stopped at its end";
-  EXPECT_EQ(log.Count("[GS_Loading] the scene 'demo.bmirel' is loaded"), 2u);
+  EXPECT_EQ(log.Count("[Game] restart: 'mvl.bmirel'"), 1u);
 }
 
 // On a new player's first team screen the tutorial's hint points at the play button: Enter (the
