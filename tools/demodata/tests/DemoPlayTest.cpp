@@ -562,12 +562,12 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   for (std::size_t f = kProfileFrame - 1; f < fresh.seen.size(); ++f)
     EXPECT_EQ(fresh.seen[f].topScreen, GS_LevelSelect::kStateId) << f;
 
-  const Road road =
-      run(true, kFrames, tap(kAcceptFrame, kAccept) + tap(kProfileFrame, kProfile) + tap(kBackFrame, kBack));
+  // The first run's acceptance of the privacy notice is kept: the second start does not ask again.
+  const Road road = run(true, kFrames, tap(kProfileFrame, kProfile) + tap(kBackFrame, kBack));
   ASSERT_EQ(road.seen.size(), static_cast<std::size_t>(kFrames));
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  EXPECT_EQ(road.accept, std::make_pair(-1, -1)) << "the privacy notice was asked again";
   // The taps land on the buttons' centres.
-  EXPECT_EQ(road.accept, kAccept);
   EXPECT_EQ(road.profile, kProfile);
   EXPECT_EQ(road.back, kBack);
   EXPECT_TRUE(road.buddyUseAtTap);
@@ -575,7 +575,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   // on top after it; the level select again after the back button.
   const Seen& before = road.seen[kProfileFrame - 1];
   EXPECT_EQ(before.topScreen, GS_LevelSelect::kStateId);
-  EXPECT_EQ(before.popUp, 0) << "the privacy notice was answered";
+  EXPECT_EQ(before.popUp, 0) << "no pop-up over the level select";
   EXPECT_EQ(road.seen[kTeamFrame].topScreen, GS_TeamProfile::kStateId);
   EXPECT_EQ(road.seen[kBackFrame - 1].topScreen, GS_TeamProfile::kStateId);
   EXPECT_EQ(road.seen.back().topScreen, GS_LevelSelect::kStateId);

@@ -16,6 +16,7 @@
 #include "GameStates/GS_Menu.h"
 #include "GameStates/GS_TeamProfile.h"
 #include "GameStates/IncentivePopUps.h"
+#include "GameStates/PopUps/GS_PopUpRateGame.h"
 #include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
 #include "GameStates/PopUps/GS_PopUpGachaReward.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
@@ -226,6 +227,8 @@ void GS_LevelSelect::OnEnter(std::int32_t previous) {
   if (MusicChannel* music = MusicChannel::Instance(); music && !track.IsEmpty()) music->Play(track, 0.4f);
   buttonsEnabled = IsChapterCompleted(kBuddyUseChapter);
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
+  // Each build of the screen asks whether the invitation to rate the game is due.
+  if (GS_PopUpRateGame::ShouldShow()) GS_PopUpRateGame::Show();
 }
 
 void GS_LevelSelect::EnterMainMenuSection() {
