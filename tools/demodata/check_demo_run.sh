@@ -265,4 +265,68 @@ in_order dies "$work/dies.log" "[AppTrackingManager][N] Add event: 51904 " "[Gam
   "[GameModeNormalSP] the run ends: the runner died" "[AppTrackingManager][N] Add event: 51906 " \
   "[GS_ResultScreen] mission 1: failure"
 several_colours "$work/dies.png" || fail "dies: the last PNG is one colour"
+# The seams between screens. Quitting the basic-controls tutorial from the pause menu (its button,
+# quit, and Enter on the question) completes the chapter and lets the level select go on: mission
+# 1's pop-up opens, and its play button opens the team screen.
+{
+  await "[GS_PopUpPrivacy] the privacy notice shows"; tap 38 320 231
+  await "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows"; tap 35 255 325
+  await "[GS_Countdown] tick 1"; tap 90 615 15
+  await "[GS_PauseMenu] the run is paused"; tap 40 421 30
+  await "[GS_PauseMenu] the question '\$STR_QUIT_RACE_TITLE' shows"; echo "40 main-button"
+  await "[GS_PopUpMissionInfo] mission 1's pop-up opens"; tap 60 284 332
+  await "[GS_TeamProfile] the team screen opens"; echo "30 terminate"
+} >"$work/quit-tutorial.events"
+"$brevane" --headless --data "$demo" --documents "$work/quit-tutorial-docs" --frames 6000 --size 640x360 \
+  --events "$work/quit-tutorial.events" >"$work/quit-tutorial.log" 2>&1 || run_failed "quit-tutorial" $? "$work/quit-tutorial.log"
+in_order quit-tutorial "$work/quit-tutorial.log" "[MgrTutorial] the chapter 'Basic_Controls_Save' starts" \
+  "[GS_PauseMenu] the run is paused" "[GS_PauseMenu] quit: the menu loads" \
+  "[MgrTutorial] the chapter 'Basic_Controls_Save' is completed" "[GS_Loading] the scene 'menu.bmirel' is loaded" \
+  "[GS_PopUpMissionInfo] mission 1's pop-up opens" "[GS_TeamProfile] the team screen opens"
+clean_log quit-tutorial "$work/quit-tutorial.log"
+# A run started with --level is not the process's last: the pause menu's retry (Enter on its
+# question) loads the level again and its run starts; its quit leads to the level select, where
+# mission 1's run starts from the team screen.
+{
+  await "[GS_Countdown] tick 1"; tap 90 615 15
+  await "[GS_PauseMenu] the run is paused"; tap 40 364 30
+  await "[GS_PauseMenu] the question '\$STR_RESTART_GAME_TITLE' shows"; echo "40 main-button"
+  await "[GS_PauseMenu] restart: the level loads again"
+  await "[GS_Countdown] tick 1"; tap 90 615 15
+  await "[GS_PauseMenu] the run is paused"; tap 40 421 30
+  await "[GS_PauseMenu] the question '\$STR_QUIT_RACE_TITLE' shows"; echo "40 main-button"
+  await "[GS_PopUpPrivacy] the privacy notice shows"; tap 38 320 231
+  await "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows"; tap 35 365 325
+  await "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped"; tap 30 163 205
+  await "[GS_PopUpMissionInfo] mission 1's pop-up opens"; tap 60 284 332
+  await "[MgrTutorial] the step 'Tap Play Button' shows"; tap 30 615 352
+  await "[GS_Countdown] tick 1"; echo "30 terminate"
+} >"$work/again-level.events"
+"$brevane" --headless --data "$demo" --documents "$work/again-level-docs" --level demo.bmirel --frames 8000 --size 640x360 \
+  --events "$work/again-level.events" >"$work/again-level.log" 2>&1 || run_failed "again-level" $? "$work/again-level.log"
+[ "$(count "[GS_GamePlay] the run starts" "$work/again-level.log")" = 3 ] || fail "again-level: not three runs started"
+in_order again-level "$work/again-level.log" "[GS_Loading] the scene 'demo.bmirel' is loaded" \
+  "[GS_PauseMenu] restart: the level loads again" "[Game] restart: 'mvl.bmirel'" \
+  "[GS_GamePlay] the run starts" "[GS_PauseMenu] quit: the menu loads" "[GS_LevelSelect] the level select opens" \
+  "[GS_TeamProfile] start the mission: 'mvl.bmirel'" "[GS_Loading] the scene 'mvl.bmirel' is loaded" \
+  "[GS_GamePlay] the run starts" "[GS_Countdown] tick 1"
+clean_log again-level "$work/again-level.log"
+# Enter (the window's main-button key) on a new player's first team screen meets the tutorial's
+# hint as a tap does: the hint presses the play button and its chapter completes, and the start
+# countdown counts down by itself.
+{
+  await "[GS_PopUpPrivacy] the privacy notice shows"; tap 38 320 231
+  await "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows"; tap 35 365 325
+  await "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped"; tap 30 163 205
+  await "[GS_PopUpMissionInfo] mission 1's pop-up opens"; tap 60 284 332
+  await "[MgrTutorial] the step 'Tap Play Button' shows"; echo "30 main-button"
+  await "[GS_Countdown] tick 1"; echo "30 terminate"
+} >"$work/enter-play.events"
+"$brevane" --headless --data "$demo" --documents "$work/enter-play-docs" --frames 4000 --size 640x360 \
+  --events "$work/enter-play.events" >"$work/enter-play.log" 2>&1 || run_failed "enter-play" $? "$work/enter-play.log"
+in_order enter-play "$work/enter-play.log" "[MgrTutorial] the step 'Tap Play Button' shows" \
+  "[GS_TeamProfile] start the mission: 'mvl.bmirel'" "[MgrTutorial] the chapter 'SaveTeamProfilePlay' is completed" \
+  "[GS_GamePlay] the run starts" "[GS_Countdown] tick 3" "[GS_Countdown] tick 2" "[GS_Countdown] tick 1"
+[ "$(count "[AbilitiesMgr] hit" "$work/enter-play.log")" = 0 ] || fail "enter-play: the runner was hit under the countdown"
+clean_log enter-play "$work/enter-play.log"
 echo "demo runs: ok"

@@ -32,6 +32,9 @@
 #include "GameStates/GS_TeamProfile.h"
 #include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_MainMenu.h"
+#include "GameStates/GS_Countdown.h"
+#include "GameStates/GS_PauseMenu.h"
+#include "tutorial/MgrTutorial.h"
 #include "GameModes/CameraMgr.h"
 #include "Entities/CameraEntity.h"
 #include "WickLoader/Widgets/SensorWidget.h"
@@ -559,12 +562,12 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   for (std::size_t f = kProfileFrame - 1; f < fresh.seen.size(); ++f)
     EXPECT_EQ(fresh.seen[f].topScreen, GS_LevelSelect::kStateId) << f;
 
-  const Road road =
-      run(true, kFrames, tap(kAcceptFrame, kAccept) + tap(kProfileFrame, kProfile) + tap(kBackFrame, kBack));
+  // The first run's acceptance of the privacy notice is kept: the second start does not ask again.
+  const Road road = run(true, kFrames, tap(kProfileFrame, kProfile) + tap(kBackFrame, kBack));
   ASSERT_EQ(road.seen.size(), static_cast<std::size_t>(kFrames));
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  EXPECT_EQ(road.accept, std::make_pair(-1, -1)) << "the privacy notice was asked again";
   // The taps land on the buttons' centres.
-  EXPECT_EQ(road.accept, kAccept);
   EXPECT_EQ(road.profile, kProfile);
   EXPECT_EQ(road.back, kBack);
   EXPECT_TRUE(road.buddyUseAtTap);
@@ -572,7 +575,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   // on top after it; the level select again after the back button.
   const Seen& before = road.seen[kProfileFrame - 1];
   EXPECT_EQ(before.topScreen, GS_LevelSelect::kStateId);
-  EXPECT_EQ(before.popUp, 0) << "the privacy notice was answered";
+  EXPECT_EQ(before.popUp, 0) << "no pop-up over the level select";
   EXPECT_EQ(road.seen[kTeamFrame].topScreen, GS_TeamProfile::kStateId);
   EXPECT_EQ(road.seen[kBackFrame - 1].topScreen, GS_TeamProfile::kStateId);
   EXPECT_EQ(road.seen.back().topScreen, GS_LevelSelect::kStateId);
@@ -1025,6 +1028,176 @@ TEST_F(GlDemoRoad, ARoadThatDiesDeclinesTheReviveAndLeadsThroughTheFailureToTheL
       << Describe(steps);
   EXPECT_EQ(log.Count("[AbilityDie] the runner dies (defeated)"), 1u);
   EXPECT_EQ(log.Count("[GS_ResultScreen] mission 1: failure, 0 stars"), 1u);
+}
+
+// The seams between screens, played as a player meets them: taps at the buttons' places, the back
+// key and the window's main-button key (Enter), on the real screens with the real tutorial.
+class GlDemoSeams : public GlDemoRoad {
+ protected:
+  static std::string Wait(const std::string& text) { return "wait " + text + "\n"; }
+  static std::string Key(int frame, const char* event) { return std::to_string(frame) + " " + event + "\n"; }
+  static const GS_PauseMenu* TopPauseMenu() {
+    ScreenManager* screens = ScreenManager::Instance();
+    const ScreenPtr found = screens ? screens->FindScreen(GS_PauseMenu::kStateId, 0) : nullptr;
+    return static_cast<const GS_PauseMenu*>(found.get());
+  }
+  RunStart Menu() {
+    RunStart start;
+    start.level = nullptr;
+    start.width = 640;
+    start.height = 360;
+    return start;
+  }
+};
+
+// Quitting the basic-controls tutorial from the pause menu (its button, quit, Enter on the question)
+// completes its chapter and ends it: the level select that follows is not held by it. Mission 1's
+// pop-up opens, and its play button opens the team screen.
+TEST_F(GlDemoSeams, QuittingTheBasicControlsTutorialLeavesTheLevelSelectWorking) {
+  constexpr std::pair<int, int> kAccept{320, 231}, kTutorialPlay{255, 325}, kPause{615, 15}, kQuit{421, 30},
+      kPlay{284, 332};
+  std::pair<int, int> quit{-1, -1};
+  RunStart start = Menu();
+  start.probe = [&](Seen&) {
+    if (const GS_PauseMenu* menu = TopPauseMenu(); menu && quit.first < 0) quit = CentreOf(menu->quitButton.get());
+  };
+  testkit::LogCapture log;
+  const std::string events = Wait("[GS_PopUpPrivacy] the privacy notice shows") + Tap(38, kAccept) +
+                             Wait("[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows") +
+                             Tap(35, kTutorialPlay) + Wait("[GS_Countdown] tick 1") + Tap(90, kPause) +
+                             Wait("[GS_PauseMenu] the run is paused") + Tap(40, kQuit) +
+                             Wait("[GS_PauseMenu] the question '$STR_QUIT_RACE_TITLE' shows") + Key(40, "main-button") +
+                             Wait("[GS_PopUpMissionInfo] mission 1's pop-up opens") + Tap(60, kPlay) +
+                             Wait("[GS_TeamProfile] the team screen opens") + Key(30, "terminate");
+  const std::vector<Seen> seen = Run(5000, events, false, start);
+  ExpectNoWarnings(log);
+  EXPECT_EQ(quit, kQuit);
+  EXPECT_EQ(log.Count("[GS_PauseMenu] quit: the menu loads"), 1u);
+  EXPECT_EQ(log.Count("[MgrTutorial] the chapter 'Basic_Controls_Save' is completed"), 1u);
+  EXPECT_EQ(log.Count("[GS_PopUpMissionInfo] mission 1's pop-up opens"), 1u) << "the level select stayed held";
+  EXPECT_EQ(log.Count("[GS_TeamProfile] the team screen opens"), 1u);
+}
+
+// When the rings do not cover the revive's price, the offer shows its OK button only; a tap on it
+// ends the run, and the result screen follows.
+TEST_F(GlDemoSeams, WhenTheRingsAreShortTheReviveOffersOkButtonEndsTheRun) {
+  constexpr std::pair<int, int> kOk{439, 324};
+  std::pair<int, int> ok{-1, -1};
+  bool spent = false;
+  RunStart start;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    // The player has spent the rings before this run: fewer than the first revive's price are left.
+    if (!spent && s.gameplay) {
+      if (CurrencyManager* currencies = CurrencyManager::Instance()) {
+        const auto balance = static_cast<std::int32_t>(currencies->GetAmount(CurrencyManager::kSoftCurrency));
+        spent = currencies->Spend(CurrencyManager::kSoftCurrency, balance - 20, 0, false) == 0;
+      }
+    }
+    if (const ScreenGroup* group = ScreenGroup::Instance(); group && ok.first < 0) {
+      const ScreenPtr revive = group->FindScreen(GS_PopUpRevive::kPopUpKind, GS_Menu::kPopUpLayer);
+      if (const auto* popUp = static_cast<const GS_PopUpRevive*>(revive.get());
+          popUp && popUp->okButton && popUp->okButton->IsVisible())
+        ok = CentreOf(popUp->okButton.get());
+    }
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(2000,
+                                     Wait("[GS_PopUpRevive] the revive offer shows") + Tap(60, kOk) +
+                                         Wait("[GS_ResultScreen] mission") + Key(30, "terminate"),
+                                     false, start);
+  ExpectNoWarnings(log);
+  ASSERT_TRUE(spent);
+  EXPECT_EQ(ok, kOk);
+  EXPECT_EQ(log.Count("[GS_ResultScreen] mission 1: failure, 0 stars"), 1u) << "the OK button did nothing";
+  const auto steps = Steps(seen);
+  EXPECT_TRUE(InOrder(steps, {{GS_GamePlay::kStateId, GS_PopUpRevive::kPopUpKind}, {GS_ResultScreen::kStateId, 0}}))
+      << Describe(steps);
+}
+
+// A run started with --level is not the last: the pause menu's retry loads the
+// level again and its run starts, with a gameplay state of its own (pause, retry, Enter on the
+// question).
+TEST_F(GlDemoSeams, AfterARunStartedByNameTheRetryStartsTheLevelAgain) {
+  constexpr std::pair<int, int> kPause{615, 15}, kRetry{364, 30};
+  std::pair<int, int> retry{-1, -1};
+  std::set<const GS_GamePlay*> states;
+  RunStart start;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen&) {
+    if (const GS_PauseMenu* menu = TopPauseMenu(); menu && retry.first < 0) retry = CentreOf(menu->retryButton.get());
+    if (GS_GamePlay* state = GS_GamePlay::Instance()) states.insert(state);
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(
+      3000,
+      Wait("[GS_Countdown] tick 1") + Tap(90, kPause) + Wait("[GS_PauseMenu] the run is paused") + Tap(40, kRetry) +
+          Wait("[GS_PauseMenu] the question '$STR_RESTART_GAME_TITLE' shows") + Key(40, "main-button") +
+          Wait("[GS_PauseMenu] restart: the level loads again") + Wait("[GS_Countdown] tick 1") + Key(30, "terminate"),
+      false, start);
+  ExpectNoWarnings(log);
+  EXPECT_EQ(retry, kRetry);
+  EXPECT_EQ(log.Count("[GS_GamePlay] the run starts"), 2u) << "the second load stopped at its end";
+  EXPECT_EQ(log.Count("[Game] restart: 'mvl.bmirel'"), 1u);
+}
+
+// On a new player's first team screen the tutorial's hint points at the play button: Enter (the
+// window's main-button key) meets the hint as a tap does, so the chapter completes with the
+// mission's start, the hint is gone from the run, and the start countdown counts down by itself
+// (before, the key pressed the play button past the hint: the chapter kept running and held the
+// countdown on "3").
+TEST_F(GlDemoSeams, EnterOnTheFirstTeamScreenPassesThroughTheTutorialsHint) {
+  constexpr std::pair<int, int> kAccept{320, 231}, kSkip{365, 325}, kMission{163, 205}, kPlay{284, 332};
+  bool hintInRun = false;
+  int runStart = -1, countdownStart = -1, countdownEnd = -1;
+  RunStart start = Menu();
+  start.probe = [&](Seen& s) {
+    const ScreenManager* screens = ScreenManager::Instance();
+    const bool countdown = screens && screens->FindScreen(GS_Countdown::kStateId, 0);
+    if (s.gameplay && IsTutorialLayerVisible()) hintInRun = true;
+    if (s.gameplay && runStart < 0) runStart = s.frame;
+    if (s.gameplay && countdown && countdownStart < 0) countdownStart = s.frame;
+    if (s.gameplay && countdownStart >= 0 && !countdown && countdownEnd < 0) countdownEnd = s.frame;
+  };
+  testkit::LogCapture log;
+  const std::string events = Wait("[GS_PopUpPrivacy] the privacy notice shows") + Tap(38, kAccept) +
+                             Wait("[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows") +
+                             Tap(35, kSkip) + Wait("[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped") +
+                             Tap(30, kMission) + Wait("[GS_PopUpMissionInfo] mission 1's pop-up opens") +
+                             Tap(60, kPlay) + Wait("[MgrTutorial] the step 'Tap Play Button' shows") +
+                             Key(30, "main-button") + Wait("[GS_Countdown] tick 1") + Key(120, "terminate");
+  const std::vector<Seen> seen = Run(4000, events, false, start);
+  ExpectNoWarnings(log);
+  EXPECT_EQ(log.Count("[MgrTutorial] the chapter 'SaveTeamProfilePlay' is completed"), 1u)
+      << "Enter passed the hint by";
+  EXPECT_EQ(log.Count("[GS_TeamProfile] start the mission: 'mvl.bmirel'"), 1u);
+  EXPECT_FALSE(hintInRun) << "the hint stayed on screen into the run";
+  EXPECT_EQ(log.Count("[GS_Countdown] tick 1"), 1u) << "the countdown did not count down by itself";
+  ASSERT_GE(runStart, 0);
+  ASSERT_GE(countdownStart, runStart);
+  EXPECT_GT(countdownEnd, countdownStart);
+  EXPECT_LT(countdownEnd, runStart + 240) << "the start countdown took more than its three seconds";
+  EXPECT_EQ(log.Count("[AbilitiesMgr] hit"), 0u);
+}
+
+// An accepted privacy notice is the profile's: a player who accepts it and quits at once is not
+// asked again at the next start.
+TEST_F(GlDemoSeams, AnAcceptedPrivacyNoticeIsNotAskedAgainAfterAQuit) {
+  constexpr std::pair<int, int> kAccept{320, 231};
+  {
+    testkit::LogCapture log;
+    Run(2000, Wait("[GS_PopUpPrivacy] the privacy notice shows") + Tap(38, kAccept) + Key(60, "terminate"), false,
+        Menu());
+    ExpectNoWarnings(log);
+    ASSERT_EQ(log.Count("[GS_PopUpPrivacy] the privacy notice shows"), 1u);
+  }
+  testkit::LogCapture log;
+  Run(2000, Wait("[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows") + Key(30, "terminate"),
+      false, Menu());
+  ExpectNoWarnings(log);
+  EXPECT_EQ(log.Count("[GS_PopUpPrivacy] the privacy notice shows"), 0u) << "the acceptance was not kept";
 }
 
 }  // namespace

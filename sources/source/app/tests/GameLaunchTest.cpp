@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/LogCapture.h"
+#include "Profile/ProfileManager.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "KivSystem/System.h"
@@ -446,6 +448,45 @@ TEST_F(GlGameLaunch, AFocusLossStopsTheFramesDropsQueuedTouchesAndTheReturnMeasu
     EXPECT_EQ(frameMs[i], 16) << i;
   }
   EXPECT_EQ(touches, (std::set<std::uint32_t>{6u}));
+}
+
+// A minimise on the desktop resigns, then enters the background, and each suspends the game: the
+// online framework hears of the pause once (no "Already paused" warning), and the background saves
+// the progress, not only the settings.
+TEST_F(GlGameLaunch, AMinimiseAfterAResignPausesTheOnlineFrameworkOnceAndSavesTheProgress) {
+  app::GameRunOptions options;
+  options.frames = 80;
+  options.width = 160;
+  options.height = 90;
+  options.events = host::EventsFile::Parse("40 resign\n41 background\n60 active\n");
+  ASSERT_TRUE(options.events.ok) << options.events.error;
+  std::int64_t savesBefore = -1, savesAfter = -1;
+  Calls calls;
+  class SavingGame : public RecordingGame {
+   public:
+    SavingGame(kiv::FrameTimer::Clock clock, Calls* calls, std::int64_t* before, std::int64_t* after)
+        : RecordingGame(std::move(clock), calls), before_(before), after_(after) {}
+    void SaveOnEnterBackground() override {
+      const ProfileManager* profiles = ProfileManager::Instance();
+      if (profiles) *before_ = static_cast<std::int64_t>(profiles->savesDone);
+      RecordingGame::SaveOnEnterBackground();
+      if (profiles) *after_ = static_cast<std::int64_t>(profiles->savesDone);
+    }
+
+   private:
+    std::int64_t* before_;
+    std::int64_t* after_;
+  };
+  options.makeGame = [&](kiv::FrameTimer::Clock clock) {
+    return std::make_unique<SavingGame>(std::move(clock), &calls, &savesBefore, &savesAfter);
+  };
+  testkit::LogCapture log;
+  ASSERT_EQ(app::RunGame(options, nullptr), 0);
+  EXPECT_EQ(log.Count("[OnlineFrameworkImpl] OnPause"), 1u);
+  EXPECT_EQ(log.Count("[OnlineFrameworkImpl] Already paused"), 0u);
+  EXPECT_EQ(log.Count("[OnlineFrameworkImpl] OnResume"), 1u);
+  ASSERT_GE(savesBefore, 0) << "the managers were not up at the minimise";
+  EXPECT_EQ(savesAfter, savesBefore + 1);
 }
 
 // A game on a white screen that shows the busy indicator in frames 2 to 9 and reads the middle of

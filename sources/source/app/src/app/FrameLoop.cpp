@@ -74,6 +74,7 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
             return;
           case host::ScriptedEventKind::kMemoryWarning:
           case host::ScriptedEventKind::kBack:
+          case host::ScriptedEventKind::kMainButton:
             return;
           case host::ScriptedEventKind::kTouch:
             DeliverTouch(e.touch, *view);

@@ -188,6 +188,9 @@ void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegat
     case host::ScriptedEventKind::kBack:
       delegate.OnBack();
       return;
+    case host::ScriptedEventKind::kMainButton:
+      delegate.OnPressMainButton();
+      return;
     case host::ScriptedEventKind::kTouch:
       DeliverTouch(event.touch, view);
       return;

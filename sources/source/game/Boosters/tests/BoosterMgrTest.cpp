@@ -64,7 +64,8 @@ TEST_F(BoosterMgrTest, AnInvincibilityMagnetHoldsTheQueueThenAllStartInOrder) {
 
 TEST_F(BoosterMgrTest, AnAutomaticBoosterRestartsInTheUpdateItEndsWhileUnitsLast) {
   Equip(3, {false, false, false});
-  boosters_.OnRunStart();
+  boosters_.PrepareRun();
+  boosters_.StartRun();
   EXPECT_FALSE(boosters_.HasActiveBooster(3));  // automatic types start in the first update
   int starts = 0;
   for (int update = 0; update < 40; ++update) {
@@ -88,7 +89,8 @@ TEST_F(BoosterMgrTest, InATutorialLevelOnlyTheSpringStartsAutomaticallyAtTheRunS
   Equip(3, {false});
   Equip(4, {false});
   Equip(1, {false});
-  boosters_.OnRunStart();
+  boosters_.PrepareRun();
+  boosters_.StartRun();
   boosters_.Update(16);
   EXPECT_TRUE(boosters_.HasActiveBooster(1));
   EXPECT_FALSE(boosters_.HasActiveBooster(3));
@@ -105,7 +107,8 @@ TEST_F(BoosterMgrTest, ASpringUsesItsPowerInChargesAndItsUnitWithTheLast) {
     boosters_.RegisterParams(Prototype(1, c.power));
     Equip(1, {false});
     inventory_.AddItem(ItemBooster(1, 1));
-    boosters_.OnRunStart();  // an automatic spring starts at the run's start
+    boosters_.PrepareRun();
+    boosters_.StartRun();  // an automatic spring starts at the run's start
     for (int use = 0; use < c.usesToEnd; ++use) {
       ASSERT_TRUE(boosters_.HasActiveBooster(1)) << c.power << " use " << use;
       EXPECT_EQ(Units(1), 1) << c.power;  // not used while charges are left
@@ -189,7 +192,7 @@ TEST_F(BoosterMgrTest, TwoBoostersOfOneTypePlayTheSoundAtEachStartAndStopByMode)
   EXPECT_FALSE(boosters_.IsManualBoosterActive());
   boosters_.StopBoosters(3);  // no such mode: nothing stops
   EXPECT_TRUE(boosters_.HasActiveBooster(4));
-  boosters_.Reset();
+  boosters_.EndRun();
   EXPECT_TRUE(boosters_.Active().empty());
   EXPECT_TRUE(boosters_.Registered().empty());
   EXPECT_FALSE(boosters_.ActivateBooster(4, BoosterMgr::kGranted, 0.0f));  // prototypes gone

@@ -88,7 +88,7 @@ class BoosterRunTest : public testkit::MountedDirTest {
     savedMode_ = LevelFrameState::Instance().applicationMode;
   }
   ~BoosterRunTest() override {
-    boosters_.Reset();
+    boosters_.EndRun();
     if (harness_.HasLevel()) harness_.DestroyLevel();
     LevelFrameState::Instance().applicationMode = savedMode_;
   }
@@ -155,7 +155,8 @@ class BoosterRunTest : public testkit::MountedDirTest {
     LevelFrameState::Instance().applicationMode = kiv::Application::kAppModeGameplay;
     harness_.Level().StartRun();
     ASSERT_NE(MgrCharacterMain::Instance(), nullptr);
-    boosters_.OnRunStart();
+    boosters_.PrepareRun();
+    boosters_.StartRun();
   }
   float RunnerX() { return MgrCharacterMain::Instance()->GetCharacter()->Entity::GetPosition()[0]; }
   void RunTo(float x) {
@@ -198,7 +199,7 @@ TEST_F(BoosterRunTest, AManualMagnetBoosterPullsTheNextChunksRings) {
     RunTo(45.0f);
     ASSERT_GE(RunnerX(), 45.0f);
     EXPECT_EQ(stats_.GetStat(0), magnet ? 5.0f : 0.0f);
-    boosters_.Reset();
+    boosters_.EndRun();
     harness_.DestroyLevel();
   }
 }

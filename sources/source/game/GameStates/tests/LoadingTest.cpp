@@ -348,10 +348,12 @@ TEST_F(LoadingTest, ALevelLoadsThroughItsStepsAndEndsWithThePreparedGameplayStat
   EXPECT_LT(progress.front(), 0.01f);
   EXPECT_FLOAT_EQ(progress.back(), 1.0f);
   EXPECT_EQ(log.Count("[GS_Loading] 100% (0 steps left)"), 1u);
-  ASSERT_NE(loading->Job()->gameplay, nullptr);
+  // The gameplay state is the layer's once queued: the loading screen, which may be kept (the
+  // start-up's is), holds none, so a run that ends takes its state with it.
+  EXPECT_EQ(loading->Job()->gameplay, nullptr);
+  ASSERT_NE(GS_GamePlay::Instance(), nullptr);
   screens_->Update(16);
   EXPECT_EQ(TopId(), GS_Cinematic::kStateId) << "the start countdown's bars over the gameplay state";
-  EXPECT_EQ(GS_GamePlay::Instance(), loading->Job()->gameplay.get());
   ASSERT_NE(held_, nullptr);
   ASSERT_NE(held_->GetRunHolder(), nullptr) << "prepared: the run is set up";
   EXPECT_NE(held_->GetRunHolder()->GetGameMode(), nullptr);
@@ -362,6 +364,30 @@ TEST_F(LoadingTest, ALevelLoadsThroughItsStepsAndEndsWithThePreparedGameplayStat
   ASSERT_EQ(stack.size(), 4u);
   EXPECT_EQ(stack[0], loading);
   EXPECT_EQ(stack[1]->id, GS_GamePlay::kStateId);
+  EXPECT_EQ(stack[1].get(), GS_GamePlay::Instance());
+}
+
+// A loading screen kept after its load (the start-up's, for a level named on the command line)
+// does not keep the run's gameplay state: once the run's screens are gone the state is gone, and
+// the next level's load makes and starts its own.
+TEST_F(LoadingTest, AKeptLoadingScreenDoesNotKeepTheRunsStateFromTheNextLevel) {
+  const std::shared_ptr<GS_Loading> first = Load("run.bmirel");
+  ASSERT_TRUE(first->Finished());
+  const GS_GamePlay* firstRun = GS_GamePlay::Instance();
+  ASSERT_NE(firstRun, nullptr);
+  // The run is left: the layer is emptied, as the pause menu's quit or retry does.
+  ScreenLayer& layer = screens_->Layer(0);
+  while (layer.PopTop()->id != 0) {
+  }
+  screens_->Update(16);
+  ASSERT_TRUE(layer.Stack().empty());
+  EXPECT_EQ(GS_GamePlay::Instance(), nullptr) << "the kept loading screen held the ended run";
+  const std::shared_ptr<GS_Loading> second = Load("run.bmirel");
+  ASSERT_TRUE(second->Finished());
+  ASSERT_NE(GS_GamePlay::Instance(), nullptr);
+  const auto& stack = layer.Stack();
+  ASSERT_GE(stack.size(), 2u);
+  EXPECT_EQ(stack[1].get(), GS_GamePlay::Instance()) << "the second load queued a gameplay state of its own";
 }
 
 // What follows a load, by its next screen; a level's load that finds a gameplay state already there
@@ -477,6 +503,25 @@ TEST_F(LoadingTest, TheTrackingHubHearsWhetherALevelLoadsJustBeforeTheStepsAreBu
     for (int i = 0; i < 3 || (!current->Finished() && i < 500); ++i) screens_->Update(16);
     EXPECT_EQ(heard, c.heard);
   }
+}
+
+// A damaged scene file stops the loading where it is, and is parsed once: the frames after it add no
+// error line.
+TEST_F(LoadingTest, ADamagedSceneIsParsedAndLoggedOnceAndTheLoadingScreenStays) {
+  std::string damaged = dir_.Read("run.bmirel");
+  ASSERT_GT(damaged.size(), 64u);
+  for (std::size_t i = 16; i < damaged.size(); i += 3) damaged[i] = static_cast<char>(0xA5);
+  dir_.Write("broken.bmirel", damaged);
+  Remount();
+  testkit::LogCapture log;
+  Load("broken.bmirel");
+  const std::size_t errors = log.Count(": error: ");
+  for (int i = 0; i < 100; ++i) screens_->Update(16);
+  EXPECT_EQ(TopId(), GS_Loading::kStateId);
+  EXPECT_EQ(GS_GamePlay::Instance(), nullptr);
+  EXPECT_EQ(log.Count("[GS_Loading] cannot load the scene 'broken.bmirel' of 'libraries.blibmirel'"), 1u);
+  EXPECT_GE(errors, 1u);
+  EXPECT_EQ(log.Count(": error: "), errors) << "the damaged scene was parsed again";
 }
 
 TEST_F(LoadingTest, AMissingSceneIsLoggedOnceAndTheLoadingScreenStays) {

@@ -34,7 +34,10 @@
 #include "Profile/LocalSettings.h"
 #include "Profile/MissionManager.h"
 #include "Profile/PlayerProfile.h"
+#include "GameStates/PopUps/GS_PopUpRateGame.h"
+#include "Profile/MgrStatistics.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/StoreManager.h"
 #include "ScreenTrackingRecorder.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -335,6 +338,19 @@ TEST_F(MenusTest, IncentivePopUpsFollowTheirTimingOnTheLocalClock) {
   EXPECT_EQ(p.lastShownIncentivePopUp, 0) << "kind 0 is tried alone";
 }
 
+// The first kind waits while the store is in a purchase: its states 2 and 4 on.
+TEST_F(MenusTest, TheFirstIncentiveWaitsWhileTheStoreIsBusy) {
+  std::int64_t now = 1'000'000;
+  IncentivePopUps::SetLocalClock([&now] { return now; });
+  profiles_.GetLocalSettings()->numLaunches = 2;
+  StoreManager store;
+  for (const auto& [state, taken] : {std::pair{0, true}, {1, true}, {2, false}, {3, true}, {4, false}, {7, false}}) {
+    Profile().incentivePopUpShowDates[0] = {};
+    store.purchaseState = state;
+    EXPECT_EQ(IncentivePopUps::TryShow(0), taken) << "store state " << state;
+  }
+}
+
 // ---- level select
 
 TEST_F(MenusTest, NavigationMovesWithinTheFourLocationsByButtonAndSwipe) {
@@ -427,6 +443,31 @@ TEST_F(MenusTest, TheLockTextsAndTheStarTotal) {
   Missions(41, 0);
   for (int i = 1; i <= 41; ++i) missions_.SetMissionStars(i, 7);
   EXPECT_EQ(stars(), "123");
+}
+
+// The level select asks at each build whether the rate invitation is due, and opens it when it is
+// (a completed last run, mission mark 5, a connection); not when the mark is short.
+TEST_F(MenusTest, TheLevelSelectOffersTheRateInvitationWhenItIsDue) {
+  struct Services : RateGameServices {
+    bool IsConnectionAvailable() override { return true; }
+    std::int64_t Now() override { return 1'800'000'000; }
+    void OpenStoreReview() override {}
+  } services;
+  GS_PopUpRateGame::SetServices(&services);
+  MgrStatistics statistics(true);
+  statistics.AddStat(MgrStatistics::kLevelEnd, 2.0f);
+  CompleteChapter(GS_LevelSelect::kBasicControlsChapter);
+  for (const std::uint32_t mark : {4u, 5u}) {
+    Profile().rateGame = {};
+    Profile().rateGame.missionMark = mark;
+    const auto select = OpenLevelSelect();
+    const std::vector<std::int32_t> kinds = PopUpKinds();
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), GS_LevelSelect::kRateGameKind), mark >= 5 ? 1 : 0) << mark;
+    h_.TakePopUps();
+    select->RequestClose();
+    h_.Frames(2);
+  }
+  GS_PopUpRateGame::SetServices(nullptr);
 }
 
 TEST_F(MenusTest, TheIntroOpensTheMissionPopUpAndWaitsForTheRateInvitation) {

@@ -5,6 +5,7 @@
 // button; and the connect panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "GameModes/PopUpGate.h"
+#include "Events/EventDispatcher.h"
+#include "GameStates/CustomerCare.h"
 #include "GameStates/GS_GamePlay.h"
 #include "GameStates/GS_Menu.h"
 #include "GameStates/GS_Options.h"
@@ -640,7 +643,21 @@ TEST_F(OptionsTest, TheConnectPanel) {
   kiv::MainThreadQueue::Instance().Drain();
   EXPECT_TRUE(web_.opened.empty()) << "nothing opened in the browser outside the game";
   EXPECT_EQ(h_.Ids(0), std::vector<std::int32_t>{VtConnectPanel::kStateId});
+  // The game hears of the customer-care visit: one event 13 goes out with the click.
+  struct Heard : EventListener {
+    bool HandleEvent(EventRecord& event) override {
+      types.push_back(event.type);
+      return false;
+    }
+    std::vector<std::int32_t> types;
+  } heard;
+  const auto alive = std::make_shared<int>(0);
+  EventDispatcher dispatcher;
+  EventDispatcher::SetMain(&dispatcher);
+  dispatcher.AddListener(&heard, alive, 0);
   ASSERT_TRUE(h_.Click("btn_customer_care"));
+  EventDispatcher::SetMain(nullptr);
+  EXPECT_EQ(std::count(heard.types.begin(), heard.types.end(), kCustomerCareEvent), 1);
   kiv::MainThreadQueue::Instance().Drain();
   ASSERT_EQ(web_.opened.size(), 1u);
   EXPECT_NE(web_.opened[0].find("/redir/ingamebrowser.php?ctg=SUPPORT&data="), std::string::npos) << web_.opened[0];

@@ -19,9 +19,11 @@ TEST(PointcutScreensTest, TheMenusEnterTheirSectionsAndTheLaunchGoesOnce) {
   h.SetServerTime(1'800'000'000);
   GS_LevelSelect::ResetLaunchPointcut();
 
+  // Each show of the level select enters its section (a menu over it and back shows it again).
   auto levelSelect = std::make_shared<GS_LevelSelect>();
   levelSelect->OnEnter(0);
-  levelSelect->OnEnter(0);
+  levelSelect->EnterMainMenuSection();
+  levelSelect->EnterMainMenuSection();
   auto pauseMenu = std::make_shared<GS_PauseMenu>(nullptr);
   pauseMenu->OnEnter(0);
   pauseMenu->Show();

@@ -129,7 +129,7 @@ std::unique_ptr<Booster> BoosterMgr::MakeBooster(std::int32_t type, std::shared_
   }
 }
 
-void BoosterMgr::OnRunStart() {
+void BoosterMgr::PrepareRun() {
   enabled = true;
   skillRingsOverride = 0;
   const CharactersManager* roster = CharactersManager::Instance();
@@ -143,6 +143,9 @@ void BoosterMgr::OnRunStart() {
       break;
     }
   }
+}
+
+void BoosterMgr::StartRun() {
   std::vector<std::int32_t> types;
   for (const auto& [type, entry] : equipped_) types.push_back(type);
   for (std::int32_t type : types) {
@@ -153,7 +156,7 @@ void BoosterMgr::OnRunStart() {
   }
 }
 
-void BoosterMgr::Reset() {
+void BoosterMgr::EndRun() {
   StopBoosters(1);
   registered_.clear();
   pending_.clear();

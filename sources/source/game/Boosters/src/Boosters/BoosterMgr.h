@@ -78,10 +78,13 @@ class BoosterMgr : public StoreItemListener {
   BoosterParams* FindPrototype(std::int32_t type) const;
   const std::vector<std::shared_ptr<BoosterParams>>& Registered() const { return registered_; }
 
-  void OnRunStart();
-  // Every booster stopped; the prototypes, the queue and the skill forgotten (equipped units and
-  // prices stay).
-  void Reset();
+  // The run is entered: the boosters update, the character's skill is chosen and its bar shown.
+  void PrepareRun();
+  // The start countdown is over: the equipped automatic boosters (the spring) take effect.
+  void StartRun();
+  // The run is left: every booster stopped; the prototypes, the queue and the skill forgotten
+  // (equipped units and prices stay).
+  void EndRun();
   void Update(std::uint32_t elapsedMs);
   void ActivatePending();
   bool ActivateBooster(std::int32_t type, std::uint8_t source, float durationOverride);

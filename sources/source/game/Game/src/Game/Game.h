@@ -416,6 +416,8 @@ class Game : public kiv::Application {
   std::vector<std::shared_ptr<kiv::ZipFileSystem>> packedArchives_;
   kiv::FrameBufferFormat surfaceRequest_;
   bool shutDown_ = false;
+  // The online framework was told of the pause by a suspend and not yet of a resume.
+  bool onlineFrameworkPaused_ = false;
 
   // The start's steps (in the order Init runs them).
   void Init();

@@ -547,6 +547,9 @@ void Game::ResetClasses(bool final) {
 void Game::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // Quitting keeps the progress as a move to the background does (the window's close is the
+  // desktop's way to end the game; no background comes before it).
+  if (managersReady && profileManager_) profileManager_->SaveProgress(false, kiv::String());
 
   if (profileUpdate_) updateListeners_.Remove(profileUpdate_.get());
   profileUpdate_.reset();

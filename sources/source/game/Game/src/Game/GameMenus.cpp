@@ -7,6 +7,7 @@
 #include "GameComposition/ComposeGameServices.h"
 #include "GameStates/GS_Loading.h"
 #include "GameStates/StartupScreens.h"
+#include "GameStates/TutorialHooks.h"
 #include "Screens/ScreenManager.h"
 
 void Game::ShowPrivacyNoticeIfNeeded() {
@@ -27,6 +28,9 @@ void Game::StartLoad(const kiv::String& scene, std::int32_t nextScreen, std::int
 
 bool Game::PressMainButton() {
   if (!screenManager_) return false;
+  // A tutorial step over the screens meets the key as it meets a tap: the key cannot press the
+  // button below past the step's hint.
+  if (TutorialHooks::Get().PressMainButton()) return true;
   for (std::int32_t index = ScreenManager::kLayerCount - 1; index >= 0; --index) {
     const auto& stack = screenManager_->Layer(index).Stack();
     if (!stack.empty()) return stack.back()->PressMainButton();

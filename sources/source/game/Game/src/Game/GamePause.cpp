@@ -17,6 +17,7 @@
 #include "Online/OnlineManager.h"
 #include "Online/TimerManager.h"
 #include "Profile/AppTrackingManager.h"
+#include "Profile/ProfileManager.h"
 #include "Online/SettingsStore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/MarketingLinks.h"
@@ -88,8 +89,11 @@ void Game::Pause() {
 
 void Game::Suspend() {
   if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Pause();
-  // The framework's monitors pause (its detections thread stays asleep until the resume).
-  if (const std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance()) framework->OnPause();
+  // The framework's monitors pause (its detections thread stays asleep until the resume). A
+  // minimise resigns, then enters the background, and each suspends: the framework hears it once.
+  if (!onlineFrameworkPaused_)
+    if (const std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance())
+      onlineFrameworkPaused_ = framework->OnPause() == OnlineFrameworkResult::Success;
   kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
   textures.FinishLoads();
   textures.DropAllToPreview();
@@ -111,6 +115,7 @@ void Game::Resume() {
   if (!managersReady) return;
   if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Resume();
   if (const std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance()) framework->OnResume();
+  onlineFrameworkPaused_ = false;
   if (CrmConfigMgr* config = CrmConfigMgr::Instance()) config->OnResume();
   // Back in the foreground: a new version may have come out meanwhile.
   if (versionUpdate_) versionUpdate_->CheckForNewVersion();
@@ -157,6 +162,8 @@ void Game::OnBecomeActive() {
 
 void Game::SaveOnEnterBackground() {
   if (settings_) settings_->SaveSettings();
+  // The progress too, now: an application in the background may be ended without another frame.
+  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(false, kiv::String());
 }
 
 void Game::MuteMusic() {

@@ -1,7 +1,10 @@
 #include "GameStates/GS_Achievements.h"
 #include "Profile/AppTrackingManager.h"
 
+#include "GameLevel/GameLevel.h"
+#include "GameModes/CameraMgr.h"
 #include "GameStates/WidgetFind.h"
+#include "Online/CRM/PointcutsMgr.h"
 #include "Profile/Achievement.h"
 #include "Profile/AchievementNotifier.h"
 #include "WickLoader/Widgets/GridContainer.h"
@@ -18,6 +21,7 @@ void GS_Achievements::OnEnter(std::int32_t) {
   KIV_LOG(kiv::kLogInfo, "[GS_Achievements] the achievements open");
   if (ProfileManager* profiles = ProfileManager::Instance(); profiles && !joinedProfile_) {
     profiles->AchievementListeners().Add(this);
+    profiles->AchievementCountListeners().Add(this);
     joinedProfile_ = true;
   }
   const std::shared_ptr<WidgetContainer> scene = LoadScene(kiv::String(kScene));
@@ -50,7 +54,10 @@ void GS_Achievements::OnEnter(std::int32_t) {
 
 void GS_Achievements::LeaveLists() {
   if (joinedProfile_) {
-    if (ProfileManager* profiles = ProfileManager::Instance()) profiles->AchievementListeners().Remove(this);
+    if (ProfileManager* profiles = ProfileManager::Instance()) {
+      profiles->AchievementListeners().Remove(this);
+      profiles->AchievementCountListeners().Remove(this);
+    }
     joinedProfile_ = false;
   }
   for (auto& [kind, card] : cards) card->Remove(this);
@@ -65,6 +72,17 @@ void GS_Achievements::OnExit() {
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
   LeaveLists();
   GS_TopBar::OnExit();
+}
+
+void GS_Achievements::Show() {
+  GS_Menu::Show();
+  if (GameLevel* level = GameLevel::Current())
+    if (auto* cameras = kiv::Cast<CameraMgr>(level->GetCameraObserver()))
+      cameras->SetCameraAtPriority(CameraMgr::kMenuLevel, true, 0);
+  if (PointcutsMgr* pointcuts = PointcutsMgr::Instance()) {
+    pointcuts->EnterSection(kiv::String("achievements"));
+    pointcuts->EnterSection(kiv::String("video_promo"));
+  }
 }
 
 void GS_Achievements::Update(std::uint32_t ms) {

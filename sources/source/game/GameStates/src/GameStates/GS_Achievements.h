@@ -2,9 +2,10 @@
 // GS_Achievements: the top-bar screen of the achievements (state id 36, scene
 // "achievements/default"): one card (AchieveSlot) per family 0 to 10 in the grid "gc_achievements"
 // of "main", the first built on the grid's "gc_item", the others on clones of it. Every card is
-// refreshed when the profile completes an achievement, when a card is claimed, and when the
-// language changes. No menu world is updated or drawn behind it; the back key and the bar's back
-// close it.
+// refreshed when the profile completes an achievement or its achievements' count changes, when a
+// card is claimed, and when the language changes. Shown, it looks through the menu world's camera
+// (priority level 8) and fires the "achievements" and "video_promo" sections' pointcuts. No menu world is updated or
+// drawn behind it; the back key and the bar's back close it.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,7 +14,10 @@
 #include "GameStates/GS_TopBar.h"
 #include "Profile/ProfileManager.h"
 
-class GS_Achievements : public GS_TopBar, public AchievementListener, public AchieveSlotListener {
+class GS_Achievements : public GS_TopBar,
+                        public AchievementListener,
+                        public AchievementCountListener,
+                        public AchieveSlotListener {
  public:
   static constexpr std::int32_t kStateId = 36;
   static constexpr std::int32_t kTrackingScreen = 4;  // the tracking hub's screen id
@@ -36,8 +40,10 @@ class GS_Achievements : public GS_TopBar, public AchievementListener, public Ach
   void Close(const kiv::String& argument) override;
   void OnCreditsButton() override;
   void OnLocaleChanged() override;
+  void Show() override;
 
   void OnAchievementCompleted(const Achievement&) override { RefreshCards(); }
+  void OnAchievementCountChanged() override { RefreshCards(); }
   void OnAchieveSlotClaimed() override { RefreshCards(); }
   void RefreshCards();
 

@@ -108,8 +108,8 @@ void GS_GamePlay::OnEnter(std::int32_t) {
   GameLevel* level = GameLevel::Current();
   if (auto* cameras = level ? kiv::Cast<CameraMgr>(level->GetCameraObserver()) : nullptr)
     cameras->SetCameraAtPriority(CameraMgr::kGameplayLevel, true, 0);
-  // The run's boosters: the skill and the automatic spring start with it.
-  if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->OnRunStart();
+  // The run's boosters: the skill is chosen now; the automatic spring waits for the countdown.
+  if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->PrepareRun();
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigGameplayStart.Emit();
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
   auto countdown = std::make_shared<GS_Countdown>(false);
@@ -125,7 +125,7 @@ void GS_GamePlay::OnEnter(std::int32_t) {
 void GS_GamePlay::OnExit() {
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
   // The running boosters end; the level's prototypes and the skill are forgotten.
-  if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->Reset();
+  if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->EndRun();
   GameBridge::SetAllowRotation(true, true);
 }
 
@@ -141,9 +141,12 @@ void GS_GamePlay::OnActivate(std::int32_t) {
     else if (!musicTrack.IsEmpty())
       music->Play(musicTrack, 0.0f);
   }
-  // Nothing further starts here: the automatic boosters start with the first booster update in
-  // gameplay after the start countdown.
-  countdownFinished = false;
+  // Uncovered by the start countdown's end (not by a later pause menu's or resume countdown's):
+  // the equipped automatic boosters take effect now.
+  if (countdownFinished) {
+    countdownFinished = false;
+    if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->StartRun();
+  }
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenActivate.Emit(kTrackingScreen);
 }
 

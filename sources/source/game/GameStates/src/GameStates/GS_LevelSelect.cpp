@@ -16,6 +16,7 @@
 #include "GameStates/GS_Menu.h"
 #include "GameStates/GS_TeamProfile.h"
 #include "GameStates/IncentivePopUps.h"
+#include "GameStates/PopUps/GS_PopUpRateGame.h"
 #include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
 #include "GameStates/PopUps/GS_PopUpGachaReward.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
@@ -226,6 +227,11 @@ void GS_LevelSelect::OnEnter(std::int32_t previous) {
   if (MusicChannel* music = MusicChannel::Instance(); music && !track.IsEmpty()) music->Play(track, 0.4f);
   buttonsEnabled = IsChapterCompleted(kBuddyUseChapter);
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenEnter.Emit(kTrackingScreen);
+  // Each build of the screen asks whether the invitation to rate the game is due.
+  if (GS_PopUpRateGame::ShouldShow()) GS_PopUpRateGame::Show();
+}
+
+void GS_LevelSelect::EnterMainMenuSection() {
   PointcutsMgr* pointcuts = PointcutsMgr::Instance();
   if (!pointcuts) return;
   pointcuts->EnterSection(kiv::String("main_menu"));
@@ -259,6 +265,8 @@ void GS_LevelSelect::Show() {
     if (auto* cameras = kiv::Cast<CameraMgr>(level->GetCameraObserver())) cameras->SetCameraAtPriority(8, true, 0);
   RefreshCharacterIcon();
   if (!Services().IsProcessingGifts()) Services().ShowPrivacyNoticeIfNeeded();
+  // Every show is a visit of the main menu's section (the launch once per process).
+  EnterMainMenuSection();
   if (PlayerProfile* profile = Profile(); profile && profile->firstTimePlaying) {
     profile->firstTimePlaying = false;
     profile->NotifyListeners();

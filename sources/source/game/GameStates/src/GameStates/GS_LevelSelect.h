@@ -79,6 +79,7 @@ class GS_LevelSelect : public GS_TopBar {
   void OnActivate(std::int32_t uncovered) override;
   void Update(std::uint32_t ms) override;
   void BindButtons() override;
+  // ... and, on every show, the "main_menu" section's pointcut (the launch's once per process).
   void Show() override;
   void Hide() override;
   void OnBack() override;
@@ -98,6 +99,7 @@ class GS_LevelSelect : public GS_TopBar {
   void RefreshLocation();
   void RefreshLocationLock();
   void RefreshAchievementCounter();
+  void EnterMainMenuSection();
   void WritePlayerStarsCount();
   void RefreshCharacterIcon();
   void RefreshMenuMap();

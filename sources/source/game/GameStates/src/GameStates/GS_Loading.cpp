@@ -221,7 +221,10 @@ void GS_Loading::QueueNextScreen() {
       layer.Queue(std::make_shared<GS_LevelSelect>(levelSelectArgument));
       break;
     case kLevel:
+      // The layer owns the gameplay state from here: a loading screen kept after its load (the
+      // start-up's) must not keep a run that ended alive, or no later level could make its own.
       if (job_->gameplay) layer.Queue(job_->gameplay);
+      job_->gameplay.reset();
       // The level comes in from black.
       if (GameLevel* level = GameLevel::Current()) {
         level->fadeTween = SmoothValue(0.0f, kFadeInMs);

@@ -159,6 +159,7 @@ void GS_PauseMenu::Resume() {
 
 void GS_PauseMenu::Confirm(const char* title, const char* body, const std::shared_ptr<std::int32_t>& answer,
                            std::int32_t kind) {
+  KIV_LOG(kiv::kLogInfo, "[GS_PauseMenu] the question '%s' shows", title);
   GS_PopUp::PlaySound(kiv::String("sfx_ui_select"));
   const PopUpConfirmationDesc desc = PopUpConfirmationDesc::InitTitled(kiv::String(PopUpConfirmationDesc::kScene),
                                                                        kiv::String(title), kiv::String(body), true);
@@ -203,6 +204,7 @@ void GS_PauseMenu::Update(std::uint32_t ms) {
   if (*quitAnswer != 0) {
     BindButtons();
     if (*quitAnswer == kYes) {
+      KIV_LOG(kiv::kLogInfo, "[GS_PauseMenu] quit: the menu loads");
       if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigMissionQuit.Emit();
       EndRunForLeaving();
       if (InBasicControlsChapter()) {
@@ -226,6 +228,7 @@ void GS_PauseMenu::Update(std::uint32_t ms) {
   if (*restartAnswer != 0) {
     BindButtons();
     if (*restartAnswer == kYes) {
+      KIV_LOG(kiv::kLogInfo, "[GS_PauseMenu] restart: the level loads again");
       if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigMissionRestart.Emit();
       EndRunForLeaving();
       InLevelHooks::Get().RequestRestart();

@@ -8,6 +8,7 @@
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileClock.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/StoreManager.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ std::int64_t ToLocalSeconds(std::int64_t utc) {
 bool ConditionHolds(std::int32_t kind, const PlayerProfile& profile) {
   if (kind != 0) return false;
   if (profile.purchasedCurrencyOnce) return false;
+  // Not while the store is busy with a purchase (its states 2 and 4 on); no store counts as idle.
+  const StoreManager* store = StoreManager::Instance();
+  const std::int32_t storeState = store ? store->purchaseState : 0;
+  if (storeState != 0 && storeState != 1 && storeState != 3) return false;
   return !GS_TopBar::Services().IsTutorialChapterRunning();
 }
 

@@ -256,7 +256,7 @@ float StepMirelInit::GetWeight() const { return SlicedWeight(weight, counter); }
 void StepMirelInit::Execute() {
   mirel::Project* project = mirel::Project::Instance();
   GameLevel* level = job_->madeLevel;
-  if (!project || !level || GameLevel::Current() != level) return;
+  if (!project || !level || GameLevel::Current() != level || loadFailed_) return;
   if (!sceneMade) {
     // The entities are made on the game thread: their construction reaches the level's lists.
     kiv::MemoryStream library(job_->libraryBytes.data(), static_cast<std::uint32_t>(job_->libraryBytes.size()));
@@ -264,10 +264,11 @@ void StepMirelInit::Execute() {
     const bool libraryRead =
         !job_->withLibrary || project->LoadLibrary(library, &level->GetEntityFactory(), job_->mask);
     if (!libraryRead || !project->LoadScene(scene, &level->GetEntityFactory())) {
-      if (!logged_)
-        KIV_LOG(kiv::kLogError, "[GS_Loading] cannot load the scene '%s' of '%s'", job_->scene.CStr(),
-                job_->library.CStr());
-      logged_ = true;
+      // The loading stays where it is, but the damaged bytes are parsed (and their errors logged)
+      // this once, not again every frame.
+      KIV_LOG(kiv::kLogError, "[GS_Loading] cannot load the scene '%s' of '%s'", job_->scene.CStr(),
+              job_->library.CStr());
+      loadFailed_ = true;
       return;
     }
     // Kept until the level ends: the bytes are no longer needed.

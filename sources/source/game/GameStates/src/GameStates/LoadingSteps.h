@@ -172,7 +172,7 @@ class StepMirelInit : public LoadingStep {
 
  private:
   std::shared_ptr<LoadingJob> job_;
-  bool logged_ = false;
+  bool loadFailed_ = false;
 };
 
 class StepMirelPostInit : public LoadingStep {

@@ -27,6 +27,9 @@ class TutorialHooks {
   // Records the chapter as completed in the profile; the running chapter of that name ends (shown:
   // its tutorial widget stays shown).
   virtual void CompleteChapter(const kiv::String& chapter, bool shown) = 0;
+  // The window's main-button key, asked before any screen: true when the running chapter's step
+  // took it (it presses what the step shows, as a tap would) or stands in its way.
+  virtual bool PressMainButton() { return false; }
 
   // The tutorial's hooks (null: the absent ones).
   static void Install(TutorialHooks* hooks);

@@ -205,6 +205,7 @@ void ProfileManager::ResetProgress() {
   tutorial_->InitChapters();
   profile_->missionDialogShown.clear();
   profile_->pendingDialog = kiv::String();
+  if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigProgressReset.Emit();
 }
 
 void ProfileManager::UpdatePlayTime() {

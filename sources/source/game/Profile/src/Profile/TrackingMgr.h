@@ -108,6 +108,8 @@ class TrackingMgr {
   kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> sigGiftCharacter;
   // The profile's play-time update.
   kiv::Signal<> sigPlayTimeUpdate;
+  // Every progress-holding object went back to its first start (the profile manager's reset).
+  kiv::Signal<> sigProgressReset;
   // The player accepted a customer-care save; the player took the cloud save in a conflict.
   kiv::Signal<> sigCustomerCareSaveAccepted;
   kiv::Signal<> sigRemoteSaveAccepted;

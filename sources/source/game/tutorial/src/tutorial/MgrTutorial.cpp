@@ -245,9 +245,28 @@ void MgrTutorial::SkipChapter(const kiv::String& saveKey, std::int32_t reason) {
     if (GS_LevelSelect* select = GS_LevelSelect::Instance()) select->tutorialEnded = true;
 }
 
-void MgrTutorial::CompleteChapter(const kiv::String& saveKey, bool) {
+void MgrTutorial::CompleteChapter(const kiv::String& saveKey, bool shown) {
   KIV_LOG(kiv::kLogInfo, "[MgrTutorial] the chapter '%s' is completed", saveKey.CStr());
   SetCompleted(saveKey, true);
+  const std::shared_ptr<TutorialChapter> chapter = FindChapter(saveKey);
+  if (!chapter) return;
+  chapter->MarkCompleted(shown);
+  // A chapter ended from outside (the pause menu's quit) lets go of what it held, the pop-up gate
+  // first: else the level select would wait for it for the rest of the session.
+  if (chapter == current_) {
+    current_.reset();
+    if (!shown && shownHint_) HideTutorialPopUp();
+    chapter->Finish();
+  }
+  if (saveKey == kiv::String(ChapterBasicFlow::kSaveKey) && IsTopScreen(GS_LevelSelect::kStateId))
+    if (GS_LevelSelect* select = GS_LevelSelect::Instance()) select->missionIntroRequest = true;
+}
+
+bool MgrTutorial::PressMainButton() {
+  if (!current_) return false;
+  if (const std::shared_ptr<TutorialStep> step = current_->CurrentStep(); step && step->PressMainButton()) return true;
+  const LayerManager* layers = ScreenRoot::Layers();
+  return layers && layers->IsLayerShown(kStepLayer);
 }
 
 void MgrTutorial::StartBoosterChapter(std::int32_t kind) {

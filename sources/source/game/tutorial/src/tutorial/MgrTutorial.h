@@ -93,7 +93,10 @@ class MgrTutorial final : public EventListener,
   // chapter is completed.
   void OfferBasicControls() override;
   kiv::String CurrentChapter() const override { return current_ ? current_->saveKey : kiv::String(); }
+  // Finishes the chapter when it runs (its pop-up gate released), after recording it as completed.
   void CompleteChapter(const kiv::String& saveKey, bool shown) override;
+  // The current step's button, or the step layer (12) while it is shown: a key never passes a step.
+  bool PressMainButton() override;
   void OnTimedGoalShown() override { timedGoal = true; }
 
   // ProfileTutorial

@@ -185,6 +185,10 @@ void TutorialChapter::OnComplete() {
   if (TrackingMgr* hub = Hub()) hub->sigTutorialComplete.Emit(id);
 }
 
+void TutorialChapter::MarkCompleted(bool) {
+  if (TrackingMgr* hub = Hub()) hub->sigTutorialComplete.Emit(id);
+}
+
 void TutorialChapter::OnSkip(std::int32_t reason) {
   if (onSkipHook) onSkipHook(reason);
   if (TrackingMgr* hub = Hub()) hub->sigTutorialEnd.Emit(id, reason != 0);
@@ -333,6 +337,11 @@ ChapterBasicFlow::ChapterBasicFlow() : TutorialChapter(kiv::String("Basic Contro
   onCompleteHook = [this] { RestoreMission(); };
   onSkipHook = [this](std::int32_t) { RestoreMission(); };
   AddStep(std::make_shared<StepBasicControls>(kiv::String("Basic controls tutorial")));
+}
+
+void ChapterBasicFlow::MarkCompleted(bool shown) {
+  RestoreMission();
+  TutorialChapter::MarkCompleted(shown);
 }
 
 void ChapterBasicFlow::RestoreMission() const {

@@ -47,6 +47,9 @@ class TutorialChapter {
   void Update(std::uint32_t ms);
   void OnComplete();
   void OnSkip(std::int32_t reason);
+  // Completed from outside its steps (shown: whether the player saw it through): the tracking hub
+  // hears of the completion.
+  virtual void MarkCompleted(bool shown);
   void AddStep(std::shared_ptr<TutorialStep> step) { steps.push_back(std::move(step)); }
   void ClearSteps();
   // The step at the current position; null past the last.
@@ -129,6 +132,8 @@ class ChapterBasicFlow : public TutorialChapter {
  public:
   static constexpr const char* kSaveKey = "Basic_Controls_Save";
   ChapterBasicFlow();
+  // Also gives back the mission that was current before the tutorial mission.
+  void MarkCompleted(bool shown) override;
   // The mission that was current when the chapter started (1 when there was none).
   std::int32_t savedMissionId = 1;
 

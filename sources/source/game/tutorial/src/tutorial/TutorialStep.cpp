@@ -129,6 +129,16 @@ void TutorialStep::ConnectClick(const std::shared_ptr<ButtonContainer>& button, 
   const std::shared_ptr<SensorWidget>& sensor = button->GetSensors().front();
   connections.Add(sensor->OnReleased,
                   sensor->OnReleased->Connect([call = std::move(onClick)](std::shared_ptr<SensorWidget>) { call(); }));
+  mainButton_ = button;
+}
+
+bool TutorialStep::PressMainButton() {
+  if (!mainButton_ || mainButton_->GetSensors().empty()) return false;
+  // Answered already this frame (the chapter moves on at its next update): the key does nothing.
+  if (state == kFinished) return true;
+  const std::shared_ptr<SensorWidget> sensor = mainButton_->GetSensors().front();
+  sensor->OnReleased->Raise(sensor);
+  return true;
 }
 
 // ---- the pop-up steps
@@ -147,6 +157,7 @@ void TutorialPopUpStep::Update(std::uint32_t ms) {
 }
 
 void TutorialPopUpStep::Reset() {
+  mainButton_.reset();
   state = kWaiting;
   dismissed = 0;
   shown = 0;

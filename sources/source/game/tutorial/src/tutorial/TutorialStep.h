@@ -41,6 +41,9 @@ class TutorialStep : public std::enable_shared_from_this<TutorialStep> {
   virtual bool CanBegin() = 0;
   virtual bool IsDone() = 0;
   virtual bool IsFailed() = 0;
+  // The window's main-button key while the step is current: the button the step shows (its OK,
+  // or a hint's tap) is pressed as a tap would press it. False when the step shows none.
+  bool PressMainButton();
 
   kiv::String name;
   std::uint8_t state = kWaiting;
@@ -53,8 +56,10 @@ class TutorialStep : public std::enable_shared_from_this<TutorialStep> {
   static void FitToDisplay(Widget& widget);
   // The widget the GUI files hold at the path; null when there is none.
   static std::shared_ptr<Widget> FindGuiWidget(const kiv::String& path);
-  // Connects a button's click into the step's connections.
+  // Connects a button's click into the step's connections; the button becomes the step's main one.
   void ConnectClick(const std::shared_ptr<ButtonContainer>& button, std::function<void()> onClick);
+
+  std::shared_ptr<ButtonContainer> mainButton_;
 };
 
 // Shared by the three pop-up step kinds: the delay counted before the one build, and its flags.

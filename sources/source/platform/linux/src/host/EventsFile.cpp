@@ -71,7 +71,8 @@ std::string ParseLine(const std::vector<std::string_view>& words, ScriptedEvent&
   static constexpr Simple kSimple[] = {
       {"resign", ScriptedEventKind::kResignActive},          {"background", ScriptedEventKind::kEnterBackground},
       {"active", ScriptedEventKind::kBecomeActive},          {"terminate", ScriptedEventKind::kTerminate},
-      {"memory-warning", ScriptedEventKind::kMemoryWarning}, {"back", ScriptedEventKind::kBack}};
+      {"memory-warning", ScriptedEventKind::kMemoryWarning}, {"back", ScriptedEventKind::kBack},
+      {"main-button", ScriptedEventKind::kMainButton}};
   for (const Simple& s : kSimple) {
     if (name != s.name) continue;
     if (words.size() != 2) return "'" + std::string(name) + "' takes no arguments";

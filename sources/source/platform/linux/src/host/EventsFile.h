@@ -8,6 +8,7 @@
 //   FRAME terminate              it is about to terminate (the run ends after this frame's events)
 //   FRAME memory-warning         the system is short of memory
 //   FRAME back                   the back key is pressed
+//   FRAME main-button            the window's main-button key (Enter) is pressed
 //   FRAME touch PHASE ID X Y     a touch in view points; PHASE is began, moved, ended or cancelled
 //   wait TEXT                    the events below wait for a logged line that contains TEXT
 //
@@ -35,7 +36,8 @@ enum class ScriptedEventKind : std::uint8_t {
   kTerminate,
   kMemoryWarning,
   kTouch,
-  kBack
+  kBack,
+  kMainButton
 };
 
 struct ScriptedEvent {

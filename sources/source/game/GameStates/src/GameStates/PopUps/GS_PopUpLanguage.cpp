@@ -40,6 +40,7 @@ void GS_PopUpLanguage::BindLanguages() {
     if (kiv::IsKindOf<WidgetContainer>(found.get())) content = std::static_pointer_cast<WidgetContainer>(found);
   }
   if (!content) KIV_LOG(kiv::kLogWarning, "[GS_PopUpLanguage] no template '%s'", kTemplate);
+  ShowLanguages();
   for (std::size_t i = 0; i < kLanguages.size(); ++i) {
     items[i] = content ? content->FindDescendant(kiv::String(kLanguages[i])) : nullptr;
     auto* button = kiv::Cast<ButtonContainer>(items[i].get());
@@ -52,6 +53,23 @@ void GS_PopUpLanguage::BindLanguages() {
   }
   SelectLanguage(
       kiv::Locale(kiv::Locale::Pack2("en"), kiv::Locale::kUnsetScript, kiv::Locale::kUnsetRegion).FileName());
+}
+
+void GS_PopUpLanguage::ShowLanguages() {
+  if (!content || !Scene()) return;
+  // The list takes the message's place: in "sc_message", emptied, or, in a message layout without
+  // that container, in the empty message text's own place.
+  if (const auto holder = kiv::Cast<WidgetContainer>(Scene()->FindDescendant(kiv::String("sc_message")).get())) {
+    holder->RemoveAllChildren();
+    holder->AddChild(content);
+    holder->SetEnabled(true);
+    return;
+  }
+  const std::shared_ptr<Widget> message = Scene()->FindDescendant(kiv::String("message"));
+  WidgetContainer* parent = message ? message->GetParentPointer() : nullptr;
+  if (!parent || parent->InsertChild(content, static_cast<std::uint32_t>(parent->IndexOfChild(message)),
+                                     WidgetContainer::Replace) < 0)
+    KIV_LOG(kiv::kLogWarning, "[GS_PopUpLanguage] the message layout has no place for the languages");
 }
 
 void GS_PopUpLanguage::OnLanguageTapped(const std::shared_ptr<Widget>& tapped) {

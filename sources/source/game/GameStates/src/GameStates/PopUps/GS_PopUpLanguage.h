@@ -49,5 +49,7 @@ class GS_PopUpLanguage : public GS_PopUpMessage {
  private:
   // The template "options/language" found and its items bound; then English selected.
   void BindLanguages();
+  // The template put into the message's scene, where the player sees and taps it.
+  void ShowLanguages();
   bool built_ = false;
 };

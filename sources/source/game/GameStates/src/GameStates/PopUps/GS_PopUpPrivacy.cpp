@@ -1,12 +1,15 @@
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "Profile/AppTrackingManager.h"
 
+#include "Entities/GlobalParams.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
+#include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/Log.h"
+#include "ios/GameBridge.h"
 
 namespace {
 constexpr const char* kButtonNames[] = {"btn_accept", "btn_privacy_policy", "btn_terms_of_use", "btn_license",
@@ -50,9 +53,21 @@ void GS_PopUpPrivacy::OnActivate(std::int32_t uncovered) {
 }
 
 void GS_PopUpPrivacy::OnAccept() {
-  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->GetProfile()->privacyAccepted = true;
-  if (!LegalManager::ConsentForbidden())
-    if (ConsentManager* consent = ConsentManager::Instance()) consent->CheckConsent();
+  if (Closed()) return;
+  // Where the compliance rules forbid the consent flow, only the system's tracking question is asked.
+  if (LegalManager::ConsentForbidden()) {
+    GameBridge::RequestTrackingAuthorization();
+  } else if (ConsentManager* consent = ConsentManager::Instance()) {
+    consent->CheckConsent();
+  }
+  PlaySound(GlobalSoundParams::SoundName("ui_select"));
+  // Told to the profile's listeners: the acceptance is written with this frame's save, so the
+  // notice is not asked again after a restart (or a kill).
+  if (ProfileManager* profiles = ProfileManager::Instance(); profiles && profiles->GetProfile()) {
+    PlayerProfile* profile = profiles->GetProfile();
+    profile->privacyAccepted = true;
+    profile->NotifyListeners();
+  }
   Close();
 }
 

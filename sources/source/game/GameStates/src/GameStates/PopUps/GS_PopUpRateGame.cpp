@@ -39,10 +39,20 @@ RateGameServices* g_services = nullptr;
 
 RateGameServices& Services() { return g_services ? *g_services : g_absent; }
 
-PlayerProfile::RateGameRecord* Record() {
+PlayerProfile* Profile() {
   ProfileManager* profiles = ProfileManager::Instance();
-  PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+  return profiles ? profiles->GetProfile() : nullptr;
+}
+
+PlayerProfile::RateGameRecord* Record() {
+  PlayerProfile* profile = Profile();
   return profile ? &profile->rateGame : nullptr;
+}
+
+// A changed record is the profile's change: it is written with the frame's save, so an answer
+// (or a prompt counted) holds after the program ends.
+void RecordChanged() {
+  if (PlayerProfile* profile = Profile()) profile->NotifyListeners();
 }
 
 // The last run was completed: the level-end statistic is 2, within the float tolerance.
@@ -130,12 +140,14 @@ void GS_PopUpRateGame::RecordPrompt() {
   ++record->promptCount;
   record->runsSincePrompt = 0;
   record->lastPromptTime = Services().Now();
+  RecordChanged();
 }
 
 void GS_PopUpRateGame::OnAccept() {
   if (Closed()) return;
   GS_PopUpConfirmation::OnAccept();
   if (PlayerProfile::RateGameRecord* record = Record()) record->rateState = 0;
+  RecordChanged();
   Services().OpenStoreReview();
 }
 
@@ -143,11 +155,13 @@ void GS_PopUpRateGame::OnDecline() {
   if (Closed()) return;
   GS_PopUpConfirmation::OnDecline();
   if (PlayerProfile::RateGameRecord* record = Record()) record->rateState = 2;
+  RecordChanged();
 }
 
 void GS_PopUpRateGame::OnLater() {
   if (Closed()) return;
   if (PlayerProfile::RateGameRecord* record = Record(); record && record->promptCount > 3) record->rateState = 2;
+  RecordChanged();
   Close();
 }
 

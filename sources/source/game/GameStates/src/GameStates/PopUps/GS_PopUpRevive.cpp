@@ -260,6 +260,12 @@ void GS_PopUpRevive::ShowObjectiveHint(WidgetContainer& sc, const std::shared_pt
   if (area) area->SetText(hintText_);
 }
 
+void GS_PopUpRevive::OnActivate(std::int32_t uncovered) {
+  GS_PopUpConfirmation::OnActivate(uncovered);
+  // The only way on when the rings are short (a phone has no key for it).
+  if (ringsMissing) ConnectClick(okButton, [this] { OnDecline(); });
+}
+
 void GS_PopUpRevive::OnAccept() {
   const std::int32_t mode = offer_.kind;
   if (Closed() || (!TimeMode(mode) && !DeathMode(mode))) return;

@@ -43,6 +43,8 @@ class GS_PopUpRevive : public GS_PopUpConfirmation {
 
   void OnEnter(std::int32_t covered) override;
   void OnExit() override;
+  // The confirmation's buttons, and the OK button of the not-enough modes, which declines.
+  void OnActivate(std::int32_t uncovered) override;
   // Spends the price, then the confirmation's accept and the revive by mode; nothing at all when
   // nothing could be spent (or for a not-enough mode).
   void OnAccept() override;
