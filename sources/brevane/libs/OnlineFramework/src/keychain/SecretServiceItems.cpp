@@ -57,8 +57,7 @@ SecretService* ServiceLocked(Connection& connection) {
   connection.service = secret_service_get_sync(
       static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr, &error);
   if (!connection.service && !g_saidFiles.exchange(true)) {
-    KIV_LOG(kiv::kLogWarning,
-            "[Keychain] no Secret Service answers (%s): the keychain's items stay in 0600 files in %s",
+    KIV_LOG(kiv::kLogInfo, "[Keychain] no Secret Service answers (%s): the keychain's items stay in 0600 files in %s",
             error ? error->message : "no reason given", kiv::PlatformConfig::Instance().keychain.c_str());
   }
   if (error) g_error_free(error);
