@@ -35,6 +35,15 @@ void SetCaption(const std::shared_ptr<WidgetContainer>& scene, const char* key) 
     caption->SetText(ServiceText(key));
 }
 
+// An answer of one click: the click sound, the pop-up closed, then the click told to the service
+// (which stores the choice and hides the screen). Nothing once the pop-up has answered.
+void AnswerWith(GS_PopUp& popUp, void (consentwrapper::ConsentService::*click)()) {
+  if (popUp.Closed()) return;
+  GS_PopUp::PlaySound(kiv::String(kClickSound));
+  popUp.Close();
+  (Service().*click)();
+}
+
 // Loads the pop-up's scene the first time it shows; without it the pop-up still answers its keys.
 bool LoadOnce(GS_PopUp& popUp, const char* what) {
   if (popUp.Scene()) return false;
@@ -86,25 +95,16 @@ void GS_PopUpConsentNotice::OnBack() { OnDisagree(); }
 void GS_PopUpConsentNotice::OnAgree() {
   if (Closed()) return;
   KIV_LOG(kiv::kLogInfo, "[GS_PopUpConsentNotice] agreed to all");
-  PlaySound(kiv::String(kClickSound));
-  Close();
-  Service().ClickNoticeAgree();
+  AnswerWith(*this, &consentwrapper::ConsentService::ClickNoticeAgree);
 }
 
 void GS_PopUpConsentNotice::OnDisagree() {
   if (Closed()) return;
   KIV_LOG(kiv::kLogInfo, "[GS_PopUpConsentNotice] refused all");
-  PlaySound(kiv::String(kClickSound));
-  Close();
-  Service().ClickNoticeDisagree();
+  AnswerWith(*this, &consentwrapper::ConsentService::ClickNoticeDisagree);
 }
 
-void GS_PopUpConsentNotice::OnMoreInfo() {
-  if (Closed()) return;
-  PlaySound(kiv::String(kClickSound));
-  Close();
-  Service().ClickNoticeMoreInfo();
-}
+void GS_PopUpConsentNotice::OnMoreInfo() { AnswerWith(*this, &consentwrapper::ConsentService::ClickNoticeMoreInfo); }
 
 // ---- The preferences
 
@@ -197,17 +197,11 @@ void GS_PopUpConsentPreferences::OnSave() {
 }
 
 void GS_PopUpConsentPreferences::OnAgreeToAll() {
-  if (Closed()) return;
-  PlaySound(kiv::String(kClickSound));
-  Close();
-  Service().ClickPreferencesAgreeToAll();
+  AnswerWith(*this, &consentwrapper::ConsentService::ClickPreferencesAgreeToAll);
 }
 
 void GS_PopUpConsentPreferences::OnDisagreeToAll() {
-  if (Closed()) return;
-  PlaySound(kiv::String(kClickSound));
-  Close();
-  Service().ClickPreferencesDisagreeToAll();
+  AnswerWith(*this, &consentwrapper::ConsentService::ClickPreferencesDisagreeToAll);
 }
 
 // ---- The service's hook
