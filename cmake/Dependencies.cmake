@@ -23,6 +23,8 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # WebKitGTK (GTK 3): the web views of the pages that answer the game, in windows of their own.
 pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
+# libsecret: the keychain store's items in the desktop's keychain (the Secret Service API).
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # libuuid: UUID texts of the online client's device identity.
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 # stb is header-only; its headers live in /usr/include/stb.

@@ -43,6 +43,9 @@ packages=(
   # web pages that answer the game (promotion portal, pop-up packages) show in a WebKitGTK view;
   # its test runs under a virtual X server
   libwebkit2gtk-4.1-dev xvfb xauth
+  # secrets: the desktop's keychain through the Secret Service API (libsecret); its tests run a
+  # real Secret Service (gnome-keyring's daemon) on a private session bus (dbus-run-session)
+  libsecret-1-dev gnome-keyring dbus-daemon dbus-bin
 )
 
 missing=()

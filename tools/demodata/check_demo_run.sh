@@ -132,17 +132,20 @@ clean_log menu "$work/menu.log"
 # enemies and launch from the jump panel, the finish line before the gap wins the run, a tap skips the
 # win to the result screen, and its next button loads the menu again for the level select, whose top
 # bar counts the credits the run earned up.
+# The consent notice that follows the privacy notice on a first start is agreed to by its agree
+# button (the road's own preferences folder keeps the answer).
 {
-  tap 62 320 231; tap 100 365 325; tap 130 163 205; tap 170 284 332; tap 230 615 352
-  tap 634 320 180; tap 759 320 180; tap 1159 320 180; tap 1800 320 180; tap 2150 349 330
+  tap 62 320 231; tap 100 160 325; tap 140 365 325; tap 170 163 205; tap 210 284 332; tap 270 615 352
+  tap 674 320 180; tap 799 320 180; tap 1199 320 180; tap 1840 320 180; tap 2190 349 330
 } >"$work/road.events"
-"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 2400 --size 640x360 --events "$work/road.events" \
+"$brevane" --headless --data "$demo" --documents "$work/road-docs" --preferences "$work/road-prefs" --frames 2400 \
+  --size 640x360 --events "$work/road.events" \
   --png "$work/road.png" >"$work/road.log" 2>&1 || run_failed "road" $? "$work/road.log"
 in_order road "$work/road.log" "[GS_SplashLoader] shows" "[ProfileManager] loaded: 0 stars, 500 soft currency" \
   "[GS_LanguageSelectionScreen]" "[GS_Splash]" "[GS_Loading] 16 steps for 'menu.bmirel'" \
   "[GS_Loading] the scene 'menu.bmirel' is loaded" "[GS_MainMenu]" \
   "[GS_LevelSelect] the level select opens over screen 3 (the lobby), 0 credits gained" "[GS_PopUpPrivacy]" \
-  "[GS_PopUpTutorialStart]" "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" \
+  "[GS_PopUpConsentNotice] the consent notice shows" "[GS_PopUpConsentNotice] agreed to all" "[GS_PopUpTutorialStart]" "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped" \
   "[GS_PopUpMissionInfo] mission 1's pop-up opens" "[GS_PopUpMissionInfo] play mission 1: the team screen opens" \
   "[GS_TeamProfile] the team screen opens" "[MgrTutorial] the chapter 'SaveTeamProfilePlay' starts" \
   "[GS_TeamProfile] start the mission: 'mvl.bmirel'" "[MgrTutorial] the chapter 'SaveTeamProfilePlay' is completed" \
@@ -167,13 +170,14 @@ in_order road "$work/road.log" "[AppTrackingManager][N] Add event: 51904 " "[Gam
 several_colours "$work/road.png" || fail "road: the last PNG is one colour"
 # The same documents again: the profile's load reads the run's stars, balance, skipped and completed chapters,
 # and the level select opens with neither the privacy notice nor the tutorial offer.
-"$brevane" --headless --data "$demo" --documents "$work/road-docs" --frames 120 --size 640x360 \
+"$brevane" --headless --data "$demo" --documents "$work/road-docs" --preferences "$work/road-prefs" --frames 120 --size 640x360 \
   --png "$work/again.png" >"$work/again.log" 2>&1 || run_failed "again" $? "$work/again.log"
 [ "$(count "[ProfileManager] loaded: 3 stars, $((500 + gained)) soft currency, completed chapters: [Basic_Controls_Save, SaveTeamProfilePlay]" "$work/again.log")" = 1 ] ||
   fail "again: the profile did not keep the run's progress"
 [ "$(count "[GS_LevelSelect] the level select opens over screen 3 (the lobby)" "$work/again.log")" = 1 ] ||
   fail "again: the level select did not open"
 [ "$(count "[GS_PopUpPrivacy]" "$work/again.log")" = 0 ] || fail "again: the privacy notice showed again"
+[ "$(count "[GS_PopUpConsentNotice]" "$work/again.log")" = 0 ] || fail "again: the consent notice showed again"
 [ "$(count "[GS_PopUpTutorialStart]" "$work/again.log")" = 0 ] || fail "again: the tutorial offer showed again"
 clean_log again "$work/again.log"
 # The demo level named on the command line, played for 180 frames with a touch at frame 120: the

@@ -30,7 +30,7 @@ road_start "$1" "$2"
 start() {  # label frames [events-file]
   local events=()
   [ -z "${3:-}" ] || events=(--events "$3")
-  "$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --frames "$2" --size 640x360 "${events[@]}" \
+  "$brevane" --headless --data "$demo" --documents "$work/tutorial-docs" --preferences "$work/tutorial-prefs" --frames "$2" --size 640x360 "${events[@]}" \
     >"$work/$1.log" 2>&1 || run_failed "$1" $? "$work/$1.log"
 }
 # A start played from the events read on standard input (kept as $work/LABEL.events), ended 30
@@ -54,6 +54,9 @@ played() {  # mission outcome
 {
   await "[GS_PopUpPrivacy] the privacy notice shows"
   tap 38 320 231
+  # The consent notice follows the privacy notice on a first start: the back key refuses.
+  await "[GS_PopUpConsentNotice] the consent notice shows"
+  printf '30 back\n'
   await "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows"
   tap 35 255 325
   await "[GS_GamePlay] the run starts"

@@ -43,6 +43,7 @@
 #include "GameStates/TeamProfileRecords.h"
 #include "Boosters/BoosterMgr.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
+#include "GameStates/PopUps/GS_PopUpConsent.h"
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "KivSystem/System.h"
@@ -468,9 +469,10 @@ TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
 // leaves it on top.
 TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCompleted) {
   // The taps, at the centres of the buttons as the demo's layout puts them (the probe checks them).
-  constexpr int kAcceptFrame = 62, kCloseFrame = 95, kProfileFrame = 125, kTeamFrame = 185, kBackFrame = 195,
-                kFrames = 265;
-  constexpr std::pair<int, int> kAccept{320, 230}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
+  // The first start's consent notice follows the privacy notice: its agree button answers it.
+  constexpr int kAcceptFrame = 62, kAgreeFrame = 95, kCloseFrame = 120, kProfileFrame = 135, kTeamFrame = 185,
+                kBackFrame = 195, kFrames = 265;
+  constexpr std::pair<int, int> kAccept{320, 230}, kAgree{163, 324}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -479,7 +481,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   struct Road {
     std::vector<Seen> seen;
     // The buttons' centres while their screens were on top.
-    std::pair<int, int> accept{-1, -1}, close{-1, -1}, profile{-1, -1}, back{-1, -1};
+    std::pair<int, int> accept{-1, -1}, agree{-1, -1}, close{-1, -1}, profile{-1, -1}, back{-1, -1};
     // The profile button's centre once the level select is back on top.
     std::pair<int, int> profileAfter{-1, -1};
     // The frames before the tap on the profile button and with the team screen on top.
@@ -509,6 +511,9 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
         // The pop-up of the notice's kind is the notice.
         if (const auto* popUp = static_cast<const GS_PopUpPrivacy*>(notice.get()); popUp && popUp->Scene())
           road.accept = CentreOf(popUp->Scene()->FindDescendant(kiv::String("btn_accept")).get());
+        const ScreenPtr consent = group->FindScreen(GS_PopUpConsentNotice::kPopUpKind, GS_Menu::kPopUpLayer);
+        if (const auto* popUp = static_cast<const GS_PopUpConsentNotice*>(consent.get()); popUp && popUp->buttons[0])
+          road.agree = CentreOf(popUp->buttons[0].get());
         const ScreenPtr mission = group->FindScreen(GS_PopUpMissionInfo::kKind, GS_Menu::kPopUpLayer);
         if (const auto* popUp = static_cast<const GS_PopUpMissionInfo*>(mission.get()))
           road.close = CentreOf(popUp->closeButton.get());
@@ -549,11 +554,14 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   // Before the buddy-use chapter the taps leave the level select on top. (The runs share the
   // documents folder: this one goes first, on a fresh profile.)
   // The mission's pop-up the level select opens before that chapter cannot be closed yet: it stays.
-  const Road fresh =
-      run(false, kTeamFrame + 1, tap(kAcceptFrame, kAccept) + tap(kCloseFrame, kClose) + tap(kProfileFrame, kProfile));
+  const Road fresh = run(
+      false, kTeamFrame + 1,
+      tap(kAcceptFrame, kAccept) + tap(kAgreeFrame, kAgree) + tap(kCloseFrame, kClose) + tap(kProfileFrame, kProfile));
   ASSERT_EQ(fresh.seen.size(), static_cast<std::size_t>(kTeamFrame + 1));
   EXPECT_FALSE(fresh.buddyUseAtTap);
   EXPECT_EQ(fresh.accept, kAccept);
+  EXPECT_EQ(fresh.agree, kAgree);
+  EXPECT_EQ(log.Count("[GS_PopUpConsentNotice] agreed to all"), 1u);
   EXPECT_EQ(fresh.close, kClose);
   EXPECT_EQ(fresh.profile, kProfile);
   EXPECT_EQ(fresh.seen[kProfileFrame - 1].popUp, GS_PopUpMissionInfo::kKind) << "the mission's pop-up stays";

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <set>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -270,11 +272,26 @@ class GameOnlineLaunch : public testkit::TempDirTest {
 
   // Every file the run left in its folders (documents, keychain, caches, preferences) goes to the
   // secrets check: none may hold a password or token in clear.
+  // Every file the run wrote, as it is and as the program's own built-in key deciphers each
+  // base64 text in it (the online store key, which an older layout used for the password too):
+  // a secret at rest must be readable with neither.
   void CollectWrittenFiles(testkit::SecretsCheck& secrets) const {
     for (const auto& file : fs::recursive_directory_iterator(dir_.Path())) {
       if (!file.is_regular_file()) continue;
       std::ifstream in(file.path(), std::ios::binary);
-      secrets.Collect(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      secrets.Collect(text);
+      std::string run;
+      for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\0';
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=') {
+          run += c;
+          continue;
+        }
+        if (run.size() >= 12)
+          if (const std::optional<std::string> plain = NyraDeviceId::DecryptUserIdRecord(run)) secrets.Collect(*plain);
+        run.clear();
+      }
     }
   }
 

@@ -198,9 +198,18 @@ TEST(LegalAnswers, ConsentCodeTable) {
     EXPECT_EQ(answers::JudgeParentalConsentCode(c.succeeded, c.body, *record), c.expected) << c.body;
     EXPECT_EQ(record->GetParentalConsent(), c.consent) << c.body;
     EXPECT_EQ(record->GetParentalConsentExt(), c.ext) << c.body;
-    // The raw answer is kept on every outcome.
-    EXPECT_EQ(record->GetParentConsentServerResponse(), c.body);
+    // The answer is kept on every outcome, but never its PIN.
+    const std::string kept = record->GetParentConsentServerResponse();
+    if (c.body.find("pin_code") == std::string::npos) {
+      EXPECT_EQ(kept, c.body);
+    } else {
+      EXPECT_EQ(kept.find("pin_code"), std::string::npos) << kept;
+      EXPECT_NE(kept.find(R"("result":)"), std::string::npos) << kept;
+    }
   }
+  Record record;
+  answers::JudgeParentalConsentCode(true, R"({"result":"success","shortcode":"Q7Z9","pin_code":"482913"})", *record);
+  EXPECT_EQ(record->GetParentConsentServerResponse(), R"({"result":"success","shortcode":"Q7Z9"})");
 }
 
 TEST(LegalAnswers, ConsentCodeWithoutPinIsUnusableAndKeptRaw) {

@@ -179,7 +179,7 @@ TEST_F(LegalLegislationAccount, ConsentCodeAndCheck) {
   User().SetRegistered(true);
   User().SetParentName("Han Mei");
   User().SetParentPhone("13912345678");
-  // The stored parent texts fill the empty ones; the record keeps the raw answer.
+  // The stored parent texts fill the empty ones; the record keeps the answer, but not its PIN.
   Waiter code;
   ASSERT_EQ(Rules().RequestParentalConsent("", "", code.Callback()), Legal::SUCCESS);
   EXPECT_EQ(code.Wait().code, Legal::SUCCESS);
@@ -187,7 +187,9 @@ TEST_F(LegalLegislationAccount, ConsentCodeAndCheck) {
   ASSERT_EQ(server_->CallCount(), 1u);
   EXPECT_EQ(server_->Calls()[0].Value("parent_mobile"), "13912345678");
   EXPECT_EQ(User().GetParentalConsentExt(), 0);
-  EXPECT_NE(User().GetParentConsentServerResponse().find(accounts_.Pin("minor-1")), std::string::npos);
+  EXPECT_NE(User().GetParentConsentServerResponse().find("\"result\":\"success\""), std::string::npos)
+      << User().GetParentConsentServerResponse();
+  EXPECT_EQ(User().GetParentConsentServerResponse().find(accounts_.Pin("minor-1")), std::string::npos);
   EXPECT_TRUE(Legal::Utils::Contains(Legal::GetRestrictionId("check_parental_consent"), User().GetRestrictionList()));
 
   const auto check = [&] {

@@ -22,6 +22,9 @@ namespace {
 
 const std::string& Key() { return kiv::PlatformConfig::Instance().legalUserRecordKey; }
 
+// An installation's personal-data key, as the game keeps one in the keychain.
+std::string PersonalKey(char fill) { return std::string(Legal::UserInfo::kPersonalDataKeySize, fill); }
+
 class LegalUserRecord : public testkit::TempDirTest {
  protected:
   std::string Root() const { return dir_.Str() + "/legal"; }
@@ -75,6 +78,7 @@ TEST_F(LegalUserRecord, AFirstStartWritesTheDefaults) {
 TEST_F(LegalUserRecord, TheRecordSurvivesARestart) {
   {
     Legal::UserInfo user(store_);
+    user.SetPersonalDataKey(PersonalKey('k'));
     user.Initialize();
     user.SetBirthDate("2010-05-04");
     user.SetGender(2);
@@ -104,8 +108,14 @@ TEST_F(LegalUserRecord, TheRecordSurvivesARestart) {
     user.SetLastDailyLimitCheckTimestamp(0.1 + 0.2);
     user.Save();
   }
+  // Names and phone numbers are on disk only sealed.
+  const std::string json = StoredJson();
+  for (const char* personal : {"Li Wei", "Li Na", "13800138000", "13900139000"})
+    EXPECT_EQ(json.find(personal), std::string::npos) << personal << " in " << json;
+  EXPECT_NE(json.find(R"("parentName":"sealed:)"), std::string::npos) << json;
   store_ = NewStore();
   Legal::UserInfo user(store_);
+  user.SetPersonalDataKey(PersonalKey('k'));
   user.Initialize();
   EXPECT_EQ(user.GetBirthDate(), "2010-05-04");
   EXPECT_EQ(user.GetAge(), Legal::Utils::AgeFromBirthDate("2010-05-04"));
@@ -180,6 +190,7 @@ TEST_F(LegalUserRecord, MembersAreReadOnlyWithTheirJsonType) {
 
 TEST_F(LegalUserRecord, ThePersonalOnlyMembersAreNeverStored) {
   Legal::UserInfo user(store_);
+  user.SetPersonalDataKey(PersonalKey('k'));
   user.Initialize();
   user.SetNationalId("110101200001011234");
   user.SetLastTimeLimitRequestTime(777.25);
@@ -190,9 +201,57 @@ TEST_F(LegalUserRecord, ThePersonalOnlyMembersAreNeverStored) {
   EXPECT_EQ(json.find("110101200001011234"), std::string::npos);
   EXPECT_EQ(json.find("lastTimeLimitRequestTime"), std::string::npos);
   EXPECT_EQ(json.find("777.25"), std::string::npos);
-  // A text is written up to its first zero character.
-  EXPECT_NE(json.find("\"name\":\"Ann\""), std::string::npos);
+  // A text is written up to its first zero character, and a name only sealed.
+  EXPECT_NE(json.find("\"name\":\"sealed:"), std::string::npos);
+  EXPECT_EQ(json.find("Ann"), std::string::npos);
   EXPECT_EQ(json.find("hidden"), std::string::npos);
+  Legal::UserInfo again(store_);
+  again.SetPersonalDataKey(PersonalKey('k'));
+  again.Load();
+  EXPECT_EQ(again.GetName(), "Ann");
+}
+
+// Names and phone numbers: not kept without the installation's key, dropped under another
+// installation's key, and an older record's clear values taken once and sealed when saved.
+TEST_F(LegalUserRecord, NamesAndPhonesAreKeptOnlySealedUnderTheInstallationsKey) {
+  {
+    Legal::UserInfo user(store_);
+    user.Initialize();
+    user.SetName("Wang Fang");
+    user.SetParentPhone("13700137000");
+    user.Save();
+    const std::string json = StoredJson();
+    EXPECT_EQ(json.find("name"), std::string::npos) << json;
+    EXPECT_EQ(json.find("13700137000"), std::string::npos) << json;
+    EXPECT_TRUE(log_.Sink().Contains("[Legal] Save() no personal-data key: name is not kept"));
+  }
+  {
+    Legal::UserInfo user(store_);
+    user.SetPersonalDataKey(PersonalKey('a'));
+    user.SetName("Wang Fang");
+    user.Save();
+  }
+  {
+    Legal::UserInfo other(store_);
+    other.SetPersonalDataKey(PersonalKey('b'));
+    other.Load();
+    EXPECT_EQ(other.GetName(), "");
+    EXPECT_TRUE(log_.Sink().Contains("[Legal] Load() name does not unseal under this installation's key: dropped"));
+  }
+  Store(R"({"name":"Old Name","phone":"13600136000"})");
+  Legal::UserInfo user(store_);
+  user.SetPersonalDataKey(PersonalKey('a'));
+  user.Load();
+  EXPECT_EQ(user.GetName(), "Old Name");
+  EXPECT_EQ(user.GetPhone(), "13600136000");
+  user.Save();
+  const std::string json = StoredJson();
+  EXPECT_EQ(json.find("Old Name"), std::string::npos) << json;
+  EXPECT_EQ(json.find("13600136000"), std::string::npos) << json;
+  Legal::UserInfo reread(store_);
+  reread.SetPersonalDataKey(PersonalKey('a'));
+  reread.Load();
+  EXPECT_EQ(reread.GetPhone(), "13600136000");
 }
 
 TEST_F(LegalUserRecord, UnreadableValuesLeaveTheDefaultsWhichAreThenSaved) {
@@ -274,6 +333,7 @@ TEST_F(LegalUserRecord, LogLinesMaskThePersonalValues) {
   std::string birthDate;
   {
     Legal::UserInfo user(store_);
+    user.SetPersonalDataKey(PersonalKey('m'));
     user.Initialize();
     user.SetNationalId(nationalId);
     user.SetPhone(phone);
@@ -285,6 +345,7 @@ TEST_F(LegalUserRecord, LogLinesMaskThePersonalValues) {
     user.Save();
   }
   Legal::UserInfo reloaded(store_);
+  reloaded.SetPersonalDataKey(PersonalKey('m'));
   reloaded.Initialize();
   ASSERT_EQ(reloaded.GetPhone(), phone);
   ASSERT_TRUE(log_.Sink().Contains("[Legal] Saving data \""));

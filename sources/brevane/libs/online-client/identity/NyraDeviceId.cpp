@@ -1,7 +1,6 @@
 #include "online-client/identity/NyraDeviceId.h"
 
 #include <sys/random.h>
-#include <uuid/uuid.h>
 
 #include <algorithm>
 #include <cctype>
@@ -53,14 +52,6 @@ std::string RandomPassword() {
   return password;
 }
 
-std::string NewUuidText() {
-  uuid_t uuid;
-  uuid_generate_random(uuid);
-  char text[37];
-  uuid_unparse_upper(uuid, text);
-  return text;
-}
-
 // The process-wide user id. Its lock covers the whole load, so two first calls make one id.
 std::mutex& RecordMutex() {
   static std::mutex* mutex = new std::mutex();
@@ -104,16 +95,42 @@ bool ConvertOlderLayout(NyraDeviceId& record) {
   return true;
 }
 
+// Another key deciphers to bytes too: a password is letters and digits, then its blank padding.
+bool IsPasswordText(std::string_view deciphered) {
+  deciphered = deciphered.substr(0, deciphered.find('\0'));
+  if (deciphered.empty()) return false;
+  for (const char c : deciphered) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') return false;
+  }
+  return true;
+}
+
+// A password text as read: under the installation's key, else (an older version's) under the
+// online store key, which *older tells.
+std::optional<std::string> DecipherPassword(const std::string& text, bool* older) {
+  if (text.empty()) return std::nullopt;
+  if (const std::optional<std::string> password = NyraDeviceId::DecryptPasswordRecord(text)) {
+    *older = false;
+    return NyraDeviceId::ReadPassword(*password);
+  }
+  const std::optional<std::string> password = NyraDeviceId::DecryptUserIdRecord(text);
+  if (password && IsPasswordText(*password)) {
+    *older = true;
+    return NyraDeviceId::ReadPassword(*password);
+  }
+  return std::nullopt;
+}
+
 // A record from an id text and a password text; false when either cannot be deciphered.
-bool DecipherPair(const std::string& idText, const std::string& passwordText, NyraDeviceId& record) {
+bool DecipherPair(const std::string& idText, const std::string& passwordText, NyraDeviceId& record, bool* older) {
   const std::optional<std::string> id = NyraDeviceId::DecryptUserIdRecord(idText);
-  if (!id || passwordText.empty()) return false;
-  const std::optional<std::string> password = NyraDeviceId::DecryptUserIdRecord(passwordText);
+  if (!id) return false;
+  const std::optional<std::string> password = DecipherPassword(passwordText, older);
   if (!password) return false;
   std::uint8_t bytes[NyraDeviceId::kIdSize];
   NyraDeviceId::ReadIdBytes(*id, bytes);
   record = NyraDeviceId(bytes);
-  record.password = NyraDeviceId::ReadPassword(*password);
+  record.password = *password;
   return true;
 }
 
@@ -124,23 +141,27 @@ bool LoadCurrentLayout(NyraDeviceId& record) {
   const std::string sharedId = storage.GetValue(NyraDeviceId::kUserIdKey, true);
   const std::string sharedPassword = storage.GetValue(NyraDeviceId::kPasswordKey, true);
   const std::string defaultsId = UserDefaults::GetString(NyraDeviceId::kUserIdKey);
+  // Only older versions kept the password in the user defaults.
   const std::string defaultsPassword = UserDefaults::GetString(NyraDeviceId::kPasswordKey);
   const bool anyPair = (!localId.empty() && !localPassword.empty()) || (!sharedId.empty() && !sharedPassword.empty()) ||
                        (!defaultsId.empty() && !defaultsPassword.empty());
   if (!anyPair) return false;
 
-  // The keychain first (this application's scope, else the shared one); its texts restore the
-  // user defaults.
+  // The keychain first (this application's scope, else the shared one); its id restores the user
+  // defaults. A password of an older version is enciphered anew and leaves the user defaults.
   const std::string* keychainId = !localId.empty() ? &localId : !sharedId.empty() ? &sharedId : nullptr;
   const std::string* keychainPassword = keychainId == &localId ? &localPassword : &sharedPassword;
-  if (keychainId && DecipherPair(*keychainId, *keychainPassword, record)) {
+  bool older = false;
+  if (keychainId && DecipherPair(*keychainId, *keychainPassword, record, &older)) {
     // Texts that already match are not written again (every start would rewrite them).
-    if (defaultsId != *keychainId) UserDefaults::SetString(NyraDeviceId::kUserIdKey, keychainId->c_str());
-    if (defaultsPassword != *keychainPassword)
-      UserDefaults::SetString(NyraDeviceId::kPasswordKey, keychainPassword->c_str());
+    if (older || !defaultsPassword.empty()) {
+      NyraDeviceId::SaveUserIdToKeychain(record);
+    } else if (defaultsId != *keychainId) {
+      UserDefaults::SetString(NyraDeviceId::kUserIdKey, keychainId->c_str());
+    }
     return true;
   }
-  // Then the user defaults, which restore the keychain.
+  // Then an older version's user defaults, which restore the keychain.
   bool haveId = false;
   bool havePassword = false;
   if (!defaultsId.empty()) {
@@ -151,16 +172,11 @@ bool LoadCurrentLayout(NyraDeviceId& record) {
       haveId = true;
     }
   }
-  if (!defaultsPassword.empty()) {
-    if (const std::optional<std::string> password = NyraDeviceId::DecryptUserIdRecord(defaultsPassword)) {
-      record.password = NyraDeviceId::ReadPassword(*password);
-      havePassword = true;
-    }
+  if (const std::optional<std::string> password = DecipherPassword(defaultsPassword, &older)) {
+    record.password = *password;
+    havePassword = true;
   }
-  if (haveId && havePassword) {
-    storage.SetValue(NyraDeviceId::kUserIdKey, defaultsId.c_str(), false);
-    storage.SetValue(NyraDeviceId::kPasswordKey, defaultsPassword.c_str(), false);
-  }
+  if (haveId && havePassword) NyraDeviceId::SaveUserIdToKeychain(record);
   // An id without its password still stands; texts of which nothing could be deciphered do not.
   return haveId;
 }
@@ -199,12 +215,21 @@ void NyraDeviceId::GetStoreKey(std::uint8_t key[16]) {
   }
 }
 
-std::string NyraDeviceId::EncryptUserIdRecord(const std::uint8_t* bytes, std::size_t count) {
+namespace {
+
+// The password key, shared by the maker's games on this machine (they read one another's
+// passwords); false when the keychain keeps none.
+bool PasswordKey(std::uint8_t key[16]) {
+  const std::string bytes = ShareKeychainStore::Instance().InstallationKey(NyraDeviceId::kPasswordKeyName, 16, true);
+  if (bytes.size() != 16) return false;
+  std::memcpy(key, bytes.data(), 16);
+  return true;
+}
+
+std::string Encipher(const std::uint8_t* bytes, std::size_t count, const std::uint8_t key[16]) {
   if (!bytes || count < 8) return {};
   const std::uint64_t size = vtwebtools::Codec::GetEncryptedXXTEASize(count);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size), 0);
-  std::uint8_t key[16];
-  GetStoreKey(key);
   std::string text;
   if (!vtwebtools::Codec::EncryptXXTEA(bytes, count, buffer.data(), buffer.size(), key) ||
       !vtwebtools::Codec::EncodeBase64(buffer.data(), buffer.size(), text, 0))
@@ -212,15 +237,41 @@ std::string NyraDeviceId::EncryptUserIdRecord(const std::uint8_t* bytes, std::si
   return text;
 }
 
-std::optional<std::string> NyraDeviceId::DecryptUserIdRecord(std::string_view text) {
+std::optional<std::string> Decipher(std::string_view text, const std::uint8_t key[16]) {
   const std::uint64_t size = vtwebtools::Codec::GetDecodedBase64Size(text, false);
   if (size == 0 || size % 4 != 0) return std::nullopt;
   std::vector<std::uint8_t> decoded(static_cast<std::size_t>(size) + 1, 0);
   if (vtwebtools::Codec::DecodeBase64(text, decoded.data(), size, false) != size) return std::nullopt;
   std::string deciphered(static_cast<std::size_t>(size), '\0');
+  if (!vtwebtools::Codec::DecryptXXTEA(decoded.data(), size, deciphered.data(), size, key)) return std::nullopt;
+  return deciphered;
+}
+
+}  // namespace
+
+std::string NyraDeviceId::EncryptUserIdRecord(const std::uint8_t* bytes, std::size_t count) {
   std::uint8_t key[16];
   GetStoreKey(key);
-  if (!vtwebtools::Codec::DecryptXXTEA(decoded.data(), size, deciphered.data(), size, key)) return std::nullopt;
+  return Encipher(bytes, count, key);
+}
+
+std::optional<std::string> NyraDeviceId::DecryptUserIdRecord(std::string_view text) {
+  std::uint8_t key[16];
+  GetStoreKey(key);
+  return Decipher(text, key);
+}
+
+std::string NyraDeviceId::EncryptPasswordRecord(const std::string& padded) {
+  std::uint8_t key[16];
+  if (!PasswordKey(key)) return {};
+  return Encipher(reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size(), key);
+}
+
+std::optional<std::string> NyraDeviceId::DecryptPasswordRecord(std::string_view text) {
+  std::uint8_t key[16];
+  if (!PasswordKey(key)) return std::nullopt;
+  std::optional<std::string> deciphered = Decipher(text, key);
+  if (!deciphered || !IsPasswordText(*deciphered)) return std::nullopt;
   return deciphered;
 }
 
@@ -229,19 +280,18 @@ bool NyraDeviceId::SaveUserIdToKeychain(const NyraDeviceId& record) {
   if (idText.empty()) return false;
   std::string padded = record.password;
   if (padded.size() < 8) padded.resize(8, ' ');
-  const std::string passwordText =
-      EncryptUserIdRecord(reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size());
+  const std::string passwordText = EncryptPasswordRecord(padded);
   SecureStorageManager& storage = SecureStorageManager::GetInstance();
   // Both stores are written every time (no short-circuit).
   const bool idInDefaults = UserDefaults::SetString(kUserIdKey, idText.c_str()) == 0;
   const bool idInStorage = storage.SetValue(kUserIdKey, idText.c_str(), false) == 0;
   const bool idSaved = idInDefaults || idInStorage;
+  // The password is kept once, in the keychain; an older version's copy in the user defaults goes.
+  if (!UserDefaults::GetString(kPasswordKey).empty()) UserDefaults::Remove(kPasswordKey);
   if (passwordText.empty()) return false;
-  const bool passwordInDefaults = UserDefaults::SetString(kPasswordKey, passwordText.c_str()) == 0;
-  const bool passwordInStorage = storage.SetValue(kPasswordKey, passwordText.c_str(), false) == 0;
-  const bool passwordSaved = passwordInDefaults || passwordInStorage;
-  // Saved when each text reached at least one store: either store restores the other, and the
-  // older layout is only removed once the id is kept somewhere.
+  const bool passwordSaved = storage.SetValue(kPasswordKey, passwordText.c_str(), false) == 0;
+  // Saved when the id reached at least one store (either restores the other; the older layout is
+  // only removed once the id is kept somewhere) and the password the keychain.
   return idSaved && passwordSaved;
 }
 
@@ -280,20 +330,11 @@ vtwebtools::Mutex& NyraDeviceId::IdentityLock() {
 
 std::string NyraDeviceId::GetDeviceId() {
   const std::string address = NyraPlatform::GetMacAddress();
-  if (!address.empty()) {
-    char hex[32];
-    vtwebtools::Codec::GenerateMD5Hex(address.data(), address.size(), hex);
-    std::string text(hex, sizeof hex);
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-  }
-  XKeychainItemWrapper wrapper(kFallbackDeviceIdKey, kiv::PlatformConfig::Instance().bundleIdentifier, "");
-  std::string deviceId = wrapper.objectForKey(ShareKeychainStore::kAccount);
-  if (deviceId.empty()) {
-    deviceId = NewUuidText();
-    wrapper.setObject(deviceId.c_str(), ShareKeychainStore::kAccount);
-  }
-  return deviceId;
+  char hex[32];
+  vtwebtools::Codec::GenerateMD5Hex(address.data(), address.size(), hex);
+  std::string text(hex, sizeof hex);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 NyraDeviceInfo NyraDeviceId::CollectDeviceInfo(NyraContext* client) {

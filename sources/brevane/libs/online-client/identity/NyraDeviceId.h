@@ -1,11 +1,16 @@
 #pragma once
 // The device's identities and its information record.
 //
-// - The device id: the lower-case MD5 hex of the device's hardware address text, or, without an
-//   address, a UUID text kept in the keychain store.
-// - The user id (NyraDeviceId): 16 random bytes and a password text, made once per installation,
-//   kept enciphered under "VT_VTUN" and "VT_PS" in the keychain store (application scope; the
-//   shared scope is read too) and in the user defaults, so that either store restores the other.
+// - The device id: the lower-case MD5 hex of the hardware address text the platform answers (the
+//   phone's fixed one, so the same on every device).
+// - The user id (NyraDeviceId): 16 random bytes and a password text, made once per installation.
+//   The id is kept enciphered (the online store key) under "VT_VTUN" in the keychain store
+//   (application scope; the shared scope is read too) and in the user defaults, so that either
+//   store restores the other. The password is kept only in the keychain, under "VT_PS", enciphered
+//   with the installation's password key ("VT_PSK", 16 random bytes made once and kept in the
+//   keychain), so nothing compiled into the program reads it. A password an older version kept
+//   under the online store key (in the keychain or the user defaults) is read once, enciphered
+//   anew and its user-defaults copy removed.
 //   An installation of the older layout (the id in "VANTOREL_VTUID" and in a keychain item keyed
 //   by the bundle identifier) is converted on its first start.
 // - The device information record the client collects at initialisation.
@@ -46,7 +51,7 @@ class NyraDeviceId {
   static constexpr const char* kUserIdKey = "VT_VTUN";
   static constexpr const char* kPasswordKey = "VT_PS";
   static constexpr const char* kOlderUserIdKey = "VANTOREL_VTUID";
-  static constexpr const char* kFallbackDeviceIdKey = "VANTOREL_VTDID";
+  static constexpr const char* kPasswordKeyName = "VT_PSK";
 
   NyraDeviceId();
   explicit NyraDeviceId(const std::uint8_t idBytes[kIdSize]);
@@ -67,14 +72,18 @@ class NyraDeviceId {
   static NyraDeviceId GetUserId();
   // The same, under the identity lock.
   static NyraDeviceId GetUserIdLocked();
-  // Writes both texts to the keychain store and the user defaults; false when a text could not be
-  // made or reached neither store.
+  // Writes the id to the keychain store and the user defaults and the password to the keychain
+  // (an older copy in the user defaults goes); false when a text could not be made or stored.
   static bool SaveUserIdToKeychain(const NyraDeviceId& record);
   // Base64 of the bytes enciphered with the user-id key; empty below 8 bytes.
   static std::string EncryptUserIdRecord(const std::uint8_t* bytes, std::size_t count);
   // The deciphered bytes (the cipher's zero padding included); none when the text does not decode
   // to a non-zero multiple of 4 bytes.
   static std::optional<std::string> DecryptUserIdRecord(std::string_view text);
+  // The same two under the installation's password key; empty (none) when the keychain keeps no
+  // such key.
+  static std::string EncryptPasswordRecord(const std::string& padded);
+  static std::optional<std::string> DecryptPasswordRecord(std::string_view text);
   // Under the identity lock: the client's platform facts, the device id and the global device id;
   // empty without a client.
   static NyraDeviceInfo CollectDeviceInfo(NyraContext* client);

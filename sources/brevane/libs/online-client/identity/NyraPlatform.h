@@ -12,9 +12,9 @@ namespace NyraPlatform {
 
 // The system version text; empty when it cannot be read.
 std::string GetSystemVersion();
-// The hardware address of the interface kiv::PlatformConfig::networkInterface names, else of the
-// first interface that is not loopback and has one: six upper-case hexadecimal pairs joined by ":".
-// Empty when there is none.
+// The hardware address as the phone's system answers it to every application: one fixed text,
+// the same on every device, never the machine's own address (which would identify it).
+inline constexpr char kFixedMacAddress[] = "02:00:00:00:00:00";
 std::string GetMacAddress();
 // The platform layer's identifier for vendor (a UUID made once and kept in the keychain), the one
 // tracking sends too; empty when the keychain cannot keep it.
@@ -29,15 +29,5 @@ std::string GetCachesPath();
 // The client's platform layer's documents folder (with its "/") followed by the name; empty when
 // the client or its platform layer is gone.
 std::string GetFilePath(const std::weak_ptr<NyraContext>& client, const std::string& name);
-
-// One entry of the system's interface list, as GetMacAddress picks from it.
-struct HardwareInterface {
-  std::string name;
-  std::vector<std::uint8_t> address;
-  bool loopback = false;
-};
-// The formatted address of the named interface (an empty name: the first non-loopback interface
-// with a six-byte address that is not all zero); empty when none fits.
-std::string PickHardwareAddress(const std::vector<HardwareInterface>& interfaces, const std::string& name);
 
 }  // namespace NyraPlatform

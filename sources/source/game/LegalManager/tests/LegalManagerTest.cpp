@@ -94,9 +94,13 @@ TEST_F(LegalManagerTest, EachResultReplacesTheListAndOnlySeventyForbidsTheConsen
   EXPECT_TRUE(LegalManager::ConsentForbidden());
   EXPECT_EQ(legal.restrictions.size(), 2u);
   // A failed request's answer still carries a list (the one saved last), and it is taken.
-  legal.OnComplianceResult(Legal::INVALID_JSON, {}, "raw");
+  legal.OnComplianceResult(Legal::INVALID_JSON, {}, R"({"result":"raw","pin_code":"482913","phone":"0612345678"})");
   EXPECT_TRUE(log_.Contains("result code: 28"));
-  EXPECT_TRUE(log_.Contains("response: raw"));
+  // The answer is logged masked: its shape, never the player's code or phone number.
+  EXPECT_TRUE(log_.Contains(R"(response: {"result":"raw")"));
+  EXPECT_TRUE(log_.Contains("********78"));
+  EXPECT_FALSE(log_.Contains("482913"));
+  EXPECT_FALSE(log_.Contains("0612345678"));
   EXPECT_TRUE(log_.Contains("COMPLIANCY--the check failed"));
   EXPECT_FALSE(LegalManager::ConsentForbidden());
   EXPECT_TRUE(legal.resultReceived);

@@ -106,6 +106,20 @@ TEST_F(HostConfigOptions, RelativePathsAreTakenFromTheStartDirectory) {
   EXPECT_EQ(c.applicationRoot, dir_.Str());
 }
 
+// The keychain is the maker's, beside the game's folder (its shared scope serves the maker's other
+// games), kept by the desktop's Secret Service unless the files are asked for; a stage of its own
+// (--documents) has its own.
+TEST_F(HostConfigOptions, TheKeychainIsTheMakersAndTheDesktopsUnlessFilesAreAsked) {
+  ASSERT_TRUE(Run({"--headless"}).ok);
+  const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  EXPECT_EQ(c.keychain, dir_.Str() + "/.local/share/vantorel/keychain");
+  EXPECT_EQ(c.documents, dir_.Str() + "/.local/share/brevane/documents");
+  EXPECT_TRUE(c.keychainSecretService);
+  ASSERT_TRUE(Run({"--keychain-files", "--documents", dir_.Str() + "/stage"}).ok);
+  EXPECT_FALSE(c.keychainSecretService);
+  EXPECT_EQ(c.keychain, dir_.Str() + "/stage/keychain");
+}
+
 TEST_F(HostConfigOptions, FoldersOfSecretsAreTheUsersAlone) {
   const mode_t savedMask = ::umask(022);
   // An earlier run left the documents folder open to others; the others are made here.

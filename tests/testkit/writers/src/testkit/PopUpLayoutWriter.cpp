@@ -265,7 +265,27 @@ std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
       PopUp(style, "recommended_character",
             {Label(style, "caption", "", 40).Bytes(), list.Bytes(),
              Row("buttons", {Button(style, "btn_change").Bytes(), Button(style, "btn_play").Bytes()}).Bytes()});
+  // The consent service's notice (agree, disagree, choose) and its preferences: twelve toggles in
+  // rows of three (the catalogue's purposes and vendors take the first ones), then save, agree to
+  // all and disagree to all.
+  const WickNode consentNotice =
+      PopUp(style, "consent_notice",
+            MessageContent(style, {Button(style, "btn_accept").Bytes(), Button(style, "btn_close").Bytes(),
+                                   Button(style, "btn_more").Bytes()}));
+  std::vector<std::string> consentRows = {Label(style, "caption", "", 40).Bytes()};
+  for (int row = 0; row < 4; ++row) {
+    std::vector<std::string> toggles;
+    for (int column = 0; column < 3; ++column)
+      toggles.push_back(Button(style, "btn_choice_" + std::to_string(row * 3 + column)).Bytes());
+    consentRows.push_back(Row("choices_" + std::to_string(row), toggles).Bytes());
+  }
+  consentRows.push_back(Row("buttons", {Button(style, "btn_accept").Bytes(), Button(style, "btn_agree_all").Bytes(),
+                                        Button(style, "btn_disagree_all").Bytes()})
+                            .Bytes());
+  const WickNode consentPreferences = PopUp(style, "consent_preferences", consentRows);
   return {message.Bytes(),
+          consentNotice.Bytes(),
+          consentPreferences.Bytes(),
           confirmation.Bytes(),
           waiting.Bytes(),
           queued.Bytes(),

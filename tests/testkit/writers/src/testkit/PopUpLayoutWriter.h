@@ -1,6 +1,8 @@
 #pragma once
 // Writes the pop-up layouts of the game's GUI files, for tests and the demo data:
-//   "popups":         generic_message, generic_confirmation, generic_waiting_dismiss,
+//   "popups":         generic_message, consent_notice, consent_preferences ("btn_choice_0" to
+//                     "btn_choice_11", "btn_agree_all", "btn_disagree_all"), generic_confirmation,
+//                     generic_waiting_dismiss,
 //                     pop_up_container, notification_achievement and
 //                     recommended_character ("hc_list", "btn_change", "btn_play"), gift,
 //                     nvs_optional and nvs_upgrade;

@@ -53,7 +53,7 @@ const std::vector<std::string>& ConsentPurposes() {
 
 const std::vector<ConsentVendor>& ConsentVendors() {
   static const std::vector<ConsentVendor> vendors = {
-      {"101", true}, {"102", true}, {"103", true}, {"brevane-tracking", false}, {"brevane-campaigns", false}};
+      {"101", true}, {"102", true}, {"103", true}, {kTrackingVendorId, false}, {"brevane-campaigns", false}};
   return vendors;
 }
 

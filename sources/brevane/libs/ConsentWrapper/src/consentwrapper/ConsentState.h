@@ -27,6 +27,9 @@ struct ConsentVendor {
   bool iab = false;  // registered with the IAB framework (else a vendor of the game's own)
 };
 const std::vector<ConsentVendor>& ConsentVendors();
+// The catalogue's vendor that stands for the game's own tracking: refused, no tracking event is
+// kept or sent.
+inline constexpr char kTrackingVendorId[] = "brevane-tracking";
 
 // The languages of the text table, and the texts of one key by language (null for an unknown key).
 const std::vector<std::string>& ConsentLanguages();

@@ -53,6 +53,18 @@ std::int32_t GenderOf(const rapidjson::Value& text) {
 
 std::string Shown(const std::string& body) { return Log::MaskAnswer(body); }
 
+// The consent-code answer as the record keeps it: without its PIN, a one-time code that nothing
+// needs again once the parent has it.
+std::string WithoutPinCode(const std::string& body) {
+  rapidjson::Document answer;
+  if (!ParseObject(body, answer) || !answer.HasMember("pin_code")) return body;
+  answer.RemoveMember("pin_code");
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  answer.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
 void StoreRegistration(const rapidjson::Value& answer, UserInfo& user) {
   bool registered = false;
   if (BoolOf(answer, "registered", registered)) user.SetRegistered(registered);
@@ -119,7 +131,7 @@ std::int32_t JudgeRegister(std::int32_t status, const std::string& body, UserInf
 }
 
 std::int32_t JudgeParentalConsentCode(bool succeeded, const std::string& body, UserInfo& user) {
-  user.SetParentConsentServerResponse(body);
+  user.SetParentConsentServerResponse(WithoutPinCode(body));
   rapidjson::Document answer;
   const bool object = ParseObject(body, answer);
   if (succeeded) {

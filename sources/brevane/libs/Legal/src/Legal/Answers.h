@@ -20,7 +20,8 @@ namespace Legal::Answers {
 std::int32_t JudgeRegister(std::int32_t status, const std::string& body, UserInfo& user);
 
 // "/code-new.php", judged by the handler that delivered it (succeeded: the success handler). The
-// body is kept in the record's parentConsentServerResponse first, whatever it holds.
+// body is kept in the record's parentConsentServerResponse first, whatever it holds, except the
+// PIN of a JSON answer ("pin_code"), which is never kept.
 std::int32_t JudgeParentalConsentCode(bool succeeded, const std::string& body, UserInfo& user);
 
 // "/code-check.php". 204: no PIN yet (SUCCESS, nothing read). 200 with a success object: the

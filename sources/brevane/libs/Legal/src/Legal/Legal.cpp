@@ -87,6 +87,7 @@ std::shared_ptr<Legal> InitParams::Create() {
     std::fflush(stdout);
   }
   facade->provider_ = std::move(provider_);
+  facade->user_->SetPersonalDataKey(personalDataKey);
   if (listener_) Log::SetListener(std::move(listener_));
   if (enableLegislation) {
     facade->SetLegislation(std::make_unique<Legislation>(*facade, clientId, userIdentifier, serverUrl));

@@ -74,6 +74,9 @@ class InitParams {
   std::string userIdentifier;
   std::string serverUrl;
   std::uint32_t threadCount = 3;
+  // The installation's personal-data key (UserInfo::kPersonalDataKeySize bytes, kept in the
+  // keychain by the game): the user record keeps names and phone numbers only sealed under it.
+  std::string personalDataKey;
 
  private:
   std::unique_ptr<FileStorage> storage_;

@@ -66,12 +66,47 @@ void ReadText(const rapidjson::Value& object, const char* key, std::string& out)
 
 std::string Withheld(const std::string& text) { return Log::Mask(text, Log::MaskKind::kPin); }
 
+// A personal value as stored: sealed under the key; nothing when there is no usable key.
+void WriteSealedIfAny(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char* key, const std::string& text,
+                      const std::string& personalKey) {
+  if (text.empty()) return;
+  std::string sealed;
+  if (personalKey.size() != UserInfo::kPersonalDataKeySize ||
+      Crypto::Encrypt(text.substr(0, text.find('\0')), sealed, Encoding::kBase64, Crypto::kAes256Cbc, personalKey) !=
+          Crypto::kDone) {
+    LEGAL_LOG("[Legal] Save() no personal-data key: {} is not kept", key);
+    return;
+  }
+  writer.Key(key);
+  WriteText(writer, UserInfo::kSealedPrefix + sealed);
+}
+
+void ReadSealed(const rapidjson::Value& object, const char* key, std::string& out, const std::string& personalKey) {
+  std::string stored;
+  ReadText(object, key, stored);
+  if (stored.empty()) return;
+  const std::string_view prefix = UserInfo::kSealedPrefix;
+  if (stored.compare(0, prefix.size(), prefix) != 0) {
+    out = stored;  // an older record's clear value: sealed at the next save
+    return;
+  }
+  std::string plain;
+  if (personalKey.size() != UserInfo::kPersonalDataKeySize ||
+      Crypto::Decrypt(std::string_view(stored).substr(prefix.size()), plain, Encoding::kBase64, Crypto::kAes256Cbc,
+                      personalKey) != Crypto::kDone) {
+    LEGAL_LOG("[Legal] Load() {} does not unseal under this installation's key: dropped", key);
+    return;
+  }
+  out = plain;
+}
+
 }  // namespace
 
 UserInfo::UserInfo(const std::unique_ptr<UserStore>& store) : store_(store) {}
 
 UserInfo::UserInfo(const UserInfo& other) : store_(other.store_) {
   std::lock_guard<std::mutex> hold(other.lock_);
+  personalDataKey_ = other.personalDataKey_;
   priorConsent_ = other.priorConsent_;
   age_ = other.age_;
   birthDate_ = other.birthDate_;
@@ -164,10 +199,10 @@ void UserInfo::FromJson(const rapidjson::Value& object) {
   ReadInt(object, "gender", gender_);
   ReadText(object, "birthDate", birthDate_);
   ReadText(object, "country", country_);
-  ReadText(object, "name", name_);
-  ReadText(object, "phone", phone_);
-  ReadText(object, "parentName", parentName_);
-  ReadText(object, "parentPhone", parentPhone_);
+  ReadSealed(object, "name", name_, personalDataKey_);
+  ReadSealed(object, "phone", phone_, personalDataKey_);
+  ReadSealed(object, "parentName", parentName_, personalDataKey_);
+  ReadSealed(object, "parentPhone", parentPhone_, personalDataKey_);
   ReadText(object, "privacyPolicyRawAnswer", privacyPolicyRawAnswer_);
   ReadText(object, "parentConsentServerResponse", parentConsentServerResponse_);
   ReadInt(object, "gameType", gameType_);
@@ -210,10 +245,10 @@ std::string UserInfo::ToJson() const {
   writer.Int(gender_);
   WriteTextIfAny(writer, "birthDate", birthDate_);
   WriteTextIfAny(writer, "country", country_);
-  WriteTextIfAny(writer, "name", name_);
-  WriteTextIfAny(writer, "phone", phone_);
-  WriteTextIfAny(writer, "parentName", parentName_);
-  WriteTextIfAny(writer, "parentPhone", parentPhone_);
+  WriteSealedIfAny(writer, "name", name_, personalDataKey_);
+  WriteSealedIfAny(writer, "phone", phone_, personalDataKey_);
+  WriteSealedIfAny(writer, "parentName", parentName_, personalDataKey_);
+  WriteSealedIfAny(writer, "parentPhone", parentPhone_, personalDataKey_);
   WriteTextIfAny(writer, "privacyPolicyRawAnswer", privacyPolicyRawAnswer_);
   WriteTextIfAny(writer, "parentConsentServerResponse", parentConsentServerResponse_);
   writer.Key("gameType");
@@ -288,6 +323,11 @@ void UserInfo::Save() {
   if (!store_ || store_->Set(StoreKey(), enciphered).code != SUCCESS) {
     LEGAL_LOG("[Legal] Save() SetValue failed with key {}!", StoreKey());
   }
+}
+
+void UserInfo::SetPersonalDataKey(const std::string& key) {
+  std::lock_guard<std::mutex> hold(lock_);
+  personalDataKey_ = key;
 }
 
 bool UserInfo::HasDailyTimeLimit() const {

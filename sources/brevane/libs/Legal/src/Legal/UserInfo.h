@@ -7,7 +7,14 @@
 // stored as one value of the user store (under the library's built-in key): its compact JSON text,
 // enciphered (XXTEA with the library's key, then base64). The national id and the time of the last
 // play-time request are never stored. Log lines show a summary with the personal values masked.
+//
+// Names and phone numbers are kept only sealed under the installation's personal-data key (held in
+// the keychain by the game, handed in through InitParams): their stored values are "sealed:" and
+// the base64 of their AES-256-CBC cipher text. Without a key they are not stored at all. A value
+// that does not unseal (another installation's key) is dropped with a log line; an unsealed value
+// of an older record is taken and sealed at the next save.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -41,6 +48,12 @@ class UserInfo {
   void Save();
 
   bool HasDailyTimeLimit() const;
+
+  // The personal-data key: 48 bytes (a 32-byte AES key and a 16-byte IV); another length keeps
+  // no name or phone number on disk. Never logged.
+  void SetPersonalDataKey(const std::string& key);
+  static constexpr std::size_t kPersonalDataKeySize = 48;
+  static constexpr const char* kSealedPrefix = "sealed:";
 
   std::int32_t GetPriorConsent() const;
   void SetPriorConsent(std::int32_t value);
@@ -114,6 +127,7 @@ class UserInfo {
   mutable std::mutex lock_;
   const std::unique_ptr<UserStore>& store_;
   std::atomic<bool> initialised_{false};
+  std::string personalDataKey_;
 
   std::int32_t priorConsent_ = 1;
   std::int32_t age_ = -1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/PlatformConfig.h"
+#include "keychain/SecretServiceItems.h"
 #include "sdkutils/Sha1.h"
 
 namespace {
@@ -133,7 +135,9 @@ std::string ShareKeychainStore::Read(const char* key, bool shared) const {
     ConvertLegacyItem(key, value, value, shared);
     return value;
   }
-  return ReadCurrent(key, shared);
+  Attributes current;
+  if (!FindItem(DataQuery(key, shared), &current)) return {};
+  return current[kValue];
 }
 
 std::string ShareKeychainStore::ReadCurrent(const char* key, bool shared) const {
@@ -163,10 +167,22 @@ int ShareKeychainStore::Write(const char* key, const char* value, bool shared) c
   Attributes legacy;
   if (FindItem(LegacyQuery(key, shared), &legacy))
     return ConvertLegacyItem(key, legacy[kAccount], value, shared) == kDone ? kDone : kUpdateFailed;
+  // An item of the key with further attributes keeps them and takes the value: a plain item beside
+  // it would be a second item of the same key.
+  Match match;
+  if (FindMatch(DataQuery(key, shared), &match) && !match.plain)
+    return UpdateItem(DataQuery(key, shared), {{kValue, value}}) == kDone ? kDone : kUpdateFailed;
   return WriteCurrent(key, value, shared);
 }
 
 int ShareKeychainStore::WriteCurrent(const char* key, const char* value, bool shared) const {
+  if (keychain::SecretServiceRuns()) {
+    Attributes item = DataQuery(key, shared);
+    item[kValue] = value;
+    Match existing;
+    const bool update = FindMatch(DataQuery(key, shared), &existing);
+    return keychain::SecretStore(item) ? kDone : update ? kUpdateFailed : kAddFailed;
+  }
   const std::string folder = ScopeFolder(shared);
   const std::string path = folder.empty() ? std::string() : folder + "/" + EncodeKey(key);
   const bool update = !path.empty() && Exists(path);
@@ -181,11 +197,36 @@ int ShareKeychainStore::Remove(const char* key, bool shared) const {
   if (!key) return kMissingArgument;
   // An item of the older layout goes first; the current one stays for a second call.
   if (DeleteItem(LegacyQuery(key, shared)) == kDone) return kDone;
-  const std::string folder = ScopeFolder(shared);
-  if (folder.empty()) return kDeleteFailed;
-  const std::string path = folder + "/" + EncodeKey(key);
-  if (!IsRegularFile(path) || ::unlink(path.c_str()) != 0) return kDeleteFailed;
-  return kDone;
+  // The plain item first, else one with further attributes.
+  return DeleteItem(DataQuery(key, shared));
+}
+
+std::string ShareKeychainStore::InstallationKey(const char* name, std::size_t bytes, bool shared) const {
+  static const char kHex[] = "0123456789abcdef";
+  const auto decode = [bytes](const std::string& text, std::string& key) {
+    if (text.size() != bytes * 2) return false;
+    key.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+      const char* high = std::strchr(kHex, text[i]);
+      const char* low = std::strchr(kHex, text[i + 1]);
+      if (!high || !low || !*high || !*low) return false;
+      key += static_cast<char>((high - kHex) << 4 | (low - kHex));
+    }
+    return true;
+  };
+  if (!name || bytes == 0) return {};
+  std::string key;
+  if (decode(Read(name, shared), key)) return key;
+  std::string fresh(bytes, '\0');
+  if (::getrandom(fresh.data(), bytes, 0) != static_cast<ssize_t>(bytes)) return {};
+  std::string text;
+  for (const unsigned char b : fresh) {
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  // Only a key that reads back is used: one that is not kept would seal what no later start opens.
+  if (Write(name, text.c_str(), shared) != kDone || !decode(Read(name, shared), key)) return {};
+  return key;
 }
 
 // ---- Generic-password items ----
@@ -364,6 +405,13 @@ ShareKeychainStore::Attributes ShareKeychainStore::LegacyQuery(const char* key, 
   return query;
 }
 
+ShareKeychainStore::Attributes ShareKeychainStore::DataQuery(const char* key, bool shared) const {
+  // In the application scope only an item without an access group is the key's.
+  return {{kServiceAttribute, shared ? accessGroup_ : service_},
+          {kAccount, key},
+          {kAccessGroupAttribute, shared ? accessGroup_ : std::string()}};
+}
+
 int ShareKeychainStore::ConvertLegacyItem(const char* key, const std::string& storedValue, const std::string& value,
                                           bool shared) const {
   Attributes query = LegacyQuery(key, shared);
@@ -402,6 +450,21 @@ bool ShareKeychainStore::IsPlainItem(const Attributes& item, bool* shared) const
 bool ShareKeychainStore::FindMatch(const Attributes& query, Match* match) const {
   const auto service = query.find(kServiceAttribute);
   if (service == query.end()) return false;
+  if (keychain::SecretServiceRuns()) {
+    std::vector<Attributes> found;
+    if (!keychain::SecretSearch(WithoutClass(query), &found) || found.empty()) return false;
+    // The plain item of the query's account first, then a fixed order of the others.
+    std::sort(found.begin(), found.end(), [this](const Attributes& a, const Attributes& b) {
+      bool ignored = false;
+      const bool plainA = IsPlainItem(a, &ignored);
+      const bool plainB = IsPlainItem(b, &ignored);
+      return plainA != plainB ? plainA : EncodeItem(a) < EncodeItem(b);
+    });
+    bool shared = false;
+    const bool plain = IsPlainItem(found.front(), &shared);
+    *match = Match{std::string(), std::move(found.front()), plain, shared};
+    return true;
+  }
   const std::string folder = ServiceFolder(service->second);
   if (folder.empty()) return false;
   // The plain item of the account, when the service is a scope's.
@@ -434,6 +497,7 @@ bool ShareKeychainStore::FindMatch(const Attributes& query, Match* match) const 
 }
 
 int ShareKeychainStore::StoreItem(const Attributes& item, int failure) const {
+  if (keychain::SecretServiceRuns()) return keychain::SecretStore(WithoutClass(item)) ? kDone : failure;
   bool shared = false;
   if (IsPlainItem(item, &shared)) {
     const int code = WriteCurrent(AttributeOf(item, kAccount).c_str(), AttributeOf(item, kValue).c_str(), shared);
@@ -470,6 +534,17 @@ int ShareKeychainStore::UpdateItem(const Attributes& query, const Attributes& ch
   Attributes updated = match.attributes;
   for (const auto& [name, value] : WithoutClass(changes)) updated[name] = value;
   if (updated.find(kServiceAttribute) == updated.end()) return kUpdateFailed;
+  if (keychain::SecretServiceRuns()) {
+    // The item with the same attributes takes the new value; one whose attributes change is
+    // stored anew before the old one goes, so a failure leaves the old item in place.
+    if (!keychain::SecretStore(updated)) return kUpdateFailed;
+    Attributes old = match.attributes;
+    old.erase(kValue);
+    Attributes now = updated;
+    now.erase(kValue);
+    if (EncodeItem(old) != EncodeItem(now)) keychain::SecretClear(match.attributes);
+    return kDone;
+  }
   bool shared = false;
   const bool plain = IsPlainItem(updated, &shared);
   if (!plain && !match.plain &&
@@ -490,5 +565,6 @@ int ShareKeychainStore::UpdateItem(const Attributes& query, const Attributes& ch
 int ShareKeychainStore::DeleteItem(const Attributes& query) const {
   Match match;
   if (!FindMatch(query, &match)) return kDeleteFailed;
+  if (keychain::SecretServiceRuns()) return keychain::SecretClear(match.attributes) ? kDone : kDeleteFailed;
   return ::unlink(match.path.c_str()) == 0 ? kDone : kDeleteFailed;
 }

@@ -14,6 +14,7 @@
 // group attribute), whose account is its key and that has no other attribute: the attribute
 // operations see plain items as such items, and an item changed into that shape becomes a plain
 // item again.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -51,7 +52,8 @@ class ShareKeychainStore {
   // each operation.
   ShareKeychainStore();
 
-  // The stored text; empty when the key is missing, nothing is stored or reading fails. An item of
+  // The stored text; empty when the key is missing, nothing is stored or reading fails. The plain
+  // item of the key answers first, else an item of the key with further attributes. An item of
   // the older layout (its value in the account attribute, its key in the generic attribute, the
   // application's service) answers first and is then converted to the current layout.
   std::string Read(const char* key, bool shared) const;
@@ -66,6 +68,16 @@ class ShareKeychainStore {
   // The query of the key's older-layout item: the application's service, generic = key, and the
   // access group in the shared scope.
   Attributes LegacyQuery(const char* key, bool shared) const;
+  // The query of the key's current item: the scope's service, account = key, and the access group
+  // in the shared scope. It also finds an item that carries further attributes (a label, a
+  // description): Read, Write and Remove work on such an item as on a plain one.
+  Attributes DataQuery(const char* key, bool shared) const;
+
+  // The installation's key of that name: `bytes` random bytes made on the first call and kept in
+  // the scope (as hexadecimal text) from then on; in the shared scope every game of the maker on
+  // this machine finds the same key. Empty when the keychain cannot keep one: what would be sealed
+  // with it is then not kept. Never logged.
+  std::string InstallationKey(const char* name, std::size_t bytes, bool shared) const;
 
   // Generic-password items. A query names the service and any further attributes; an item
   // matches when it holds every one of them with the same value. The first match in a fixed order

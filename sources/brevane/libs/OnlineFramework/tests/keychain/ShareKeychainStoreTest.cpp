@@ -50,6 +50,50 @@ TEST_F(ShareKeychainStoreTest, WriteAddsThenUpdates) {
   EXPECT_EQ(Files().size(), 1u);
 }
 
+// An item of a key that carries further attributes (a label) is the key's item for Read, Write
+// and Remove, in both scopes.
+TEST_F(ShareKeychainStoreTest, ItemsWithFurtherAttributesAreReadUpdatedAndRemoved) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared);
+    ShareKeychainStore::Attributes item = {
+        {ShareKeychainStore::kServiceAttribute, shared ? store_.AccessGroup() : store_.Service()},
+        {ShareKeychainStore::kAccount, "VT_PS"},
+        {ShareKeychainStore::kLabel, "the player's password"},
+        {ShareKeychainStore::kValue, "labelled"}};
+    if (shared) item[ShareKeychainStore::kAccessGroupAttribute] = store_.AccessGroup();
+    ASSERT_EQ(store_.AddItem(item), ShareKeychainStore::kDone);
+    EXPECT_EQ(store_.Read("VT_PS", shared), "labelled");
+    EXPECT_EQ(store_.Read("VT_PS", !shared), "") << "the other scope has no such item";
+    ASSERT_EQ(store_.Write("VT_PS", "changed", shared), ShareKeychainStore::kDone);
+    EXPECT_EQ(store_.Read("VT_PS", shared), "changed");
+    EXPECT_EQ(Files().size(), 1u) << "the item is updated, not doubled";
+    ShareKeychainStore::Attributes found;
+    ASSERT_TRUE(store_.FindItem(store_.DataQuery("VT_PS", shared), &found));
+    EXPECT_EQ(found[ShareKeychainStore::kLabel], "the player's password") << "its attributes stay";
+    EXPECT_EQ(store_.Remove("VT_PS", shared), ShareKeychainStore::kDone);
+    EXPECT_TRUE(Files().empty()) << "nothing of it stays on disk";
+    EXPECT_EQ(store_.Read("VT_PS", shared), "");
+    EXPECT_EQ(store_.Remove("VT_PS", shared), ShareKeychainStore::kDeleteFailed);
+  }
+}
+
+// A per-installation key: made once, random, kept; another installation gets another.
+TEST_F(ShareKeychainStoreTest, AnInstallationKeyIsMadeOnceAndKept) {
+  const std::string key = store_.InstallationKey("test_key", 48, false);
+  ASSERT_EQ(key.size(), 48u);
+  EXPECT_EQ(store_.InstallationKey("test_key", 48, false), key);
+  EXPECT_EQ(ShareKeychainStore().InstallationKey("test_key", 48, false), key) << "every store reads the same item";
+  EXPECT_NE(store_.InstallationKey("other_key", 48, false), key);
+  EXPECT_EQ(store_.ReadLocal("test_key").size(), 96u) << "kept as hexadecimal text";
+  EXPECT_NE(store_.InstallationKey("test_key", 48, true), key) << "the shared scope keeps its own";
+  EXPECT_EQ(store_.GetString("test_key").size(), 96u);
+  kiv::PlatformConfig::Instance().keychain = (dir_.Path() / "keychain2").string();
+  EXPECT_NE(store_.InstallationKey("test_key", 48, false), key);
+  // A keychain that cannot keep it gives none, rather than a key no later start could find.
+  kiv::PlatformConfig::Instance().keychain = "/proc/no-keychain-here";
+  EXPECT_EQ(store_.InstallationKey("test_key", 48, false), "");
+}
+
 TEST_F(ShareKeychainStoreTest, ScopesAreSeparate) {
   ASSERT_EQ(store_.Write("icanhas_vtotv3", "shared value", true), 0);
   EXPECT_EQ(store_.ReadLocal("icanhas_vtotv3"), "");

@@ -13,6 +13,7 @@
 #include "IdentityFixture.h"
 #include "core/PlatformConfig.h"
 #include "online-client/identity/NyraDeviceId.h"
+#include "online-client/identity/NyraPlatform.h"
 #include "online-client/identity/SecureStorageManager.h"
 #include "online-client/identity/UserDefaults.h"
 #include "online-client/identity/XKeychainItemWrapper.h"
@@ -40,7 +41,13 @@ TEST_F(NyraDeviceIdTest, TheFirstStartStoresTheIdInBothStoresAndTheNextReadsItBa
   const std::string passwordText = Keychain("VT_PS");
   EXPECT_EQ(idText.size(), 24u);
   EXPECT_EQ(Defaults("VT_VTUN"), idText);
-  EXPECT_EQ(Defaults("VT_PS"), passwordText);
+  EXPECT_EQ(Defaults("VT_PS"), "") << "the password is kept once, in the keychain";
+  // Under the installation's key: the program's own key does not read it.
+  const auto underBuiltInKey = NyraDeviceId::DecryptUserIdRecord(passwordText);
+  ASSERT_TRUE(underBuiltInKey.has_value());
+  EXPECT_EQ(underBuiltInKey->find(first.password), std::string::npos);
+  EXPECT_EQ(SecureStorageManager::GetInstance().GetValue("VT_PSK", true).size(), 32u)
+      << "the password key, shared by the maker's games";
   // The same record within the run.
   EXPECT_TRUE(SameId(NyraDeviceId::GetUserIdLocked(), first));
   folders_.ExpectPrivateKeychain();
@@ -53,28 +60,66 @@ TEST_F(NyraDeviceIdTest, TheFirstStartStoresTheIdInBothStoresAndTheNextReadsItBa
   EXPECT_TRUE(SameId(second, first));
   EXPECT_EQ(second.password, first.password);
   EXPECT_EQ(Defaults("VT_VTUN"), idText);
-  EXPECT_EQ(Defaults("VT_PS"), passwordText);
+  EXPECT_EQ(Defaults("VT_PS"), "") << "a copy found in the user defaults goes";
 }
 
-TEST_F(NyraDeviceIdTest, TheUserDefaultsRestoreTheKeychain) {
+// Without its keychain (and so without its password) an installation starts a new identity; the
+// user defaults alone, which keep no password, do not stand for it.
+TEST_F(NyraDeviceIdTest, WithoutTheKeychainTheUserDefaultsGiveNoPasswordBack) {
   const NyraDeviceId first = NyraDeviceId::GetUserId();
-  const std::string idText = Keychain("VT_VTUN");
   std::filesystem::remove_all(folders_.Keychain());
   NyraDeviceId::ForgetUserIdForTesting();
   const NyraDeviceId second = NyraDeviceId::GetUserId();
-  EXPECT_TRUE(SameId(second, first));
-  EXPECT_EQ(second.password, first.password);
-  EXPECT_EQ(Keychain("VT_VTUN"), idText);
-  EXPECT_EQ(Keychain("VT_PS"), Defaults("VT_PS"));
+  EXPECT_FALSE(SameId(second, first));
+  EXPECT_EQ(second.password.size(), 16u);
+  EXPECT_NE(second.password, first.password);
+  EXPECT_EQ(Defaults("VT_PS"), "");
+}
+
+// An older version's texts, both under the online store key and the password kept in the user
+// defaults too: read once, the password enciphered anew under the installation's key, the
+// user-defaults copy removed.
+TEST_F(NyraDeviceIdTest, AnOlderVersionsPasswordMovesUnderTheInstallationsKey) {
+  const std::uint8_t bytes[16] = {4, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0};
+  const std::string idText = NyraDeviceId::EncryptUserIdRecord(bytes, 16);
+  const std::string password = "OldPassword12345";
+  const std::string olderText =
+      NyraDeviceId::EncryptUserIdRecord(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
+  for (const bool inKeychain : {true, false}) {
+    SCOPED_TRACE(inKeychain);
+    folders_.Wipe();
+    NyraDeviceId::ForgetUserIdForTesting();
+    ASSERT_EQ(UserDefaults::SetString("VT_VTUN", idText.c_str()), 0);
+    ASSERT_EQ(UserDefaults::SetString("VT_PS", olderText.c_str()), 0);
+    if (inKeychain) {
+      SecureStorageManager& storage = SecureStorageManager::GetInstance();
+      ASSERT_EQ(storage.SetValue("VT_VTUN", idText.c_str(), false), 0);
+      ASSERT_EQ(storage.SetValue("VT_PS", olderText.c_str(), false), 0);
+    }
+    const NyraDeviceId loaded = NyraDeviceId::GetUserId();
+    EXPECT_EQ(loaded.ToString(), "4 3 2 1");
+    EXPECT_EQ(loaded.password, password);
+    EXPECT_EQ(Defaults("VT_PS"), "");
+    const std::string stored = Keychain("VT_PS");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_NE(stored, olderText);
+    const auto underBuiltInKey = NyraDeviceId::DecryptUserIdRecord(stored);
+    EXPECT_TRUE(!underBuiltInKey || underBuiltInKey->find(password) == std::string::npos);
+    NyraDeviceId::ForgetUserIdForTesting();
+    EXPECT_EQ(NyraDeviceId::GetUserId().password, password) << "the next start reads the new form";
+  }
 }
 
 TEST_F(NyraDeviceIdTest, TheSharedScopeIsReadWhenTheApplicationScopeIsEmpty) {
   const NyraDeviceId first = NyraDeviceId::GetUserId();
   const std::string idText = Keychain("VT_VTUN");
   const std::string passwordText = Keychain("VT_PS");
-  // Another game of the maker wrote the shared texts; this installation has nothing of its own.
+  const std::string passwordKey = SecureStorageManager::GetInstance().GetValue("VT_PSK", true);
+  // Another game of the maker wrote the shared texts under the maker's shared password key; this
+  // installation has nothing of its own.
   folders_.Wipe();
   SecureStorageManager& storage = SecureStorageManager::GetInstance();
+  ASSERT_EQ(storage.SetValue("VT_PSK", passwordKey.c_str(), true), 0);
   ASSERT_EQ(storage.SetValue("VT_VTUN", idText.c_str(), true), 0);
   ASSERT_EQ(storage.SetValue("VT_PS", passwordText.c_str(), true), 0);
   const NyraDeviceId second = NyraDeviceId::GetUserId();
@@ -106,7 +151,7 @@ TEST_F(NyraDeviceIdTest, AFourLetterPasswordIsPaddedToEightBytesAndReadBack) {
   NyraDeviceId record(bytes);
   record.password = "abcd";
   ASSERT_TRUE(NyraDeviceId::SaveUserIdToKeychain(record));
-  const auto deciphered = NyraDeviceId::DecryptUserIdRecord(Keychain("VT_PS"));
+  const auto deciphered = NyraDeviceId::DecryptPasswordRecord(Keychain("VT_PS"));
   ASSERT_TRUE(deciphered.has_value());
   EXPECT_EQ(*deciphered, "abcd    ");
   const NyraDeviceId loaded = NyraDeviceId::GetUserId();
@@ -152,10 +197,16 @@ TEST_F(NyraDeviceIdTest, AnIdIsSavedWhenEachTextReachesOneStore) {
   const std::uint8_t bytes[16] = {7};
   NyraDeviceId record(bytes);
   record.password = "secret";
-  // Files stand where the two stores' folders would be.
+  // Files stand where the two stores' folders would be. The id still reaches the user defaults,
+  // but the password has no place but the keychain: not saved.
   std::ofstream(folders_.Keychain()) << "x";
-  EXPECT_TRUE(NyraDeviceId::SaveUserIdToKeychain(record));
+  EXPECT_FALSE(NyraDeviceId::SaveUserIdToKeychain(record));
   EXPECT_EQ(Defaults("VT_VTUN"), NyraDeviceId::EncryptUserIdRecord(bytes, 16));
+  EXPECT_EQ(Defaults("VT_PS"), "");
+  std::filesystem::remove(folders_.Keychain());
+  EXPECT_TRUE(NyraDeviceId::SaveUserIdToKeychain(record));
+  std::filesystem::remove_all(folders_.Keychain());
+  std::ofstream(folders_.Keychain()) << "x";
   std::filesystem::remove_all(folders_.Preferences());
   std::ofstream(folders_.Preferences()) << "x";
   EXPECT_FALSE(NyraDeviceId::SaveUserIdToKeychain(record));
@@ -252,42 +303,16 @@ std::string Md5Lower(const std::string& text) {
 }
 
 // An interface with a hardware address other than zero, as the kernel lists it; "" when none.
-std::string FirstInterfaceWithAddress(std::string* address) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "lo") continue;
-    std::ifstream in(entry.path() / "address");
-    std::string text;
-    if (!std::getline(in, text) || text.size() != 17 || text == "00:00:00:00:00:00") continue;
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    *address = text;
-    return name;
+TEST_F(NyraDeviceIdTest, TheDeviceIdIsTheDigestOfThePhonesFixedHardwareAddress) {
+  // The machine's interfaces play no part: every device answers the same address, as phones do.
+  for (const char* name : {"", "lo", "brv-none0"}) {
+    kiv::PlatformConfig::Instance().networkInterface = name;
+    EXPECT_EQ(NyraPlatform::GetMacAddress(), "02:00:00:00:00:00");
+    EXPECT_EQ(NyraDeviceId::GetDeviceId(), Md5Lower("02:00:00:00:00:00"));
   }
-  return {};
-}
-
-TEST_F(NyraDeviceIdTest, TheDeviceIdIsTheDigestOfTheHardwareAddress) {
-  std::string address;
-  const std::string name = FirstInterfaceWithAddress(&address);
-  if (name.empty()) GTEST_SKIP() << "no interface with a hardware address";
-  kiv::PlatformConfig::Instance().networkInterface = name;
-  const std::string deviceId = NyraDeviceId::GetDeviceId();
-  EXPECT_EQ(deviceId, Md5Lower(address));
-  EXPECT_EQ(NyraDeviceId::GetDeviceId(), deviceId);
-}
-
-TEST_F(NyraDeviceIdTest, WithoutAnAddressTheDeviceIdIsAStoredUuid) {
-  const std::string first = NyraDeviceId::GetDeviceId();
-  ASSERT_EQ(first.size(), 36u);
-  EXPECT_EQ(first[8], '-');
-  EXPECT_EQ(NyraDeviceId::GetDeviceId(), first);
-  // Kept in the keychain item of "VANTOREL_VTDID".
-  XKeychainItemWrapper item("VANTOREL_VTDID", Bundle(), "");
-  EXPECT_EQ(item.objectForKey(ShareKeychainStore::kAccount), first);
-  folders_.ExpectPrivateKeychain();
+  // Nothing is kept for it.
   folders_.Wipe();
-  EXPECT_NE(NyraDeviceId::GetDeviceId(), first);
+  EXPECT_EQ(NyraDeviceId::GetDeviceId(), Md5Lower("02:00:00:00:00:00"));
 }
 
 }  // namespace

@@ -807,12 +807,13 @@ TEST_F(UserProfileTest, TheIdentityAndTheProfileWriteOnlyPrivateFiles) {
   std::ofstream(defaults / "kSELECTED_DC") << "eu";
   std::filesystem::permissions(defaults / "kSELECTED_DC", std::filesystem::perms(0644));
 
-  // The identity: made on empty stores, saved again, and restored into a lost keychain.
+  // The identity: made on empty stores, saved again, and made afresh into a lost keychain (the
+  // password lives nowhere else).
   const NyraDeviceId made = NyraDeviceId::GetUserId();
   ASSERT_TRUE(NyraDeviceId::SaveUserIdToKeychain(made));
   std::filesystem::remove_all(folders_.Keychain());
   NyraDeviceId::ForgetUserIdForTesting();
-  EXPECT_EQ(NyraDeviceId::GetUserId().ToString(), made.ToString());
+  EXPECT_NE(NyraDeviceId::GetUserId().ToString(), made.ToString());
   ASSERT_TRUE(std::filesystem::exists(folders_.Keychain()));
 
   // The profile: its start, the age, the gender and a write of the whole profile.
@@ -824,9 +825,9 @@ TEST_F(UserProfileTest, TheIdentityAndTheProfileWriteOnlyPrivateFiles) {
   EXPECT_FALSE(FileText(UserProfile::kAgeFileName).empty());
   EXPECT_NE(FileText(UserProfile::kGenderFileName), "old");
 
-  EXPECT_GE(ExpectPrivateTree(defaults), 3u);  // the user id, its password and the earlier value
-  EXPECT_GE(ExpectPrivateTree(folders_.Keychain()), 2u);
-  EXPECT_EQ(ExpectPrivateTree(documents_.Path()), 2u);  // the age and the gender
+  EXPECT_GE(ExpectPrivateTree(defaults), 2u);             // the user id and the earlier value
+  EXPECT_GE(ExpectPrivateTree(folders_.Keychain()), 3u);  // the user id, its password and its key
+  EXPECT_EQ(ExpectPrivateTree(documents_.Path()), 2u);    // the age and the gender
 }
 
 TEST_F(UserProfileTest, ShutdownCancelsTheServiceRequestsOfARunningOperationWhateverTheirCode) {

@@ -249,6 +249,7 @@ std::uint32_t EventStore::ChooseQueueKind(Event& event) const {
 bool EventStore::Push(const std::shared_ptr<Event>& event, bool countIt, bool wake, bool writeNow) {
   if (!event || !trackingEnabled.load(std::memory_order_acquire)) return false;
   const std::uint32_t type = event->GetType();
+  if (type > kLastControlType && consentRefused.load(std::memory_order_acquire)) return false;
   const DomraConfigManager* remote = remoteConfig.load();
   if (remote != nullptr && remote->IsDeactivated(type)) {
     VTOTv3::Log(msg::kDomraDeactivatedEventAddedEventType + std::to_string(type), 1);

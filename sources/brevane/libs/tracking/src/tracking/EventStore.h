@@ -5,7 +5,8 @@
 // counters, the tunable limits and the flags. The parts of the SDK work directly on these fields
 // under the locks named beside them.
 //
-// An event enters through Push, which refuses it (tracking disabled, type deactivated), chooses its
+// An event enters through Push, which refuses it (tracking disabled or refused by the player, type
+// deactivated), chooses its
 // queue kind, counts it per type, and either appends it to its queue file at once (write-now) or
 // hands it to the storing worker through incomingQueue without ever waiting on the worker: while
 // the worker holds incomingLock, events wait in overflowQueue and the next push that gets the lock
@@ -353,6 +354,11 @@ class EventStore {
   std::atomic<bool> overflowPending{false};
 
   std::atomic<bool> trackingEnabled{true};
+  // The player refused tracking: Push takes only the control events (types up to
+  // kLastControlType) and the refusal erased the queue files (TrackingManagerImpl::SetConsentGiven).
+  std::atomic<bool> consentRefused{false};
+  static constexpr std::uint32_t kLastControlType = 10;
+  static constexpr std::uint32_t kEraseQueuesType = 1;
   std::atomic<bool> sendingEnabled{true};
   std::atomic<std::uint32_t> sendInterval{30};
   std::atomic<std::uint32_t> timerPeriod{TimerPeriodFor(30)};

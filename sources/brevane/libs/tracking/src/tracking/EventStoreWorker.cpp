@@ -28,7 +28,7 @@ namespace {
 
 enum ControlType : std::uint32_t {
   kSendTrigger = 0,
-  kEraseQueues = 1,
+  kEraseQueues = EventStore::kEraseQueuesType,
   kBufferFlush = 6,
   kAccessToken = 8,
   kLinkingStarted = 9,

@@ -63,10 +63,7 @@ std::string GetIdentifierForVendor() {
 
 std::string GetAdvertisingIdentifier() { return kUndefined; }
 
-std::string GetMacAddress() {
-  const std::string address = NyraPlatform::GetMacAddress();
-  return address.empty() ? kNoHardwareAddress : address;
-}
+std::string GetMacAddress() { return NyraPlatform::GetMacAddress(); }
 
 // Read from the configuration on each call, as the QA files' paths are: the manager is built anew
 // after a release, possibly on another documents folder.

@@ -17,7 +17,6 @@ namespace Porting {
 inline constexpr char kInstallMarkerKey[] = "icanhas_vtotv3";
 inline constexpr char kInstallMarkerValue[] = "yes_youcanhas_vtotv3";
 inline constexpr char kUndefined[] = "Undefined";
-inline constexpr char kNoHardwareAddress[] = "00:00:00:00:00:00";
 
 std::string GetCountry();
 std::string GetLanguage();
@@ -29,8 +28,7 @@ std::string GetDeviceFamily();
 std::string GetIdentifierForVendor();
 // A desktop has no advertising identifier: always "Undefined".
 std::string GetAdvertisingIdentifier();
-// The hardware address of the interface the platform configuration names, "00:00:00:00:00:00"
-// when there is none.
+// The hardware address the phone's system answers every application: "02:00:00:00:00:00".
 std::string GetMacAddress();
 // The documents folder, with its final "/".
 std::string GetDocumentsPath();

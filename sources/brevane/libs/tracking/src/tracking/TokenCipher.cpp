@@ -1,10 +1,38 @@
 #include "tracking/TokenCipher.h"
 
+#include <atomic>
+#include <map>
+#include <mutex>
+
 #include "core/PlatformConfig.h"
+#include "keychain/ShareKeychainStore.h"
+#include "tracking/Log.h"
 #include "sdkutils/Base64.h"
 #include "sdkutils/Xxtea.h"
 
 namespace vtotv3 {
+namespace {
+
+// The installation's token key, read once per keychain folder (tests change the folder).
+std::string InstallationKey() {
+  static std::mutex* lock = new std::mutex();
+  static auto* keys = new std::map<std::string, std::string>();
+  const std::string folder = kiv::PlatformConfig::Instance().keychain;
+  std::lock_guard<std::mutex> hold(*lock);
+  const auto found = keys->find(folder);
+  if (found != keys->end()) return found->second;
+  std::string key = ShareKeychainStore::Instance().InstallationKey(TokenCipher::kInstallationKeyName, 16, false);
+  if (key.empty()) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+      VTOTv3::Log("[Manager]: (!) no keychain keeps the token key: the token is enciphered with the derived key", 2);
+    return key;  // not kept: a keychain that comes later is asked again
+  }
+  keys->emplace(folder, key);
+  return key;
+}
+
+}  // namespace
 
 void TokenCipher::DeriveKey(std::uint32_t key[4]) const {
   const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
@@ -14,6 +42,14 @@ void TokenCipher::DeriveKey(std::uint32_t key[4]) const {
   key[1] = (g * config.trackingTokenKeyMultiplier) ^ config.trackingTokenKeyOffsets[1];
   key[2] = rotated + config.trackingTokenKeyOffsets[2];
   key[3] = ~g ^ config.trackingTokenKeyOffsets[3];
+  const std::string installation = InstallationKey();
+  if (installation.size() != 16) return;
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::uint32_t word = 0;
+    for (std::size_t b = 0; b < 4; ++b)
+      word |= static_cast<std::uint32_t>(static_cast<unsigned char>(installation[i * 4 + b])) << (8 * b);
+    key[i] ^= word;
+  }
 }
 
 bool TokenCipher::Encrypt(const std::string& plain, std::string& output) const {

@@ -76,6 +76,10 @@ void TrackingManager::OnResume() { Manager().OnResume(); }
 
 void TrackingManager::OnPause() { Manager().OnPause(); }
 
+void TrackingManager::SetConsentGiven(bool given) { Manager().SetConsentGiven(given); }
+
+bool TrackingManager::ConsentGiven() const { return Manager().ConsentGiven(); }
+
 bool TrackingManager::IsResumed() const { return Manager().resumed.load(); }
 
 }  // namespace vtotv3

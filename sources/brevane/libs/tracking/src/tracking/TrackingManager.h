@@ -59,6 +59,10 @@ class TrackingManager {
   // The remote configuration's result for the text (tracking/DomraConfigManager.h); -1 before
   // Initialize, nothing stored.
   int UpdateRemoteConfig(const std::string& configText);
+  // The player's answer for tracking (TrackingManagerImpl::SetConsentGiven): while refused nothing
+  // is queued or sent and what was stored is erased.
+  void SetConsentGiven(bool given);
+  bool ConsentGiven() const;
   // Lets a type be added while the game is paused without a report.
   static void IgnoreEventType(int type);
   void OnResume();

@@ -117,6 +117,22 @@ int TrackingManagerImpl::AddEvent(const std::shared_ptr<Event>& event, bool forc
   return store.Push(event, true, true, force) ? kAccepted : kRefused;
 }
 
+void TrackingManagerImpl::SetConsentGiven(bool given) {
+  const bool wasRefused = store.consentRefused.exchange(!given, std::memory_order_acq_rel);
+  if (wasRefused == !given) return;
+  if (given) {
+    VTOTv3::Log("[Manager]: the player agreed to tracking: events are taken from now on", 1);
+    return;
+  }
+  VTOTv3::Log("[Manager]: the player refused tracking: no event is taken and the stored ones are erased", 1);
+  // The storing worker erases the queue files in turn, after what it was handed before.
+  auto erase = std::make_shared<Event>(true);
+  erase->SetType(EventStore::kEraseQueuesType);
+  store.Push(erase, false, true, false);
+}
+
+bool TrackingManagerImpl::ConsentGiven() const { return !store.consentRefused.load(std::memory_order_acquire); }
+
 int TrackingManagerImpl::AddEventWithValueList(const std::shared_ptr<EventValueList>& list) {
   if (!list) return kRefused;
   const std::string typeText = std::to_string(list->type);

@@ -102,6 +102,11 @@ class TrackingManagerImpl {
       const Value& v33 = Value::Empty(), const Value& v34 = Value::Empty(), const Value& v35 = Value::Empty(),
       const Value& v36 = Value::Empty(), const Value& v37 = Value::Empty(), const Value& v38 = Value::Empty(),
       const Value& v39 = Value::Empty());
+  // The player's answer for tracking (given unless the player refused it). While refused no event
+  // is queued or sent, and the refusal erases what the queue files held; given again, events are
+  // taken from then on. Logged when it changes.
+  void SetConsentGiven(bool given);
+  bool ConsentGiven() const;
   // Lets a type be added while the game is paused without a report; process-wide, logged once.
   static void IgnoreEventType(int type);
   static bool IsIgnoredEventType(int type);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,18 +31,6 @@ class HandLocator final : public PlatformGeoLocator {
   bool HasLocation() override { return located; }
   GeoLocation GetLocation() override { return place; }
 };
-
-// An interface of this machine with a hardware address, when there is one.
-std::string InterfaceWithAddress() {
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net")) {
-    std::ifstream file(entry.path() / "address");
-    std::string address;
-    if (file >> address && address.size() == 17 && address != "00:00:00:00:00:00") {
-      return entry.path().filename().string();
-    }
-  }
-  return "";
-}
 
 class AutomaticParametersTest : public trackingtest::PlatformStoreTest {
  protected:
@@ -86,15 +73,12 @@ class AutomaticParametersTest : public trackingtest::PlatformStoreTest {
 };
 
 TEST_F(AutomaticParametersTest, AFreshPackageCarriesEveryMemberInOrder) {
-  const std::string nic = InterfaceWithAddress();
-  if (!nic.empty()) kiv::PlatformConfig::Instance().networkInterface = nic;
   const EventList package(Sources());
   const vtotv3::JsonDocument document = Read(package);
   std::vector<std::string> expected = {
       "events",    "anon_id", "data_center_id", "ndid", "vgid",       "ver",        "client_id",
       "platform",  "ts",      "ts_local",       "uuid", "install_ts", "install_id", "vtot_rev",
       "proto_ver", "idfa",    "idfv",           "mac",  "latitude",   "longitude",  "accuracy"};
-  if (nic.empty()) expected.erase(expected.begin() + 17);  // no hardware address on this machine
   EXPECT_EQ(MemberNames(document), expected);
 
   EXPECT_STREQ(document["anon_id"].GetString(), "anonymous:keld");
@@ -108,6 +92,7 @@ TEST_F(AutomaticParametersTest, AFreshPackageCarriesEveryMemberInOrder) {
   EXPECT_EQ(document["vtot_rev"].GetUint(), 56487u);
   EXPECT_STREQ(document["proto_ver"].GetString(), "Binary/56487");
   EXPECT_STREQ(document["idfa"].GetString(), "N/A");
+  EXPECT_STREQ(document["mac"].GetString(), "02:00:00:00:00:00");
   EXPECT_EQ(document["latitude"].GetDouble(), 48.85);
   EXPECT_EQ(document["longitude"].GetDouble(), 2.35);
   EXPECT_EQ(document["accuracy"].GetDouble(), 65.0);
@@ -156,6 +141,7 @@ TEST_F(AutomaticParametersTest, TheAdvertisingIdIsNotAvailableWhileTrackingIsOff
   sources.platform.reset();
   const vtotv3::JsonDocument document = Read(EventList(sources));
   EXPECT_STREQ(document["idfa"].GetString(), "N/A");
+  EXPECT_STREQ(document["mac"].GetString(), "02:00:00:00:00:00");
   EXPECT_FALSE(document.HasMember("latitude"));
   EXPECT_NE(LogText().find("with status: Status::PLATFORM_DATA_CANNOT_BE_RETRIEVED"), std::string::npos);
 }

@@ -134,7 +134,7 @@ TEST_F(PortingTest, TheVendorIdentifierSurvivesARestartAndIsTheOnlineClients) {
 
 TEST_F(PortingTest, FixedAnswersWithoutASource) {
   kiv::PlatformConfig::Instance().networkInterface = "brv-none0";
-  EXPECT_EQ(Porting::GetMacAddress(), "00:00:00:00:00:00");
+  EXPECT_EQ(Porting::GetMacAddress(), "02:00:00:00:00:00");
   EXPECT_EQ(Porting::GetAdvertisingIdentifier(), "Undefined");
   EXPECT_EQ(Porting::GetDocumentsPath(), dir_.Str() + "/docs/");
 }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "core/PlatformConfig.h"
+#include "keychain/ShareKeychainStore.h"
+#include "testkit/TempDir.h"
 #include "tracking/TokenCipher.h"
 
 namespace {
@@ -73,6 +76,30 @@ TEST(TokenCipherTest, AnotherGameIdCannotReadTheToken) {
   EXPECT_FALSE(theirs.Decrypt(a, out));
   EXPECT_FALSE(mine.Decrypt(b, out));
   EXPECT_EQ(out, "untouched");
+}
+
+// A stored token reads back only with this installation's key: neither the rule compiled into
+// the program alone nor another installation reads it.
+TEST(TokenCipherTest, OnlyThisInstallationReadsItsTokens) {
+  testkit::TempDir dir;
+  kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+  const std::string saved = config.keychain;
+  const std::string token = "4f2a9c,eyJhbGciOiJIUzI1NiJ9.payload.signature";
+  config.keychain = dir.Str() + "/keychain";
+  const TokenCipher cipher(1001);
+  std::string mine;
+  ASSERT_TRUE(cipher.Encrypt(token, mine));
+  EXPECT_EQ(ShareKeychainStore::Instance().ReadLocal(TokenCipher::kInstallationKeyName).size(), 32u);
+  std::string out;
+  ASSERT_TRUE(cipher.Decrypt(mine, out));
+  EXPECT_EQ(out, token);
+  config.keychain = dir.Str() + "/another";
+  out = "untouched";
+  EXPECT_FALSE(cipher.Decrypt(mine, out)) << "another installation";
+  config.keychain = "";
+  EXPECT_FALSE(cipher.Decrypt(mine, out)) << "the built-in rule alone";
+  EXPECT_EQ(out, "untouched");
+  config.keychain = saved;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -150,6 +151,60 @@ TEST_F(TrackingEndToEndTest, EventsAddedThroughTheFacadeReachTheService) {
   for (const auto& entry : std::filesystem::directory_iterator(DataDir())) {
     ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path();
+  }
+}
+
+// The player's refusal of tracking: what was stored goes, nothing is taken or reaches the service
+// while it holds, and an agreement later starts tracking from then on.
+TEST_F(TrackingEndToEndTest, ARefusalErasesTheQueuesAndNothingIsSentUntilTheAgreement) {
+  const auto within = [](const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  trackingtest::DrivenTicks ticks;
+  std::shared_ptr<TrackingManager> facade = Start();
+  ASSERT_TRUE(facade);
+  EXPECT_TRUE(facade->ConsentGiven());
+  std::set<std::string> beforeRefusal;
+  for (int i = 0; i < 10; ++i) {
+    auto event = trackingtest::MakeEvent(i % 2 ? trackingtest::kPrioType : trackingtest::kPlainType);
+    beforeRefusal.insert(event->GetUUID());
+    ASSERT_EQ(facade->AddEvent(event), 1);
+  }
+  ASSERT_TRUE(within([&] {
+    const std::set<std::string> stored = UuidsOnDisk();
+    return std::includes(stored.begin(), stored.end(), beforeRefusal.begin(), beforeRefusal.end());
+  })) << "the events reach the queue files";
+
+  facade->SetConsentGiven(false);
+  EXPECT_FALSE(facade->ConsentGiven());
+  ASSERT_TRUE(within([&] { return UuidsOnDisk().empty(); })) << "the refusal erases every queued event";
+  std::set<std::string> refused;
+  for (int i = 0; i < 5; ++i) {
+    auto event = trackingtest::MakeEvent(trackingtest::kPrioType);
+    refused.insert(event->GetUUID());
+    EXPECT_EQ(facade->AddEvent(event), 2) << "no event is taken while refused";
+  }
+  for (int second = 0; second < 70; ++second) {
+    ticks.Advance(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  EXPECT_TRUE(UuidsOnDisk().empty());
+  EXPECT_TRUE(ReceivedUuids().empty()) << "nothing reaches the service while refused";
+
+  facade->SetConsentGiven(true);
+  std::set<std::string> agreed;
+  for (int i = 0; i < 5; ++i) {
+    auto event = trackingtest::MakeEvent(trackingtest::kPlainType);
+    agreed.insert(event->GetUUID());
+    ASSERT_EQ(facade->AddEvent(event), 1);
+  }
+  ASSERT_TRUE(DriveUntilReceived(ticks, agreed)) << "agreeing starts tracking again";
+  for (const std::string& uuid : ReceivedUuids()) {
+    EXPECT_EQ(beforeRefusal.count(uuid), 0u) << uuid;
+    EXPECT_EQ(refused.count(uuid), 0u) << uuid;
   }
 }
 

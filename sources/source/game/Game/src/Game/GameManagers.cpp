@@ -57,6 +57,7 @@
 #include "Inbox/InboxMgr.h"
 #include "Input/InputManager.h"
 #include "LegalManager/ConsentManager.h"
+#include "consentwrapper/ConsentService.h"
 #include "LegalManager/LegalManager.h"
 #include "LevelSequences/LevelSequenceFunctionsGame.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
@@ -366,6 +367,8 @@ void Game::InitManagers() {
   // The game's trackers first: the manager's hub makes them.
   InstallGameTrackers([this] { return internetAvailable; });
   appTracking_ = std::make_unique<AppTrackingManager>();
+  // The player's stored answer holds before the launch's first events are added.
+  if (consentManager_) consentManager_->RefreshTrackingConsent();
   appTracking_->Init(AppTrackingManager::Identity{std::stoi(kNumericGameCode), GetGameVersion(), BuildClientId()},
                      vtotv3::TrackingManager::GetInstance());
   // The platform's answer to a tracking-authorisation request goes to the tracking front, while
@@ -602,6 +605,8 @@ void Game::Shutdown() {
   timerManager_.reset();
   legalManager_.reset();
   consentManager_.reset();
+  // The pop-ups go with the screens: the service shows nothing more.
+  consentwrapper::ConsentService::Shared()->SetUi(nullptr);
   achievements_.reset();
   rewards_.reset();
   storyDialogs_.reset();

@@ -24,6 +24,7 @@
 #include "crm/CrmManager.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
+#include "LegalManager/ConsentManager.h"
 #include "Particles/ParticleMgr.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/GameSound.h"
@@ -127,7 +128,11 @@ void Game::OnBecomeActive() {
   lastFrameTime = frameTimer.Now();
   if (gameOptions_) gameOptions_->FpsResume();
   if (const ScreenPtr top = TopOfLayer0()) top->OnActivate(0);
-  if (appTracking_) appTracking_->OnResume();
+  if (appTracking_) {
+    // The answer may have changed meanwhile (another of the maker's games, a restored file).
+    if (consentManager_) consentManager_->RefreshTrackingConsent();
+    appTracking_->OnResume();
+  }
   if (ios::GetFreeDiskSpace() <= kLowSpace && popUpGate_) {
     const ScreenPtr popUp =
         screenManager_ ? screenManager_->FindScreen(GS_PopUp::kStateId, GS_PopUp::kPopUpLayer) : nullptr;

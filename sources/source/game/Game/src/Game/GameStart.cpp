@@ -28,6 +28,7 @@
 #include "GameStates/GS_Menu.h"
 #include "GameStates/GS_LanguageSelectionScreen.h"
 #include "GameStates/GS_Loading.h"
+#include "GameStates/PopUps/GS_PopUpConsent.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "Kob/LodGenerator.h"
@@ -135,6 +136,8 @@ void Game::Init() {
   CreateInput();
   messageBox_ = std::make_unique<OnScreenMessageBox>();
   GameBridge::Log("Consent manager constructor called here");
+  // The consent service shows its notice and preferences as the game's own pop-ups.
+  consentwrapper::ConsentService::Shared()->SetUi(std::make_shared<ConsentPopUps>());
   consentManager_ = std::make_unique<ConsentManager>();
   // The purpose check's tracking request is the game's (it checks the agreement or the restriction).
   consentManager_->SetTrackingAuthorizationRequest([this] { RequestTrackingAuthorization(); });

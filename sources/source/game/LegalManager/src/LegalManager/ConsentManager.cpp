@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "LegalManager/LegalManager.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/TrackingMgr.h"
+#include "consentwrapper/ConsentState.h"
 #include "consentwrapper/ConsentWrapper.h"
 #include "core/PlatformConfig.h"
 #include "ios/GameBridge.h"
 #include "thread/MainThreadQueue.h"
+#include "tracking/TrackingManager.h"
 
 namespace {
 std::atomic<ConsentManager*> g_consent{nullptr};
@@ -75,6 +78,26 @@ void ConsentManager::ShowPreferences() {
   if (wrapper_) wrapper_->ShowPreferences();
 }
 
+std::optional<bool> ConsentManager::TrackingRefused() const {
+  // Where the compliance rules leave the consent flow out, tracking is allowed.
+  if (LegalManager::ConsentForbidden()) return false;
+  if (!wrapper_) return std::nullopt;
+  const consentwrapper::BoolResult undecided = wrapper_->ShouldConsentBeCollected();
+  if (undecided.code != 0) return std::nullopt;
+  // Nothing chosen yet: the notice asks, and a refusal then erases what was kept meanwhile.
+  if (undecided.value) return false;
+  const consentwrapper::BoolResult vendor = wrapper_->GetConsentStatus(consentwrapper::kTrackingVendorId);
+  if (vendor.code != 0) return std::nullopt;
+  return !vendor.value;
+}
+
+void ConsentManager::RefreshTrackingConsent() {
+  const std::optional<bool> refused = TrackingRefused();
+  if (!refused) return;
+  if (const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance())
+    tracking->SetConsentGiven(!*refused);
+}
+
 void ConsentManager::CheckPurposes() {
   if (!wrapper_) return;
   const consentwrapper::BoolResult cookies = wrapper_->GetConsentStatusForPurpose(kCookies);
@@ -137,6 +160,9 @@ void ConsentManager::RunAgreeCallbacks() {
 
 void ConsentManager::OnConsentChanged() {
   Report(&TrackingMgr::sigConsentChanged);
+  // At once, on the service's thread: the SDK's gate is safe there, and what the game queues from
+  // now on already meets the new answer.
+  RefreshTrackingConsent();
   CheckPurposes();
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ class ConsentManager : public consentwrapper::EventListener {
   virtual void CheckConsent();
   // Opens the service's preferences.
   void ShowPreferences();
+  // Hands the player's answer for the tracking vendor to the tracking SDK (refused: nothing is
+  // queued or sent, the stored events are erased; agreed: tracking from then on). Run at the
+  // managers' start, on becoming active and on every change of the consent; an answer the service
+  // cannot give yet changes nothing.
+  void RefreshTrackingConsent();
+  // The player refused the tracking vendor in a stored choice, and the compliance rules leave the
+  // consent flow in force; none when the service cannot tell yet.
+  std::optional<bool> TrackingRefused() const;
   // Cookies and one ad purpose given: the player agreed, and the tracking request follows.
   void CheckPurposes();
   // Forgets the stored consent choices, so the player is asked again: only the agreement is
@@ -61,7 +70,8 @@ class ConsentManager : public consentwrapper::EventListener {
   std::size_t PendingAgreeCallbacks() const;
 
   // consentwrapper::EventListener.
-  void OnReady() override {}
+  // Once ready, the stored answer holds for tracking.
+  void OnReady() override { RefreshTrackingConsent(); }
   void OnError(const std::string&) override {}
   void OnConsentChanged() override;
   void OnShowNotice() override {}

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "ios/GameBridge.h"
+#include "keychain/ShareKeychainStore.h"
 #include "online-client/core/Nyra.h"
 #include "platform/PlatformFileSystem.h"
 #include "platform/PlatformLayer.h"
@@ -95,6 +96,8 @@ void LegalManager::RequestCompliance() {
   std::shared_ptr<Legal::Legal> library;
   {
     Legal::InitParams params(std::move(configProvider));
+    params.personalDataKey = ShareKeychainStore::Instance().InstallationKey(
+        kPersonalDataKeyName, Legal::UserInfo::kPersonalDataKeySize, false);
     params.SetUserStore(std::move(keyStore));
     params.SetStorage(std::move(storage));
     params.SetListener(std::move(logPrinter));
@@ -151,7 +154,8 @@ void LegalManager::OnComplianceResult(std::int32_t code, const std::vector<std::
   KIV_LOG(kiv::kLogInfo, "-------Callback-------");
   KIV_LOG(kiv::kLogInfo, "-------COMPLIANCY-------");
   KIV_LOG(kiv::kLogInfo, "result code: %d", static_cast<int>(code));
-  KIV_LOG(kiv::kLogInfo, "response: %s", response.c_str());
+  // The answer can carry the player's personal data: its masked form only.
+  KIV_LOG(kiv::kLogInfo, "response: %s", Legal::Log::MaskAnswer(response).c_str());
   // A failed request still answers, with the list the library saved last.
   if (code != Legal::SUCCESS) {
     KIV_LOG(kiv::kLogInfo, "COMPLIANCY--the check failed: the restriction list saved last stays in force");

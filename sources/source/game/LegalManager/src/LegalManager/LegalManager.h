@@ -53,6 +53,9 @@ class LegalManager {
   static constexpr std::int32_t kPollMs = 100;
   // The library's folder in the documents folder (made private, 0700).
   static constexpr const char* kStorageFolder = "legal";
+  // The keychain item (application scope) of the key that seals the names and phone numbers the
+  // compliance library keeps.
+  static constexpr const char* kPersonalDataKeyName = "legal_personal_data_key";
 
   // Becomes the instance and makes the library's log printer.
   LegalManager();

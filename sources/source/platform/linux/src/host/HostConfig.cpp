@@ -12,6 +12,8 @@
 namespace host {
 namespace {
 const char* kAppFolder = "brevane";
+// The maker's folder beside the game's: the keychain's shared scope serves every game of the maker.
+const char* kMakerFolder = "vantorel";
 // What the program calls itself towards servers (the HTTP layer's User-Agent).
 const char* kApplicationName = "Brevane";
 const char* kApplicationVersion = "1.0";
@@ -84,6 +86,9 @@ HostOptions Configure(int argc, char** argv, const char* home) {
   std::string data = Under(Under(Under(h, ".local"), "share"), kAppFolder);
   std::string cache = Under(Under(h, ".cache"), kAppFolder);
   std::string config = Under(Under(h, ".config"), kAppFolder);
+  std::string keychain = Under(Under(Under(Under(h, ".local"), "share"), kMakerFolder), "keychain");
+  // The desktop's keychain (the Secret Service) keeps the secrets while one runs.
+  c.keychainSecretService = true;
   c.applicationRoot = std::filesystem::current_path().string();
   c.applicationName = kApplicationName;
   c.applicationVersion = kApplicationVersion;
@@ -149,6 +154,10 @@ HostOptions Configure(int argc, char** argv, const char* home) {
     } else if (a == "--documents") {
       value(data);
       data = FromStartDirectory(data);
+      // A stage of its own: its keychain folder too.
+      keychain = Under(data, "keychain");
+    } else if (a == "--keychain-files") {
+      c.keychainSecretService = false;
     } else if (a == "--caches") {
       value(cache);
       cache = FromStartDirectory(cache);
@@ -194,7 +203,7 @@ HostOptions Configure(int argc, char** argv, const char* home) {
   c.documents = Under(data, "documents");
   c.caches = cache;
   c.preferences = config;
-  c.keychain = Under(data, "keychain");
+  c.keychain = keychain;
   // System fonts, then the user's own (XDG data folder).
   c.fontFolders = {"/usr/share/fonts", "/usr/local/share/fonts", Under(Under(Under(h, ".local"), "share"), "fonts")};
   std::error_code ec;

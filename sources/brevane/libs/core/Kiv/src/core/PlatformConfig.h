@@ -29,7 +29,10 @@ struct PlatformConfig {
   std::string documents;        // save games and user files
   std::string caches;           // files that can be made again
   std::string preferences;      // user defaults
-  std::string keychain;         // secret items, one 0600 file each
+  std::string keychain;         // secret items, one 0600 file each (while no Secret Service keeps them)
+  // The keychain store keeps its items in the desktop's keychain through the Secret Service when
+  // one runs (the host sets this; tests keep the files unless they start a service of their own).
+  bool keychainSecretService = false;
   std::vector<std::string> fontFolders;
   bool editorLink = false;
   // The screens take their notched-phone layouts ("_iphonex" widgets) when set.
