@@ -89,7 +89,7 @@ bool SocialEvent::StateDiffers(const SocialEvent& a, const SocialEvent& b) {
 }
 
 bool SocialEvent::ParseOutside(const std::string& text, vtotv3::JsonDocument& document) {
-  if (vtotv3::NestsDeeperThan(std::string_view(text.c_str()), vtotv3::kMaxJsonDepth)) return false;
+  if (kiv::json::RefusesNesting(std::string_view(text.c_str()), "A community event")) return false;
   document.Parse(text.c_str());
   return !document.HasParseError() && FiniteNumbers(document);
 }

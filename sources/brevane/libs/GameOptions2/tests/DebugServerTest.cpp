@@ -1,11 +1,13 @@
 // The realtime debug server with a loopback client: its replies, partial updates reaching the
 // colour matrix, whole configurations saved for the next start, the packet's terminator in one read,
-// split over reads or missing before the close, silent clients, and the loopback binding.
+// split over reads or missing before the close, silent clients, the loopback binding, and clients
+// of another user turned away.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "GO/GameOptions/DebugServer.h"
 #include "GO/GameOptions/GameOptionsDebug.h"
 #include "OptionsFixture.h"
+#include "testkit/LogCapture.h"
 
 namespace {
 
@@ -116,8 +119,10 @@ TEST_F(RealtimeServer, RepliesToEachKindOfPacket) {
     EXPECT_EQ(Exchange(c.packet + "\n\n\n"), c.reply);
     EXPECT_EQ(server_->state, GameOptions::DebugServer::kIdle);
   }
-  // The last whole configuration waits for the next start.
+  // The last whole configuration waits for the next start, readable by its owner only.
   EXPECT_EQ(DebugJson(), R"({"header": {"partial": false}})");
+  EXPECT_EQ(std::filesystem::status(DebugFolder() / "GameOptions_debug.json").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // "known" was replaced; the real 2.5 went to the float values, where "known" was new.
   EXPECT_EQ(options_->GetOptionValues()->GetInt("known", 0), 5);
   EXPECT_EQ(options_->GetOptionValues()->GetFloat("known", 0.0f), 2.5f);
@@ -189,6 +194,49 @@ TEST_F(RealtimeServer, SilentClientsDoNotHoldTheFrame) {
   // No client: the frame goes on.
   options_->Update();
   EXPECT_EQ(server_->state, GameOptions::DebugServer::kIdle);
+}
+
+// A process of another user (a child that drops to "nobody" before it connects) is refused: its
+// packet changes no value and gets no answer. The same packet from this user's process applies.
+TEST_F(RealtimeServer, AClientOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing the user id needs root";
+  constexpr unsigned kNobody = 65534;
+  const int port = server_->BoundPort();
+  const std::string packet = std::string(R"({"header": {"partial": true}, "values": {"known": 9}})") + "\n\n\n";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // System calls only: of the parent's threads, only this one exists here.
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+    if (::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) ::_exit(4);
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 20000) <= 0) ::_exit(5);
+    char byte = 0;
+    // Closed without an answer: an end of file, or a reset (the server closed with the packet unread).
+    ::_exit(::recv(fd, &byte, 1, 0) <= 0 ? 0 : 6);
+  }
+  testkit::LogCapture log;
+  const std::string refusal = "refused a client of user " + std::to_string(kNobody);
+  for (int frame = 0; frame < 1000 && !log.Contains(refusal); ++frame) {
+    options_->Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's client was answered, or could not send";
+  EXPECT_TRUE(log.Contains(refusal));
+  EXPECT_EQ(options_->GetOptionValues()->GetInt("known", 0), 1);
+  EXPECT_EQ(server_->state, GameOptions::DebugServer::kIdle);
+
+  EXPECT_EQ(Exchange(packet), "0: All effects were found in the map.");
+  EXPECT_EQ(options_->GetOptionValues()->GetInt("known", 0), 9);
 }
 
 TEST_F(RealtimeServer, ItListensOnLoopbackOnlyAndAStartAfterAFailureKeepsIt) {

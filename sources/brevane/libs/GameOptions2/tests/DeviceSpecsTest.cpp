@@ -73,14 +73,16 @@ TEST(GameOptions, InstanceFollowsTheLiveManager) {
   EXPECT_EQ(GameOptions::Instance(), nullptr);
 }
 
-// The reader stops at 1000 levels by throwing; a deeper text is refused like a broken one.
+// Nesting is refused past the program's limit for outside JSON (128 levels), before the recursive
+// reader sees it; a deeper text is refused like a broken one, also past the reader's own limit.
 TEST(GameOptions, AProfileTextNestedTooDeeplyIsRefused) {
   struct Case {
     int levels;
     bool closed;
     bool parses;
   };
-  const Case cases[] = {{1000, true, true}, {1000, false, false}, {1001, true, false}, {1001, false, false}};
+  const Case cases[] = {{128, true, true},   {128, false, false}, {129, true, false},
+                        {129, false, false}, {1001, true, false}, {1001, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.levels) + (c.closed ? " closed" : " open"));
     const std::string text = std::string(static_cast<std::size_t>(c.levels), '[') +

@@ -1,8 +1,9 @@
 // Frame-rate measurement on the driven clock: the summary of steady and uneven frames, the frames
 // that count nothing, too short a measurement, the report file's first lines, the continuous
-// "InternalDebug" window and the pause.
+// "InternalDebug" window and the pause; the debug files' folder and modes.
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,48 @@ TEST_F(Fps, TooShortAMeasurementGivesMinusOneAndAFileLineOfItsStartValues) {
   EXPECT_EQ(options->FpsStop(GameOptions::kInternalDebugLabel), -1.0f);
   EXPECT_TRUE(options->PendingEvents().empty());
   EXPECT_EQ(ReportLines().size(), 24u);
+}
+
+// The debug mode's files go into the debug folder the game's client identifier names, readable by
+// their owner only: a client identifier from the spec overrides names no folder, an older file's
+// wider mode is narrowed, and a link planted in a file's place is not written through.
+TEST_F(Fps, TheDebugFilesStayInTheDebugFolderAndArePrivate) {
+  const std::filesystem::path outside = dir_.Path() / "outside";
+  std::filesystem::create_directories(outside);
+  std::unique_ptr<GameOptions> options =
+      StartWith(R"({"d": {"enable_debug_performance": true, "enable_profile_logging": true},)"
+                R"( "override_specs": {"CLIENT_ID": "../outside:1"}})");
+  const auto mode = [](const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 0777) : 01000u;
+  };
+  const auto measure = [&] {
+    ASSERT_TRUE(options->FpsStart("level"));
+    Frames(*options, std::vector<double>(31, 20.0));
+    options->FpsStop("level");
+  };
+  std::size_t dumps = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(DebugFolder())) {
+    if (entry.path().filename().string().rfind("ProfileEffects_", 0) != 0) continue;
+    ++dumps;
+    EXPECT_EQ(mode(entry.path()), 0600u) << entry.path();
+  }
+  EXPECT_EQ(dumps, 1u) << "the start's profile dump";
+
+  measure();
+  const std::filesystem::path report = DebugFolder() / "fpsReport.txt";
+  EXPECT_EQ(mode(report), 0600u);
+  EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing written where the spec override points";
+
+  std::filesystem::permissions(report, std::filesystem::perms(0644));
+  measure();
+  EXPECT_EQ(mode(report), 0600u) << "an older file's mode is narrowed";
+  EXPECT_EQ(ReportLines().size(), 21u + 1u + 2u);
+
+  std::filesystem::remove(report);
+  std::filesystem::create_symlink(outside / "linked.txt", report);
+  measure();
+  EXPECT_FALSE(std::filesystem::exists(outside / "linked.txt")) << "the link was written through";
 }
 
 TEST_F(Fps, APauseIsNotCountedAsFrameTime) {

@@ -134,6 +134,38 @@ TEST_F(LegalConfigCache, AFileOverTheCapCountsAsMissing) {
   EXPECT_TRUE(log_.Sink().Contains("more than the 1024 allowed"));
 }
 
+// A document under the cap whose stored form (enciphered and Base64) is over it is refused, not
+// cached: a copy the next start could not read would let the next document replace the first one.
+TEST_F(LegalConfigCache, ADocumentWhoseStoredFormPassesTheCapIsNotCached) {
+  auto& config = kiv::PlatformConfig::Instance();
+  const std::uint64_t saved = config.legalFileMaxBytes;
+  config.legalFileMaxBytes = 4096;
+  const std::string big = "{\"big\":\"" + std::string(3500, 'x') + "\"}";
+  const std::string first = "{\"first\":\"" + std::string(2000, 'y') + "\"}";
+  std::int32_t bigResult = 0, firstResult = 0;
+  std::string inUse;
+  {
+    Legal::JsonManager manager(storage_);
+    bigResult = manager.Initialize(big);
+  }
+  const bool cachedAfterBig = std::filesystem::exists(CacheFile());
+  {
+    Legal::JsonManager manager(storage_);
+    firstResult = manager.Initialize(first);
+  }
+  {
+    Legal::JsonManager next(storage_);
+    next.Initialize("{\"later\":1}");
+    inUse = next.ConfigText();
+  }
+  config.legalFileMaxBytes = saved;
+  EXPECT_EQ(bigResult, INVALID_JSON);
+  EXPECT_FALSE(cachedAfterBig);
+  EXPECT_TRUE(log_.Sink().Contains("more than the 4096 allowed"));
+  EXPECT_EQ(firstResult, SUCCESS);
+  EXPECT_EQ(inUse, first) << "the first document stored stays in use";
+}
+
 TEST_F(LegalConfigCache, AFailedWriteGivesCacheWriteFailed) {
   // The root lies below a plain file, so no folder and no file can be made there.
   dir_.Write("blocker", "a file");

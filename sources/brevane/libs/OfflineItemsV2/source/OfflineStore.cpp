@@ -129,6 +129,7 @@ void OfflineStore::Publish(std::shared_ptr<const OfflineCatalogue> catalogue) {
 }
 
 std::int32_t OfflineStore::Load(const std::string& text) {
+  if (kiv::json::RefusesNesting(text, "The offline store's catalogue")) return -4;
   rapidjson::Document document;
   // Strict JSON, parsed without recursion so that a deeply nested section cannot exhaust the stack.
   document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());

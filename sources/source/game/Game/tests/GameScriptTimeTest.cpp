@@ -13,6 +13,7 @@
 #include "ScriptApi/ScriptApi.h"
 #include "Script/LuaVM.h"
 #include "testkit/GameStage.h"
+#include "testkit/LogCapture.h"
 
 namespace {
 
@@ -89,17 +90,22 @@ TEST_F(GameScriptTimeTest, TimeOverrideMovesTheTweenOnlyWhileTheGameAcceptsIt) {
   EXPECT_FLOAT_EQ(game_.timeScaleTween.current, 0.25f);
 }
 
-// A scale or duration that is not a finite number reads as the default (0): the game's speed stays a
-// number, and the change is at once.
-TEST_F(GameScriptTimeTest, TimeOverrideReadsNumbersThatAreNotFiniteAsZero) {
-  Script("TimeOverride(0/0, 0)");
-  EXPECT_EQ(game_.CurrentTimeScale(), 0.0f);
-  Script("TimeOverride(0.5, 1/0)");
-  EXPECT_FALSE(Changing()) << "no duration";
-  EXPECT_EQ(game_.CurrentTimeScale(), 0.5f);
-  Script("TimeOverride(1/0, -1/0)");
-  EXPECT_EQ(game_.CurrentTimeScale(), 0.0f);
-  EXPECT_EQ(Frame(20'000), 0);
+// A scale or duration that is not a finite number is ignored with a line naming the script: the
+// speed set before stays, and the game's time goes on (a NaN scale read as 0 would stop it for good).
+TEST_F(GameScriptTimeTest, TimeOverrideIgnoresNumbersThatAreNotFinite) {
+  testkit::LogCapture log;
+  Script("TimeOverride(0.5, 0)");
+  for (const char* call : {"TimeOverride(0/0, 0)", "TimeOverride(1/0, 0)", "TimeOverride(0.25, 1/0)",
+                           "TimeOverride(-1/0, -1/0)", "TimeOverride(1e300, 100)"}) {
+    log.Clear();
+    ASSERT_EQ(vm_.DoString(kiv::String(call), "speed_script"), 0) << call;
+    EXPECT_EQ(game_.CurrentTimeScale(), 0.5f) << call;
+    EXPECT_FALSE(Changing()) << call;
+    EXPECT_EQ(log.Count("speed_script"), 1u) << call << ": one line naming the script";
+  }
+  EXPECT_EQ(Frame(20'000), 10'000) << "the game's time runs at the speed set before";
+  Script("TimeOverride(1, 0)");
+  EXPECT_EQ(game_.CurrentTimeScale(), 1.0f) << "a finite call after them still applies";
 }
 
 TEST_F(GameScriptTimeTest, CinematicsSwitchTheApplicationMode) {

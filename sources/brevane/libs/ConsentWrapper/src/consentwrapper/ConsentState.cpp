@@ -121,6 +121,7 @@ void WriteTable(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char* 
 }  // namespace
 
 std::optional<ConsentChoices> ReadConsentState(std::string_view bytes, std::size_t* skipped) {
+  if (kiv::json::RefusesNesting(bytes, "The stored consent state")) return std::nullopt;
   rapidjson::Document document;
   // Iterative: nesting in the file never deepens the stack.
   document.Parse<rapidjson::kParseIterativeFlag>(bytes.data(), bytes.size());

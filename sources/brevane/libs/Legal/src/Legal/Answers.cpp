@@ -4,6 +4,7 @@
 
 #include "Legal/Log.h"
 #include "Legal/ResultCode.h"
+#include "Legal/Utils.h"
 #include "text/Json.h"
 
 namespace Legal::Answers {
@@ -12,12 +13,6 @@ namespace {
 constexpr std::int32_t kOk = 200;
 constexpr std::int32_t kNoContent = 204;
 constexpr std::int32_t kBadRequest = 400;
-
-// The iterative reader: no nesting an answer can bring reaches the thread's stack.
-bool ParseObject(const std::string& body, rapidjson::Document& document) {
-  document.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
-  return !document.HasParseError() && document.IsObject();
-}
 
 const rapidjson::Value* Member(const rapidjson::Value& object, const char* name) {
   const auto found = object.FindMember(name);
@@ -102,7 +97,7 @@ constexpr Refusal kRegisterRefusals[] = {
 
 std::int32_t JudgeRegister(std::int32_t status, const std::string& body, UserInfo& user) {
   rapidjson::Document answer;
-  const bool object = ParseObject(body, answer);
+  const bool object = Utils::ParseJsonObject(body, answer);
   if (status == kOk || (status == kBadRequest && !object)) {
     if (!object) {
       LEGAL_LOG("[Legal] - Register request received invalid json! JSON: {}!", Shown(body));
@@ -133,7 +128,7 @@ std::int32_t JudgeRegister(std::int32_t status, const std::string& body, UserInf
 std::int32_t JudgeParentalConsentCode(bool succeeded, const std::string& body, UserInfo& user) {
   user.SetParentConsentServerResponse(WithoutPinCode(body));
   rapidjson::Document answer;
-  const bool object = ParseObject(body, answer);
+  const bool object = Utils::ParseJsonObject(body, answer);
   if (succeeded) {
     LEGAL_LOG("[Legal] GetParentalConsent request successfull. Response : {}", Shown(body));
     if (object && IsText(Member(answer, "result"), "success") && answer.HasMember("shortcode") &&
@@ -183,7 +178,7 @@ std::int32_t JudgeParentalConsentCheck(std::int32_t status, const std::string& b
     return SUCCESS;
   }
   rapidjson::Document answer;
-  const bool object = ParseObject(body, answer);
+  const bool object = Utils::ParseJsonObject(body, answer);
   if (status == kOk && object && IsText(Member(answer, "result"), "success")) {
     user.SetParentalConsent(1);
     user.SetParentalConsentExt(1);
@@ -214,7 +209,7 @@ std::int32_t JudgeReset(const char* name, std::int32_t status, const std::string
     return REQUEST_FAILED;
   }
   rapidjson::Document answer;
-  if (!ParseObject(body, answer)) {
+  if (!Utils::ParseJsonObject(body, answer)) {
     LEGAL_LOG("[Legal] - {} received invalid json! JSON: {}!", name, Shown(body));
     return REQUEST_FAILED;
   }
@@ -235,7 +230,7 @@ std::int32_t JudgeReset(const char* name, std::int32_t status, const std::string
 std::int32_t JudgeUserState(std::int32_t status, const std::string& body, bool& isRegistered, bool& hasParentalConsent,
                             std::int64_t& timeLeft) {
   rapidjson::Document answer;
-  const bool object = ParseObject(body, answer);
+  const bool object = Utils::ParseJsonObject(body, answer);
   if (status != kOk) {
     if (object) {
       LEGAL_LOG("[Legal] - CheckUsersStateOnServer request error");

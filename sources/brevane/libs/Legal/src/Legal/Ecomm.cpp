@@ -13,6 +13,7 @@
 #include "Legal/Log.h"
 #include "Legal/ResultCode.h"
 #include "Legal/Time.h"
+#include "Legal/Utils.h"
 #include "core/PlatformConfig.h"
 #include "text/Json.h"
 
@@ -234,8 +235,7 @@ std::int32_t Ecomm::JudgePlayTime(std::int32_t status, const std::string& body, 
     return REQUEST_FAILED;
   }
   rapidjson::Document document;
-  document.Parse(body.data(), body.size());
-  if (document.HasParseError() || !document.IsObject()) {
+  if (!Utils::ParseJsonObject(body, document)) {
     LEGAL_LOG("[Legal] - RequestPlayTimeLeft request received invalid json! JSON: {}!", body);
     return REQUEST_FAILED;
   }

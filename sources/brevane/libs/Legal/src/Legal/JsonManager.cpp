@@ -16,11 +16,6 @@ namespace {
 // Iterative parsing: a document's nesting never deepens the stack.
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
 
-bool IsJsonObject(const std::string& text, rapidjson::Document& document) {
-  document.Parse<kParseFlags>(text.data(), text.size());
-  return !document.HasParseError() && document.IsObject();
-}
-
 // The compact writer, with numbers written as the text they were read as (this writer's own
 // RawNumber quotes them).
 class CompactWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
@@ -189,7 +184,8 @@ std::int32_t JsonManager::Initialize(const std::string& text) {
     initialised_.store(true, std::memory_order_release);
     return SUCCESS;
   }
-  // The same cap as every file the library reads back: the cached copy must be readable later.
+  // The same cap as every file the library reads back, before the text is parsed (the stored form,
+  // larger still, is held to it too).
   const std::uint64_t cap = kiv::PlatformConfig::Instance().legalFileMaxBytes;
   if (text.size() > cap) {
     LEGAL_LOG("[Legal] - Initialize the json is {} bytes, more than the {} allowed", text.size(), cap);
@@ -275,7 +271,7 @@ std::int32_t JsonManager::ParseConfigJson(const std::shared_ptr<UserInfo>& user)
     return INVALID_GAME_TYPE;
   }
   rapidjson::Document document;
-  if (!IsJsonObject(configText_, document)) {
+  if (!Utils::ParseJsonObject(configText_, document)) {
     LEGAL_LOG("[Legal] - ParseConfigJson invalid json! JSON: {}!", configText_);
     return INVALID_JSON;
   }
@@ -444,7 +440,7 @@ std::int32_t JsonManager::CacheConfigJson(const std::string& text) {
     return INVALID_JSON;
   }
   rapidjson::Document document;
-  if (!IsJsonObject(text, document)) {
+  if (!Utils::ParseJsonObject(text, document)) {
     LEGAL_LOG("[Legal] - CacheConfigJson invalid json! JSON: {}!", text);
     return INVALID_JSON;
   }
@@ -467,6 +463,15 @@ std::int32_t JsonManager::CacheConfigJson(const std::string& text) {
   std::string enciphered;
   if (Crypto::Encrypt(compact, enciphered, Encoding::kBase64, Crypto::kXxtea, Crypto::CacheKey()) != Crypto::kDone) {
     LEGAL_LOG("[Legal] - CacheConfigJson Failed to encrypt data!");
+    return INVALID_JSON;
+  }
+  // The stored form (enciphered, then Base64: a third larger than the text) is what the next start
+  // reads back under the file cap; a copy it could not read would let a later document replace the
+  // first one stored.
+  const std::uint64_t cap = kiv::PlatformConfig::Instance().legalFileMaxBytes;
+  if (enciphered.size() > cap) {
+    LEGAL_LOG("[Legal] - CacheConfigJson the stored form is {} bytes, more than the {} allowed", enciphered.size(),
+              cap);
     return INVALID_JSON;
   }
   if (!storage_) {
@@ -515,7 +520,7 @@ bool JsonManager::HasCachedConfigJson(std::string& out) {
     return false;
   }
   rapidjson::Document document;
-  if (!IsJsonObject(out, document)) {
+  if (!Utils::ParseJsonObject(out, document)) {
     LEGAL_LOG("[Legal] - HasCachedConfigJson invalid json! JSON: {}!", out);
     return false;
   }

@@ -52,7 +52,8 @@ class JsonManager {
 
   // Takes the cached document when there is one (text is then not looked at: the first document
   // stored on a device stays in use); otherwise caches text and uses it. SUCCESS, or the code of
-  // CacheConfigJson (INVALID_JSON also for a text larger than the library's file cap).
+  // CacheConfigJson (INVALID_JSON also for a text, or its stored form, larger than the library's
+  // file cap).
   std::int32_t Initialize(const std::string& text);
   // Parses the document in use for the user's country, store type and game type into the record.
   // SUCCESS, EMPTY_COUNTRY, INVALID_GAME_TYPE, INVALID_JSON or INVALID_STORE_TYPE. Texts the

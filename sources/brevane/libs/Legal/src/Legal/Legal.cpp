@@ -138,8 +138,7 @@ std::int32_t Legal::Initialize(const std::string& country, std::uint32_t gameTyp
     }
     if (!given.text.empty()) {
       rapidjson::Document document;
-      document.Parse(given.text.data(), given.text.size());
-      if (document.HasParseError() || !document.IsObject()) {
+      if (!Utils::ParseJsonObject(given.text, document)) {
         LEGAL_LOG("[Legal] Invalid json: \"{}\"", given.text);
         return INVALID_JSON;
       }

@@ -207,25 +207,6 @@ class MaskingHandler {
   Personal pending_ = Personal::kNone;
 };
 
-// The deepest nesting of arrays and objects in a text, strings skipped.
-std::size_t NestingDepth(std::string_view text) {
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-    if ((c == ']' || c == '}') && depth > 0) --depth;
-  }
-  return deepest;
-}
-
 }  // namespace
 
 std::string MaskAnswer(std::string_view body) {
@@ -233,9 +214,10 @@ std::string MaskAnswer(std::string_view body) {
   // as plain text.
   constexpr std::size_t kMaxDepth = 64;
   // Full precision, so that a number reads back as the one written.
+  if (kiv::json::NestsDeeperThan(body, kMaxDepth)) return MaskDigitRuns(body);
   rapidjson::Document document;
   kiv::json::ParseFullPrecision<rapidjson::kParseIterativeFlag>(document, body);
-  if (document.HasParseError() || NestingDepth(body) > kMaxDepth) return MaskDigitRuns(body);
+  if (document.HasParseError()) return MaskDigitRuns(body);
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   MaskingHandler handler(writer);

@@ -146,6 +146,11 @@ bool YearsBetween(std::string_view later, std::string_view earlier, std::int32_t
   return true;
 }
 
+bool ParseJsonObject(std::string_view text, rapidjson::Document& document) {
+  document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  return !document.HasParseError() && document.IsObject();
+}
+
 void AddUnique(std::int32_t id, std::vector<std::int32_t>& list) {
   if (!Contains(id, list)) list.push_back(id);
 }

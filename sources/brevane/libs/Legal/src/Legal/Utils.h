@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/Json.h"
+
 namespace Legal {
 
 // The name of a game type (1 to 5); the empty text for any other number.
@@ -26,6 +28,10 @@ std::string FormatUtcTime(std::uint64_t seconds);
 // month or day in the earlier text).
 bool YearsBetween(std::string_view later, std::string_view earlier, std::int32_t& years);
 
+// Reads outside JSON text (a configuration, a cached copy, a server answer) that must be an
+// object, iteratively: no nesting it brings deepens the stack (the library walks its documents
+// without recursion too). False for anything that is not a JSON object.
+bool ParseJsonObject(std::string_view text, rapidjson::Document& document);
 void AddUnique(std::int32_t id, std::vector<std::int32_t>& list);
 bool Contains(std::int32_t id, const std::vector<std::int32_t>& list);
 

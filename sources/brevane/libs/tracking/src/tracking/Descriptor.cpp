@@ -11,7 +11,7 @@ bool Descriptor::Load(EventStore& store, std::string_view text) {
   store.descriptorIndex.clear();
   store.descriptorEvents.SetNull();
   store.descriptor.SetNull();
-  if (NestsDeeperThan(text, kMaxJsonDepth)) {
+  if (kiv::json::NestsDeeperThan(text, kiv::json::kMaxDepth)) {
     VTOTv3::Log("[Manager]: (!) Events descriptor nests too deep", 2);
     return false;
   }

@@ -67,7 +67,7 @@ int DomraConfigManager::Finish(int result) {
 
 int DomraConfigManager::Store() {
   configDocument_.SetObject();
-  if (NestsDeeperThan(configText_, kMaxJsonDepth) ||
+  if (kiv::json::NestsDeeperThan(configText_, kiv::json::kMaxDepth) ||
       configDocument_.Parse(configText_.data(), configText_.size()).HasParseError() || !configDocument_.IsObject()) {
     configText_.clear();
     configDocument_.SetObject();

@@ -124,7 +124,7 @@ void Event::Deserialize(std::vector<std::uint8_t>& buffer) {
   const char* text = reinterpret_cast<const char*>(buffer.data());
   const std::string_view content(text, strnlen(text, buffer.size()));
   JsonDocument parsed;
-  const bool tooDeep = NestsDeeperThan(content, kMaxJsonDepth);
+  const bool tooDeep = kiv::json::NestsDeeperThan(content, kiv::json::kMaxDepth);
   if (!tooDeep) parsed.Parse(content.data(), content.size());
   if (tooDeep || parsed.HasParseError()) {
     parsedOk = false;

@@ -81,8 +81,9 @@ void EventStore::RecoverBackup(const std::string& path) {
   }
   const std::string text = FileIO::ReadAll(path);
   JsonDocument backup;
-  if (!NestsDeeperThan(text, kMaxJsonDepth)) backup.Parse(text.data(), text.size());
-  if (text.empty() || NestsDeeperThan(text, kMaxJsonDepth) || backup.HasParseError() || !backup.IsObject()) {
+  if (!kiv::json::NestsDeeperThan(text, kiv::json::kMaxDepth)) backup.Parse(text.data(), text.size());
+  if (text.empty() || kiv::json::NestsDeeperThan(text, kiv::json::kMaxDepth) || backup.HasParseError() ||
+      !backup.IsObject()) {
     FileIO::KeepAside(path);
     return;
   }

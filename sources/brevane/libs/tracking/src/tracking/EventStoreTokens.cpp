@@ -90,7 +90,7 @@ LinkedTokenMap EventStore::ReadLinkedTokens(const std::string& path) {
     const std::string text(payload.begin(), payload.end());
     JsonDocument record;
     bool accepted = false;
-    if (!NestsDeeperThan(text, kMaxJsonDepth)) {
+    if (!kiv::json::NestsDeeperThan(text, kiv::json::kMaxDepth)) {
       record.Parse(text.c_str());
       accepted = !record.HasParseError() && record.IsObject() && record.MemberCount() == 1 &&
                  record.MemberBegin()->name.IsString() && record.MemberBegin()->value.IsString();

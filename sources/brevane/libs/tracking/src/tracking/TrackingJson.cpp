@@ -40,28 +40,6 @@ std::string CompactJson(const JsonValue& value) {
 
 void WriteCompactJson(const JsonValue& value, std::vector<std::uint8_t>& buffer) { WriteCompact(value, buffer); }
 
-bool NestsDeeperThan(std::string_view text, std::size_t depth) {
-  std::size_t open = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++open > depth) return true;
-    } else if ((c == ']' || c == '}') && open > 0) {
-      --open;
-    }
-  }
-  return false;
-}
-
 const JsonValue* FindMemberValue(const JsonValue& object, std::string_view name) {
   if (!object.IsObject()) return nullptr;
   const JsonValue key(rapidjson::StringRef(name.data(), name.size()));

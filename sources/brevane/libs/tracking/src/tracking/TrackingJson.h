@@ -24,14 +24,6 @@ std::string CompactJson(const JsonValue& value);
 // The same text in place of the buffer's content.
 void WriteCompactJson(const JsonValue& value, std::vector<std::uint8_t>& buffer);
 
-// The deepest nesting of arrays and objects a tracking document may take from outside text: the
-// writer, the comparison and the release of a value all recurse once per level.
-inline constexpr std::size_t kMaxJsonDepth = 128;
-
-// Whether the JSON text opens more than depth arrays and objects inside one another (brackets
-// inside strings do not count). Reads the text only, in one pass.
-bool NestsDeeperThan(std::string_view text, std::size_t depth);
-
 // Member replacement of events and packages: removes one member of that name (the last member
 // moves into its place) and, unless another member of that name remains, appends the name with the
 // value. A string value is copied; any other value is moved in and the caller's value is left

@@ -156,7 +156,7 @@ unsigned TrackingManagerImpl::WorkerCount(unsigned cores, bool tcp) {
 
 void TrackingManagerImpl::ReadQaSwitches(const std::string& path) {
   const std::string text = FileIO::ReadAll(path);
-  if (text.empty() || NestsDeeperThan(text, kMaxJsonDepth)) return;
+  if (text.empty() || kiv::json::NestsDeeperThan(text, kiv::json::kMaxDepth)) return;
   JsonDocument document;
   document.Parse(text.c_str(), text.size());
   if (document.HasParseError() || !document.IsObject()) return;

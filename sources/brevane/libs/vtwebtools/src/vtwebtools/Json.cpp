@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "text/Json.h"
 #include "vtwebtools/Result.h"
 
 // The reader with collected comments and the compact and styled writers are JsonCpp's older
@@ -136,7 +137,7 @@ int JsonValue::GetStringMember(const Json::Value& value, std::string_view name, 
 }
 
 int JsonReader::Parse(Json::Value& value, std::string_view text) {
-  if (ReaderWouldInvent(text)) return kErrorInvalidArgument;
+  if (ReaderWouldInvent(text) || kiv::json::RefusesNesting(text, "An online document")) return kErrorInvalidArgument;
   try {
     Json::Reader reader;
     Json::Value parsed;
@@ -150,7 +151,7 @@ int JsonReader::Parse(Json::Value& value, std::string_view text) {
 }
 
 int JsonReader::ParseStrict(Json::Value& value, std::string_view text) {
-  if (ReaderWouldInvent(text)) return kErrorInvalidArgument;
+  if (ReaderWouldInvent(text) || kiv::json::RefusesNesting(text, "An online document")) return kErrorInvalidArgument;
   try {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = false;

@@ -36,7 +36,7 @@ namespace JsonReader {
 // Parses the text into value (comments collected): 0, or -100002 with value unchanged. A surrogate
 // escape that is not half of a pair, or a minus with no digit after it, refuses the text (the JSON
 // library alone would make up a character or the number 0 for them), and so does nesting deeper
-// than the library's limit.
+// than the program takes from outside (kiv::json::kMaxDepth, logged).
 int Parse(Json::Value& value, std::string_view text);
 // The strict reading of service answers: no comments anywhere, nothing after the value, and a top
 // level that is an object, an array or null (a bare string, number or boolean is refused). 0, or

@@ -199,6 +199,7 @@ TEST_F(SaveGameCloudTest, ARestoreWhoseTrailerDoesNotMatchItsChunksLeavesTheSave
       {"a count of 0 after a chunk", withTrailer(one, 0)},
       {"a count beyond the chunks held", withTrailer(one, 5)},
       {"a chunk running into the trailer", withTrailer(one.substr(0, one.size() - 9), 1)},
+      {"no chunk: the zero trailer alone", std::string(4, '\0')},
   };
   Put(SaveGameManager::kTocKey, TocWith({kServerDate}, Base64(device, 16)));
   ASSERT_EQ(Save({Payload(61, 100)}), 0);

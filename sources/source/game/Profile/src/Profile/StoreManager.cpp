@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 
@@ -17,6 +16,7 @@
 #include "online-client/core/Nyra.h"
 #include "online-client/storage/ConfigStore.h"
 #include "text/LocalizationManager.h"
+#include "vtwebtools/Json.h"
 
 namespace {
 StoreManager* g_store = nullptr;
@@ -100,10 +100,8 @@ void StoreManager::InitOfflineStore() {
   std::string stored;
   if (config && catalogue && config->GetStoredConfigCount() > 0 && config->ReadCachedConfig(stored) == 0) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (reader->parse(stored.data(), stored.data() + stored.size(), &root, &errors)) {
+    // The shared reader: it refuses nesting past the program's limit instead of throwing.
+    if (vtwebtools::JsonReader::Parse(root, stored) == 0) {
       const Json::Value section = root.isObject() ? root.get("offline_store", Json::Value()) : Json::Value();
       const std::int32_t result = catalogue->Initialize(Json::writeString(Json::StreamWriterBuilder(), section));
       KIV_LOG(kiv::kLogInfo72, "[StoreManager] the stored configuration's catalogue: %d", result);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "Characters/Character.h"
@@ -212,6 +213,13 @@ LuaVM* ScriptApi::MachineOf(lua_State* lua) {
   auto* vm = static_cast<LuaVM*>(lua_touserdata(lua, -1));
   lua_pop(lua, 1);
   return vm;
+}
+
+std::string ScriptApi::CallerName(lua_State* lua) {
+  if (const LuaVM* vm = MachineOf(lua); vm && vm->CurrentSlot()) return vm->ScriptName(vm->CurrentSlot()->key);
+  lua_Debug caller{};
+  if (lua_getstack(lua, 1, &caller) && lua_getinfo(lua, "S", &caller)) return caller.short_src;
+  return "(unknown script)";
 }
 
 double ScriptApi::GetNumberOr(lua_State* lua, int index, double fallback) {

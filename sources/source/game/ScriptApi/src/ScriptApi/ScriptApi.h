@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "core/KivString.h"
 
@@ -84,4 +85,7 @@ class ScriptApi {
   static int EmitterGc(lua_State* lua);
   // The machine the state belongs to (null before RegisterCoreFunctions).
   static LuaVM* MachineOf(lua_State* lua);
+  // The name of the script calling a function now, for its log lines: the script of the slot
+  // running (the global name it was started under), else the chunk the call comes from.
+  static std::string CallerName(lua_State* lua);
 };

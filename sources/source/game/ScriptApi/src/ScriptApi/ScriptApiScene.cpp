@@ -28,6 +28,7 @@
 #include "GameModes/CameraMgr.h"
 #include "ScriptApi/ScriptApi.h"
 #include "ScriptApi/ScriptFunctions.h"
+#include "core/Log.h"
 #include "core/Quaternion.h"
 #include "mirel/EntityTemplate.h"
 #include "mirel/Movie.h"
@@ -386,8 +387,15 @@ int SetCameraZoomOut(lua_State* lua) {
 }
 
 int TimeOverride(lua_State* lua) {
-  const float scale = static_cast<float>(ScriptApi::GetNumberArg(lua, 1));
-  const double duration = ScriptApi::GetNumberArg(lua, 2);
+  // Read as they stand: a scale that is not a finite number would stop the game's time for good.
+  const auto scale = static_cast<float>(lua_tonumber(lua, 1));
+  const auto duration = static_cast<double>(lua_tonumber(lua, 2));
+  if (!std::isfinite(scale) || !std::isfinite(duration)) {
+    KIV_LOG(kiv::kLogWarning,
+            "[ScriptApi] script '%s': TimeOverride(%g, %g) ignored: the scale and the duration must be finite numbers",
+            ScriptApi::CallerName(lua).c_str(), static_cast<double>(scale), duration);
+    return 0;
+  }
   const std::uint32_t durationMs = duration > 0 ? static_cast<std::uint32_t>(ScriptApi::ToInt32(duration)) : 0u;
   if (GameLevel* level = GameLevel::Current()) level->Time().TimeOverride(scale, durationMs);
   return 0;

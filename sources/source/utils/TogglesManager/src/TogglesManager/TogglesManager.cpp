@@ -17,6 +17,7 @@
 #include "ios/GameBridge.h"
 #include "stream/Stream.h"
 #include "stream/StreamManager.h"
+#include "text/Json.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ bool ProfileMatches(const Json::Value& profile, double diagonal, double width, d
 
 // Parses the file text; false (root left null) when it is not JSON.
 bool ParseProfiles(const std::string& text, Json::Value& root) {
-  if (text.empty()) return false;
+  if (text.empty() || kiv::json::RefusesNesting(text, kResolutionProfilesFile)) return false;
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;

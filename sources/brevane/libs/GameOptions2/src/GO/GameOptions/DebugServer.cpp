@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <json/json.h>
@@ -17,8 +18,10 @@
 #include "GO/GameOptions/ColorCorrection.h"
 #include "GO/GameOptions/GameOptionsDebug.h"
 #include "GO/GameOptions/GameOptionsUtils.h"
+#include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
+#include "text/Json.h"
 #include "vtwebtools/Json.h"
 
 namespace {
@@ -35,6 +38,51 @@ bool WaitFor(int fd, short events, int ms) {
     if (ready < 0 && errno == EINTR) continue;
     return ready > 0;
   }
+}
+
+// The user owning the local TCP socket whose address is `local` and whose peer is `remote`, from
+// the kernel's socket tables: a TCP socket carries no peer credentials (those are for local
+// sockets), but every socket on the machine is listed with its owner. The connecting end of a
+// loopback connection is in the IPv4 table, or in the IPv6 table under the mapped address when it
+// connected from an IPv6 socket. False when no such socket is listed (a peer on another machine).
+bool LocalSocketOwner(const sockaddr_in& local, const sockaddr_in& remote, unsigned long& owner) {
+  const auto v4 = [](const sockaddr_in& a) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X:%04X", static_cast<unsigned>(a.sin_addr.s_addr), ntohs(a.sin_port));
+    return std::string(text);
+  };
+  // The IPv6 table prints an address as four 32-bit words as they lie in memory: ::ffff:a.b.c.d
+  // reads 0, 0, the word of the bytes 00 00 ff ff, and the IPv4 word.
+  const auto mapped = [&v4](const sockaddr_in& a) {
+    std::uint32_t marker = 0;
+    const unsigned char bytes[4] = {0, 0, 0xff, 0xff};
+    std::memcpy(&marker, bytes, sizeof marker);
+    char text[32];
+    std::snprintf(text, sizeof text, "0000000000000000%08X", static_cast<unsigned>(marker));
+    return std::string(text) + v4(a);
+  };
+  const struct {
+    const char* table;
+    std::string local, remote;
+  } lookups[] = {{"/proc/net/tcp", v4(local), v4(remote)}, {"/proc/net/tcp6", mapped(local), mapped(remote)}};
+  for (const auto& lookup : lookups) {
+    std::FILE* table = std::fopen(lookup.table, "re");
+    if (!table) continue;
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, table)) {
+      char first[64] = {}, second[64] = {};
+      unsigned long uid = 0;
+      if (std::sscanf(line, " %*u: %63s %63s %*s %*s %*s %*s %lu", first, second, &uid) != 3) continue;
+      if (lookup.local == first && lookup.remote == second) {
+        owner = uid;
+        found = true;
+      }
+    }
+    std::fclose(table);
+    if (found) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -110,6 +158,28 @@ bool GameOptions::DebugServer::Accept() {
   const int client = ::accept4(listenSocket_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (client < 0) {
     Log("[Debug] Accepting connection failed: %i\n", errno);
+    return false;
+  }
+  // The server rewrites option values and the next start's configuration: only a process of the
+  // user running the game may be its client.
+  sockaddr_in peer{}, self{};
+  socklen_t peerLength = sizeof peer, selfLength = sizeof self;
+  unsigned long owner = 0;
+  const bool known = ::getpeername(client, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+                     ::getsockname(client, reinterpret_cast<sockaddr*>(&self), &selfLength) == 0 &&
+                     peer.sin_family == AF_INET && LocalSocketOwner(peer, self, owner);
+  if (!known || owner != static_cast<unsigned long>(::geteuid())) {
+    // The engine's log, not the options' own (which speaks only in the debug mode's output).
+    if (known) {
+      KIV_LOG(kiv::kLogWarning,
+              "[GameOptions] The realtime server refused a client of user %lu: only this user's processes may connect",
+              owner);
+    } else {
+      KIV_LOG(kiv::kLogWarning,
+              "[GameOptions] The realtime server refused a client whose user is unknown: only this user's processes "
+              "may connect");
+    }
+    ::close(client);
     return false;
   }
   Disconnect();
@@ -296,7 +366,9 @@ void GameOptions::HandleDebugPacket(const std::string& text, std::int32_t& code,
   Json::Value document;
   std::string errors;
   bool parsed = false;
-  {
+  if (kiv::json::RefusesNesting(text, "A realtime debug packet")) {
+    errors = "Nesting too deep.";
+  } else {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

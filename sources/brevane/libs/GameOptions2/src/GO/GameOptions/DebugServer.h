@@ -31,6 +31,9 @@ class GameOptions::DebugServer {
   void Start();
   // The frame's turn: a waiting client is accepted and its packet received.
   void Poll();
+  // Accepts a waiting client when it is a process of the user running the game (the owner of its
+  // socket in the machine's socket tables); any other, or one whose owner is not found, is closed
+  // with a log line.
   bool Accept();
   // Receives a packet when data is waiting; a post's answer may be waited for up to the given
   // milliseconds first (a debug client is never waited for).

@@ -27,9 +27,6 @@ std::string General(double value, int digits) {
   return text;
 }
 
-// The client identifier up to its first ":".
-std::string ClientFolderName(const std::string& clientId) { return clientId.substr(0, clientId.find(':')); }
-
 }  // namespace
 
 FpsTracker& FpsTracker::CreateOnce() {
@@ -113,8 +110,11 @@ bool GameOptions::FpsReport(const std::string& label) {
 }
 
 void GameOptions::WriteFpsReportFile(const FpsMeasurement& measurement, const std::string& label) {
-  const std::string path = GetCheatsPath() + "/" + ClientFolderName(specs_->GetEntry("CLIENT_ID").text) + "/" +
-                           GameOptionsDebug::kFpsReportFile;
+  // Into the debug folder the game's client identifier names, not one named by a device spec (the
+  // debug settings can override the specs with any text).
+  const GameOptionsDebug* debug = GameOptionsDebug::Instance();
+  if (!debug || debug->DebugFolder().empty()) return;
+  const std::string path = debug->DebugFolder() + GameOptionsDebug::kFpsReportFile;
   std::string text;
   if (!File::Exists(path)) text = CollectDeviceSpecs(*specs_) + "\n";
   text += "label: " + label + ", active_profile[GPU]: " + GetSelectedProfile("GPU") +

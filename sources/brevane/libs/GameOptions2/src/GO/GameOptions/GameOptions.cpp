@@ -23,6 +23,7 @@
 #include "GO/GameOptions/GameOptionsUtils.h"
 #include "core/Saturate.h"
 #include "ios/PlatformQueries.h"
+#include "text/Json.h"
 
 namespace {
 std::atomic<GameOptions*> g_instance{nullptr};
@@ -150,6 +151,10 @@ std::string GameOptions::GetCheatsPath() {
 }
 
 bool GameOptions::ParseProfileJson(const std::string& text, Json::Value& root) {
+  if (kiv::json::RefusesNesting(text, "The game options' profile file")) {
+    LogError("[Init] Error loading json profile.");
+    return false;
+  }
   Json::CharReaderBuilder builder;
   Json::CharReaderBuilder::strictMode(&builder.settings_);
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

@@ -10,6 +10,7 @@
 #include "GO/GameOptions/DebugServer.h"
 #include "GO/GameOptions/GameOptionsUtils.h"
 #include "core/PlatformConfig.h"
+#include "text/Json.h"
 
 namespace {
 std::unique_ptr<GameOptionsDebug> g_debugOwner;
@@ -18,6 +19,7 @@ std::atomic<GameOptionsDebug*> g_debug{nullptr};
 // A settings text as JSON: comments refused, the nesting limit kept; false for anything else,
 // without a message (a tester's file that does not read leaves the debug mode off).
 bool ParseQuietly(const std::string& text, Json::Value& root) {
+  if (kiv::json::RefusesNesting(text, "A debug settings file")) return false;
   Json::CharReaderBuilder builder;
   Json::CharReaderBuilder::strictMode(&builder.settings_);
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

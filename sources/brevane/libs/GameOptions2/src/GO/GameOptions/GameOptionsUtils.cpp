@@ -1,5 +1,10 @@
 #include "GO/GameOptions/GameOptionsUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,12 +16,21 @@ namespace {
 // The text up to its first zero byte.
 std::string CText(const std::string& text) { return std::string(text.c_str()); }
 
-void WriteWith(const std::string& path, const std::string& text, const char* mode) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (!file) return;
+// The files written here are the debug mode's (settings for the next start, profile dumps, frame
+// rate reports with the device's specs): readable by their owner only, also when an older file of
+// another mode was there, and never through a link planted in the folder.
+void WriteWith(const std::string& path, const std::string& text, int mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | mode, 0600);
+  if (fd < 0) return;
   const std::string bytes = CText(text);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  bool written = ::fchmod(fd, 0600) == 0;
+  for (std::size_t at = 0; written && at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) at += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -43,12 +57,12 @@ std::string GameOptions::File::Read(const std::string& path) {
 
 void GameOptions::File::Write(const std::string& path, const std::string& text) {
   Log("[Util] Saving file: %s", path.c_str());
-  WriteWith(path, text, "w");
+  WriteWith(path, text, O_TRUNC);
 }
 
 void GameOptions::File::Append(const std::string& path, const std::string& text) {
   Log("[Util] Appending file: %s", path.c_str());
-  WriteWith(path, text, "a");
+  WriteWith(path, text, O_APPEND);
 }
 
 bool GameOptions::File::Exists(const std::string& path) {

@@ -14,9 +14,10 @@ struct GameOptions::File {
 
   // The file's bytes up to the first zero byte; empty when it cannot be opened.
   static std::string Read(const std::string& path);
-  // Creates or truncates the file and writes the text (up to its first zero byte).
+  // Creates or truncates the file and writes the text (up to its first zero byte). The file is
+  // made private (owner read and write); a link in its place is not followed (nothing is written).
   static void Write(const std::string& path, const std::string& text);
-  // Appends the text, creating the file when missing.
+  // Appends the text, creating the file when missing; private and not through a link, as Write.
   static void Append(const std::string& path, const std::string& text);
   // Whether the file can be opened for reading.
   static bool Exists(const std::string& path);

@@ -99,7 +99,7 @@ std::int32_t OnlineFramework::AddTrackingEvent(const std::weak_ptr<vtotv3::Track
 
 void OnlineFramework::ParseTrackingJson(const std::string& text, vtotv3::JsonDocument& document) {
   // The writer and the release of a value recurse once per level: deeper texts are not read.
-  if (vtotv3::NestsDeeperThan(text, vtotv3::kMaxJsonDepth) ||
+  if (kiv::json::RefusesNesting(text, "A tracking event's JSON") ||
       document.Parse(text.data(), text.size()).HasParseError()) {
     document.SetNull();
   }

@@ -25,6 +25,21 @@
 
 namespace kiv::json {
 
+// The deepest nesting of arrays and objects the program takes from outside JSON text (files shipped
+// or downloaded, cached copies, server answers): the documents' writers, comparisons, copies and
+// releases recurse once per level, and so does JsonCpp's parse, on threads whose stacks may be
+// small. No document of ours comes near it.
+inline constexpr std::size_t kMaxDepth = 128;
+
+// Whether the JSON text opens more than depth arrays and objects inside one another (brackets
+// inside strings do not count; an unclosed one counts). Reads the text only, in one pass.
+bool NestsDeeperThan(std::string_view text, std::size_t depth);
+
+// Whether outside JSON text is to be refused for its nesting: it nests deeper than kMaxDepth. Logs
+// a warning naming the document (what) when so. Every reader of outside JSON asks this before it
+// parses.
+bool RefusesNesting(std::string_view text, const char* what);
+
 // Whether the JSON text holds a number whose digits are all zero and which has an exponent ("0e48",
 // "-0.00E+7"). RapidJSON's full-precision reading normalises such a number's zero significand with
 // undefined behaviour (a count of leading zeros of 0); its normal reading gives 0 for it.

@@ -48,6 +48,10 @@ void ReadAtoms(const rapidjson::Value& atoms, const char* group, const char* con
 // ---- JSON helpers ------------------------------------------------------------------------------
 
 bool ParseJsonBytes(const void* bytes, std::size_t size, rapidjson::Document& document) {
+  if (json::RefusesNesting(std::string_view(static_cast<const char*>(bytes), size), "A locale file")) {
+    document.SetNull();
+    return false;
+  }
   document.Parse<rapidjson::kParseIterativeFlag>(static_cast<const char*>(bytes), size);
   return !document.HasParseError();
 }

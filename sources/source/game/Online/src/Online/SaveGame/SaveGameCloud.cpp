@@ -196,15 +196,16 @@ std::int32_t SaveGameManager::DownloadSave(const std::string& target, const std:
   if (size) {
     bytes.resize(vtwebtools::Codec::DecodeBase64(text, reinterpret_cast<std::uint8_t*>(bytes.data()), size, true));
   }
-  // The trailer must name exactly the chunks the file holds before anything is written: a restore
-  // commits over the target, so a count below 0, a count of 0 with chunks before it, or one beyond
-  // what the file holds would put an empty or partial save there and lose the older backup.
+  // The trailer must name exactly the chunks the file holds, and at least one, before anything is
+  // written: a restore commits over the target, so a count below 0, a count of 0 (with or without
+  // chunks before it), or one beyond what the file holds would put an empty or partial save there
+  // and lose the older backup.
   // (Bytes too short for a trailer are no save file; the read pass refuses them below.)
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::int32_t named = 0;
   std::int64_t held = 0;
   if (savegame::ReadTrailer(data, bytes.size(), named) &&
-      (!savegame::CountChunks(data, bytes.size(), held) || static_cast<std::int64_t>(named) != held)) {
+      (named < 1 || !savegame::CountChunks(data, bytes.size(), held) || static_cast<std::int64_t>(named) != held)) {
     return kChunkCountDiffers;
   }
   {
