@@ -1486,7 +1486,12 @@ bool WriteLocaleFormats(const Context&, const std::filesystem::path& folder) {
 
 bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
   // The quality profiles, one choice per type by the device specs:
-  // - "GPU": computers (the processor families a desktop reports as its machine) draw the level's
+  // - "GPU": a software rasterizer (the GL renderer names Mesa's llvmpipe or softpipe), which shades
+  //   every pixel on the processor, draws the shadows in a map of 512 x 256 with one sample a pixel
+  //   and leaves out the full-screen effect, the depth of field with the depth pass it reads and
+  //   the anisotropic filtering, the effects that cost such a renderer most processor time a
+  //   frame for the least picture; its slider steps up to the full profile.
+  //   Computers (the processor families a desktop reports as its machine) draw the level's
   //   shadows, in a map of 1024 x 512 softened over 3 x 3 texels; any other device draws none and
   //   takes the low shader set. A computer's slider can step down to the other profile. Every
   //   device draws its solids nearest first: the depth test then skips the shading of what lies
@@ -1519,14 +1524,16 @@ bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
   },
   "GPU": {
    "selection": [
+    {"Software": [[["GPU$$llvmpipe", "GPU$$softpipe"]]]},
     {"High": [[["MODEL$$x86_64", "MODEL$$aarch64", "MODEL$$i686"]]]},
     {"Low": []}
    ],
-   "priority": {"High": ["", "Low", ""]},
+   "priority": {"Software": ["High", "Low", ""], "High": ["", "Low", ""]},
    "defaults": [{"Default": [["shadowsCastGroup", 0], ["shadowsResolution", 512], ["shadowsPCFQuality", 0],
                              ["useFog", 1], ["postFX", 1], ["useDof", 1], ["textureAnisotropy", 4],
                              ["lowGPUConfig", 0], ["farZoneCoeff", 100.0], ["sortSolidsFrontToBack", 1]]}],
    "overrides": {
+    "Software": {"shadowsCastGroup": 2, "shadowsResolution": 512, "postFX": 0, "useDof": 0, "textureAnisotropy": 1},
     "High": {"shadowsCastGroup": 2, "shadowsResolution": 1024, "shadowsPCFQuality": 2},
     "Low": {"useDof": 0, "postFX": 0, "textureAnisotropy": 1, "lowGPUConfig": 1, "farZoneCoeff": 80.0}
    }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/Memory.h"
 
@@ -23,6 +24,24 @@ TEST(Memory, NewObjectsAreZeroFilled) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(p);
   for (std::size_t i = 0; i < sizeof(Plain); ++i) ASSERT_EQ(bytes[i], 0) << i;
   delete p;
+}
+
+// A block handed back and taken again (the C library's cache gives the same one) still starts
+// zero-filled, on either side of the size from which the allocation leaves the clearing to calloc,
+// through each form of new.
+TEST(Memory, ReusedBlocksAreZeroFilledAgainAtEverySize) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{24}, std::size_t{4000}, std::size_t{64 * 1024 - 1},
+                           std::size_t{64 * 1024}, std::size_t{1} << 20}) {
+    for (int form = 0; form < 2; ++form) {
+      for (int round = 0; round < 3; ++round) {
+        unsigned char* bytes = form == 0 ? new unsigned char[size] : new (std::nothrow) unsigned char[size];
+        ASSERT_NE(bytes, nullptr);
+        for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], 0) << size << " byte " << i << " round " << round;
+        std::memset(bytes, 0xAB, size);
+        delete[] bytes;
+      }
+    }
+  }
 }
 
 TEST(Memory, ReserveRounding) {
