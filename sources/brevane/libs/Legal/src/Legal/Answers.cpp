@@ -52,7 +52,7 @@ std::string Shown(const std::string& body) { return Log::MaskAnswer(body); }
 // needs again once the parent has it.
 std::string WithoutPinCode(const std::string& body) {
   rapidjson::Document answer;
-  if (!ParseObject(body, answer) || !answer.HasMember("pin_code")) return body;
+  if (!Utils::ParseJsonObject(body, answer) || !answer.HasMember("pin_code")) return body;
   answer.RemoveMember("pin_code");
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
