@@ -62,6 +62,19 @@ void EventStore::RecoverUnsent() {
   }
   auto scratch = std::make_shared<Event>();
   for (const std::string* path : handOvers) PushBackHandOverFile(scratch, *path);
+  // Queue files kept aside (a damaged header, a reading that stopped early) give back every
+  // record that still checks.
+  const std::string* const queues[] = {&priorityPath,       &pointcutPriorityPath, &streamPath,
+                                       &pointcutStreamPath, &batchedPath,          &pointcutBatchedPath};
+  for (const std::string& name : names) {
+    for (const std::string* queue : queues) {
+      const std::string base = queue->substr(dataDir.size());
+      if (name.rfind(base, 0) == 0 && name.find(".damaged") != std::string::npos) {
+        SalvageKeptFile(scratch, dataDir + name);
+        break;
+      }
+    }
+  }
   if (FileIO::Size(linkedAsyncPath) > 0) FoldLinkedHandOver();
   if (FileIO::Size(tfatAsyncPath) >= 0) FileIO::Remove(tfatAsyncPath);
   batch.unlock();
@@ -139,6 +152,28 @@ void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, con
     return;
   }
   FileIO::Remove(path);
+}
+
+void EventStore::SalvageKeptFile(const std::shared_ptr<Event>& scratch, const std::string& path) {
+  StreamReader reader(path);
+  reader.SetSalvage(true);
+  reader.Open();
+  StreamStatus status;
+  std::vector<std::uint8_t> bytes;
+  int salvaged = 0;
+  for (;;) {
+    status = reader.ReadNextWhole(bytes);
+    if (!status.Ok()) break;
+    scratch->Deserialize(bytes);
+    if (!scratch->parsedOk) continue;
+    scratch->queueKind = kQueueNormal;
+    Push(scratch, false, false, true);
+    ++salvaged;
+  }
+  reader.Close();
+  VTOTv3::Log("[Recover]: Salvaged " + std::to_string(salvaged) + " events from " + path, 1);
+  // Kept while the reading could not reach the end (an I/O failure): a later run tries again.
+  if (reader.Exhausted()) FileIO::Remove(path);
 }
 
 void EventStore::FoldLinkedHandOver() {
