@@ -143,6 +143,26 @@ TEST(DeviceFacts, CarrierCodeAndCountry) {
   config.localeCountry = savedCountry;
 }
 
+TEST(DeviceFacts, TheRadioTechnologyComesFromTheTelephonySourceAndIsNoneOnADesktop) {
+  NativeCarrierInfo carrier;
+  EXPECT_EQ(carrier.GetRadioTechnology(), "");
+  EXPECT_FALSE(carrier.Is4GConnectivity());
+  std::string radio = "LTE";
+  carrier.SetRadioTechnologySource([&radio] { return radio; });
+  // The device facts read the carrier's answer for a cellular route, each time it is asked.
+  PlatformDeviceInfo::Sources sources;
+  sources.carrier = &carrier;
+  sources.networkStatus = [] { return NetworkStatus::Cellular; };
+  PlatformDeviceInfo info(std::move(sources));
+  EXPECT_TRUE(carrier.Is4GConnectivity());
+  EXPECT_EQ(info.GetConnectionType(), ConnectionType::Cellular4G);
+  radio = "Edge";
+  EXPECT_FALSE(carrier.Is4GConnectivity());
+  EXPECT_EQ(info.GetConnectionType(), ConnectionType::Cellular2G);
+  carrier.SetRadioTechnologySource(nullptr);
+  EXPECT_EQ(carrier.GetRadioTechnology(), "");
+}
+
 TEST(DeviceFactsConcurrency, ReadersRacingCarrierUpdatesSeeWholeTexts) {
   NativeCarrierInfo carrier;
   PlatformDeviceInfo::Sources sources;
