@@ -267,10 +267,10 @@ class EventStore {
   // Recovery of unsent events, once per store: crash backups and leftover hand-over files go back
   // into the queue files, leftover links back into "Linked.bin". A later call does nothing.
   void RecoverUnsent();
-  void PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path);
-  // Puts back every record of a queue file kept aside that still checks (past a damaged header
-  // too); the file goes once its reading reached the end.
-  void SalvageKeptFile(const std::shared_ptr<Event>& scratch, const std::string& path);
+  // Puts back every record of a hand-over file, or of a queue file kept aside (kept: read past a
+  // damaged header too); the file goes once its reading reached the end, else a hand-over file is
+  // kept aside and a kept one stays.
+  void PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path, bool kept = false);
   // Appends the records of the linked hand-over file to "Linked.bin" and removes it.
   void FoldLinkedHandOver();
 

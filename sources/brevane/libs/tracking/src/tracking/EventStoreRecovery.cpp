@@ -70,7 +70,7 @@ void EventStore::RecoverUnsent() {
     for (const std::string* queue : queues) {
       const std::string base = queue->substr(dataDir.size());
       if (name.rfind(base, 0) == 0 && name.find(".damaged") != std::string::npos) {
-        SalvageKeptFile(scratch, dataDir + name);
+        PushBackHandOverFile(scratch, dataDir + name, true);
         break;
       }
     }
@@ -129,12 +129,15 @@ void EventStore::RecoverBackup(const std::string& path) {
   FileIO::Remove(path);
 }
 
-void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path) {
+void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path, bool kept) {
   if (FileIO::Size(path) < 0) return;
   StreamReader reader(path);
+  // A file kept aside is read past a damaged header too.
+  reader.SetSalvage(kept);
   reader.Open();
   StreamStatus status;
   std::vector<std::uint8_t> bytes;
+  int pushed = 0;
   for (;;) {
     status = reader.ReadNextWhole(bytes);
     if (!status.Ok()) break;
@@ -144,36 +147,17 @@ void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, con
     VTOTv3::Log(msg::kRecoverPushingBackFromRESUMEUUID + scratch->GetUUID(), 1);
     ReportInvalidEvent(*scratch, kInvalidEventFromUnsent, msg::kManagerInvalidEventDetectedFromUNSENT);
     Push(scratch, false, false, true);
+    ++pushed;
   }
   reader.Close();
-  if (status.code != kReaderNoData) {
+  if (kept) VTOTv3::Log("[Recover]: Salvaged " + std::to_string(pushed) + " events from " + path, 1);
+  if (!reader.Exhausted()) {
+    // Records are left unread (a damaged header, an I/O failure): the file stays for a later run.
     VTOTv3::Log(status.message + " " + path, 2);
-    FileIO::KeepAside(path);
+    if (!kept) FileIO::KeepAside(path);
     return;
   }
   FileIO::Remove(path);
-}
-
-void EventStore::SalvageKeptFile(const std::shared_ptr<Event>& scratch, const std::string& path) {
-  StreamReader reader(path);
-  reader.SetSalvage(true);
-  reader.Open();
-  StreamStatus status;
-  std::vector<std::uint8_t> bytes;
-  int salvaged = 0;
-  for (;;) {
-    status = reader.ReadNextWhole(bytes);
-    if (!status.Ok()) break;
-    scratch->Deserialize(bytes);
-    if (!scratch->parsedOk) continue;
-    scratch->queueKind = kQueueNormal;
-    Push(scratch, false, false, true);
-    ++salvaged;
-  }
-  reader.Close();
-  VTOTv3::Log("[Recover]: Salvaged " + std::to_string(salvaged) + " events from " + path, 1);
-  // Kept while the reading could not reach the end (an I/O failure): a later run tries again.
-  if (reader.Exhausted()) FileIO::Remove(path);
 }
 
 void EventStore::FoldLinkedHandOver() {

@@ -90,12 +90,8 @@ class TrackingEndToEndTest : public trackingtest::PlatformStoreTest {
     return uuids;
   }
   std::set<std::string> ReceivedUuids() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    std::set<std::string> uuids;
-    for (const ReceivedPackage& package : received_) {
-      for (const std::string& uuid : trackingtest::EventUuidsOf(package.json)) uuids.insert(uuid);
-    }
-    return uuids;
+    const std::multiset<std::string> counts = ReceivedCounts();
+    return std::set<std::string>(counts.begin(), counts.end());
   }
   // Moves the network tick on by a second every few milliseconds until every one of the UUIDs
   // reached the service (bounded).
