@@ -49,6 +49,13 @@ class CWebView {
   // interaction, has alpha 0.01 or more and holds the point; null otherwise. Unlike IsHit, the kind
   // of event plays no part.
   WebView* HitTest(int x, int y);
+  // Registers ButtonClicked for the button's click (a GtkButton beside the WebKitGTK view), for as
+  // long as the wrapper and the button live.
+  void ObserveButton(void* button) {
+    webview_->ObserveButton(button, [this, button] { ButtonClicked(button); });
+  }
+  // A click of an observed button: nothing to do.
+  void ButtonClicked(void* /*sender*/) {}
   // The hosted view is of the platform's current web-view class (WebKitGTK here): always, since
   // the wrapper is only ever made over one.
   bool UsesWKWebView() const { return true; }
