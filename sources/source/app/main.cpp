@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "usage: brevane [--headless] [--frames N] [--png FILE] [--size WxH] [--events FILE] [--step-us N] [--tablet]\n"
     "               [--notched] [--editor] [--level NAME] [--nosound] [--showcase] [--data DIR] [--documents DIR]\n"
     "               [--caches DIR] [--preferences DIR] [--editor-link] [--editor-host HOST:PORT] [--editor-bind ADDR]\n"
-    "               [--net-interface NAME] [--online-host HOST[:PORT]] [--online-ca FILE] [--open-url URL]\n";
+    "               [--net-interface NAME] [--online-host HOST[:PORT]] [--online-ca FILE] [--open-url URL]\n"
+    "               [--location LAT,LON]\n";
 
 // The window's size in points: --size, else 1280 x 720.
 int WindowWidth(const host::HostOptions& options) { return options.width ? static_cast<int>(options.width) : 1280; }

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <set>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -61,6 +62,10 @@
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/SecretsCheck.h"
 #include "testkit/TempDir.h"
+#include "testkit/TrackingBinary.h"
+#include "tracking/BuiltInEvents.h"
+#include "tracking/NetworkTimer.h"
+#include "sdkutils/Compression.h"
 #include "vtwebtools/Clock.h"
 #include "vtwebtools/Json.h"
 
@@ -519,6 +524,82 @@ TEST_F(GameOnlineLaunch, AGiftFromTheTrustedSenderShowsItsPopUpOnceOnTheLobbyAnd
   ASSERT_EQ(stuck_, "") << "the second run never reached this step";
   EXPECT_TRUE(again.seen.empty());
   EXPECT_EQ(restarted, after);
+  EXPECT_TRUE(ClientReleased());
+}
+
+// The network tick of the tracking library, moved on by the run's frames instead of the wall clock.
+class FrameTicks final : public vtotv3::TickClock::Source {
+ public:
+  FrameTicks() { vtotv3::TickClock::Install(this); }
+  ~FrameTicks() override { vtotv3::TickClock::Install(nullptr); }
+  FrameTicks(const FrameTicks&) = delete;
+  FrameTicks& operator=(const FrameTicks&) = delete;
+  vtotv3::TickClock::duration Now() override { return vtotv3::TickClock::duration(nanoseconds_.load()); }
+  void Advance(std::chrono::nanoseconds by) { nanoseconds_ += by.count(); }
+
+ private:
+  std::atomic<std::int64_t> nanoseconds_{std::int64_t{1} << 40};
+};
+
+// The JSON text of the package a tracking upload carries: the envelope first, then the payload, a
+// zlib stream of the package's binary form. Empty when the upload does not decode.
+std::string UploadedPackage(const HttpRecord& request) {
+  const std::vector<std::uint8_t> body(request.body.begin(), request.body.end());
+  const auto envelope = testkit::ReadTrackingBinary(body);
+  if (!envelope) return {};
+  const std::vector<std::uint8_t> payload(body.begin() + static_cast<std::ptrdiff_t>(envelope->consumed), body.end());
+  std::vector<std::uint8_t> binary;
+  if (sdkutils::Inflate(payload, binary) != sdkutils::kZlibDone) return {};
+  const auto package = testkit::ReadTrackingBinary(binary);
+  return package ? package->json : std::string();
+}
+
+// From the online client's locator entry "trsv2" to an upload: the game's own events (the launch's
+// Launch/Resume event among them) reach the loopback tracking service and decode there, with the
+// tracking library's token in the service's form (no "Unable to parse" report about it).
+TEST_F(GameOnlineLaunch, TheGamesEventsReachTheTrackingServiceTheLocatorNames) {
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  backend.SetAddress("trsv2", "https://127.0.0.1:" + std::to_string(backend.server.Port()));
+  std::mutex lock;
+  std::vector<std::string> packages;
+  backend.server.On("/binary", [&](const HttpRecord& request) {
+    std::string json = UploadedPackage(request);
+    std::lock_guard<std::mutex> hold(lock);
+    packages.push_back(std::move(json));
+    return HttpReply::Text(200, "");
+  });
+  const StopServer stopServer{backend};
+  FrameTicks ticks;
+  auto seen = [&](const std::string& text) {
+    std::lock_guard<std::mutex> hold(lock);
+    return std::any_of(packages.begin(), packages.end(),
+                       [&](const std::string& json) { return json.find(text) != std::string::npos; });
+  };
+  const std::string launchEvent = "\"type\":" + std::to_string(vtotv3::kLaunchResumeEventType);
+  std::vector<Step> steps = {
+      {"online", [] { return OnlineManager::Instance() && OnlineManager::Instance()->onlineReady; }, nullptr},
+      // A second of the tracking library's tick per frame: its send interval passes in a few
+      // dozen frames.
+      {"the launch event decoded at the tracking service",
+       [&] {
+         ticks.Advance(std::chrono::seconds(1));
+         return seen(launchEvent);
+       },
+       nullptr},
+  };
+  EXPECT_EQ(Launch(HostArguments(backend), steps), 0);
+  ASSERT_EQ(stuck_, "") << "the run never reached this step";
+  EXPECT_GE(backend.Hits("/binary"), 1u);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const std::string& json : packages) {
+      EXPECT_FALSE(json.empty()) << "every upload decodes";
+      EXPECT_EQ(json.find("Unable to parse"), std::string::npos) << json;
+      EXPECT_NE(json.find("\"vgid\":"), std::string::npos) << json;
+    }
+  }
   EXPECT_TRUE(ClientReleased());
 }
 

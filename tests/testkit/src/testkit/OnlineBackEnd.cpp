@@ -502,10 +502,12 @@ HttpReply OnlineBackEnd::GrantLocked(const std::string& credential, const std::s
 
   Grant grant;
   grant.credential = credential;
-  grant.accessToken = NextSecretLocked("at");
+  grant.hbrId = account->second.hbrId;
+  // As the service forms them: the account's part, a comma, then the token's own text, so tokens
+  // of one account are known as such.
+  grant.accessToken = grant.hbrId + "," + NextSecretLocked("at");
   grant.refreshToken = NextSecretLocked("rt");
   grant.scopes = granted;
-  grant.hbrId = account->second.hbrId;
   grant.expiresAt = NowLocked() + tokenLifetime_;
   grantByAccessToken_[grant.accessToken] = grants_.size();
   grantByRefreshToken_[grant.refreshToken] = grants_.size();

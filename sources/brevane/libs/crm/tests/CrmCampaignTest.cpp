@@ -187,6 +187,42 @@ TEST_F(CrmEvaluationTest, ImpressionLimitsAndFatigueGroupsHoldFireBack) {
   EXPECT_EQ(Fired(), (Ids{"a"}));
 }
 
+TEST_F(CrmEvaluationTest, AClockOrGameTimeThatGoesBackNeverEmptiesTheLimitHistory) {
+  // A once-a-day campaign fired five times in one day, the time moved back 60 s before each
+  // pointcut: the local clock (game time unknown), then the game time handed in.
+  for (const bool gameTime : {false, true}) {
+    SCOPED_TRACE(gameTime ? "game time" : "local clock");
+    ASSERT_EQ(Apply(R"({"pointcut_actions":[
+         {"id":"daily","frequency":1,"limit":[{"max":1,"interval":86400}],"type":"launch_store",
+          "pointcuts":[{"name":"daily"}]}]})"),
+              0);
+    Fired();
+    std::uint32_t time = 1'700'000'000;
+    int fired = 0;
+    for (int i = 0; i < 5; ++i) {
+      bool once = false;
+      if (gameTime) {
+        EXPECT_EQ(manager_->Trigger("daily", once, true, crmtest::Parse("{}"), time), 0);
+      } else {
+        now_ = time;
+        once = Fire("daily");
+      }
+      fired += once ? 1 : 0;
+      time -= 60;
+    }
+    EXPECT_EQ(fired, 1);
+    // A day after the first trigger it fires again.
+    bool again = false;
+    if (gameTime) {
+      EXPECT_EQ(manager_->Trigger("daily", again, true, crmtest::Parse("{}"), 1'700'000'000 + 86400), 0);
+    } else {
+      now_ = 1'700'000'000 + 86400;
+      again = Fire("daily");
+    }
+    EXPECT_TRUE(again);
+  }
+}
+
 TEST_F(CrmEvaluationTest, APriorityGroupFiresItsLowestPriorityFirst) {
   ASSERT_EQ(Apply(R"({"pointcut_actions":[
          {"id":"second","priority":2,"frequency":1,"type":"launch_store","pointcuts":[{"name":"p"}]},

@@ -83,8 +83,10 @@ TEST(CWebViewTest, HitsNeedAVisibleInteractiveOpaqueEnoughWrapperAndATouchInside
   testkit::FakeWebPlatform platform;
   std::unique_ptr<CWebView> wrapper = CWebView::Create(&g_parent);
   ASSERT_NE(wrapper, nullptr);
+  EXPECT_TRUE(wrapper->UsesWKWebView());
   testkit::FakeWebView& view = *platform.View();
   wrapper->SetFrame({10, 20, 100, 50});
+  // `hit`: IsHit; `found`: HitTest lands on the hosted view (the kind of event plays no part there).
   const struct {
     bool visible;
     bool interaction;
@@ -92,18 +94,21 @@ TEST(CWebViewTest, HitsNeedAVisibleInteractiveOpaqueEnoughWrapperAndATouchInside
     int x, y;
     bool touch;
     bool hit;
+    bool found;
   } cases[] = {
-      {true, true, 1.0f, 10, 20, true, true},    {true, true, 0.01f, 109, 69, true, true},
-      {true, true, 0.005f, 50, 40, true, false}, {false, true, 1.0f, 50, 40, true, false},
-      {true, false, 1.0f, 50, 40, true, false},  {true, true, 1.0f, 50, 40, false, false},
-      {true, true, 1.0f, 110, 40, true, false},  {true, true, 1.0f, 9, 40, true, false},
-      {true, true, 1.0f, 50, 70, true, false},
+      {true, true, 1.0f, 10, 20, true, true, true},     {true, true, 0.01f, 109, 69, true, true, true},
+      {true, true, 0.005f, 50, 40, true, false, false}, {false, true, 1.0f, 50, 40, true, false, false},
+      {true, false, 1.0f, 50, 40, true, false, false},  {true, true, 1.0f, 50, 40, false, false, true},
+      {true, true, 1.0f, 110, 40, true, false, false},  {true, true, 1.0f, 9, 40, true, false, false},
+      {true, true, 1.0f, 50, 70, true, false, false},   {true, true, 1.0f, 50, 19, false, false, false},
   };
   for (const auto& c : cases) {
     view.SetVisible(c.visible);
     view.SetInteractionEnabled(c.interaction);
     view.SetAlpha(c.alpha);
     EXPECT_EQ(wrapper->IsHit(c.x, c.y, c.touch), c.hit) << c.x << "," << c.y << " alpha " << c.alpha;
+    EXPECT_EQ(wrapper->HitTest(c.x, c.y), c.found ? &wrapper->GetNativeWebView() : nullptr)
+        << c.x << "," << c.y << " alpha " << c.alpha;
   }
 }
 

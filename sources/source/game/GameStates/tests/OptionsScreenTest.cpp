@@ -44,6 +44,7 @@
 #include "WickLoader/Widgets/TextAreaWidget.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "pell_audio_capture_backend.h"
+#include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "promotion/InGameBrowser.h"
 #include "promotion/InGameBrowserNative.h"
 #include "webview/TopLayer.h"
@@ -300,6 +301,26 @@ TEST_F(OptionsTest, WhileTheBrowserShowsOnlyTheCookiePolicyActs) {
     native_.QuitIGB();
   }
   EXPECT_EQ(web_.ViewsMade(), 3);
+}
+
+TEST_F(OptionsTest, ThePrivacyNoticesLinksOpenTheirPagesInTheInGameBrowser) {
+  GS_PopUpPrivacy notice;
+  const std::pair<void (GS_PopUpPrivacy::*)(), const char*> links[] = {
+      {&GS_PopUpPrivacy::OnPrivacyPolicy, "PRIVACY"},
+      {&GS_PopUpPrivacy::OnTermsOfUse, "TERMS"},
+      {&GS_PopUpPrivacy::OnLicense, "EULA"},
+      {&GS_PopUpPrivacy::OnCookies, "COOKIE"},
+  };
+  for (const auto& [link, category] : links) {
+    SCOPED_TRACE(category);
+    (notice.*link)();
+    kiv::MainThreadQueue::Instance().Drain();
+    ASSERT_TRUE(native_.IsInIGBrowser());
+    EXPECT_EQ(Category(native_.IgbUrl()), category);
+    native_.QuitIGB();
+  }
+  EXPECT_TRUE(web_.opened.empty()) << "none went to the user's browser";
+  EXPECT_FALSE(notice.Closed());
 }
 
 TEST_F(OptionsTest, LeavingClosesTheOpenPageSavingTheSettingsWithTheBackSound) {

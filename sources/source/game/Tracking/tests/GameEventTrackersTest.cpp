@@ -83,6 +83,7 @@ TEST_F(EventTrackersTest, EachPurchaseSendsWhatWasPaidForWhatWhereAndTheBalance)
       {"revive and time reset", [&] { Hub().sigReviveBought.Emit(2, 50); }, 50, 310536, 0, 115504},
       {"level-up", [&] { Hub().sigCharacterLevelUp.Emit(3, 4, 900); }, 900, 276796, 4, 111548},
       {"buddy", [&] { Hub().sigBuddyBought.Emit(10, 250); }, 250, 276804, 0, 111547},
+      {"booster on the team screen", [&] { Hub().sigBoosterBought.Emit(1, 250); }, 250, 276818, 0, 111547},
       {"character", [&] { Hub().sigCharacterBought.Emit(1, 5000); }, 5000, 276802, 1, 111547},
       {"currency pack 2", [&] { Hub().sigCurrencyPackBought.Emit(2, 40); }, 40, 276816, 0, 111547},
       {"currency pack 4", [&] { Hub().sigCurrencyPackBought.Emit(4, 40); }, 40, 0, 0, 111547},

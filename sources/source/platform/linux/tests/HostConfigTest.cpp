@@ -226,3 +226,31 @@ TEST_F(HostConfigOptions, OnlineHostAndCertificateFillTheSettings) {
     EXPECT_EQ(kiv::PlatformConfig::Instance().onlineDatacenterHost, "127.0.0.1");
   }
 }
+
+namespace {
+
+TEST_F(HostConfigOptions, LocationGivesTheFixedModeAndBadPlacesAreRefused) {
+  EXPECT_EQ(kiv::PlatformConfig::Instance().locationMode, "disabled");
+  const host::HostOptions o = Run({"--location", "52.52,-13.405"});
+  ASSERT_TRUE(o.ok) << o.error;
+  const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  EXPECT_EQ(c.locationMode, "fixed");
+  EXPECT_DOUBLE_EQ(c.fixedLatitude, 52.52);
+  EXPECT_DOUBLE_EQ(c.fixedLongitude, -13.405);
+  ASSERT_TRUE(Run({"--location", "-90,180"}).ok);
+  EXPECT_DOUBLE_EQ(c.fixedLatitude, -90);
+  EXPECT_DOUBLE_EQ(c.fixedLongitude, 180);
+
+  // Each refusal names the option and leaves the last place as it was.
+  for (const char* bad : {"", "52.5", "52.5,", ",13.4", "90.5,0", "0,-180.01", "nan,0", "0,inf", "1e2,0", "52.5;13.4",
+                          "52.5,13.4,0", "52.5 ,13.4", "0x10,0"}) {
+    const host::HostOptions r = Run({"--location", bad});
+    EXPECT_FALSE(r.ok) << bad;
+    EXPECT_NE(r.error.find("--location"), std::string::npos) << r.error;
+    EXPECT_DOUBLE_EQ(c.fixedLatitude, -90) << bad;
+    EXPECT_EQ(c.locationMode, "fixed");
+  }
+  EXPECT_FALSE(Run({"--location"}).ok);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "popupslib/PopUpsLib.h"
 #include "popupslib/internal/PopUpsView.h"
 #include "popupslib/PopUpsViewCore.h"
+#include "promotion/CWebView.h"
 #include "promotion/FreemiumXPL.h"
 #include "promotion/InGameBrowserNative.h"
 #include "testkit/FakeWebView.h"
@@ -297,6 +298,44 @@ TEST_F(WebViewPagesTest, TheBrowserWindowPostsItsFormShowsItsToolbarAndClosesOnE
   // Closed by its "exit:", the window reports the news read.
   EXPECT_TRUE(PumpUntil([&] { return !pages.VisitsTo("saveNews").empty(); }));
   EXPECT_TRUE(recorded_.alerts.empty());
+}
+
+// A button observed by the WebKitGTK view: each click reaches the observer while both live; a
+// button destroyed first, or a view destroyed first, leaves nothing behind to call.
+TEST_F(WebViewPagesTest, AnObservedButtonsClicksReachTheObserverWhileTheViewAndTheButtonLive) {
+  int parent = 0;
+  std::unique_ptr<WebView> view = web_->CreateView(&parent);
+  ASSERT_NE(view, nullptr);
+  GtkWidget* kept = GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label("kept")));
+  GtkWidget* gone = GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label("gone")));
+  GtkWidget* label = GTK_WIDGET(g_object_ref_sink(gtk_label_new("not a button")));
+  int keptClicks = 0, goneClicks = 0, labelCalls = 0;
+  view->ObserveButton(kept, [&keptClicks] { ++keptClicks; });
+  view->ObserveButton(gone, [&goneClicks] { ++goneClicks; });
+  view->ObserveButton(label, [&labelCalls] { ++labelCalls; });
+  gtk_button_clicked(GTK_BUTTON(kept));
+  gtk_button_clicked(GTK_BUTTON(kept));
+  gtk_button_clicked(GTK_BUTTON(gone));
+  EXPECT_EQ(keptClicks, 2);
+  EXPECT_EQ(goneClicks, 1);
+  EXPECT_EQ(labelCalls, 0);
+  gtk_widget_destroy(gone);
+  g_object_unref(gone);  // the button is gone before the view
+  view.reset();
+  gtk_button_clicked(GTK_BUTTON(kept));
+  EXPECT_EQ(keptClicks, 2);
+
+  // The wrapper's observer is its (empty) click handler; a click after the wrapper went calls nothing.
+  std::unique_ptr<CWebView> wrapper = CWebView::Create(&parent);
+  ASSERT_NE(wrapper, nullptr);
+  wrapper->ObserveButton(kept);
+  gtk_button_clicked(GTK_BUTTON(kept));
+  wrapper.reset();
+  gtk_button_clicked(GTK_BUTTON(kept));
+  EXPECT_EQ(keptClicks, 2);
+  gtk_widget_destroy(kept);
+  g_object_unref(kept);
+  g_object_unref(label);
 }
 
 }  // namespace

@@ -8,61 +8,75 @@
 
 namespace {
 
+// Each wrapper class has its own observer list.
+template <class Wrapper>
 std::mutex& ObserverMutex() {
   static std::mutex* mutex = new std::mutex();
   return *mutex;
 }
-std::vector<QCPReachability::Observer*>& Observers() {
-  static auto* observers = new std::vector<QCPReachability::Observer*>();
+template <class Wrapper>
+std::vector<typename ReachabilityNotifier<Wrapper>::Observer*>& Observers() {
+  static auto* observers = new std::vector<typename ReachabilityNotifier<Wrapper>::Observer*>();
   return *observers;
 }
 
 }  // namespace
 
-void QCPReachability::AddObserver(Observer* observer) {
-  std::lock_guard<std::mutex> lock(ObserverMutex());
-  if (std::find(Observers().begin(), Observers().end(), observer) == Observers().end()) Observers().push_back(observer);
+template <class Wrapper>
+void ReachabilityNotifier<Wrapper>::AddObserver(Observer* observer) {
+  std::lock_guard<std::mutex> lock(ObserverMutex<Wrapper>());
+  auto& observers = Observers<Wrapper>();
+  if (std::find(observers.begin(), observers.end(), observer) == observers.end()) observers.push_back(observer);
 }
 
-void QCPReachability::RemoveObserver(Observer* observer) {
-  std::lock_guard<std::mutex> lock(ObserverMutex());
-  Observers().erase(std::remove(Observers().begin(), Observers().end(), observer), Observers().end());
+template <class Wrapper>
+void ReachabilityNotifier<Wrapper>::RemoveObserver(Observer* observer) {
+  std::lock_guard<std::mutex> lock(ObserverMutex<Wrapper>());
+  auto& observers = Observers<Wrapper>();
+  observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
 }
 
-std::unique_ptr<QCPReachability> QCPReachability::ReachabilityForInternetConnection(
+template <class Wrapper>
+std::unique_ptr<Wrapper> ReachabilityNotifier<Wrapper>::ReachabilityForInternetConnection(
     std::unique_ptr<ReachabilityProvider> provider, std::unique_ptr<RouteChangeSource> source,
     kiv::MainThreadQueue* queue) {
   if (!provider) provider = std::make_unique<KernelReachability>();
   if (!source) source = std::make_unique<NetlinkRouteWatch>();
-  return std::unique_ptr<QCPReachability>(
-      new QCPReachability(std::move(provider), std::move(source), queue ? queue : &kiv::MainThreadQueue::Instance()));
+  return std::unique_ptr<Wrapper>(
+      new Wrapper(std::move(provider), std::move(source), queue ? queue : &kiv::MainThreadQueue::Instance()));
 }
 
-QCPReachability::QCPReachability(std::unique_ptr<ReachabilityProvider> provider,
-                                 std::unique_ptr<RouteChangeSource> source, kiv::MainThreadQueue* queue)
+template <class Wrapper>
+ReachabilityNotifier<Wrapper>::ReachabilityNotifier(std::unique_ptr<ReachabilityProvider> provider,
+                                                    std::unique_ptr<RouteChangeSource> source,
+                                                    kiv::MainThreadQueue* queue)
     : provider_(std::move(provider)), source_(std::move(source)), queue_(queue), link_(std::make_shared<Link>()) {
-  link_->wrapper = this;
+  link_->wrapper = static_cast<Wrapper*>(this);
 }
 
-QCPReachability::~QCPReachability() {
+template <class Wrapper>
+ReachabilityNotifier<Wrapper>::~ReachabilityNotifier() {
   StopNotifier();
   std::lock_guard<std::mutex> lock(link_->mutex);
   link_->wrapper = nullptr;
 }
 
-bool QCPReachability::StartNotifier() {
+template <class Wrapper>
+bool ReachabilityNotifier<Wrapper>::StartNotifier() {
   if (notifying_) return true;
   notifying_ = source_->Start([this] { PostChanged(); });
   return notifying_;
 }
 
-void QCPReachability::StopNotifier() {
+template <class Wrapper>
+void ReachabilityNotifier<Wrapper>::StopNotifier() {
   if (!notifying_) return;
   source_->Stop();
   notifying_ = false;
 }
 
-void QCPReachability::PostChanged() {
+template <class Wrapper>
+void ReachabilityNotifier<Wrapper>::PostChanged() {
   if (link_->posted.exchange(true)) return;
   std::weak_ptr<Link> weak = link_;
   queue_->Post([weak] {
@@ -73,23 +87,28 @@ void QCPReachability::PostChanged() {
     if (!link->wrapper) return;
     std::vector<Observer*> observers;
     {
-      std::lock_guard<std::mutex> observerLock(ObserverMutex());
-      observers = Observers();
+      std::lock_guard<std::mutex> observerLock(ObserverMutex<Wrapper>());
+      observers = Observers<Wrapper>();
     }
     for (Observer* observer : observers) observer->ReachabilityChanged(link->wrapper);
   });
 }
 
-NetworkStatus QCPReachability::CurrentReachabilityStatus() {
+template <class Wrapper>
+NetworkStatus ReachabilityNotifier<Wrapper>::CurrentReachabilityStatus() {
   std::lock_guard<std::mutex> lock(providerMutex_);
   return static_cast<NetworkStatus>(::CurrentReachabilityStatus(*provider_));
 }
 
-bool QCPReachability::ConnectionRequired() {
+template <class Wrapper>
+bool ReachabilityNotifier<Wrapper>::ConnectionRequired() {
   std::lock_guard<std::mutex> lock(providerMutex_);
   std::uint32_t flags = 0;
   return provider_->ReadFlags(flags) && (flags & kReachabilityConnectionRequired) != 0;
 }
+
+template class ReachabilityNotifier<QCPReachability>;
+template class ReachabilityNotifier<Reachability>;
 
 NativeConnectionInfo& NativeConnectionInfo::Instance() {
   // Never destroyed: other threads read the status until the process ends.

@@ -1,13 +1,14 @@
 #pragma once
 // The platform layer's cached answer to whether the device reaches the internet and over which
-// kind of link. QCPReachability wraps one reachability source (the kernel's routes on Linux) and,
-// once its notifier is started, tells its observers on the main thread whenever the routes change;
+// kind of link. QCPReachability (and its twin Reachability) wraps one reachability source (the kernel's routes on
+// Linux) and, once its notifier is started, tells its observers on the main thread whenever the routes change;
 // NativeConnectionInfo owns the wrapper for the internet route and caches its status, which the
 // device facts turn into a connection type.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "ios/Reachability.h"
 
@@ -21,29 +22,30 @@ enum class NetworkStatus : std::int64_t {
   Cellular = 2,  // a route over the cellular link
 };
 
-class QCPReachability {
+// One reachability source for the internet route and its change notification. The behaviour of the
+// two wrapper classes below is one; each has its own notification and its own observers, so an
+// observer of one never hears the other.
+template <class Wrapper>
+class ReachabilityNotifier {
  public:
-  // The name of the change notification its observers receive.
-  static constexpr const char* kChangedNotification = "kNetworkQCPReachabilityChangedNotification";
-
   class Observer {
    public:
     virtual ~Observer() = default;
     // On the main thread; `sender` is the wrapper whose routes changed.
-    virtual void ReachabilityChanged(QCPReachability* sender) = 0;
+    virtual void ReachabilityChanged(Wrapper* sender) = 0;
   };
-  // Observers of every wrapper's notification (the notification centre's role).
+  // Observers of every wrapper's notification of this class (the notification centre's role).
   static void AddObserver(Observer* observer);
   static void RemoveObserver(Observer* observer);
 
   // The wrapper for the internet route. Null provider: the kernel's; null source: the route socket;
   // null queue: the process-wide main-thread queue.
-  static std::unique_ptr<QCPReachability> ReachabilityForInternetConnection(
+  static std::unique_ptr<Wrapper> ReachabilityForInternetConnection(
       std::unique_ptr<ReachabilityProvider> provider = nullptr, std::unique_ptr<RouteChangeSource> source = nullptr,
       kiv::MainThreadQueue* queue = nullptr);
-  ~QCPReachability();
-  QCPReachability(const QCPReachability&) = delete;
-  QCPReachability& operator=(const QCPReachability&) = delete;
+  ~ReachabilityNotifier();
+  ReachabilityNotifier(const ReachabilityNotifier&) = delete;
+  ReachabilityNotifier& operator=(const ReachabilityNotifier&) = delete;
 
   // Starts watching route changes; false when they cannot be watched.
   bool StartNotifier();
@@ -55,13 +57,15 @@ class QCPReachability {
   // storm of route messages cannot make the queue grow.
   void PostChanged();
 
+ protected:
+  ReachabilityNotifier(std::unique_ptr<ReachabilityProvider> provider, std::unique_ptr<RouteChangeSource> source,
+                       kiv::MainThreadQueue* queue);
+
  private:
-  QCPReachability(std::unique_ptr<ReachabilityProvider> provider, std::unique_ptr<RouteChangeSource> source,
-                  kiv::MainThreadQueue* queue);
   // What a posted notification holds on to: cleared when the wrapper goes.
   struct Link {
     std::mutex mutex;
-    QCPReachability* wrapper = nullptr;
+    Wrapper* wrapper = nullptr;
     std::atomic<bool> posted{false};
   };
 
@@ -72,6 +76,35 @@ class QCPReachability {
   std::shared_ptr<Link> link_;
   bool notifying_ = false;
 };
+
+// The wrapper the platform layer's connection info owns.
+class QCPReachability final : public ReachabilityNotifier<QCPReachability> {
+ public:
+  // The name of the change notification its observers receive.
+  static constexpr const char* kChangedNotification = "kNetworkQCPReachabilityChangedNotification";
+
+ private:
+  friend class ReachabilityNotifier<QCPReachability>;
+  QCPReachability(std::unique_ptr<ReachabilityProvider> provider, std::unique_ptr<RouteChangeSource> source,
+                  kiv::MainThreadQueue* queue)
+      : ReachabilityNotifier(std::move(provider), std::move(source), queue) {}
+};
+
+// The second wrapper, kept beside the first for the game's own platform code: the same operations,
+// its own notification.
+class Reachability final : public ReachabilityNotifier<Reachability> {
+ public:
+  static constexpr const char* kChangedNotification = "kNetworkReachabilityChangedNotification";
+
+ private:
+  friend class ReachabilityNotifier<Reachability>;
+  Reachability(std::unique_ptr<ReachabilityProvider> provider, std::unique_ptr<RouteChangeSource> source,
+               kiv::MainThreadQueue* queue)
+      : ReachabilityNotifier(std::move(provider), std::move(source), queue) {}
+};
+
+extern template class ReachabilityNotifier<QCPReachability>;
+extern template class ReachabilityNotifier<Reachability>;
 
 class NativeConnectionInfo : public QCPReachability::Observer {
  public:

@@ -57,6 +57,22 @@ std::string NativeCarrierInfo::GetJoinedCodes() const {
   return texts_.mobileCountryCode + texts_.mobileNetworkCode;
 }
 
+std::string NativeCarrierInfo::GetRadioTechnology() const {
+  std::function<std::string()> source;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    source = radioTechnology_;
+  }
+  return source ? source() : std::string();
+}
+
+bool NativeCarrierInfo::Is4GConnectivity() const { return GetRadioTechnology() == "LTE"; }
+
+void NativeCarrierInfo::SetRadioTechnologySource(std::function<std::string()> source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  radioTechnology_ = std::move(source);
+}
+
 namespace DeviceInfo {
 
 ConnectionType ConnectionTypeFor(NetworkStatus status, const std::string& radioTechnology) {
@@ -151,10 +167,13 @@ PlatformDeviceInfo::PlatformDeviceInfo(Sources sources) : sources_(std::move(sou
   if (!sources_.screen) sources_.screen = &DisplayScreen;
   if (!sources_.networkStatus)
     sources_.networkStatus = [] { return NativeConnectionInfo::Instance().GetNetworkStatus(); };
-  if (!sources_.radioTechnology) sources_.radioTechnology = [] { return std::string(); };
   if (!sources_.systemVersion) sources_.systemVersion = [] { return ios::ReadSystemVersion(); };
   if (!sources_.idiom) sources_.idiom = [] { return kiv::PlatformConfig::Instance().deviceIdiom; };
   if (!sources_.carrier) sources_.carrier = &NativeCarrierInfo::Instance();
+  if (!sources_.radioTechnology) {
+    NativeCarrierInfo* carrier = sources_.carrier;
+    sources_.radioTechnology = [carrier] { return carrier->GetRadioTechnology(); };
+  }
 }
 
 std::string PlatformDeviceInfo::GetModel() {

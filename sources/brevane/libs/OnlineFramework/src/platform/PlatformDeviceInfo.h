@@ -72,9 +72,18 @@ class NativeCarrierInfo {
   // The mobile country code followed by the network code, both of one report.
   std::string GetJoinedCodes() const;
 
+  // The current radio access technology's name ("LTE", "HSDPA", "Edge", ...), asked of the
+  // telephony source each time; a desktop has none, so without a source it is the empty text.
+  std::string GetRadioTechnology() const;
+  // Whether that technology is LTE.
+  bool Is4GConnectivity() const;
+  // The telephony source (tests and platforms with a modem); null puts "none" back.
+  void SetRadioTechnologySource(std::function<std::string()> source);
+
  private:
   mutable std::mutex mutex_;
   Texts texts_;
+  std::function<std::string()> radioTechnology_;  // under mutex_
 };
 
 // The pure rules of the device facts.
@@ -100,7 +109,7 @@ class PlatformDeviceInfo {
   struct Sources {
     std::function<ScreenFacts()> screen;           // the engine's display (null: no screen yet)
     std::function<NetworkStatus()> networkStatus;  // NativeConnectionInfo's cached status
-    std::function<std::string()> radioTechnology;  // none on a desktop
+    std::function<std::string()> radioTechnology;  // the carrier's GetRadioTechnology
     std::function<std::string()> systemVersion;    // ios::ReadSystemVersion
     std::function<std::int32_t()> idiom;           // kiv::PlatformConfig's deviceIdiom
     NativeCarrierInfo* carrier = nullptr;          // NativeCarrierInfo::Instance

@@ -1,5 +1,7 @@
 #include "platform/PlatformLayer.h"
 
+#include <uuid/uuid.h>
+
 #include <mutex>
 
 #include "core/Log.h"
@@ -64,6 +66,14 @@ std::unique_ptr<PlatformNotifier> PlatformLayer::CreateNotifier() {
   auto made = std::make_unique<LayerNotifier>();
   CurrentNotifier() = made.get();
   return made;
+}
+
+std::string PlatformLayer::GenerateUuid() {
+  uuid_t uuid;
+  uuid_generate_random(uuid);
+  char text[37];
+  uuid_unparse_upper(uuid, text);
+  return text;
 }
 
 PlatformLayer::PlatformLayer() {

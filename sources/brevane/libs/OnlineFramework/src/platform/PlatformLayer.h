@@ -9,6 +9,7 @@
 // exists, else its notifier is null. Creating a layer also starts the process-wide connection
 // status (NativeConnectionInfo), which follows the kernel's route changes from then on.
 #include <memory>
+#include <string>
 
 #include "platform/PlatformDeviceInfo.h"
 #include "platform/PlatformFileSystem.h"
@@ -23,6 +24,10 @@ class PlatformLayer {
   static std::weak_ptr<PlatformLayer> GetInstance();
   // The process-wide notifier: a new one when none exists, else null (the existing one stays).
   static std::unique_ptr<PlatformNotifier> CreateNotifier();
+
+  // A new random UUID text on each call: 36 characters, upper-case hexadecimal digits in groups of
+  // 8, 4, 4, 4 and 12 joined by "-".
+  virtual std::string GenerateUuid();
 
   virtual ~PlatformLayer();
   PlatformLayer(const PlatformLayer&) = delete;

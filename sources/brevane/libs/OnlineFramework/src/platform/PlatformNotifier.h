@@ -76,25 +76,39 @@ class NativeNotificationsInfo {
   static void Reset();
 };
 
-class PlatformNotifier {
+// The notifier of a platform that has no launch-resume notifications: the status codes are 0 (not
+// allowed), 3 (allowed) and 4 (not supported), the registration codes 0 (registered), 1 (one
+// registered already) and 3 (not supported); this one answers "not supported" to both and stores
+// nothing.
+class PlatformNotifierBase {
  public:
   using Callback = std::function<void(PlatformLaunchResumeType, const std::string&)>;
 
+  PlatformNotifierBase() = default;
+  virtual ~PlatformNotifierBase() = default;
+  PlatformNotifierBase(const PlatformNotifierBase&) = delete;
+  PlatformNotifierBase& operator=(const PlatformNotifierBase&) = delete;
+
+  virtual std::int32_t GetNotificationsStatus() { return 4; }
+  virtual std::int32_t SetLaunchResumeCallback(Callback) { return 3; }
+  virtual void UnregisterLaunchResumeCallback() {}
+};
+
+class PlatformNotifier : public PlatformNotifierBase {
+ public:
   PlatformNotifier() = default;
-  virtual ~PlatformNotifier();
-  PlatformNotifier(const PlatformNotifier&) = delete;
-  PlatformNotifier& operator=(const PlatformNotifier&) = delete;
+  ~PlatformNotifier() override;
 
   // The native code's platform code (8, with empty details, for codes without one).
   static PlatformLaunchResumeType Convert(LaunchResumeType type);
 
   // 3 when the user allows notifications, else 0.
-  virtual std::int32_t GetNotificationsStatus();
+  std::int32_t GetNotificationsStatus() override;
   // 0 after registering (the callback may run before this returns, with the recorded launch); 1
   // when one is registered already (the new one is dropped). The callback runs with the notifier's
   // lock held: it must not register or unregister.
-  virtual std::int32_t SetLaunchResumeCallback(Callback callback);
-  virtual void UnregisterLaunchResumeCallback();
+  std::int32_t SetLaunchResumeCallback(Callback callback) override;
+  void UnregisterLaunchResumeCallback() override;
 
  private:
   void Forward(LaunchResumeType type, const std::string& details);

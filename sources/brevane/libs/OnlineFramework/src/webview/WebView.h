@@ -95,6 +95,9 @@ class WebView : public TopLayerView {
   // of reload while a page loads); presses reach the delegate (DidPressToolbarButton), and the
   // frame given to SetFrame is the page's area between the bars. Off at creation; views without
   // windows of their own ignore all of it.
+  // Calls `clicked` on every click of a platform button (a GtkButton beside the WebKitGTK view)
+  // while both the view and the button live. Views without platform widgets ignore it.
+  virtual void ObserveButton(void* /*button*/, std::function<void()> /*clicked*/) {}
   virtual void ShowToolbar(bool /*shown*/) {}
   virtual void SetToolbarState(const ToolbarState& /*state*/) {}
   // The page's history.

@@ -143,6 +143,26 @@ TEST(DeviceFacts, CarrierCodeAndCountry) {
   config.localeCountry = savedCountry;
 }
 
+TEST(DeviceFacts, TheRadioTechnologyComesFromTheTelephonySourceAndIsNoneOnADesktop) {
+  NativeCarrierInfo carrier;
+  EXPECT_EQ(carrier.GetRadioTechnology(), "");
+  EXPECT_FALSE(carrier.Is4GConnectivity());
+  std::string radio = "LTE";
+  carrier.SetRadioTechnologySource([&radio] { return radio; });
+  // The device facts read the carrier's answer for a cellular route, each time it is asked.
+  PlatformDeviceInfo::Sources sources;
+  sources.carrier = &carrier;
+  sources.networkStatus = [] { return NetworkStatus::Cellular; };
+  PlatformDeviceInfo info(std::move(sources));
+  EXPECT_TRUE(carrier.Is4GConnectivity());
+  EXPECT_EQ(info.GetConnectionType(), ConnectionType::Cellular4G);
+  radio = "Edge";
+  EXPECT_FALSE(carrier.Is4GConnectivity());
+  EXPECT_EQ(info.GetConnectionType(), ConnectionType::Cellular2G);
+  carrier.SetRadioTechnologySource(nullptr);
+  EXPECT_EQ(carrier.GetRadioTechnology(), "");
+}
+
 TEST(DeviceFactsConcurrency, ReadersRacingCarrierUpdatesSeeWholeTexts) {
   NativeCarrierInfo carrier;
   PlatformDeviceInfo::Sources sources;
@@ -249,6 +269,85 @@ TEST(ConnectionStatus, ARouteChangeShowsAfterOneDrainAndAnotherWrappersNotificat
   other.reset();
   EXPECT_EQ(queue.Drain(), 1u);
   EXPECT_EQ(info.GetNetworkStatus(), NetworkStatus::Cellular);
+}
+
+// The second wrapper class behaves as the first and tells only its own observers.
+struct CountingReachabilityObserver : Reachability::Observer {
+  void ReachabilityChanged(Reachability* sender) override {
+    ++calls;
+    last = sender;
+  }
+  int calls = 0;
+  Reachability* last = nullptr;
+};
+
+TEST(ConnectionStatus, TheSecondReachabilityClassDerivesTheSameStatusAndNotifiesOnlyItsOwnObservers) {
+  kiv::MainThreadQueue queue;
+  queue.SetMainThread(std::this_thread::get_id());
+  std::atomic<std::uint32_t> flags{0};
+  std::function<void()>* fire = nullptr;
+  std::unique_ptr<Reachability> reach = Reachability::ReachabilityForInternetConnection(
+      std::make_unique<ScriptedFlags>(flags), std::make_unique<ScriptedRoutes>(fire), &queue);
+  EXPECT_STREQ(Reachability::kChangedNotification, "kNetworkReachabilityChangedNotification");
+  EXPECT_STRNE(Reachability::kChangedNotification, QCPReachability::kChangedNotification);
+
+  struct Row {
+    std::uint32_t flags;
+    NetworkStatus status;
+    bool connectionRequired;
+  };
+  const Row rows[] = {
+      {0, NetworkStatus::None, false},
+      {kReachabilityReachable | kReachabilityIsWWAN | kReachabilityConnectionRequired |
+           kReachabilityInterventionRequired,
+       NetworkStatus::Cellular, true},
+      {kReachabilityReachable, NetworkStatus::WiFi, false},
+      {kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityConnectionOnTraffic, NetworkStatus::WiFi,
+       true},
+      {kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityConnectionOnTraffic |
+           kReachabilityInterventionRequired,
+       NetworkStatus::None, true},
+      {kReachabilityReachable | kReachabilityConnectionRequired, NetworkStatus::None, true},
+      {kReachabilityConnectionRequired | kReachabilityIsWWAN, NetworkStatus::None, true},
+  };
+  for (const Row& row : rows) {
+    flags = row.flags;
+    EXPECT_EQ(reach->CurrentReachabilityStatus(), row.status) << std::hex << row.flags;
+    EXPECT_EQ(reach->ConnectionRequired(), row.connectionRequired) << std::hex << row.flags;
+  }
+
+  // A change of this wrapper reaches its observers; the connection info (an observer of the other
+  // class) keeps its status.
+  std::atomic<std::uint32_t> infoFlags{kReachabilityReachable};
+  std::function<void()>* infoFire = nullptr;
+  NativeConnectionInfo info(QCPReachability::ReachabilityForInternetConnection(
+      std::make_unique<ScriptedFlags>(infoFlags), std::make_unique<ScriptedRoutes>(infoFire), &queue));
+  EXPECT_EQ(info.GetNetworkStatus(), NetworkStatus::WiFi);
+  CountingReachabilityObserver observer;
+  Reachability::AddObserver(&observer);
+  ASSERT_TRUE(reach->StartNotifier());
+  ASSERT_NE(fire, nullptr);
+  infoFlags = kReachabilityReachable | kReachabilityIsWWAN;
+  std::thread([fire] { (*fire)(); }).join();
+  EXPECT_EQ(queue.Drain(), 1u);
+  EXPECT_EQ(observer.calls, 1);
+  EXPECT_EQ(observer.last, reach.get());
+  EXPECT_EQ(info.GetNetworkStatus(), NetworkStatus::WiFi);
+
+  // The other class's change does not reach this class's observer.
+  std::thread([infoFire] { (*infoFire)(); }).join();
+  EXPECT_EQ(queue.Drain(), 1u);
+  EXPECT_EQ(observer.calls, 1);
+  EXPECT_EQ(info.GetNetworkStatus(), NetworkStatus::Cellular);
+
+  // A stopped notifier tells nobody; a removed observer hears nothing.
+  reach->StopNotifier();
+  EXPECT_EQ(fire, nullptr);
+  ASSERT_TRUE(reach->StartNotifier());
+  Reachability::RemoveObserver(&observer);
+  std::thread([fire] { (*fire)(); }).join();
+  queue.Drain();
+  EXPECT_EQ(observer.calls, 1);
 }
 
 }  // namespace

@@ -180,4 +180,17 @@ TEST_F(NotifierTest, ThePermissionIsASetting) {
   config.notificationsAllowed = saved;
 }
 
+TEST_F(NotifierTest, ThePlatformIndependentNotifierSupportsNeither) {
+  PlatformNotifierBase base;
+  bool called = false;
+  EXPECT_EQ(base.GetNotificationsStatus(), 4);
+  EXPECT_EQ(base.SetLaunchResumeCallback([&called](PlatformLaunchResumeType, const std::string&) { called = true; }),
+            3);
+  EXPECT_EQ(base.SetLaunchResumeCallback([](PlatformLaunchResumeType, const std::string&) {}), 3)
+      << "nothing was stored";
+  base.UnregisterLaunchResumeCallback();
+  NativeNotificationsInfo::ProcessLaunchResumeOptions(nullptr, "");
+  EXPECT_FALSE(called);
+}
+
 }  // namespace

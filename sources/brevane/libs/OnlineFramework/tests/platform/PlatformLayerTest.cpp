@@ -2,6 +2,7 @@
 // the documents folder.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,26 @@ TEST_F(PlatformLayerTest, OneLayerAtATime) {
   first.reset();
   EXPECT_TRUE(watch.expired());
   EXPECT_TRUE(PlatformLayer::Create());
+}
+
+TEST_F(PlatformLayerTest, EachUuidIsNewAndOfTheUpperCaseForm) {
+  std::shared_ptr<PlatformLayer> layer = PlatformLayer::Create();
+  ASSERT_TRUE(layer);
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; ++i) {
+    const std::string uuid = layer->GenerateUuid();
+    ASSERT_EQ(uuid.size(), 36u) << uuid;
+    for (std::size_t at = 0; at < uuid.size(); ++at) {
+      const char c = uuid[at];
+      if (at == 8 || at == 13 || at == 18 || at == 23) {
+        EXPECT_EQ(c, '-') << uuid;
+      } else {
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << uuid;
+      }
+    }
+    seen.insert(uuid);
+  }
+  EXPECT_EQ(seen.size(), 50u);
 }
 
 TEST_F(PlatformLayerTest, TheLocatorsDefaultSourceHasLocationServicesOff) {

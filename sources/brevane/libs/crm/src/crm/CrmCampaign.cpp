@@ -36,13 +36,17 @@ bool ReadLimits(const Json::Value& array, std::vector<CrmLimit>& limits) {
 // Whether a limit is reached at `now`: `max` impressions or more (a negative max counts as a huge
 // number and never limits), the oldest of the last `max` younger than the interval. A max of 0
 // allows no impression at all.
+// How long ago an impression was at the time now; one stamped later than now (the clock stepped
+// back) is as recent as can be, never an age that wraps around to decades.
+std::uint32_t AgeOf(std::uint32_t impression, std::uint32_t now) { return now >= impression ? now - impression : 0; }
+
 bool LimitReached(const CrmLimit& limit, const std::deque<std::uint32_t>& impressions, std::uint32_t now) {
   const auto max = static_cast<std::uint32_t>(limit.max);
   if (max == 0) return true;
   const std::size_t count = impressions.size();
   if (count < max) return false;
   const std::uint32_t oldest = impressions[count - max];
-  return now - oldest < static_cast<std::uint32_t>(limit.interval);
+  return AgeOf(oldest, now) < static_cast<std::uint32_t>(limit.interval);
 }
 
 std::string Join(const std::vector<std::string>& texts) {
@@ -146,7 +150,7 @@ std::int32_t CrmFatigueGroup::Parse(const Json::Value& entry) {
 
 void CrmFatigueGroup::Prune(std::uint32_t now) {
   impressions.erase(std::remove_if(impressions.begin(), impressions.end(),
-                                   [&](std::uint32_t impression) { return now - impression > largestInterval; }),
+                                   [&](std::uint32_t impression) { return AgeOf(impression, now) > largestInterval; }),
                     impressions.end());
 }
 
@@ -337,7 +341,7 @@ std::int32_t CrmCampaign::MatchPointcut(const std::string& name, const Json::Val
 std::int32_t CrmCampaign::CheckFrequencyAndLimits(std::uint32_t now) {
   if (!limits.empty()) {
     while (!impressions.empty() && std::all_of(limits.begin(), limits.end(), [&](const CrmLimit& limit) {
-      return now - impressions.front() >= static_cast<std::uint32_t>(limit.interval);
+      return AgeOf(impressions.front(), now) >= static_cast<std::uint32_t>(limit.interval);
     }))
       impressions.pop_front();
   }
@@ -363,8 +367,14 @@ bool CrmCampaign::IsPriorityGroupFree() {
 
 std::int32_t CrmCampaign::Trigger(const std::string& name, const Json::Value& arguments, std::uint32_t gameTime) {
   if (MatchPointcut(name, arguments) != 0) return kNotFired;
-  const std::uint32_t evaluation = gameTime != 0 ? gameTime : Now();
-  gameTriggerTime = evaluation;
+  // Never earlier than the stored trigger time: a clock or a game time that goes back would
+  // otherwise make the limits' history look old and let a campaign fire past its limits.
+  std::uint32_t evaluation = gameTime != 0 ? gameTime : Now();
+  if (gameTriggerTime > evaluation) {
+    evaluation = gameTriggerTime;
+  } else {
+    gameTriggerTime = evaluation;
+  }
 
   if (fatigueGroup && !fatigueGroup->Check(evaluation)) {
     Log("Trigger Fail", "2.Fatigue limit reach", "true");
@@ -417,7 +427,7 @@ std::int32_t CrmCampaign::Trigger(const std::string& name, const Json::Value& ar
 
 std::int32_t CrmCampaign::AddImpressionsAndFatigueGroups() {
   const std::uint32_t now = Now();
-  const std::uint32_t elapsed = now - localTriggerTime;
+  const std::uint32_t elapsed = AgeOf(localTriggerTime, now);
   std::int32_t result = 0;
   std::uint32_t impression = gameTriggerTime;
   if (localTriggerTime != 0)

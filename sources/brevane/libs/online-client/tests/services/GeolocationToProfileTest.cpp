@@ -11,7 +11,9 @@
 #include "OnlineFramework/GeolocationToProfile/GeolocationToProfile.h"
 #include "TavikFixture.h"
 #include "online-client/storage/UserProfile.h"
+#include "platform/PlatformGeoLocator.h"
 #include "testkit/ManualClock.h"
+#include "thread/MainThreadQueue.h"
 
 namespace {
 
@@ -88,6 +90,32 @@ TEST_F(GeolocationToProfileTest, WithoutAMergedProfileTheLoopChecksEveryHalfSeco
   thread.join();
   EXPECT_EQ(clock_.Slept() % 500, 0u);
   EXPECT_EQ(backend_.Hits(kLocationPath), 0u);
+}
+
+TEST_F(GeolocationToProfileTest, WithLocationServicesOffTheThreadSleepsUntilStoppedInsteadOfChecking) {
+  MergeProfile();
+  kiv::MainThreadQueue queue;
+  queue.SetMainThread(std::this_thread::get_id());
+  platform_->geoLocator = std::make_unique<PlatformGeoLocator>(LocationSource::FromSettings(), &queue);
+  platform_->geoLocator->Start();
+  ASSERT_EQ(platform_->geoLocator->GetState(), static_cast<std::int32_t>(GeoLocatorState::ServicesUnavailable));
+  GeolocationToProfile writer(nyra_, platform_, &clock_);
+  std::atomic<bool> ended{false};
+  std::thread thread([&] {
+    writer.Run();
+    ended.store(true);
+  });
+  // A polling loop would have slept thousands of 500 ms periods on the manual clock by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(clock_.Slept(), 0u);
+  EXPECT_FALSE(ended.load());
+  writer.Stop();
+  thread.join();
+  EXPECT_TRUE(ended.load());
+  EXPECT_EQ(backend_.Hits(kLocationPath), 0u);
+  // The mark stays for a later writer.
+  EXPECT_TRUE(UserProfile::GetInstance()->fresh.load());
+  platform_->geoLocator.reset();  // before its main-thread queue goes
 }
 
 }  // namespace

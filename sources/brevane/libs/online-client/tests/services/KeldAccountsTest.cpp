@@ -417,7 +417,10 @@ TEST_F(KeldAccountsTest, EachOperationSendsItsMethodPathParametersAndScope) {
     const std::string& carried = record.method == "GET" ? record.query : record.body;
     const std::string token = OnlineBackEnd::FormValue(carried, "access_token");
     std::string expected = row.parameters;
-    if (const std::size_t at = expected.find("{token}"); at != std::string::npos) expected.replace(at, 7, token);
+    // The token as the form carries it: the comma after its account part percent-encoded.
+    std::string encodedToken;
+    for (const char c : token) encodedToken += c == ',' ? std::string("%2C") : std::string(1, c);
+    if (const std::size_t at = expected.find("{token}"); at != std::string::npos) expected.replace(at, 7, encodedToken);
     EXPECT_EQ(carried, expected);
     if (!row.scope) {
       EXPECT_TRUE(token.empty());

@@ -39,7 +39,11 @@ void CWebView::SetFrame(const WebViewFrame& frame) {
   webview_->SetFrame(frame);
 }
 
-bool CWebView::IsHit(int x, int y, bool touchEvent) const {
+bool CWebView::IsHit(int x, int y, bool touchEvent) const { return Hittable(x, y) && touchEvent; }
+
+WebView* CWebView::HitTest(int x, int y) { return Hittable(x, y) ? webview_.get() : nullptr; }
+
+bool CWebView::Hittable(int x, int y) const {
   return webview_->Visible() && webview_->InteractionEnabled() && webview_->Alpha() >= 0.01f && x >= frame_.x &&
-         y >= frame_.y && x < frame_.x + frame_.width && y < frame_.y + frame_.height && touchEvent;
+         y >= frame_.y && x < frame_.x + frame_.width && y < frame_.y + frame_.height;
 }

@@ -44,10 +44,28 @@ class CWebView {
   // interaction, alpha 0.01 or more, the point inside the frame, and the event a touch.
   bool IsHit(int x, int y, bool touchEvent) const;
 
+  // The view a point in the wrapper's parent's coordinates lands on, as the platform's own hit test
+  // finds it: the hosted view (it fills the wrapper) when the wrapper is visible, accepts
+  // interaction, has alpha 0.01 or more and holds the point; null otherwise. Unlike IsHit, the kind
+  // of event plays no part.
+  WebView* HitTest(int x, int y);
+  // Registers ButtonClicked for the button's click (a GtkButton beside the WebKitGTK view), for as
+  // long as the wrapper and the button live.
+  void ObserveButton(void* button) {
+    webview_->ObserveButton(button, [this, button] { ButtonClicked(button); });
+  }
+  // A click of an observed button: nothing to do.
+  void ButtonClicked(void* /*sender*/) {}
+  // The hosted view is of the platform's current web-view class (WebKitGTK here): always, since
+  // the wrapper is only ever made over one.
+  bool UsesWKWebView() const { return true; }
+
   IOSWebView* parent = nullptr;  // the embedder that owns the wrapper; not owned
   std::string modalWebViewParams;
 
  private:
+  // Visible, accepting interaction, alpha 0.01 or more, and the point inside the frame.
+  bool Hittable(int x, int y) const;
   std::unique_ptr<WebView> webview_;
   WebViewFrame frame_;
   bool openWithModalWebview_ = false;

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <tuple>
 
 #include "core/PlatformConfig.h"
 #include "sdkutils/Compression.h"
 #include "sdkutils/Sha1.h"
 #include "tracking/BuiltInEvents.h"
+#include "tracking/DNSClient.h"
 #include "tracking/Event.h"
 #include "tracking/EventList.h"
 #include "tracking/EventStore.h"
@@ -77,23 +79,6 @@ bool IsIpAddress(const std::string& host) {
 }
 
 // "host", "host:port", "[v6]" or "[v6]:port"; the port is empty when none is named.
-void SplitHostPort(const std::string& text, std::string& host, std::string& port) {
-  host = text;
-  port.clear();
-  if (!text.empty() && text.front() == '[') {
-    const auto close = text.find(']');
-    if (close == std::string::npos) return;
-    host = text.substr(1, close - 1);
-    if (close + 1 < text.size() && text[close + 1] == ':') port = text.substr(close + 2);
-    return;
-  }
-  const auto colon = text.find(':');
-  if (colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-  }
-}
-
 std::string Line(std::string_view bytes, std::size_t& at, bool& complete) {
   const auto end = bytes.find('\n', at);
   complete = end != std::string_view::npos;
@@ -218,10 +203,11 @@ void AsyncHTTPClient::Connect(const std::shared_ptr<EventList>& package) {
   }
 
   const std::shared_ptr<const TrackingService> service = manager_.GetTrackingService();
-  serviceHost_ = service->trackingHost;
   useTls_ = service->useTls;
-  SplitHostPort(serviceHost_, host_, port_);
-  if (port_.empty()) port_ = useTls_ ? "443" : "80";
+  // The address the connectivity probe reached, read the same way: a path after the host is no
+  // part of it, and the Host header names the host alone.
+  std::tie(host_, port_) = DNSClient::HostAndPort(*service);
+  serviceHost_ = host_;
 
   ArmDeadline(resolveTimeout);
   status = RESOLVING_DNS;
@@ -484,6 +470,7 @@ void AsyncHTTPClient::HandleResponse(std::uint32_t code) {
   SetTimerExpiry(deadline_, boost::asio::steady_timer::time_point::max());
   if (code == 200) {
     VTOTv3::Log(msg::kNetworkProperlySentWithSHA1AndReply + packageUuid_, 1);
+    manager_.store.retryDelay.store(0);
     RemoveBackup();
     SendQaControlEvents(QaKind::kUnlink, 0);
     packageText_.clear();
@@ -504,7 +491,9 @@ void AsyncHTTPClient::HandleResponse(std::uint32_t code) {
   const std::string uuidText = msg::kNetworkPackageUUID + packageUuid_;
   if (reaction == nullptr) {
     AddError(1500, msg::kNetworkReceivedUnknownStatusCodeCodeWas + std::to_string(code), uuidText);
-    manager_.store.sendingEnabled = false;
+    // A status outside the service's table (a proxy's, a passing fault) holds sending back for a
+    // while that grows with each one, instead of ending it for the run.
+    manager_.SetDelay(manager_.store.NextRetryDelay());
     Stop();
     PushBackEvents();
   } else {

@@ -190,7 +190,12 @@ void Batcher::Pass(EventStore& store, bool pointcut, const LinkedTokenMap& links
     store.Push(trigger, true, true, false);
   }
   reader.Close();
-  FileIO::Remove(path);
+  // Records a stopped reading left unread stay on disk for the recovery to salvage.
+  if (reader.Exhausted()) {
+    FileIO::Remove(path);
+  } else {
+    FileIO::KeepAside(path);
+  }
   if (pointcut) store.keepBatchesBack.store(true);
 }
 

@@ -18,6 +18,11 @@ namespace {
 constexpr char kJsonConfigKey[] = "json_config";
 constexpr std::uint32_t kDefaultSendInterval = 30;
 constexpr std::uint32_t kDefaultPackagesLimit = 100;
+// A package the service still takes in one request; a larger limit is brought down to it.
+constexpr std::uint32_t kMostPackagesLimit = 1000;
+// The SDK's own control types (the send trigger, the erase order, the buffer flush, the access-
+// token events ...): the SDK does not work without them, so no configuration switches them off.
+constexpr std::uint32_t kLastControlType = 10;
 
 bool IsU32(const JsonValue& value) { return value.IsUint(); }
 
@@ -88,6 +93,12 @@ int DomraConfigManager::Store() {
           valid = false;
           break;
         }
+        if (element.GetUint() <= kLastControlType) {
+          VTOTv3::Log(
+              "[DomraConfigManager]: (!) The SDK's own event type stays active: " + std::to_string(element.GetUint()),
+              1);
+          continue;
+        }
         types.insert(element.GetUint());
       }
     }
@@ -109,7 +120,14 @@ int DomraConfigManager::Store() {
   }
   if (const JsonValue* limit = FindMemberValue(configDocument_, "network_max_events_per_package")) {
     if (IsU32(*limit)) {
-      if (limit->GetUint() != store_.packagesLimit.load()) SetPackagesLimit(limit->GetUint());
+      std::uint32_t count = limit->GetUint();
+      if (count > kMostPackagesLimit) {
+        VTOTv3::Log("[DomraConfigManager]: (!) Package limit " + std::to_string(count) + " brought down to " +
+                        std::to_string(kMostPackagesLimit),
+                    1);
+        count = kMostPackagesLimit;
+      }
+      if (count != store_.packagesLimit.load()) SetPackagesLimit(count);
     } else {
       VTOTv3::Log(msg::kDomraFailedToParseNetworkPackagesLimit, 1);
       failed = true;

@@ -4,9 +4,9 @@
 // store and keeps the text in "Tracking.bin" (one stream record: an event whose string parameter
 // "json_config" is the text), from which Load applies it again at every resume.
 //
-//   "disabled_events"                 array of u32   the types Push refuses
+//   "disabled_events"                 array of u32   the types Push refuses (never the SDK's own 0-10)
 //   "network_send_interval"           u32 seconds    sendInterval (below 31: 30) and timerPeriod
-//   "network_max_events_per_package"  u32            packagesLimit (0 accepted)
+//   "network_max_events_per_package"  u32            packagesLimit (0 accepted, at most 1000)
 //   "max_events_of_one_type"          u32            maxEventsOfOneType (kept when absent)
 //
 // Every apply starts from the defaults (nothing deactivated, 30 s, 100 events), so a key missing

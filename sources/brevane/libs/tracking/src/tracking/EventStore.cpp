@@ -39,17 +39,24 @@ constexpr char kPointcutBatchSizeKey[] = "pointcut_batch_size";
 constexpr char kPointcutNormalKey[] = "pointcut_normal";
 constexpr char kPointcutPromotedBatchKey[] = "pointcut_promoted_batch";
 
-// Where a queue file goes when a failed append cannot be cut back and its hand-over name is taken.
-constexpr char kDamagedSuffix[] = ".damaged";
-
 // Set while this thread writes for the storing worker, which holds incomingLock: a push made from
 // inside (an error event about a failed write) must not request a buffer flush, whose own push
 // would try the lock its thread already holds.
 thread_local int workerWrites = 0;
+// How many HoldsIncoming marks this thread carries.
+thread_local int holdsIncoming = 0;
 
 const JsonValue& EmptyEntry() {
   static const JsonValue empty;
   return empty;
+}
+
+// A stored session time as whole seconds: the record is outside bytes, so a value that is not a
+// number, is negative or passes 32 bits is brought into range instead of converted blindly.
+std::uint32_t SessionSecondsOf(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(seconds);
 }
 
 bool Exists(const std::string& path) {
@@ -112,6 +119,10 @@ std::uint32_t TypeCounters::CountOf(std::uint32_t type) const {
 }
 
 // ---- EventStore ----
+
+EventStore::HoldsIncoming::HoldsIncoming() { ++holdsIncoming; }
+EventStore::HoldsIncoming::~HoldsIncoming() { --holdsIncoming; }
+bool EventStore::HoldsIncoming::OnThisThread() { return holdsIncoming > 0; }
 
 EventStore::EventStore(const std::string& dataFolder, const std::string& secondFolder)
     : dataDir(dataFolder),
@@ -263,6 +274,12 @@ bool EventStore::Push(const std::shared_ptr<Event>& event, bool countIt, bool wa
     return WriteQueues(event, true) || WriteQueues(event, true);
   }
 
+  if (holdsIncoming > 0) {
+    // This thread drains the queue and holds its lock: the event joins the queue directly, and
+    // the drain that is running handles it (a buffer flush has nothing to move).
+    if (type != kBufferFlushType) incomingQueue.push_back(event);
+    return true;
+  }
   std::unique_lock<std::mutex> incoming(incomingLock, std::try_to_lock);
   if (incoming.owns_lock()) {
     std::lock_guard<std::mutex> overflow(overflowLock);
@@ -284,7 +301,7 @@ bool EventStore::Push(const std::shared_ptr<Event>& event, bool countIt, bool wa
 }
 
 void EventStore::RequestBufferFlush() {
-  if (workerWrites > 0 || !overflowPending.load(std::memory_order_acquire)) return;
+  if (workerWrites > 0 || holdsIncoming > 0 || !overflowPending.load(std::memory_order_acquire)) return;
   auto flush = std::make_shared<Event>(true);
   flush->SetType(static_cast<int>(kBufferFlushType));
   Push(flush, true, true, false);
@@ -337,7 +354,7 @@ void EventStore::OnWriteFailed(const QueueRow& row, const Event& event) {
     row.writer->Close();
     {
       std::lock_guard<std::mutex> hold(FileSystemLock());
-      const std::string& aside = Exists(*row.asyncPath) ? *row.path + kDamagedSuffix : *row.asyncPath;
+      const std::string& aside = Exists(*row.asyncPath) ? AsideNameFor(*row.path) : *row.asyncPath;
       if (std::rename(row.path->c_str(), aside.c_str()) != 0) VTOTv3::Log(msg::kFsFileFailedToRename, 1);
     }
     row.writer->Open();
@@ -429,7 +446,7 @@ double EventStore::UpdateGameTime() {
     if (!m.sessionTimeTaken.load() && !m.freshInstall.load()) {
       m.sessionTimeTaken.store(true);
       const double sessionSeconds = record.GetDoubleParameter("ses_t");
-      m.sessionTime.store(sessionSeconds > 0 ? static_cast<std::uint32_t>(sessionSeconds) : 0u);
+      m.sessionTime.store(SessionSecondsOf(sessionSeconds));
     }
     if (!m.gapTaken.load() && !m.freshInstall.load()) {
       m.gapTaken.store(true);

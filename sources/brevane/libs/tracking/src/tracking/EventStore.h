@@ -207,8 +207,22 @@ class EventStore {
 
   // The storing worker: waits on storeSignal and drains incomingQueue until storeStop is set.
   void StoreWorker();
-  // Handles the events of incomingQueue until it is empty; the caller holds incomingLock.
+  // Handles the events of incomingQueue until it is empty; the caller holds incomingLock and
+  // marks its thread with a HoldsIncoming for the time.
   void DrainIncoming();
+  // After the workers stopped: writes what incomingQueue and overflowQueue still hold (send
+  // triggers are dropped, no cycle runs any more).
+  void DrainAtShutdown();
+  // Marks, for its lifetime, the thread as the holder of incomingLock: a push made on that thread
+  // (a report about a stored event, a buffer flush) joins incomingQueue directly instead of trying
+  // the lock its own thread holds.
+  struct HoldsIncoming {
+    HoldsIncoming();
+    ~HoldsIncoming();
+    HoldsIncoming(const HoldsIncoming&) = delete;
+    HoldsIncoming& operator=(const HoldsIncoming&) = delete;
+    static bool OnThisThread();
+  };
   // Enciphers the values of the parameters the descriptor marks (padded to 8 characters first),
   // keeping a value in clear text when it does not survive the round trip.
   void EncryptParameters(Event& event);
@@ -254,7 +268,10 @@ class EventStore {
   // Recovery of unsent events, once per store: crash backups and leftover hand-over files go back
   // into the queue files, leftover links back into "Linked.bin". A later call does nothing.
   void RecoverUnsent();
-  void PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path);
+  // Puts back every record of a hand-over file, or of a queue file kept aside (kept: read past a
+  // damaged header too); the file goes once its reading reached the end, else a hand-over file is
+  // kept aside and a kept one stays.
+  void PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path, bool kept = false);
   // Appends the records of the linked hand-over file to "Linked.bin" and removes it.
   void FoldLinkedHandOver();
 
@@ -362,6 +379,12 @@ class EventStore {
   std::atomic<bool> sendingEnabled{true};
   std::atomic<std::uint32_t> sendInterval{30};
   std::atomic<std::uint32_t> timerPeriod{TimerPeriodFor(30)};
+  // The hold-back after a status outside the service's table: one send interval, doubled with
+  // each further one up to maxRetryDelay seconds; a 200 starts it afresh. NextRetryDelay answers
+  // the hold-back to apply now and moves to the next.
+  std::uint32_t NextRetryDelay();
+  std::atomic<std::uint32_t> retryDelay{0};
+  std::atomic<std::uint32_t> maxRetryDelay{3600};
   // The most events in one package (remote key "network_max_events_per_package").
   std::atomic<std::uint32_t> packagesLimit{100};
   std::atomic<std::uint32_t> maxEventsOfOneType{60};

@@ -62,6 +62,19 @@ void EventStore::RecoverUnsent() {
   }
   auto scratch = std::make_shared<Event>();
   for (const std::string* path : handOvers) PushBackHandOverFile(scratch, *path);
+  // Queue files kept aside (a damaged header, a reading that stopped early) give back every
+  // record that still checks.
+  const std::string* const queues[] = {&priorityPath,       &pointcutPriorityPath, &streamPath,
+                                       &pointcutStreamPath, &batchedPath,          &pointcutBatchedPath};
+  for (const std::string& name : names) {
+    for (const std::string* queue : queues) {
+      const std::string base = queue->substr(dataDir.size());
+      if (name.rfind(base, 0) == 0 && name.find(".damaged") != std::string::npos) {
+        PushBackHandOverFile(scratch, dataDir + name, true);
+        break;
+      }
+    }
+  }
   if (FileIO::Size(linkedAsyncPath) > 0) FoldLinkedHandOver();
   if (FileIO::Size(tfatAsyncPath) >= 0) FileIO::Remove(tfatAsyncPath);
   batch.unlock();
@@ -117,12 +130,15 @@ void EventStore::RecoverBackup(const std::string& path) {
   FileIO::Remove(path);
 }
 
-void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path) {
+void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, const std::string& path, bool kept) {
   if (FileIO::Size(path) < 0) return;
   StreamReader reader(path);
+  // A file kept aside is read past a damaged header too.
+  reader.SetSalvage(kept);
   reader.Open();
   StreamStatus status;
   std::vector<std::uint8_t> bytes;
+  int pushed = 0;
   for (;;) {
     status = reader.ReadNextWhole(bytes);
     if (!status.Ok()) break;
@@ -132,11 +148,14 @@ void EventStore::PushBackHandOverFile(const std::shared_ptr<Event>& scratch, con
     VTOTv3::Log(msg::kRecoverPushingBackFromRESUMEUUID + scratch->GetUUID(), 1);
     ReportInvalidEvent(*scratch, kInvalidEventFromUnsent, msg::kManagerInvalidEventDetectedFromUNSENT);
     Push(scratch, false, false, true);
+    ++pushed;
   }
   reader.Close();
-  if (status.code != kReaderNoData) {
+  if (kept) VTOTv3::Log("[Recover]: Salvaged " + std::to_string(pushed) + " events from " + path, 1);
+  if (!reader.Exhausted()) {
+    // Records are left unread (a damaged header, an I/O failure): the file stays for a later run.
     VTOTv3::Log(status.message + " " + path, 2);
-    FileIO::KeepAside(path);
+    if (!kept) FileIO::KeepAside(path);
     return;
   }
   FileIO::Remove(path);

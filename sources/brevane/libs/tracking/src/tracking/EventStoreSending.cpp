@@ -100,14 +100,13 @@ void EventStore::RunSendingCycle() {
     if (hasData[2]) Batcher::BatchingPass(*this, links, temporaryToken);
     if (hasData[4]) Batcher::PointcutBatchingPass(*this, links, temporaryToken);
   }
-  if (hasData[7]) {
-    // A cycle that consumed nothing keeps the links for the events still waiting in the queues.
-    if (runs) {
-      FileIO::Remove(linkedAsyncPath);
-    } else {
-      FoldLinkedHandOver();
-    }
-  }
+  // The temporary token's copy is this cycle's alone: the token may be linked before the next one,
+  // whose hand-over then finds no current temporary token and lets the events take their link.
+  if (hasData[6]) FileIO::Remove(tfatAsyncPath);
+  // The links go back for later cycles: events of a linked temporary token may still wait in the
+  // queue files (held back, or written after this hand-over), and without their link they would
+  // go out as "N/A".
+  if (hasData[7]) FoldLinkedHandOver();
 }
 
 // ---- Package building ----
@@ -175,7 +174,13 @@ void EventStore::BuildPackage(std::uint32_t kind, const std::shared_ptr<Event>& 
     if (entry.second->GetEventCount() > 0) ValidateAndSend(entry.second);
   }
   reader.Close();
-  FileIO::Remove(*row.path);
+  // A reading that stopped before the end of the file leaves records unread: the file is kept
+  // for the recovery to salvage, never deleted.
+  if (reader.Exhausted()) {
+    FileIO::Remove(*row.path);
+  } else {
+    FileIO::KeepAside(*row.path);
+  }
 }
 
 // ---- Validation and isolation ----

@@ -78,6 +78,19 @@ void EventStore::ArmNetworkTimer() {
   });
 }
 
+std::uint32_t EventStore::NextRetryDelay() {
+  const std::uint32_t cap = std::max<std::uint32_t>(1, maxRetryDelay.load());
+  const std::uint32_t first = std::min(std::max<std::uint32_t>(1, sendInterval.load()), cap);
+  std::uint32_t held = retryDelay.load();
+  std::uint32_t apply = 0;
+  std::uint32_t next = 0;
+  do {
+    apply = held == 0 ? first : std::min(held, cap);
+    next = apply > cap / 2 ? cap : apply * 2;
+  } while (!retryDelay.compare_exchange_weak(held, next));
+  return apply;
+}
+
 void EventStore::OnNetworkTimer() {
   const bool now = VTOTv3::IsNowSwitchOn();
   const std::uint32_t n = tickCount.fetch_add(1) + 1;

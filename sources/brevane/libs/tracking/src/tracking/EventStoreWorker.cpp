@@ -79,7 +79,10 @@ void EventStore::StoreWorker() {
   while (!storeStop.load()) {
     storeSignal.wait(incoming, [this] { return storeStop.load() || !incomingQueue.empty(); });
     if (storeStop.load()) break;
-    DrainIncoming();
+    {
+      HoldsIncoming holds;
+      DrainIncoming();
+    }
     storeReady.store(false);
     // Events parked while the queue was drained move over with a buffer flush, whose push needs
     // incomingLock: ask for it with the lock let go.
@@ -89,6 +92,20 @@ void EventStore::StoreWorker() {
   }
 }
 
+void EventStore::DrainAtShutdown() {
+  std::lock_guard<std::mutex> incoming(incomingLock);
+  {
+    std::lock_guard<std::mutex> overflow(overflowLock);
+    incomingQueue.insert(incomingQueue.end(), overflowQueue.begin(), overflowQueue.end());
+    overflowQueue.clear();
+    overflowPending.store(false, std::memory_order_release);
+  }
+  if (incomingQueue.empty()) return;
+  VTOTv3::Log("[Manager]: Writing " + std::to_string(incomingQueue.size()) + " queued events at shutdown", 1);
+  HoldsIncoming holds;
+  DrainIncoming();
+}
+
 void EventStore::DrainIncoming() {
   while (!incomingQueue.empty()) {
     const std::shared_ptr<Event> event = incomingQueue.front();
@@ -96,7 +113,8 @@ void EventStore::DrainIncoming() {
     switch (type) {
       case kSendTrigger:
         incomingQueue.pop_front();
-        OnSendTrigger();
+        // No sending cycle runs any more after a shutdown: the queue files stay as they are.
+        if (!storeStop.load()) OnSendTrigger();
         break;
       case kEraseQueues:
         incomingQueue.pop_front();

@@ -51,7 +51,7 @@ bool FileIO::Remove(const std::string& path) {
 
 bool FileIO::KeepAside(const std::string& path) {
   std::lock_guard<std::mutex> hold(FileSystemLock());
-  const std::string aside = path + ".damaged";
+  const std::string aside = AsideNameFor(path);
   VTOTv3::Log("[FS]: (!) Kept aside as unreadable: " + aside, 2);
   if (std::rename(path.c_str(), aside.c_str()) == 0) return true;
   VTOTv3::Log(msg::kFsFileFailedToRename, 1);

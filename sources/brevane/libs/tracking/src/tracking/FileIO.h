@@ -25,8 +25,8 @@ class FileIO {
   // Removes the file under FileSystemLock; a missing one is fine, a failure is logged. False only on
   // that failure.
   static bool Remove(const std::string& path);
-  // Moves the file under FileSystemLock to its name followed by ".damaged" (replacing one there),
-  // kept for a look instead of being read again; a failure is logged.
+  // Moves the file under FileSystemLock to its first free aside name (AsideNameFor: an earlier
+  // kept file is never replaced), where the recovery salvages its records; a failure is logged.
   static bool KeepAside(const std::string& path);
   // The whole content; empty when the file is missing or holds nothing (nothing is opened then).
   static std::string ReadAll(const std::string& path);

@@ -267,6 +267,11 @@ std::string NyraManager::DataCenterId() const {
   return dataCenterId_;
 }
 
+void NyraManager::ForgetDeviceId() {
+  std::lock_guard<std::mutex> hold(lock_);
+  deviceId_.clear();
+}
+
 std::string NyraManager::GetDeviceId() {
   {
     std::lock_guard<std::mutex> hold(lock_);

@@ -63,6 +63,9 @@ class NyraManager : public std::enable_shared_from_this<NyraManager> {
   std::string DataCenterId() const;
   // Stable once taken: the anonymous credential text, else a random UUID.
   std::string GetDeviceId();
+  // Forgets the cached device identifier (every resume): the player may have changed accounts
+  // while the game was away, and the next GetDeviceId asks again.
+  void ForgetDeviceId();
   // The client's global device id, else twelve zeros; not cached.
   std::string GetGlobalDeviceId();
 

@@ -116,7 +116,59 @@ bool FileSize(int fd, std::uint64_t& size) {
   return true;
 }
 
+// Whether a whole record checks at the offset (plausible size, zlib header, checksum); its size.
+bool RecordChecksAt(int fd, std::uint64_t at, std::uint64_t fileSize, std::uint64_t maxRecord, std::uint64_t& size,
+                    std::vector<std::uint8_t>& data) {
+  std::uint8_t head[kRecordHeaderBytes + 2];
+  if (at + sizeof head > fileSize || ReadAt(fd, head, sizeof head, at) != static_cast<ssize_t>(sizeof head)) {
+    return false;
+  }
+  size = GetLe(head, 4);
+  if (size < 2 || size > maxRecord || size > fileSize - at - kRecordHeaderBytes) return false;
+  if (head[8] != 0x78 || ((head[8] << 8) | head[9]) % 31 != 0) return false;
+  data.resize(size);
+  if (ReadAt(fd, data.data(), size, at + kRecordHeaderBytes) != static_cast<ssize_t>(size)) return false;
+  return kiv::Crc32(data.data(), size) == static_cast<std::uint32_t>(GetLe(head + 4, 4));
+}
+
+// The first offset at or after from where a whole record checks: a plausible size, the zlib header
+// every record starts with, and the checksum over its bytes. Damage inside a file costs only the
+// bytes up to there. False when no such record follows.
+bool FindRecordAfter(int fd, std::uint64_t from, std::uint64_t fileSize, std::uint64_t maxRecord,
+                     std::uint64_t& found) {
+  constexpr std::size_t kWindow = 64 * 1024;
+  std::vector<std::uint8_t> window(kWindow + kRecordHeaderBytes + 2);
+  std::vector<std::uint8_t> data;
+  for (std::uint64_t base = from; base + kRecordHeaderBytes + 2 <= fileSize; base += kWindow) {
+    const ssize_t got = ReadAt(fd, window.data(), window.size(), base);
+    if (got < static_cast<ssize_t>(kRecordHeaderBytes + 2)) return false;
+    const std::size_t last = static_cast<std::size_t>(got) - kRecordHeaderBytes - 2;
+    for (std::size_t i = 0; i <= last && i < kWindow; ++i) {
+      const std::uint8_t cmf = window[i + kRecordHeaderBytes];
+      const std::uint8_t flg = window[i + kRecordHeaderBytes + 1];
+      if (cmf != 0x78 || ((cmf << 8) | flg) % 31 != 0) continue;
+      const std::uint64_t at = base + i;
+      const std::uint64_t size = GetLe(&window[i], 4);
+      if (size < 2 || size > maxRecord || size > fileSize - at - kRecordHeaderBytes) continue;
+      data.resize(size);
+      if (ReadAt(fd, data.data(), size, at + kRecordHeaderBytes) != static_cast<ssize_t>(size)) continue;
+      if (kiv::Crc32(data.data(), size) != static_cast<std::uint32_t>(GetLe(&window[i + 4], 4))) continue;
+      found = at;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+// An earlier kept file is never replaced.
+std::string AsideNameFor(const std::string& path) {
+  std::string name = path + ".damaged";
+  struct stat st {};
+  for (int n = 1; ::stat(name.c_str(), &st) == 0; ++n) name = path + ".damaged." + std::to_string(n);
+  return name;
+}
 
 StreamStatus WriterStatus(int code) { return StreamStatus{code, WriterText(code)}; }
 
@@ -207,18 +259,39 @@ void StreamWriter::CutTornTail() {
   if (size >= kStreamHeaderBytes) {
     if (ReadAt(in, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) || GetLe(header, 8) != magic_ ||
         GetLe(header + 8, 8) != version_) {
-      // Not a file of this format: readers refuse it whole and their callers discard it.
+      // Records appended behind a damaged header could never be read back: the file goes aside
+      // whole (its records can still be salvaged from there) and appends start a fresh file.
       ::close(in);
+      MoveAsideLocked();
       return;
     }
     good = kStreamHeaderBytes;
     while (size - good >= kRecordHeaderBytes) {
       std::uint8_t record[kRecordHeaderBytes];
       if (ReadAt(in, record, sizeof record, good) != static_cast<ssize_t>(sizeof record)) break;
-      // A record the reader would stop at (past the end, or over the cap) ends the good data.
       const std::uint64_t length = GetLe(record, 4);
-      if (length > kMaxRecordBytes || length > size - good - kRecordHeaderBytes) break;
+      if (length == 0 || length > kMaxRecordBytes || length > size - good - kRecordHeaderBytes) break;
       good += kRecordHeaderBytes + length;
+    }
+    if (good < size) {
+      // The sizes do not walk to the end: damage somewhere, or a record a kill left short. Only
+      // what follows the last record that checks is cut; damage in the middle stays (the reader
+      // steps over it) with the good records after it.
+      std::uint64_t at = kStreamHeaderBytes;
+      good = kStreamHeaderBytes;
+      std::uint64_t next = 0;
+      std::uint64_t length = 0;
+      std::vector<std::uint8_t> data;
+      while (at < size) {
+        if (!RecordChecksAt(in, at, size, kMaxRecordBytes, length, data)) {
+          if (!FindRecordAfter(in, at + 1, size, kMaxRecordBytes, next)) break;
+          VTOTv3::Log("[Writer]: (!) Damaged bytes kept in " + path_ + " from offset " + std::to_string(at), 2);
+          at = next;
+          continue;
+        }
+        at += kRecordHeaderBytes + length;
+        good = at;
+      }
     }
   }
   ::close(in);
@@ -229,6 +302,24 @@ void StreamWriter::CutTornTail() {
     }
     VTOTv3::Log("[Writer]: Cut a torn record off the end of " + path_ + " at offset " + std::to_string(good), 1);
   }
+}
+
+void StreamWriter::MoveAsideLocked() {
+  CloseLocked();
+  {
+    std::lock_guard<std::mutex> files(FileSystemLock());
+    const std::string aside = AsideNameFor(path_);
+    if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+      VTOTv3::Log(msg::kFsFileFailedToRename, 1);
+      failed_ = true;
+      return;
+    }
+    VTOTv3::Log("[Writer]: (!) A file with a damaged header was kept aside as " + aside, 2);
+  }
+  do {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) failed_ = true;
 }
 
 bool StreamWriter::MoveTo(const std::string& target, int attempts) {
@@ -336,6 +427,8 @@ void StreamReader::Open() {
   if (fd_ < 0) failed_ = true;
   position_ = 0;
   lastRecordEnd_ = 0;
+  exhausted_ = false;
+  skippedBytes_ = 0;
 }
 
 void StreamReader::Close() {
@@ -371,13 +464,33 @@ StreamStatus StreamReader::Fail(int code) {
 StreamStatus StreamReader::Read(std::vector<std::uint8_t>& bytes) {
   StreamStatus state = CheckState();
   if (!state.Ok()) return state;
+  std::uint64_t fileSize = 0;
   if (position_ == 0) {
     std::uint8_t word[8];
-    if (ReadAt(fd_, word, 8, 0) != 8) return Fail(kReaderMagicRead);
-    if (GetLe(word, 8) != magic_) return Fail(kReaderMagicMismatch);
-    if (ReadAt(fd_, word, 8, 8) != 8) return Fail(kReaderVersionRead);
-    if (GetLe(word, 8) != version_) return Fail(kReaderVersionMismatch);
-    position_ = kStreamHeaderBytes;
+    int headerCode = kReaderOk;
+    if (ReadAt(fd_, word, 8, 0) != 8) {
+      headerCode = kReaderMagicRead;
+    } else if (GetLe(word, 8) != magic_) {
+      headerCode = kReaderMagicMismatch;
+    } else if (ReadAt(fd_, word, 8, 8) != 8) {
+      headerCode = kReaderVersionRead;
+    } else if (GetLe(word, 8) != version_) {
+      headerCode = kReaderVersionMismatch;
+    }
+    if (headerCode != kReaderOk) {
+      // A salvage looks past a damaged header for the first record that checks.
+      std::uint64_t first = 0;
+      if (!salvage_ || !FileSize(fd_, fileSize) || !FindRecordAfter(fd_, 0, fileSize, limits_.maxRecordBytes, first)) {
+        if (salvage_) exhausted_ = true;
+        return Fail(headerCode);
+      }
+      VTOTv3::Log("[Reader]: (!) Salvaging past a damaged header from offset " + std::to_string(first) + " in " + path_,
+                  2);
+      skippedBytes_ += first;
+      position_ = first;
+    } else {
+      position_ = kStreamHeaderBytes;
+    }
   }
   std::uint8_t record[kRecordHeaderBytes];
   const ssize_t got = ReadAt(fd_, record, sizeof record, position_);
@@ -385,16 +498,33 @@ StreamStatus StreamReader::Read(std::vector<std::uint8_t>& bytes) {
     bad_ = true;
     return ReaderStatus(kReaderSize);
   }
-  if (got < 4) return Fail(kReaderNoData);
+  if (got < 4) {
+    exhausted_ = true;
+    return Fail(kReaderNoData);
+  }
   // The size is checked against what the open file really holds before anything is allocated.
-  std::uint64_t fileSize = 0;
   if (!FileSize(fd_, fileSize) || fileSize < position_) return Fail(kReaderOffset);
   const std::uint64_t size = GetLe(record, 4);
   const std::uint64_t left = fileSize - position_ - 4;
   if (size > limits_.maxRecordBytes && left >= 4 && size <= left - 4) {
     VTOTv3::Log("[Reader]: (!) A record of " + std::to_string(size) + " bytes passes the cap in " + path_, 2);
   }
-  if (size > limits_.maxRecordBytes || left < 4 || size > left - 4) return Fail(kReaderSize);
+  // A record over the cap that the file really holds is refused as it stands (the file is kept).
+  if (size > limits_.maxRecordBytes && left >= 4 && size <= left - 4) return Fail(kReaderSize);
+  if (size == 0 || size > limits_.maxRecordBytes || left < 4 || size > left - 4) {
+    // A size that cannot be right: when a whole record follows somewhere, the damage costs only
+    // the bytes up to it; otherwise this is the torn end of the file.
+    std::uint64_t next = 0;
+    if (FindRecordAfter(fd_, position_ + 1, fileSize, limits_.maxRecordBytes, next)) {
+      VTOTv3::Log("[Reader]: (!) Skipped " + std::to_string(next - position_) + " damaged bytes in " + path_, 2);
+      skippedBytes_ += next - position_;
+      position_ = next;
+      return Read(bytes);
+    }
+    exhausted_ = true;
+    if (size == 0 && got >= 4 && left < 4) return Fail(kReaderNoData);
+    return Fail(kReaderSize);
+  }
   if (got < 8) return Fail(kReaderChecksumRead);
   const auto checksum = static_cast<std::uint32_t>(GetLe(record + 4, 4));
   frame_.resize(size);
@@ -403,22 +533,33 @@ StreamStatus StreamReader::Read(std::vector<std::uint8_t>& bytes) {
     bad_ = true;
     return ReaderStatus(kReaderDataRead);
   }
-  if (static_cast<std::uint64_t>(data) < size) return Fail(kReaderNoData);
+  if (static_cast<std::uint64_t>(data) < size) {
+    exhausted_ = true;
+    return Fail(kReaderNoData);
+  }
+  const std::uint64_t start = position_;
   position_ += kRecordHeaderBytes + size;
   lastRecordEnd_ = position_;
-  if (kiv::Crc32(frame_.data(), size) != checksum) return ReaderStatus(kReaderChecksum);
-  const std::size_t start = bytes.size();
-  bytes.reserve(start + std::min<std::uint64_t>(size * 5, limits_.maxPayloadBytes));
+  if (kiv::Crc32(frame_.data(), size) != checksum) {
+    // The size itself may be what was damaged: the next record is looked for right after this
+    // record's start, not behind the size it claims.
+    std::uint64_t next = 0;
+    position_ = FindRecordAfter(fd_, start + 1, fileSize, limits_.maxRecordBytes, next) ? next : fileSize;
+    if (position_ > lastRecordEnd_) skippedBytes_ += position_ - lastRecordEnd_;
+    return ReaderStatus(kReaderChecksum);
+  }
+  const std::size_t begin = bytes.size();
+  bytes.reserve(begin + std::min<std::uint64_t>(size * 5, limits_.maxPayloadBytes));
   const int rc = sdkutils::Inflate(frame_, bytes, limits_.maxPayloadBytes);
   if (rc != sdkutils::kZlibDone) {
-    bytes.resize(start);
+    bytes.resize(begin);
     if (rc == sdkutils::kZlibOutputTooLarge) {
       VTOTv3::Log(
           "[Reader]: (!) A record inflates past " + std::to_string(limits_.maxPayloadBytes) + " bytes in " + path_, 2);
     }
     return ReaderStatus(kReaderUnzipFailed);
   }
-  if (bytes.size() == start) return ReaderStatus(kReaderEmptyData);
+  if (bytes.size() == begin) return ReaderStatus(kReaderEmptyData);
   return ReaderStatus(kReaderOk);
 }
 

@@ -13,10 +13,13 @@
 //
 // What a damaged or hostile file can do is bounded: a record's size is checked against the bytes
 // really left in the open file and against kMaxRecordBytes before anything is allocated, and a
-// payload never inflates past kMaxPayloadBytes. A checksum failure costs only its own record: the
-// reader stands after it and the next Read goes on. A writer that opens a non-empty file walks its
-// records and cuts off a record or header that a kill left short at the end, so its first append
-// follows good data; a failed append can be rolled back to where the record started.
+// payload never inflates past kMaxPayloadBytes. Damage costs only the damaged bytes: after a
+// checksum that fails or a size that cannot be right, the reader looks for the next whole record
+// (a plausible size, a zlib header, a checksum that holds) and goes on from there. A writer that
+// opens a non-empty file walks its records and cuts off a record or header that a kill left short
+// at the very end, so its first append follows good data; a file whose header is damaged is kept
+// aside (AsideNameFor) and a fresh one started, since nothing appended behind such a header could
+// be read back. A failed append can be rolled back to where the record started.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -92,6 +95,9 @@ bool CostsOneRecord(int code);
 // 7 when the compressor fails or the payload or its compressed form passes the caps, 6 when the
 // compressor gives nothing.
 StreamStatus AppendRecord(std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out);
+// The first free name to keep a file aside under: "<path>.damaged", then "<path>.damaged.1" and on.
+std::string AsideNameFor(const std::string& path);
+
 // The 16-byte header appended to out.
 void AppendStreamHeader(std::vector<std::uint8_t>& out, std::uint64_t magic = kStreamMagic,
                         std::uint64_t version = kStreamVersion);
@@ -137,6 +143,8 @@ class StreamWriter {
   bool OpenLocked();
   void CloseLocked();
   void CutTornTail();
+  // Moves the open file aside under its first free aside name and opens a fresh, empty one.
+  void MoveAsideLocked();
   StreamStatus CheckStateLocked() const;
   StreamStatus Fail(int code);
 
@@ -171,6 +179,16 @@ class StreamReader {
   void Close();
 
   void SetLimits(const StreamLimits& limits) { limits_ = limits; }
+  // A salvaging reader looks past a damaged header for the first record that checks (files kept
+  // aside are read so); an ordinary one refuses such a file.
+  void SetSalvage(bool on) { salvage_ = on; }
+
+  // Whether the reading came to the end of what the file holds: the ordinary end, or a torn end
+  // with no whole record after it. A reading that stopped anywhere else (a damaged header, an I/O
+  // failure) leaves records unread.
+  bool Exhausted() const { return exhausted_; }
+  // How many damaged bytes the reading stepped over.
+  std::uint64_t SkippedBytes() const { return skippedBytes_; }
 
   // The offset after the last record whose bytes were read.
   std::uint64_t LastRecordEnd() const { return lastRecordEnd_; }
@@ -184,6 +202,9 @@ class StreamReader {
   int fd_ = -1;
   bool failed_ = false;
   bool bad_ = false;
+  bool salvage_ = false;
+  bool exhausted_ = false;
+  std::uint64_t skippedBytes_ = 0;
   std::uint64_t position_ = 0;
   std::uint64_t lastRecordEnd_ = 0;
   const std::uint64_t magic_;

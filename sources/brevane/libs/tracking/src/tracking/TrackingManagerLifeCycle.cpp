@@ -57,6 +57,13 @@ std::string DataDirectoryUnder(const std::string& documents) {
   return FileIO::MakeDataFolder(folder) ? folder : documents;
 }
 
+// A time in seconds with every digit it has ("%.*g" at precision 17; "nan" and "inf" signed).
+std::string ExactSeconds(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*g", 17, seconds);
+  return text;
+}
+
 std::string WithSlash(const std::string& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
 }
@@ -226,6 +233,9 @@ void TrackingManagerImpl::Shutdown() {
   workers_.clear();
   store.StopNetworkTimer();
   store.postRecovery = nullptr;
+  // Accepted means written: what the storing worker had not yet drained goes to the queue files
+  // now, on this thread, while the manager that stamps it is whole.
+  store.DrainAtShutdown();
   // The upload clients stop, their cancelled handlers drain (each returns at once on a stopped
   // client) and the clients go now, while the manager is whole: a client puts back the package it
   // still holds.
@@ -289,6 +299,7 @@ void TrackingManagerImpl::OnResume() {
     lastElapsed = 0;
   }
   if (nyraManager) {
+    nyraManager->ForgetDeviceId();
     if (!nyraManager->serviceUrlKnown) {
       nyraManager->RequestServiceUrl();
     } else if (dnsClient) {
@@ -323,6 +334,8 @@ void TrackingManagerImpl::OnResume() {
     Value restarted(static_cast<std::int32_t>(kDeviceRestartedLaunchType));
     launch->SetParameter(kLaunchTypeKey, restarted.ToJson());
   }
+  Value channel(std::int32_t{0});
+  launch->SetParameter("channel_id", channel.ToJson());
   AddEvent(launch, false);
   CheckReinstall();
   firstLaunch.store(false);
@@ -337,9 +350,16 @@ void TrackingManagerImpl::OnPause() {
     VTOTv3::Log(msg::kManagerAUTHasPausedButNotPreviously, 3);
     return;
   }
-  pausedSessionNumber.store(sessionNumber.load());
+  const std::uint32_t session = sessionNumber.load();
+  pausedSessionNumber.store(session);
   pausedGameTime.store(store.UpdateGameTime());
+  VTOTv3::Log(
+      "[Manager]: Saved " + ExactSeconds(pausedGameTime.load()) + " as last gt for ses_id: " + std::to_string(session),
+      1);
   pausedSessionTime.store(SessionElapsed());
+  VTOTv3::Log("[Manager]: Saved " + ExactSeconds(pausedSessionTime.load()) +
+                  " as last ses_t for ses_id: " + std::to_string(session),
+              1);
   {
     std::lock_guard<std::mutex> hold(FileSystemLock());
     if (std::remove(ResumeMarkerPath().c_str()) != 0 && errno != ENOENT) {

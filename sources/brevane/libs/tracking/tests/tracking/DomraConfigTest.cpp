@@ -58,6 +58,9 @@ TEST_F(DomraConfigTest, TheKeysAreAppliedAndTheirFailuresLogged) {
       {R"({})", 0, 30, 25, 100, 80, "List empty for now !"},
       {R"({"network_send_interval":4294967296,"max_events_of_one_type":1.5})", 1, 30, 25, 100, 80,
        "Failed to parse max_events_of_one_type"},
+      // The package size has a ceiling the service takes in one request.
+      {R"({"network_max_events_per_package":4000000000})", 0, 30, 25, 1000, 80, "brought down to 1000"},
+      {R"({"network_max_events_per_package":1000})", 0, 30, 25, 1000, 80, "List empty for now !"},
   };
   vtotv3::DomraConfigManager& config = Config();
   for (const Row& row : rows) {
@@ -77,6 +80,16 @@ TEST_F(DomraConfigTest, DeactivatedTypesAreRefusedByTheStore) {
   EXPECT_FALSE(store_->Push(trackingtest::MakeEvent(51856), true, false, false));
   EXPECT_FALSE(store_->Push(trackingtest::MakeEvent(60001), true, false, false));
   EXPECT_TRUE(store_->Push(trackingtest::MakeEvent(60002), true, false, false));
+  // The SDK's own types (the send trigger 0, the access-token events 8 to 10) stay active: a
+  // configuration that lists them switches off only the others.
+  ASSERT_EQ(config.Apply(R"({"disabled_events":[0,8,9,10,51856]})"), 0);
+  for (const std::uint32_t own : {0u, 8u, 9u, 10u}) {
+    auto control = std::make_shared<vtotv3::Event>(true);
+    control->SetType(static_cast<int>(own));
+    EXPECT_TRUE(store_->Push(control, true, false, false)) << own;
+  }
+  EXPECT_FALSE(store_->Push(trackingtest::MakeEvent(51856), true, false, false));
+  EXPECT_NE(LogText().find("The SDK's own event type stays active: 8"), std::string::npos);
   // A wrong element leaves the set empty.
   ASSERT_EQ(config.Apply(R"({"disabled_events":[51856,"x"]})"), 1);
   EXPECT_TRUE(store_->Push(trackingtest::MakeEvent(51856), true, false, false));

@@ -3,6 +3,7 @@
 // file, the free-space limit, and workers that the shutdown joins.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "TrackingPlatformSupport.h"
 #include "tracking/BuiltInEvents.h"
+#include "tracking/NyraManager.h"
 #include "tracking/QaServer.h"
 #include "tracking/QaSwitches.h"
 #include "tracking/TrackingManagerImpl.h"
@@ -53,6 +55,9 @@ class LifeCycleTest : public trackingtest::PlatformStoreTest {
 TEST_F(LifeCycleTest, LaunchResumePauseAndACrashToldByTheResumeMarker) {
   Device();
   Start();
+  // The online-client link, without a client: its device identifier is a fresh UUID once taken.
+  manager_->nyraManager = std::make_shared<vtotv3::NyraManager>();
+  manager_->nyraManager->Init(manager_.get());
   Launch();
   EXPECT_TRUE(std::filesystem::exists(PathOf("InstallInfo.bin")));
   manager_->OnResume();
@@ -62,11 +67,24 @@ TEST_F(LifeCycleTest, LaunchResumePauseAndACrashToldByTheResumeMarker) {
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0]->GetIntParameter(vtotv3::kLaunchTypeKey), static_cast<std::uint32_t>(vtotv3::kFirstLaunch));
   EXPECT_EQ(Queued(vtotv3::kUserDeviceEventType).size(), 1u);
+  EXPECT_EQ(launches[0]->GetIntParameter("channel_id"), 0u);
+  EXPECT_TRUE(launches[0]->HasParameter("channel_id"));
+  const std::string deviceId = manager_->nyraManager->GetDeviceId();
+  EXPECT_EQ(manager_->nyraManager->GetDeviceId(), deviceId) << "cached while resumed";
 
   manager_->OnPause();
   EXPECT_FALSE(std::filesystem::exists(PathOf("Resume.bin")));
   EXPECT_EQ(manager_->pausedSessionNumber.load(), 1u);
+  // The pause says what it kept, every digit of it.
+  char gameTime[64];
+  std::snprintf(gameTime, sizeof gameTime, "%.*g", 17, manager_->pausedGameTime.load());
+  EXPECT_NE(LogText().find(std::string("[Manager]: Saved ") + gameTime + " as last gt for ses_id: 1"),
+            std::string::npos)
+      << LogText();
+  EXPECT_NE(LogText().find(" as last ses_t for ses_id: 1"), std::string::npos);
   manager_->OnResume();
+  // The resume forgot the device identifier: it is asked again (here a fresh one, with no client).
+  EXPECT_NE(manager_->nyraManager->GetDeviceId(), deviceId);
   EXPECT_EQ(manager_->sessionNumber.load(), 2u);
   launches = Queued(vtotv3::kLaunchResumeEventType);
   ASSERT_EQ(launches.size(), 2u);
@@ -165,6 +183,28 @@ TEST_F(LifeCycleTest, FourMegabytesFreeClosesTheIntake) {
   Launch();
   manager_->OnResume();
   EXPECT_FALSE(manager_->notEnoughSpace);
+}
+
+TEST_F(LifeCycleTest, EveryEventAcceptedBeforeAShutdownIsWrittenByIt) {
+  // Accepted means written at exit: a shutdown right after a burst writes what the storing worker
+  // had not drained yet, the real store on real files, over several shutdowns.
+  std::size_t accepted = 0;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    Start();
+    Launch();
+    manager_->SpawnWorkers(4);
+    manager_->OnResume();
+    for (int i = 0; i < 50; ++i) {
+      if (manager_->AddEvent(trackingtest::MakeEvent(trackingtest::kPlainType), false) == 1) ++accepted;
+    }
+    manager_->Shutdown();
+    EXPECT_EQ(EventsIn(PathOf("Stream.bin")).size(), accepted);
+    std::lock_guard<std::mutex> hold(store_->incomingLock);
+    EXPECT_TRUE(store_->incomingQueue.empty());
+    EXPECT_TRUE(store_->overflowQueue.empty());
+  }
+  EXPECT_EQ(accepted, 250u);
 }
 
 TEST_F(LifeCycleTest, ShutdownJoinsEveryWorkerAfterTheStoringWorkerStoredWhatCame) {

@@ -114,6 +114,18 @@ TEST_F(RecordsTest, GameTimeCarriesOverAndTheGapIsTaken) {
   EXPECT_EQ(ErrorIds(), (std::vector<std::uint32_t>{131758}));
 }
 
+TEST_F(RecordsTest, AStoredSessionTimeOutsideThirtyTwoBitsIsBroughtIntoRange) {
+  const std::pair<const char*, std::uint32_t> rows[] = {
+      {"1e12", 4294967295u}, {"4294967296.0", 4294967295u}, {"-7.5", 0u}, {"4294967294.0", 4294967294u}};
+  for (const auto& [stored, taken] : rows) {
+    SCOPED_TRACE(stored);
+    WriteRecord("Timer.bin", std::string(R"({"data":{"ses_t":)") + stored +
+                                 R"(,"gt":1.0,"previous_time":1699999000},"uuid":"x","ts":1})");
+    Restart().store.UpdateGameTime();
+    EXPECT_EQ(manager_->sessionTime.load(), taken);
+  }
+}
+
 TEST_F(RecordsTest, ABootClockFarBehindTheStoredOneMeansTheDeviceRestarted) {
   for (const auto& [stored, restarted] : {std::pair<double, bool>{1000, true}, {14, false}, {15.5, true}, {0, false}}) {
     SCOPED_TRACE(stored);

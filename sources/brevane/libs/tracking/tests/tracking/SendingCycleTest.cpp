@@ -9,6 +9,7 @@
 
 #include "TrackingSendingSupport.h"
 #include "tracking/Descriptor.h"
+#include "tracking/TokenCipher.h"
 
 namespace {
 
@@ -80,6 +81,41 @@ TEST_F(SendingCycleTest, ACycleBeforeTheLaunchKeepsTheQueuesAndTheLinks) {
   EXPECT_FALSE(std::filesystem::exists(store_->linkedAsyncPath));
   EXPECT_EQ(trackingtest::ReadStream(store_->linkedPath).payloads,
             (std::vector<std::string>{R"({"!TEMP!_a":"linked"})"}));
+}
+
+TEST_F(SendingCycleTest, EventsOfATemporaryTokenLinkedAfterTheHandOverGoOutWithThePlayersToken) {
+  Serve();
+  const std::string temporary = "!TEMP!_0f0e0d0c-0b0a-4908-8706-050403020100";
+  std::string enciphered;
+  ASSERT_TRUE(vtotv3::TokenCipher(trackingtest::kSendingGameId).Encrypt("acct-1,the-players-token", enciphered));
+  // The hand-over copied the temporary token; the player's token arrived right after it: the
+  // link is made and the temporary token's own file is gone.
+  auto event = Stamped(trackingtest::kPlainType, "1.0.0", temporary);
+  WriteEvents(store_->streamAsyncPath, {event});
+  vtotv3::StreamWriter copy(store_->tfatAsyncPath);
+  ASSERT_TRUE(copy.Open());
+  ASSERT_TRUE(copy.Write(trackingtest::Bytes(temporary)).Ok());
+  copy.Close();
+  vtotv3::StreamWriter links(store_->linkedAsyncPath);
+  ASSERT_TRUE(links.Open());
+  ASSERT_TRUE(links.Write(trackingtest::Bytes("{\"" + temporary + "\":\"" + enciphered + "\"}")).Ok());
+  links.Close();
+
+  // This cycle still takes the token as current and holds the event back.
+  store_->RunSendingCycle();
+  EXPECT_TRUE(Received().empty());
+  ASSERT_EQ(trackingtest::EventsIn(store_->streamPath).size(), 1u);
+  // The next hand-over: the queue and the links move over; no temporary token is current now.
+  std::filesystem::rename(store_->streamPath, store_->streamAsyncPath);
+  ASSERT_TRUE(std::filesystem::exists(store_->linkedPath)) << "the links were kept for the held-back event";
+  std::filesystem::rename(store_->linkedPath, store_->linkedAsyncPath);
+  store_->RunSendingCycle();
+  ASSERT_TRUE(WaitForPackages(1));
+  const std::vector<trackingtest::ReceivedPackage> received = Received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(trackingtest::EventUuidsOf(received[0].json), std::vector<std::string>{event->GetUUID()});
+  EXPECT_NE(received[0].json.find(R"("hbr_access_token":"acct-1,the-players-token")"), std::string::npos)
+      << received[0].json;
 }
 
 }  // namespace

@@ -130,6 +130,24 @@ TEST_F(StreamFileTest, DamagedFilesGiveTheirCodeAndADamagedRecordCostsOnlyItself
        {"one", "two"},
        {},
        vtotv3::kReaderSize},
+      // A damaged size in the middle costs the bytes up to the next whole record, never the
+      // records after it.
+      {"middle size past the end",
+       [&](std::string f) {
+         PutU32(f, second, 1000);
+         return f;
+       },
+       {"one", "three"},
+       {},
+       vtotv3::kReaderNoData},
+      {"first size too long but inside the file",
+       [&](std::string f) {
+         PutU32(f, 16, 20);
+         return f;
+       },
+       {"two", "three"},
+       {vtotv3::kReaderChecksum},
+       vtotv3::kReaderNoData},
       {"checksum of broken zlib",
        [&](std::string f) {
          f[second + 8] = 0;  // not a zlib header any more; the checksum follows the damage
@@ -287,16 +305,79 @@ TEST_F(StreamFileTest, AnAppendThatFailsPartWayGivesItsCodeAndRollsBack) {
   }
 }
 
-TEST_F(StreamFileTest, AMissingFileCannotBeReadAndAFileOfAnotherFormatIsLeftAlone) {
+TEST_F(StreamFileTest, AMissingFileCannotBeReadAndAFileOfAnotherFormatIsKeptAsideWhole) {
   vtotv3::StreamReader reader(PathOf("missing.bin"));
   reader.Open();
   std::vector<std::uint8_t> bytes;
   EXPECT_EQ(reader.Read(bytes).code, vtotv3::kReaderFailBit);
 
+  // Appends behind a header that is not this format's could never be read back: the file goes
+  // aside whole (an earlier one kept aside stays) and appends start a fresh, readable file.
+  Put("other.bin.damaged", "earlier");
   Put("other.bin", std::string(64, 'z'));
   vtotv3::StreamWriter writer(PathOf("other.bin"));
   ASSERT_TRUE(writer.Open());
-  EXPECT_EQ(Raw("other.bin"), std::string(64, 'z')) << "not cut as if it were a torn record";
+  EXPECT_EQ(Raw("other.bin.damaged.1"), std::string(64, 'z')) << "not cut as if it were a torn record";
+  EXPECT_EQ(Raw("other.bin.damaged"), "earlier");
+  ASSERT_EQ(writer.Write(Bytes("after")).code, 0);
+  EXPECT_EQ(ReadStream(PathOf("other.bin")).payloads, std::vector<std::string>{"after"});
+}
+
+TEST_F(StreamFileTest, QueueFilesDamagedBeforeAnOpenKeepEveryRecordThatStillChecks) {
+  // Each damage to a queue file before a writer opens it, and the records a reader then finds
+  // (the writer's append "new" last): nothing good is cut, and a damaged header is salvaged from
+  // the file kept aside.
+  const std::vector<std::string> five = {"r0", "r1", "r2", "r3", "r4"};
+  const std::string good = WriteRecords("good.bin", five);
+  const std::size_t record = (good.size() - 16) / 5;
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string)> damage;
+    std::vector<std::string> inFile;
+    std::vector<std::string> aside;  // salvaged from the file kept aside
+  };
+  const std::vector<Case> cases = {
+      {"header",
+       [](std::string f) {
+         f[3] ^= 0x21;
+         return f;
+       },
+       {"new"},
+       five},
+      {"length field",
+       [&](std::string f) {
+         PutU32(f, 16 + record, 0x7fffff00u);
+         return f;
+       },
+       {"r0", "r2", "r3", "r4", "new"},
+       {}},
+      {"torn tail",
+       [&](std::string f) { return f.substr(0, f.size() - record / 2); },
+       {"r0", "r1", "r2", "r3", "new"},
+       {}},
+      {"empty", [](std::string) { return std::string(); }, {"new"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"queue.bin", "queue.bin.damaged"}) std::filesystem::remove(PathOf(name));
+    Put("queue.bin", c.damage(good));
+    const std::size_t before = Raw("queue.bin").size();
+    WriteRecords("queue.bin", {"new"});
+    EXPECT_EQ(ReadStream(PathOf("queue.bin")).payloads, c.inFile);
+    if (c.inFile.size() > 1) {
+      EXPECT_GT(Raw("queue.bin").size(), before - record) << "no good record was cut";
+    }
+    std::vector<std::string> salvaged;
+    if (std::filesystem::exists(PathOf("queue.bin.damaged"))) {
+      vtotv3::StreamReader aside(PathOf("queue.bin.damaged"));
+      aside.SetSalvage(true);
+      aside.Open();
+      std::vector<std::uint8_t> bytes;
+      while (aside.ReadNextWhole(bytes).Ok()) salvaged.push_back(trackingtest::Text(bytes));
+      EXPECT_TRUE(aside.Exhausted());
+    }
+    EXPECT_EQ(salvaged, c.aside);
+  }
 }
 
 }  // namespace

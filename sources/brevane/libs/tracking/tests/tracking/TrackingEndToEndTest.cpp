@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,11 @@ class TrackingEndToEndTest : public trackingtest::PlatformStoreTest {
     server_ = std::make_unique<testkit::LoopbackHttpServer>(*certificates_, testkit::TestCertificates::Leaf::kLoopback);
     ASSERT_TRUE(server_->Ok());
     server_->On("/binary", [this](const testkit::HttpRecord& request) {
+      // A burst of answers outside the service's table (a proxy's 500) takes nothing.
+      if (failuresLeft_.load() > 0) {
+        --failuresLeft_;
+        return testkit::HttpReply::Text(500, "proxy error");
+      }
       ReceivedPackage received = trackingtest::DecodeUpload(request);
       std::lock_guard<std::mutex> hold(lock_);
       received_.push_back(std::move(received));
@@ -74,13 +80,18 @@ class TrackingEndToEndTest : public trackingtest::PlatformStoreTest {
     manager->store.Push(token, true, true, false);
     return facade;
   }
-  std::set<std::string> ReceivedUuids() const {
+  // How often each event UUID reached the service.
+  std::multiset<std::string> ReceivedCounts() const {
     std::lock_guard<std::mutex> hold(lock_);
-    std::set<std::string> uuids;
+    std::multiset<std::string> uuids;
     for (const ReceivedPackage& package : received_) {
       for (const std::string& uuid : trackingtest::EventUuidsOf(package.json)) uuids.insert(uuid);
     }
     return uuids;
+  }
+  std::set<std::string> ReceivedUuids() const {
+    const std::multiset<std::string> counts = ReceivedCounts();
+    return std::set<std::string>(counts.begin(), counts.end());
   }
   // Moves the network tick on by a second every few milliseconds until every one of the UUIDs
   // reached the service (bounded).
@@ -119,6 +130,7 @@ class TrackingEndToEndTest : public trackingtest::PlatformStoreTest {
 
   std::unique_ptr<testkit::TestCertificates> certificates_;
   std::unique_ptr<testkit::LoopbackHttpServer> server_;
+  std::atomic<int> failuresLeft_{0};
   mutable std::mutex lock_;
   std::vector<ReceivedPackage> received_;
 };
@@ -205,6 +217,116 @@ TEST_F(TrackingEndToEndTest, ARefusalErasesTheQueuesAndNothingIsSentUntilTheAgre
   for (const std::string& uuid : ReceivedUuids()) {
     EXPECT_EQ(beforeRefusal.count(uuid), 0u) << uuid;
     EXPECT_EQ(refused.count(uuid), 0u) << uuid;
+  }
+}
+
+// The offsets of a stream file's records (their size fields), walked by their sizes.
+std::vector<std::size_t> RecordOffsets(const std::string& file) {
+  std::vector<std::size_t> offsets;
+  for (std::size_t at = 16; at + 8 <= file.size();) {
+    offsets.push_back(at);
+    const std::uint32_t size = static_cast<std::uint8_t>(file[at]) | static_cast<std::uint8_t>(file[at + 1]) << 8 |
+                               static_cast<std::uint8_t>(file[at + 2]) << 16 |
+                               static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 3])) << 24;
+    at += 8 + size;
+  }
+  return offsets;
+}
+
+// Over runs whose queue file was damaged between them, a clean shutdown right after a burst of
+// events, and a burst of 500 answers, every event the manager accepted reaches the service exactly
+// once; only an event whose own bytes were destroyed is gone.
+TEST_F(TrackingEndToEndTest, DamagedQueueFilesAShutdownAndA500BurstLoseNothing) {
+  struct Case {
+    const char* name;
+    // Damages the queue file's bytes; answers the position of the record it destroyed (-1: none).
+    std::function<int(std::string&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"damaged header",
+       [](std::string& f) {
+         f[0] ^= 0x5a;
+         return -1;
+       }},
+      {"damaged length field",
+       [](std::string& f) {
+         const std::vector<std::size_t> at = RecordOffsets(f);
+         f[at[3] + 3] = static_cast<char>(0x7f);  // a size far past the file
+         return 3;
+       }},
+      {"torn tail",
+       [](std::string& f) {
+         const std::vector<std::size_t> at = RecordOffsets(f);
+         const int last = static_cast<int>(at.size()) - 1;
+         f.resize(at.back() + 8 + (f.size() - at.back() - 8) / 2);
+         return last;
+       }},
+      {"empty file",
+       [](std::string& f) {
+         f.clear();
+         return -2;  // every earlier record gone with the bytes
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(DataDir());
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      received_.clear();
+    }
+    trackingtest::DrivenTicks ticks;
+    std::vector<std::string> first;
+    {
+      // Accepted, then shut down at once: whatever the storing worker had not written yet is
+      // written at the shutdown.
+      std::shared_ptr<TrackingManager> facade = Start(4);
+      ASSERT_TRUE(facade);
+      for (int i = 0; i < 120; ++i) {
+        auto event = trackingtest::MakeEvent(trackingtest::kPlainType);
+        if (facade->AddEvent(event) == 1) first.push_back(event->GetUUID());
+      }
+      ASSERT_EQ(first.size(), 120u);
+      facade.reset();
+    }
+    const std::string queue = DataDir() + "Stream.bin";
+    std::vector<std::string> onDisk;
+    for (const auto& event : trackingtest::EventsIn(queue)) onDisk.push_back(event->GetUUID());
+    for (const std::string& uuid : first) {
+      ASSERT_NE(std::find(onDisk.begin(), onDisk.end(), uuid), onDisk.end()) << "accepted but not written";
+    }
+    std::string bytes = dir_.Read("docs/gv3/Stream.bin");
+    const int destroyed = c.damage(bytes);
+    {
+      std::ofstream out(queue, std::ios::binary | std::ios::trunc);
+      out << bytes;
+    }
+    std::set<std::string> expected;
+    for (std::size_t i = 0; i < onDisk.size(); ++i) {
+      if (destroyed == -2 || static_cast<int>(i) == destroyed) continue;
+      expected.insert(onDisk[i]);
+    }
+
+    failuresLeft_ = 3;
+    std::shared_ptr<TrackingManager> facade = Start(4);
+    ASSERT_TRUE(facade);
+    for (int i = 0; i < 30; ++i) {
+      auto event = trackingtest::MakeEvent(trackingtest::kPlainType);
+      ASSERT_EQ(facade->AddEvent(event), 1);
+      expected.insert(event->GetUUID());
+    }
+    EXPECT_TRUE(DriveUntilReceived(ticks, expected));
+    EXPECT_EQ(failuresLeft_.load(), 0) << "the 500 burst was answered";
+    facade.reset();
+    const std::multiset<std::string> counts = ReceivedCounts();
+    std::size_t missing = 0;
+    std::size_t repeated = 0;
+    for (const std::string& uuid : expected) {
+      const std::size_t n = counts.count(uuid);
+      missing += n == 0 ? 1 : 0;
+      repeated += n > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(missing, 0u) << "of " << expected.size();
+    EXPECT_EQ(repeated, 0u) << "of " << expected.size();
   }
 }
 

@@ -27,6 +27,7 @@
 #include "testkit/TrackingBinary.h"
 #include "tracking/AsyncHTTPClient.h"
 #include "tracking/BuiltInEvents.h"
+#include "tracking/DNSClient.h"
 #include "tracking/EventList.h"
 #include "tracking/EventStore.h"
 #include "tracking/TokenCipher.h"
@@ -224,6 +225,50 @@ TEST_F(UploadClientTest, A200RemovesTheBackupAndTheClientTakesTheNextPackage) {
   secrets.Collect(LogText());
 }
 
+TEST_F(UploadClientTest, ALocatedAddressWithAPathIsUploadedToWhereTheProbeLooked) {
+  Serve();
+  const std::string located = "127.0.0.1:" + std::to_string(server_->Port()) + "/trsv2/";
+  Aim(located, true);
+  vtotv3::TrackingService service;
+  service.trackingHost = located;
+  service.useTls = true;
+  EXPECT_EQ(vtotv3::DNSClient::HostAndPort(service),
+            (std::pair<std::string, std::string>("127.0.0.1", std::to_string(server_->Port()))));
+  auto client = Client();
+  client->Connect(Package());
+  ASSERT_TRUE(Settle(client));
+  EXPECT_EQ(client->status, AsyncHTTPClient::OK_STATUS);
+  std::lock_guard<std::mutex> hold(lock_);
+  ASSERT_EQ(received_.size(), 1u);
+  EXPECT_TRUE(received_[0].digestsMatch);
+}
+
+TEST_F(UploadClientTest, AStatusOutsideTheTableHoldsSendingBackForAGrowingWhile) {
+  Serve();
+  store_->sendInterval = 30;
+  store_->maxRetryDelay = 200;
+  // Each unknown status holds sending back for one more doubling, up to the cap; a 200 starts
+  // the hold-back afresh. Sending is never switched off for the run.
+  struct Step {
+    int code;
+    std::uint32_t heldBack;  // the delay counter after the answer (0: none)
+  };
+  const std::vector<Step> steps = {{500, 30}, {502, 60}, {500, 120}, {500, 200}, {500, 200}, {200, 0}, {500, 30}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.code);
+    store_->delayCounter = 0;
+    store_->sendDelayed = false;
+    store_->sendingEnabled = true;
+    reply_ = testkit::HttpReply::Text(step.code, "");
+    auto client = Client();
+    client->Connect(Package());
+    ASSERT_TRUE(Settle(client));
+    EXPECT_EQ(store_->delayCounter.load(), step.heldBack);
+    EXPECT_EQ(store_->sendingEnabled.load(), step.heldBack == 0);
+    EXPECT_EQ(store_->sendDelayed.load(), step.heldBack != 0);
+  }
+}
+
 TEST_F(UploadClientTest, APeerThatFailsItsCheckGets1402AndTheEventsComeBack) {
   struct Case {
     const char* name;
@@ -356,7 +401,7 @@ TEST_F(UploadClientTest, TheServicesAnswersDecideWhereTheEventsGo) {
       {995, true, true, true, 995, false, false},   {996, false, true, true, 996, false, true},
       {997, false, true, true, 997, false, true},   {998, false, true, true, 998, false, true},
       {999, true, true, true, 999, false, false},   {404, true, false, true, 1500, false, false},
-      {200, false, true, true, 0, false, false},
+      {500, true, false, true, 1500, false, false}, {200, false, true, true, 0, false, false},
   };
   Serve();
   for (const bool log : {true, false}) {

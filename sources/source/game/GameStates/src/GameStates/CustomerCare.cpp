@@ -22,3 +22,10 @@ void OpenCustomerCare(std::int32_t kind) {
     dispatcher->Dispatch(event);
   }
 }
+
+InGameBrowser* BrowserAtSite(const char* screen) {
+  if (MarketingLinks* links = MarketingLinks::Instance()) links->GetUrl();
+  InGameBrowser* browser = InGameBrowser::Instance();
+  if (!browser) KIV_LOG(kiv::kLogWarning, "[%s] no in-game browser: the page does not open", screen);
+  return browser;
+}

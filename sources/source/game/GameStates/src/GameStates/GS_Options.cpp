@@ -35,14 +35,6 @@ constexpr std::int32_t kPopUpLayer = 2;
 void PlaySelectSound() { GS_PopUp::PlaySound(GlobalSoundParams::SoundName("ui_select")); }
 void PlayBackSound() { GS_PopUp::PlaySound(GlobalSoundParams::SoundName("ui_back")); }
 
-// The site's address for the browser, then whether the browser is there to ask.
-InGameBrowser* BrowserAtSite() {
-  if (MarketingLinks* links = MarketingLinks::Instance()) links->GetUrl();
-  InGameBrowser* browser = InGameBrowser::Instance();
-  if (!browser) KIV_LOG(kiv::kLogWarning, "[GS_Options] no in-game browser: the page does not open");
-  return browser;
-}
-
 bool BrowserShowing() {
   const InGameBrowser* browser = InGameBrowser::Instance();
   return browser && browser->Native() && browser->Native()->IsInIGBrowser();
@@ -202,18 +194,18 @@ void GS_Options::OnCustomerCare() {
 void GS_Options::OnPrivacyPolicy() {
   if (BrowserShowing()) return;
   PlaySelectSound();
-  if (InGameBrowser* browser = BrowserAtSite()) browser->ShowPrivacyPolicy();
+  if (InGameBrowser* browser = BrowserAtSite("GS_Options")) browser->ShowPrivacyPolicy();
 }
 
 void GS_Options::OnTermsOfUse() {
   if (BrowserShowing()) return;
   PlaySelectSound();
-  if (InGameBrowser* browser = BrowserAtSite()) browser->ShowTermsOfUse();
+  if (InGameBrowser* browser = BrowserAtSite("GS_Options")) browser->ShowTermsOfUse();
 }
 
 void GS_Options::OnCookiePolicy() {
   PlaySelectSound();
-  if (InGameBrowser* browser = BrowserAtSite()) browser->ShowCookiesPolicy();
+  if (InGameBrowser* browser = BrowserAtSite("GS_Options")) browser->ShowCookiesPolicy();
 }
 
 void GS_Options::ShowEraseConfirmation() {

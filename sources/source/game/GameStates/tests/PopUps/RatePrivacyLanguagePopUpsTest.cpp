@@ -198,7 +198,8 @@ TEST(PrivacyPopUpTest, AcceptingSetsTheProfilesFlagAndTheLinksLeaveItOpen) {
   for (void (GS_PopUpPrivacy::*link)() : {&GS_PopUpPrivacy::OnPrivacyPolicy, &GS_PopUpPrivacy::OnTermsOfUse,
                                           &GS_PopUpPrivacy::OnLicense, &GS_PopUpPrivacy::OnCookies})
     (popUp.*link)();
-  EXPECT_EQ(log.Count("is not available: no in-game browser on this platform"), 4u);
+  // No in-game browser in this test: each link says so and the notice stays.
+  EXPECT_EQ(log.Count("[GS_PopUpPrivacy] no in-game browser: the page does not open"), 4u);
   EXPECT_FALSE(popUp.Closed());
   EXPECT_FALSE(profiles.GetProfile()->privacyAccepted);
   popUp.OnAccept();

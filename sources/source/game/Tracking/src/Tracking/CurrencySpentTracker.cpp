@@ -22,6 +22,8 @@ CurrencySpentTracker::CurrencySpentTracker(TrackingMgr& hub) {
       [this](std::int32_t character, std::int32_t cost) { OnCharacterBought(character, cost); });
   connections_ +=
       hub.sigBuddyBought.Connect([this](std::int32_t buddy, std::int32_t cost) { OnBuddyBought(buddy, cost); });
+  connections_ +=
+      hub.sigBoosterBought.Connect([this](std::int32_t kind, std::int32_t cost) { OnBoosterBought(kind, cost); });
   connections_ += hub.sigCurrencyPackBought.Connect(
       [this](std::int32_t index, std::int32_t amount) { OnCurrencyPackBought(index, amount); });
 }
@@ -52,6 +54,10 @@ void CurrencySpentTracker::OnCharacterLevelUp(std::int32_t character, std::int32
 
 void CurrencySpentTracker::OnBuddyBought(std::int32_t buddy, std::int32_t cost) {
   Send(cost, TrackingIdOfBuddy(buddy), 0, kActionBought);
+}
+
+void CurrencySpentTracker::OnBoosterBought(std::int32_t kind, std::int32_t cost) {
+  Send(cost, TrackingIdOfItem(kind), 0, kActionBought);
 }
 
 void CurrencySpentTracker::OnCharacterBought(std::int32_t character, std::int32_t cost) {

@@ -1,6 +1,7 @@
 #pragma once
 // CurrencySpentTracker: event 51908 ("Currency Spent"), one per purchase with the game's currency:
-// a store product, a revive offer, a character's level-up, a buddy, a character or a currency pack.
+// a store product, a revive offer, a character's level-up, a buddy, a booster, a character or a
+// currency pack.
 // Each carries what was paid, what was bought, the spend action, the player's progress, the soft
 // currency balance and the tracking id of the screen on top where it happened.
 #include <cstdint>
@@ -31,6 +32,8 @@ class CurrencySpentTracker final : public EventTracker {
   void OnReviveBought(std::int32_t kind, std::int32_t cost);
   void OnCharacterLevelUp(std::int32_t character, std::int32_t level, std::int32_t cost);
   void OnBuddyBought(std::int32_t buddy, std::int32_t cost);
+  // A booster type (0 to 3) bought on the team screen.
+  void OnBoosterBought(std::int32_t kind, std::int32_t cost);
   void OnCharacterBought(std::int32_t character, std::int32_t cost);
   void OnCurrencyPackBought(std::int32_t index, std::int32_t amount);
 

@@ -50,6 +50,26 @@ bool ParseSize(std::string_view text, std::uint32_t& width, std::uint32_t& heigh
   return true;
 }
 
+// "LAT,LON" in degrees: a latitude from -90 to 90 and a longitude from -180 to 180, decimal numbers
+// (no infinity, no NaN, nothing after them).
+bool ParseLocation(std::string_view text, double& latitude, double& longitude) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  auto parse = [](std::string_view part, double limit, double& out) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value, std::chars_format::fixed);
+    if (part.empty() || ec != std::errc() || end != part.data() + part.size() || !(value >= -limit && value <= limit))
+      return false;
+    out = value;
+    return true;
+  };
+  double lat = 0, lon = 0;
+  if (!parse(text.substr(0, comma), 90, lat) || !parse(text.substr(comma + 1), 180, lon)) return false;
+  latitude = lat;
+  longitude = lon;
+  return true;
+}
+
 // "HOST" or "HOST:PORT": a name or an address of letters, digits, '.', '-' and '_' (the host part of
 // an HTTPS address, nothing that could add a path, a user or a query), a port from 1 to 65535.
 bool ParseHostPort(std::string_view text) {
@@ -180,6 +200,19 @@ HostOptions Configure(int argc, char** argv, const char* home) {
         options.error = "--online-host takes HOST or HOST:PORT (a port from 1 to 65535)";
       }
       if (options.ok) c.onlineDatacenterHost = host;
+    } else if (a == "--location") {
+      std::string place;
+      value(place);
+      double latitude = 0, longitude = 0;
+      if (options.ok && !ParseLocation(place, latitude, longitude)) {
+        options.ok = false;
+        options.error = "--location takes LATITUDE,LONGITUDE in degrees (-90 to 90, -180 to 180)";
+      }
+      if (options.ok) {
+        c.locationMode = "fixed";
+        c.fixedLatitude = latitude;
+        c.fixedLongitude = longitude;
+      }
     } else if (a == "--open-url") {
       value(options.openUrl);
       if (options.ok && !IsLaunchLink(options.openUrl)) {

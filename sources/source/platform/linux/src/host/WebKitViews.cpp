@@ -1,5 +1,7 @@
 #include "host/WebKitViews.h"
 
+#include <algorithm>
+#include <functional>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -166,6 +168,11 @@ class GtkWebView : public WebView {
     g_signal_handlers_disconnect_by_data(web_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
     for (GtkWidget* button : buttons_) g_signal_handlers_disconnect_by_data(button, this);
+    // Observed buttons outlive the view: their handlers (and the calls they hold) go with it.
+    for (const Observed& observed : observed_) {
+      g_signal_handler_disconnect(observed.button, observed.handler);
+      g_object_weak_unref(G_OBJECT(observed.button), &GtkWebView::OnObservedButtonGone, this);
+    }
     g_object_set_data(G_OBJECT(web_), kViewKey, nullptr);
     webkit_web_view_stop_loading(web_);
     gtk_widget_hide(window_);
@@ -280,7 +287,30 @@ class GtkWebView : public WebView {
   void GoForward() override { webkit_web_view_go_forward(web_); }
   void Reload() override { webkit_web_view_reload(web_); }
 
+  void ObserveButton(void* button, std::function<void()> clicked) override {
+    if (!button || !clicked || !GTK_IS_BUTTON(button)) return;
+    auto* call = new std::function<void()>(std::move(clicked));
+    const gulong handler = g_signal_connect_data(
+        button, "clicked", G_CALLBACK(&GtkWebView::OnObservedButton), call,
+        [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
+    observed_.push_back(Observed{GTK_WIDGET(button), handler});
+    g_object_weak_ref(G_OBJECT(button), &GtkWebView::OnObservedButtonGone, this);
+  }
+
  private:
+  struct Observed {
+    GtkWidget* button;
+    gulong handler;
+  };
+  static void OnObservedButton(GtkButton*, gpointer call) { (*static_cast<std::function<void()>*>(call))(); }
+  // A button destroyed before the view: its handler went with it.
+  static void OnObservedButtonGone(gpointer self, GObject* gone) {
+    auto& observed = static_cast<GtkWebView*>(self)->observed_;
+    observed.erase(std::remove_if(observed.begin(), observed.end(),
+                                  [gone](const Observed& o) { return G_OBJECT(o.button) == gone; }),
+                   observed.end());
+  }
+
   GtkWidget* AddToolbarButton(const char* icon, const char* tip, ToolbarButton kind) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_tooltip_text(button, tip);
@@ -413,6 +443,7 @@ class GtkWebView : public WebView {
   GtkWidget* forward_ = nullptr;
   GtkWidget* reload_ = nullptr;
   GtkWidget* spinner_ = nullptr;
+  std::vector<Observed> observed_;  // buttons ObserveButton connected, while they live
   std::vector<GtkWidget*> buttons_;
   bool toolbar_ = false;
   ToolbarState toolbarState_;

@@ -35,11 +35,21 @@ void Release(std::shared_ptr<T>& slot, const char* name) {
 
 // The product code: the client identifier up to its first ':'.
 std::string ProductCode(const std::string& clientId) { return clientId.substr(0, clientId.find(':')); }
+// The device's location is taken from the start on (the online profile and the tracking envelope
+// read it); when location services are off, that is said once here rather than by every reader.
+void StartLocator(PlatformLayer* platform) {
+  if (!platform || !platform->geoLocator) return;
+  platform->geoLocator->Start();
+  if (platform->geoLocator->GetState() == static_cast<std::int32_t>(GeoLocatorState::ServicesUnavailable))
+    KIV_LOG(kiv::kLogInfo72,
+            "[GameServices] no location is known: location services are off (no fixed location is set)");
+}
 }  // namespace
 
 GameServices::GameServices(const std::string& clientId) {
   KIV_LOG(kiv::kLogInfo72, "[GameServices] create `Platform`");
   platform_ = PlatformLayer::Create();
+  StartLocator(platform_.get());
   KIV_LOG(kiv::kLogInfo72, "[GameServices] create `Nyra`");
   nyra_ = Nyra::CreateInstance(clientId, platform_);
   KIV_LOG(kiv::kLogInfo72, "[GameServices] create `TrackingManager`");

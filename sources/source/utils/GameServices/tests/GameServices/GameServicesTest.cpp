@@ -21,11 +21,13 @@
 #include "crm/CrmManager.h"
 #include "online-client/core/Nyra.h"
 #include "OnlineFramework/OnlineFramework.h"
+#include "platform/PlatformGeoLocator.h"
 #include "platform/PlatformLayer.h"
 #include "popupslib/PopUpsLib.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TempDir.h"
+#include "thread/MainThreadQueue.h"
 #include "tracking/TrackingManager.h"
 
 namespace {
@@ -75,6 +77,8 @@ TEST_F(GameServicesTest, CreateMakesTheNineServicesInOrderAndDestroyReleasesThem
   ASSERT_NE(services, nullptr);
   EXPECT_EQ(ServiceLines(log), (std::vector<std::string>{
                                    "[GameServices] create `Platform`",
+                                   "[GameServices] no location is known: location services are off (no fixed "
+                                   "location is set)",
                                    "[GameServices] create `Nyra`",
                                    "[GameServices] create `TrackingManager`",
                                    "[GameServices] create `PopUpsControl`",
@@ -230,6 +234,42 @@ TEST_F(GameServicesTest, TheGamesDeviceRecordCarriesTheDisplaysResolution) {
   EXPECT_EQ(client->GetDeviceInfo().screenSize, std::uint64_t{750} << 32 | 1334);
   GameServices::Destroy();
   kiv::System::SetSubsystem(0, nullptr);
+}
+
+// The platform layer's locator runs from the services' creation: with a fixed location it holds
+// that location once the main thread has turned; without one it says once that none is known.
+TEST_F(GameServicesTest, TheLocatorStartsWithThePlatformLayerAndAFixedLocationIsHeld) {
+  auto noLocationLines = [](testkit::LogCapture& log) {
+    int n = 0;
+    for (const std::string& line : ServiceLines(log)) n += line.find("no location is known") != std::string::npos;
+    return n;
+  };
+  {
+    testkit::LogCapture log;
+    GameServices* services = GameServices::Create(kClientId);
+    ASSERT_NE(services, nullptr);
+    PlatformGeoLocator& locator = *services->GetPlatform()->geoLocator;
+    EXPECT_TRUE(locator.IsRunning());
+    EXPECT_EQ(locator.GetState(), static_cast<std::int32_t>(GeoLocatorState::ServicesUnavailable));
+    for (int i = 0; i < 5; ++i) kiv::MainThreadQueue::Instance().Drain();
+    EXPECT_FALSE(locator.HasLocation());
+    EXPECT_EQ(noLocationLines(log), 1);
+    GameServices::Destroy();
+  }
+  kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+  config.locationMode = "fixed";
+  config.fixedLatitude = 52.52;
+  config.fixedLongitude = 13.405;
+  testkit::LogCapture log;
+  GameServices* services = GameServices::Create(kClientId);
+  ASSERT_NE(services, nullptr);
+  PlatformGeoLocator& locator = *services->GetPlatform()->geoLocator;
+  EXPECT_TRUE(locator.IsRunning());
+  for (int i = 0; i < 5 && !locator.HasLocation(); ++i) kiv::MainThreadQueue::Instance().Drain();
+  ASSERT_TRUE(locator.HasLocation());
+  EXPECT_DOUBLE_EQ(locator.GetLocation().latitude, 52.52);
+  EXPECT_DOUBLE_EQ(locator.GetLocation().longitude, 13.405);
+  EXPECT_EQ(noLocationLines(log), 0);
 }
 
 }  // namespace

@@ -19,6 +19,13 @@ GeolocationToProfile::GeolocationToProfile(std::weak_ptr<Nyra> nyra, std::weak_p
 void GeolocationToProfile::Run() {
   bool done = false;
   while (running.load() && !done) {
+    if (NoLocationWillCome()) {
+      // Nothing to write for the rest of the run: sleep until the framework stops the thread
+      // instead of waking every half second.
+      std::unique_lock<std::mutex> lock(waitMutex_);
+      stopped_.wait(lock, [this] { return !running.load(); });
+      return;
+    }
     done = Attempt();
     if (clock_) {
       clock_->SleepMs(kCheckIntervalMs);
@@ -35,6 +42,12 @@ void GeolocationToProfile::Stop() {
     running.store(false);
   }
   stopped_.notify_all();
+}
+
+bool GeolocationToProfile::NoLocationWillCome() {
+  const std::shared_ptr<PlatformLayer> platform = platform_.lock();
+  if (!platform || !platform->geoLocator) return true;
+  return platform->geoLocator->GetState() == static_cast<std::int32_t>(GeoLocatorState::ServicesUnavailable);
 }
 
 bool GeolocationToProfile::Attempt() {

@@ -5,8 +5,9 @@
 // once, unless the profile holds a location already. The loop checks every 500 ms on its clock and
 // ends once the write was accepted, or when the framework clears `running`.
 //
-// On Linux the platform's locator is stopped unless the platform settings name a fixed location,
-// so by default nothing is written.
+// On Linux the platform's locator has location services off unless the platform settings name a
+// fixed location, so by default nothing is written, and the thread then sleeps until it is stopped
+// rather than checking every 500 ms.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -36,6 +37,9 @@ class GeolocationToProfile {
   void Run();
   // One attempt; true when the write was accepted (the thread's work is done).
   bool Attempt();
+  // The platform layer is gone, has no locator, or its locator says location services are off (on
+  // this platform nothing switches them on during a run): the thread then waits only for its stop.
+  bool NoLocationWillCome();
   // Clears `running` and wakes the wait between two checks.
   void Stop();
 

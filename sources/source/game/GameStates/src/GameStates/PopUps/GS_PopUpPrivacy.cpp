@@ -2,6 +2,7 @@
 #include "Profile/AppTrackingManager.h"
 
 #include "Entities/GlobalParams.h"
+#include "GameStates/CustomerCare.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
 #include "Profile/PlayerProfile.h"
@@ -10,6 +11,7 @@
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/Log.h"
 #include "ios/GameBridge.h"
+#include "promotion/InGameBrowser.h"
 
 namespace {
 constexpr const char* kButtonNames[] = {"btn_accept", "btn_privacy_policy", "btn_terms_of_use", "btn_license",
@@ -71,16 +73,20 @@ void GS_PopUpPrivacy::OnAccept() {
   Close();
 }
 
-namespace {
-void LinkNotAvailable(const char* page) {
-  KIV_LOG(kiv::kLogInfo, "[GS_PopUpPrivacy] the %s is not available: no in-game browser on this platform", page);
+// The notice's links open the maker's pages in the in-game browser, as the options screen does; the
+// notice stays open beneath it.
+void GS_PopUpPrivacy::OnPrivacyPolicy() {
+  if (InGameBrowser* browser = BrowserAtSite("GS_PopUpPrivacy")) browser->ShowPrivacyPolicy();
 }
-}  // namespace
-
-void GS_PopUpPrivacy::OnPrivacyPolicy() { LinkNotAvailable("privacy policy"); }
-void GS_PopUpPrivacy::OnTermsOfUse() { LinkNotAvailable("terms of use"); }
-void GS_PopUpPrivacy::OnLicense() { LinkNotAvailable("licence agreement"); }
-void GS_PopUpPrivacy::OnCookies() { LinkNotAvailable("cookie policy"); }
+void GS_PopUpPrivacy::OnTermsOfUse() {
+  if (InGameBrowser* browser = BrowserAtSite("GS_PopUpPrivacy")) browser->ShowTermsOfUse();
+}
+void GS_PopUpPrivacy::OnLicense() {
+  if (InGameBrowser* browser = BrowserAtSite("GS_PopUpPrivacy")) browser->ShowEULA();
+}
+void GS_PopUpPrivacy::OnCookies() {
+  if (InGameBrowser* browser = BrowserAtSite("GS_PopUpPrivacy")) browser->ShowCookiesPolicy();
+}
 
 bool GS_PopUpPrivacy::PressMainButton() {
   if (Closed()) return false;
