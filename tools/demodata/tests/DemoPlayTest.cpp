@@ -436,8 +436,8 @@ TEST_F(GlDemoPlay, TheHudShowsOverTheRunAndItsRingsCounterChangesAfterARing) {
 // run stands still through the resume countdown and then goes on.
 TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
   testkit::LogCapture log;
-  const std::vector<Seen> seen =
-      Run(760, "400 touch began 3 312 6\n402 touch ended 3 312 6\n500 touch began 4 178 9\n502 touch ended 4 178 9\n");
+  const std::vector<Seen> seen = Run(
+      760, "400 touch began 3 312 6\n402 touch ended 3 312 6\n500 touch began 4 116 14\n502 touch ended 4 116 14\n");
   ASSERT_EQ(seen.size(), 760u);
   EXPECT_FALSE(seen[399].paused);
   ASSERT_TRUE(seen[399].character);
@@ -467,7 +467,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   // The taps, at the centres of the buttons as the demo's layout puts them (the probe checks them).
   constexpr int kAcceptFrame = 62, kCloseFrame = 95, kProfileFrame = 125, kTeamFrame = 185, kBackFrame = 195,
                 kFrames = 265;
-  constexpr std::pair<int, int> kAccept{320, 230}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
+  constexpr std::pair<int, int> kAccept{320, 226}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -609,7 +609,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
 // button, which loads the location's level through the loading screen into its run.
 TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel) {
   constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTeamPlayFrame = 240, kFrames = 330;
-  constexpr std::pair<int, int> kAccept{320, 230}, kMission{163, 205}, kPlay{284, 332}, kTeamPlay{615, 352};
+  constexpr std::pair<int, int> kAccept{320, 226}, kMission{163, 205}, kPlay{284, 332}, kTeamPlay{615, 352};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -673,7 +673,7 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
 TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRunHasIt) {
   constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTabFrame = 205, kCardFrame = 240,
                 kBuyFrame = 265, kEquipFrame = 290, kCloseFrame = 480, kTeamPlayFrame = 510, kFrames = 625;
-  constexpr std::pair<int, int> kAccept{320, 230}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 50}, kCard{24, 99},
+  constexpr std::pair<int, int> kAccept{320, 226}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 50}, kCard{24, 99},
       kBuy{320, 146}, kEquip{320, 157}, kClose{48, 68}, kTeamPlay{615, 352};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
@@ -777,7 +777,7 @@ TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRun
 // raised on the button's sensor.)
 TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns) {
   constexpr int kAcceptFrame = 62, kGachaFrame = 100, kBackFrame = 160, kFrames = 200;
-  constexpr std::pair<int, int> kAccept{320, 230}, kBack{320, 170};
+  constexpr std::pair<int, int> kAccept{320, 226}, kBack{320, 170};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -979,7 +979,7 @@ TEST_F(GlDemoRoad, TheRoadLeadsFromTheStartThroughAWonRunAndTheResultScreenBackT
 // select. Nothing stands still after the death: the offer shows within the death's fall, and each
 // tap moves on within a second.
 TEST_F(GlDemoRoad, ARoadThatDiesDeclinesTheReviveAndLeadsThroughTheFailureToTheLevelSelect) {
-  constexpr std::pair<int, int> kNo{327, 324}, kNext{349, 330};
+  constexpr std::pair<int, int> kNo{322, 324}, kNext{349, 330};
   constexpr int kDeclineFrame = 720, kNextFrame = 1000, kFrames = 1150;
   std::pair<int, int> no{-1, -1}, next{-1, -1};
   RunStart start;
