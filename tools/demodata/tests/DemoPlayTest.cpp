@@ -66,6 +66,7 @@
 #include "testkit/GlContext.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TempDir.h"
+#include "DemoRunStage.h"
 #include "DemoAssets.h"
 #include "video/technique/TechniqueCache.h"
 
@@ -192,30 +193,8 @@ std::pair<int, int> CentreOf(const Widget* widget) {
   return {static_cast<int>(std::lround(centre.x)), static_cast<int>(std::lround(centre.y))};
 }
 
-class GlDemoPlay : public testkit::TempDirTest {
+class GlDemoPlay : public DemoRunStage {
  protected:
-  void SetUp() override { TESTKIT_REQUIRE_GL(); }
-  GlDemoPlay() {
-    saved_ = kiv::PlatformConfig::Instance();
-    previous_ = fs::current_path();
-    fs::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
-    kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
-    // The game runs in the shared demo folder: its preferences (the user defaults) and caches stay
-    // in this test's own folder, out of the data and of other tests running at the same time.
-    kiv::PlatformConfig::Instance().preferences = (dir_.Path() / "preferences").string();
-    kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
-    kiv::PlatformConfig::Instance().keychain = (dir_.Path() / "keychain").string();
-    ios::ResetPlatformQueryCache();
-    kiv::StreamManager::Destroy();
-    kiv::video::TechniqueCache::Destroy();
-  }
-  ~GlDemoPlay() override {
-    kiv::StreamManager::Destroy();
-    fs::current_path(previous_);
-    kiv::PlatformConfig::Instance() = saved_;
-    ios::ResetPlatformQueryCache();
-  }
   // Runs the program for frames headless with the events, recording each frame.
   std::vector<Seen> Run(int frames, const std::string& events, bool readCounter = false,
                         const RunStart& start = RunStart()) {
@@ -288,9 +267,6 @@ class GlDemoPlay : public testkit::TempDirTest {
     EXPECT_EQ(app::RunGame(options, nullptr), 0);
     return seen;
   }
-
-  kiv::PlatformConfig saved_;
-  fs::path previous_;
 };
 
 TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch) {

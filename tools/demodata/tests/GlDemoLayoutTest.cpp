@@ -44,6 +44,7 @@
 #include "testkit/LogCapture.h"
 #include "testkit/PngWriter.h"
 #include "testkit/TempDir.h"
+#include "DemoRunStage.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/technique/TechniqueCache.h"
@@ -300,29 +301,8 @@ std::vector<ScreenRow> RunRows() {
   };
 }
 
-class GlDemoLayout : public testkit::TempDirTest {
+class GlDemoLayout : public DemoRunStage {
  protected:
-  void SetUp() override { TESTKIT_REQUIRE_GL(); }
-  GlDemoLayout() {
-    saved_ = kiv::PlatformConfig::Instance();
-    previous_ = fs::current_path();
-    fs::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
-    kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
-    kiv::PlatformConfig::Instance().preferences = (dir_.Path() / "preferences").string();
-    kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
-    kiv::PlatformConfig::Instance().keychain = (dir_.Path() / "keychain").string();
-    ios::ResetPlatformQueryCache();
-    kiv::StreamManager::Destroy();
-    kiv::video::TechniqueCache::Destroy();
-  }
-  ~GlDemoLayout() override {
-    kiv::StreamManager::Destroy();
-    fs::current_path(previous_);
-    kiv::PlatformConfig::Instance() = saved_;
-    ios::ResetPlatformQueryCache();
-  }
-
   // Runs the program headless at the size through the rows in turn (the level named, or the menu);
   // answers what each row showed.
   std::vector<RowSeen> Walk(std::uint32_t width, std::uint32_t height, const char* level,
@@ -453,9 +433,6 @@ class GlDemoLayout : public testkit::TempDirTest {
     EXPECT_EQ(app::RunGame(options, nullptr), 0);
     return seen;
   }
-
-  kiv::PlatformConfig saved_;
-  fs::path previous_;
 };
 
 struct WindowSize {
