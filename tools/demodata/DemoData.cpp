@@ -279,10 +279,19 @@ std::vector<std::string> HudBanks() {
 // A label of a text style with the text it shows.
 testkit::WickNode TextLine(const char* name, const char* text, const char* style, double height) {
   testkit::WickNode label("Label", name);
+  // The text's line, not only its letters, fits the label's height.
   label.properties.Numbers("MinSize", {0, height})
       .Numbers("StretchFactor", {0})
       .Path("TextStyle", style)
-      .Text("TestString", text);
+      .Text("TestString", text)
+      .Enum("VerticalTextPolicy", 2, "Fit");
+  return label;
+}
+
+// A button's label: it fits the button's height, and a text wider than the button shrinks to fit.
+testkit::WickNode ButtonLabel(const char* text, double height) {
+  testkit::WickNode label = TextLine("txt_label", text, "widgets/hud_small_style", height);
+  label.properties.Enum("TextPolicy", 3, "Scale");
   return label;
 }
 
@@ -299,7 +308,7 @@ testkit::WickNode PanelButton(const char* name, const char* text, double width) 
       .Numbers("StretchFactor", {0})
       .Path("DefaultBackground", "Sprites/hud/panel")
       .Path("PressedBackground", "Sprites/hud/pause_pressed");
-  button.children = {TextLine("txt_label", text, "widgets/hud_small_style", 6).Bytes()};
+  button.children = {ButtonLabel(text, 6).Bytes()};
   return button;
 }
 
@@ -310,7 +319,7 @@ testkit::WickNode MenuButton(const char* name, const char* text, double width, s
     testkit::WickNode back("Label", "face");
     back.properties.Path("Background", sprite);
     testkit::WickNode visual("StackContainer", state);
-    visual.children = {back.Bytes(), TextLine("txt_label", text, "widgets/hud_small_style", 6).Bytes()};
+    visual.children = {back.Bytes(), ButtonLabel(text, 6).Bytes()};
     return visual.Bytes();
   };
   testkit::WickNode button("ButtonContainer", name);
@@ -399,20 +408,30 @@ testkit::WickNode LanguageTemplate() {
   return language;
 }
 
-// The privacy notice ("popups/coppa"): its text, the four links and the accept button.
+// The privacy notice ("popups/coppa"): on the HUD's panel, its title, its text, the four links
+// (apart, so that they read as four) and the accept button.
 testkit::WickNode PrivacyLayout() {
+  testkit::WickNode links = CentredRow(
+      "links",
+      {MenuButton("btn_privacy_policy", "$STR_PRIVACY_POLICY", 30).Bytes(),
+       MenuButton("btn_terms_of_use", "$STR_TERMS_OF_USE", 30).Bytes(),
+       MenuButton("btn_license", "$STR_LICENSE", 30).Bytes(), MenuButton("btn_cookies", "$STR_COOKIES", 30).Bytes()},
+      9);
+  links.properties.Numbers("Spacing", {2});
+  testkit::WickNode column("VerticalContainer", "column");
+  column.children = {Spring("VerticalSpring", "top").Bytes(),
+                     TextLine("caption", "$STR_PRIVACY_TITLE", "widgets/splash_style", 9).Bytes(),
+                     TextLine("message", "$STR_PRIVACY_BODY", "widgets/hud_small_style", 5).Bytes(),
+                     links.Bytes(),
+                     CentredRow("answer", {MenuButton("btn_accept", "$STR_PRIVACY_ACCEPT", 30).Bytes()}, 9).Bytes(),
+                     Spring("VerticalSpring", "bottom").Bytes()};
+  testkit::WickNode face("Label", "panel_face");
+  face.properties.Path("Background", "Sprites/hud/panel");
+  testkit::WickNode panel("StackContainer", "panel");
+  panel.properties.Numbers("MinSize", {136, 44}).Numbers("MaxSize", {136, 44}).Numbers("StretchFactor", {0});
+  panel.children = {face.Bytes(), column.Bytes()};
   testkit::WickNode coppa("VerticalContainer", "coppa");
-  coppa.children = {Spring("VerticalSpring", "top").Bytes(),
-                    TextLine("caption", "$STR_PRIVACY_TITLE", "widgets/splash_style", 10).Bytes(),
-                    TextLine("message", "$STR_PRIVACY_BODY", "widgets/hud_small_style", 6).Bytes(),
-                    CentredRow("links",
-                               {MenuButton("btn_privacy_policy", "$STR_PRIVACY_POLICY", 30).Bytes(),
-                                MenuButton("btn_terms_of_use", "$STR_TERMS_OF_USE", 30).Bytes(),
-                                MenuButton("btn_license", "$STR_LICENSE", 30).Bytes(),
-                                MenuButton("btn_cookies", "$STR_COOKIES", 30).Bytes()},
-                               9)
-                        .Bytes(),
-                    CentredRow("answer", {MenuButton("btn_accept", "$STR_PRIVACY_ACCEPT", 30).Bytes()}, 9).Bytes(),
+  coppa.children = {Spring("VerticalSpring", "top").Bytes(), CentredRow("middle", {panel.Bytes()}, 44).Bytes(),
                     Spring("VerticalSpring", "bottom").Bytes()};
   return coppa;
 }
@@ -628,6 +647,9 @@ std::string TeamProfileFile() {
   style.buttonSprite = "Sprites/button/m";
   style.buttonPressedSprite = "Sprites/button_pressed/m";
   style.cardSprite = "Sprites/hud/panel";
+  style.backdropSprite = "Sprites/team_backdrop/m";
+  // The ability's description in body text (about 29 pixels high at 1280 x 720).
+  style.textAreaFontHeight = 4;
   style.lockedSprite = "Sprites/hud/pause";
   style.addSprite = "Sprites/ui_main_color_02/mov_hud_icon_empty_booster";
   style.selectedSprite = "Sprites/hud/star";
@@ -1163,9 +1185,18 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   testkit::WickNode hud("VerticalContainer", "main");
   hud.children = {counter.Bytes(), row.Bytes(), restOfColumn.Bytes()};
   std::vector<std::string> sprites = {SolidBank("button", "button.png"),
-                                      SolidBank("button_pressed", "button_pressed.png")};
+                                      SolidBank("button_pressed", "button_pressed.png"),
+                                      SolidBank("team_backdrop", "team_backdrop.png")};
   for (std::string& bank : HudBanks()) sprites.push_back(std::move(bank));
+  // The team screen's backdrop: the menu world's sky over its meadow, in the module's 4 x 4 pixels
+  // (stretched across the screen).
+  std::vector<std::uint8_t> backdrop;
+  for (int y = 0; y < 4; ++y) {
+    static const std::uint8_t kRows[4][3] = {{92, 142, 214}, {150, 190, 236}, {110, 160, 80}, {70, 120, 50}};
+    for (int x = 0; x < 4; ++x) backdrop.insert(backdrop.end(), {kRows[y][0], kRows[y][1], kRows[y][2], 255});
+  }
   return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
+         WriteFile(folder / "team_backdrop.png", testkit::EncodePng(4, 4, backdrop)) &&
          WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
          WriteFile(folder / "widgets.bwick",
                    testkit::WickFile({style.Bytes(), splashStyle.Bytes(), hudStyle.Bytes(), smallStyle.Bytes()},

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <utility>
 
 #include "DemoAssets.h"
 #include "DemoData.h"
@@ -297,6 +299,24 @@ std::array<float, 4> TurningXTo(float dx, float dy, float dz) {
   return {x / n, y / n, z / n, w / n};
 }
 
+// The sky: the dome of clouds, travelling with the camera (its height stays).
+Record SkyDome(const char* name) {
+  return Record("SkyBox", name)
+      .Text("Model", "sky.kob")
+      .Text("RenderLevel", "0-Low")
+      .Bool("OverrideLODs", false)
+      .Int("ShadowType", 0)
+      .Paths("Materials", {kSkyDomeMaterial})
+      .Bool("UseMultiMaterials", false)
+      .Path("MaterialShadow", "")
+      .Int("ShadowsCastGroup", 0)
+      .Int("MaxInstancesCount", 0)
+      .Floats("PreRenderResolution", {0, 0})
+      .Bool("KeepOriginalX", false)
+      .Bool("KeepOriginalY", false)
+      .Bool("KeepOriginalZ", true);
+}
+
 // The menu level's world map of "mvl" (see kMenuScene): the level and star looks are the demo
 // world's models (a box while locked, a ring once unlocked, the dash ring once finished; stars as
 // signs), and every character's figure is the runner.
@@ -400,8 +420,28 @@ void AddMenuMap(RecordFiles& files) {
           Decoration(("mapBridge" + std::to_string(i + 1)).c_str(), "rail.kob").At(g * static_cast<float>(i), 0, 0));
     files.AddToScene("menu", waypoint);
   }
-  // The scenery of the map, shown while the location is.
+  // The scenery of the map, shown while the location is: the run's world seen from the map camera.
+  // The sky's dome around it, the hills far behind, the track under the waypoints as the path from
+  // level to level, and the meadow with its trees, bushes and rocks behind the track and, turned a
+  // half turn, before it, down to the camera.
+  files.AddToScene("menu", SkyDome("mapSky"));
   files.AddToSceneFolder("menu", "mvlDecos", Decoration("mapHills", "hills.kob", {kSkyHillsMaterial}).At(2 * g, 20, 0));
+  const std::vector<std::string> track = {kTrackTopMaterial, kTrackSideMaterial, kAtlasMaterial};
+  const std::vector<std::string> meadow = {kGrassMaterial, kAtlasMaterial};
+  files.AddToSceneFolder("menu", "mvlDecos", Decoration("mapPath", "track.kob", track).At(-2.5f, 0, 0));
+  // Behind, three pieces side by side; before it two, placed so that their trees stand outside the
+  // camera's view and hide no level.
+  const std::pair<const char*, float> behind[] = {{"scenery_b.kob", -24}, {"scenery_a.kob", -4}, {"scenery_b.kob", 16}};
+  for (std::size_t i = 0; i < std::size(behind); ++i)
+    files.AddToSceneFolder("menu", "mvlDecos",
+                           Decoration(("mapMeadowBehind" + std::to_string(i + 1)).c_str(), behind[i].first, meadow)
+                               .At(behind[i].second, 0, 0));
+  const std::pair<const char*, float> before[] = {{"scenery_a.kob", 17}, {"scenery_b.kob", -3}};
+  for (std::size_t i = 0; i < std::size(before); ++i)
+    files.AddToSceneFolder("menu", "mvlDecos",
+                           Decoration(("mapMeadowBefore" + std::to_string(i + 1)).c_str(), before[i].first, meadow)
+                               .At(before[i].second, 0, 0)
+                               .Rotated(0, 0, 1, 0));
   // Missions 1 to 3 on the first, third and fifth waypoints, mission 4 on the sixth, the last in
   // the camera's view.
   for (int i = 0; i < 4; ++i) {
@@ -769,20 +809,7 @@ RecordFiles DemoRecords() {
                                .At(-reach * rays[0], -reach * rays[1], -reach * rays[2])
                                .Rotated(sun[0], sun[1], sun[2], sun[3]));
   // The sky: a dome travelling with the camera (its height stays).
-  files.AddToScene("demo", Record("SkyBox", "sky")
-                               .Text("Model", "sky.kob")
-                               .Text("RenderLevel", "0-Low")
-                               .Bool("OverrideLODs", false)
-                               .Int("ShadowType", 0)
-                               .Paths("Materials", {kSkyDomeMaterial})
-                               .Bool("UseMultiMaterials", false)
-                               .Path("MaterialShadow", "")
-                               .Int("ShadowsCastGroup", 0)
-                               .Int("MaxInstancesCount", 0)
-                               .Floats("PreRenderResolution", {0, 0})
-                               .Bool("KeepOriginalX", false)
-                               .Bool("KeepOriginalY", false)
-                               .Bool("KeepOriginalZ", true));
+  files.AddToScene("demo", SkyDome("sky"));
   // The distant background: one layer, the band of hills (the decorations of the scene's group
   // "backgroundHills"), kept with the camera along the course at the camera's distance from the track
   // and at the ground's height; it brings the level's haze with it.

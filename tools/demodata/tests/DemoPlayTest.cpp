@@ -70,6 +70,7 @@
 #include "testkit/GlContext.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TempDir.h"
+#include "DemoRunStage.h"
 #include "DemoAssets.h"
 #include "video/technique/TechniqueCache.h"
 
@@ -196,30 +197,8 @@ std::pair<int, int> CentreOf(const Widget* widget) {
   return {static_cast<int>(std::lround(centre.x)), static_cast<int>(std::lround(centre.y))};
 }
 
-class GlDemoPlay : public testkit::TempDirTest {
+class GlDemoPlay : public DemoRunStage {
  protected:
-  void SetUp() override { TESTKIT_REQUIRE_GL(); }
-  GlDemoPlay() {
-    saved_ = kiv::PlatformConfig::Instance();
-    previous_ = fs::current_path();
-    fs::create_directories(dir_.Path() / "documents");
-    kiv::PlatformConfig::Instance().applicationRoot = BREVANE_DEMO_DATA_DIR;
-    kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
-    // The game runs in the shared demo folder: its preferences (the user defaults) and caches stay
-    // in this test's own folder, out of the data and of other tests running at the same time.
-    kiv::PlatformConfig::Instance().preferences = (dir_.Path() / "preferences").string();
-    kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
-    kiv::PlatformConfig::Instance().keychain = (dir_.Path() / "keychain").string();
-    ios::ResetPlatformQueryCache();
-    kiv::StreamManager::Destroy();
-    kiv::video::TechniqueCache::Destroy();
-  }
-  ~GlDemoPlay() override {
-    kiv::StreamManager::Destroy();
-    fs::current_path(previous_);
-    kiv::PlatformConfig::Instance() = saved_;
-    ios::ResetPlatformQueryCache();
-  }
   // Runs the program for frames headless with the events, recording each frame.
   std::vector<Seen> Run(int frames, const std::string& events, bool readCounter = false,
                         const RunStart& start = RunStart()) {
@@ -292,9 +271,6 @@ class GlDemoPlay : public testkit::TempDirTest {
     EXPECT_EQ(app::RunGame(options, nullptr), 0);
     return seen;
   }
-
-  kiv::PlatformConfig saved_;
-  fs::path previous_;
 };
 
 TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch) {
@@ -440,8 +416,8 @@ TEST_F(GlDemoPlay, TheHudShowsOverTheRunAndItsRingsCounterChangesAfterARing) {
 // run stands still through the resume countdown and then goes on.
 TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
   testkit::LogCapture log;
-  const std::vector<Seen> seen =
-      Run(760, "400 touch began 3 312 6\n402 touch ended 3 312 6\n500 touch began 4 178 9\n502 touch ended 4 178 9\n");
+  const std::vector<Seen> seen = Run(
+      760, "400 touch began 3 312 6\n402 touch ended 3 312 6\n500 touch began 4 116 14\n502 touch ended 4 116 14\n");
   ASSERT_EQ(seen.size(), 760u);
   EXPECT_FALSE(seen[399].paused);
   ASSERT_TRUE(seen[399].character);
@@ -472,7 +448,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   // The first start's consent notice follows the privacy notice: its agree button answers it.
   constexpr int kAcceptFrame = 62, kAgreeFrame = 95, kCloseFrame = 120, kProfileFrame = 135, kTeamFrame = 185,
                 kBackFrame = 195, kFrames = 265;
-  constexpr std::pair<int, int> kAccept{320, 230}, kAgree{163, 324}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
+  constexpr std::pair<int, int> kAccept{320, 226}, kAgree{163, 324}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -620,7 +596,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
 // button, which loads the location's level through the loading screen into its run.
 TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel) {
   constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTeamPlayFrame = 240, kFrames = 330;
-  constexpr std::pair<int, int> kAccept{320, 230}, kMission{163, 205}, kPlay{284, 332}, kTeamPlay{615, 352};
+  constexpr std::pair<int, int> kAccept{320, 226}, kMission{163, 205}, kPlay{284, 332}, kTeamPlay{615, 352};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -684,7 +660,7 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
 TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRunHasIt) {
   constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTabFrame = 205, kCardFrame = 240,
                 kBuyFrame = 265, kEquipFrame = 290, kCloseFrame = 480, kTeamPlayFrame = 510, kFrames = 625;
-  constexpr std::pair<int, int> kAccept{320, 230}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 50}, kCard{24, 99},
+  constexpr std::pair<int, int> kAccept{320, 226}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 50}, kCard{24, 99},
       kBuy{320, 146}, kEquip{320, 157}, kClose{48, 68}, kTeamPlay{615, 352};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
@@ -788,7 +764,7 @@ TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRun
 // raised on the button's sensor.)
 TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns) {
   constexpr int kAcceptFrame = 62, kGachaFrame = 100, kBackFrame = 160, kFrames = 200;
-  constexpr std::pair<int, int> kAccept{320, 230}, kBack{320, 170};
+  constexpr std::pair<int, int> kAccept{320, 226}, kBack{320, 170};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -990,7 +966,7 @@ TEST_F(GlDemoRoad, TheRoadLeadsFromTheStartThroughAWonRunAndTheResultScreenBackT
 // select. Nothing stands still after the death: the offer shows within the death's fall, and each
 // tap moves on within a second.
 TEST_F(GlDemoRoad, ARoadThatDiesDeclinesTheReviveAndLeadsThroughTheFailureToTheLevelSelect) {
-  constexpr std::pair<int, int> kNo{327, 324}, kNext{349, 330};
+  constexpr std::pair<int, int> kNo{322, 324}, kNext{349, 330};
   constexpr int kDeclineFrame = 720, kNextFrame = 1000, kFrames = 1150;
   std::pair<int, int> no{-1, -1}, next{-1, -1};
   RunStart start;

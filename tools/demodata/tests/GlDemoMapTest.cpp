@@ -1,8 +1,8 @@
 // A frame of the demo data's world map ("menu.bmirel" over "libraries.blibmirel") on the headless
 // GL driver: the map of "mvl" built by the world-map controller for a new player shows the three
 // level decorations where the map camera puts them, and the figure of the selected character
-// standing on mission 1's level; the gacha screen's camera, where the gacha looks for it, sees the
-// figure from close by.
+// standing on mission 1's level, with the sky and the meadow around them; the gacha screen's camera,
+// where the gacha looks for it, sees the figure from close by.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,10 +147,15 @@ TEST_F(GlDemoMap, AFrameShowsTheFourLevelsAndTheFigureAtMissionOnesLevel) {
   int x = 0, y = 0;
   ASSERT_TRUE(OnScreen(chest, x, y));
   EXPECT_FALSE(IsClearColour(Pixel(x, y))) << "the figure at " << x << ", " << y;
-  // Above the map, nothing: the clear colour.
+  // Above the map, the sky; below it, the meadow before the track: the menu world, not the clear
+  // colour, fills the frame.
   const float aside[3] = {demodata::kMapCameraAt[0], 0, 4.5f};
   ASSERT_TRUE(OnScreen(aside, x, y));
-  EXPECT_TRUE(IsClearColour(Pixel(x, y)));
+  EXPECT_FALSE(IsClearColour(Pixel(x, y))) << "the sky at " << x << ", " << y;
+  std::size_t clear = 0;
+  for (int py = 0; py < static_cast<int>(kHeight); py += 4)
+    for (int px = 0; px < static_cast<int>(kWidth); px += 4) clear += IsClearColour(Pixel(px, py)) ? 1 : 0;
+  EXPECT_EQ(clear, 0u) << "points of the frame where nothing is drawn";
   driver_->EndFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "WickLoader/GUIManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -37,6 +38,21 @@ void GUIManager::SetRoot(std::shared_ptr<Widget> root) {
 }
 
 void GUIManager::AddRoot(std::shared_ptr<Widget> root) { roots_.push_back(std::move(root)); }
+
+float GUIManager::ScaleForDisplay(float width, float height) {
+  if (!(width > 0.0f) || !(height > 0.0f)) return kDefaultPixelScale;
+  return std::min(width / kReferenceWidth, height / kReferenceHeight);
+}
+
+bool GUIManager::FitToDisplay(float width, float height) {
+  const float scale = ScaleForDisplay(width, height);
+  const Vec2 size = Vec2{width > 0.0f ? width : 0.0f, height > 0.0f ? height : 0.0f} * (1.0f / scale);
+  const bool changed = scale != pixelScale || size.x != screenSize.x || size.y != screenSize.y;
+  pixelScale = scale;
+  screenSize = size;
+  visibleRect = {0.0f, 0.0f, size.x, size.y};
+  return changed;
+}
 
 void GUIManager::SetDefaultStyles(const TextStyle& style) { defaultTextStyle = style; }
 

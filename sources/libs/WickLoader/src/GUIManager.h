@@ -35,6 +35,13 @@ class Widget;
 class GUIManager {
  public:
   static constexpr float kDefaultPixelScale = 4.0f;
+  // The size every layout is authored for: a 16:9 screen of 160 x 90 layout units (points). A
+  // display gets the largest scale at which that whole size fits (FitToDisplay): a 16:9 window
+  // shows exactly it, a 4:3 one (or any taller one) the same width with more height, a wider one
+  // the same height with more width, so that a layout made for the reference fills every window
+  // from 640 x 360 to 1920 x 1080 at the same proportions.
+  static constexpr float kReferenceWidth = 160.0f;
+  static constexpr float kReferenceHeight = 90.0f;
   // The painter's vertex mode of untextured colour quads.
   static constexpr std::uint8_t kColourQuadMode = 2;
   // The veil over every root but the last: black at alpha 191 (75 %).
@@ -78,6 +85,13 @@ class GUIManager {
   // Sends Cancel to every capturer in ascending touch id and ends every capture; the touches'
   // last events stay.
   void CancelAllPointers();
+  // The pixels per layout unit at which the reference size just fits a display of this many
+  // pixels: min(width / kReferenceWidth, height / kReferenceHeight); the default scale for a
+  // display without a size.
+  static float ScaleForDisplay(float width, float height);
+  // The pixel scale, screen size and visible rectangle for a display of this many pixels (the scene
+  // size is the display size over the scale); answers whether any of them changed.
+  bool FitToDisplay(float width, float height);
   // The default text style becomes a copy of the style (its kept font included).
   void SetDefaultStyles(const TextStyle& style);
 
@@ -104,7 +118,8 @@ class GUIManager {
 
   // The Wick loader: sprite banks and widget files.
   GUILoader loader;
-  // Pixels per layout unit: the game sets the display's pixels per inch / 25.4 (millimetres).
+  // Pixels per layout unit: on a phone the screen's content scale; on this host chosen from the
+  // window (FitToDisplay).
   float pixelScale = kDefaultPixelScale;
   // Multiplier of font heights.
   float uiScale = 1.0f;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Probe.h"
+#include "WickLoader/GUIManager.h"
 #include "WickLoader/Widgets/LayerStackContainer.h"
 #include "WickLoader/Widgets/StackContainer.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
@@ -267,4 +268,36 @@ TEST(GUIManager, WithoutRootsEveryTouchIsUnclaimed) {
   alone.SetRoot(nullptr);
   alone.HandlePointerEvent(testkit::Touch(6, D, {1, 1}));
   EXPECT_EQ(reported, (std::vector<std::uint32_t>{5, 6}));
+}
+
+// The scale fits the reference size (160 x 90) into the display: 16:9 windows of every size show
+// exactly it, 4:3 and other taller ones the same width with more height, wider ones more width; a
+// display without a size keeps the default scale. A second fit to the same size is no change.
+TEST(GUIManager, TheScaleFitsTheReferenceSizeIntoTheDisplay) {
+  struct Case {
+    float width, height, scale, unitsWide, unitsHigh;
+  };
+  const Case cases[] = {
+      {640, 360, 4.0f, 160, 90},
+      {1280, 720, 8.0f, 160, 90},
+      {1920, 1080, 12.0f, 160, 90},
+      {1024, 768, 6.4f, 160, 120},
+      {640, 480, 4.0f, 160, 120},
+      {2560, 1080, 12.0f, 2560 / 12.0f, 90},
+      {0, 0, GUIManager::kDefaultPixelScale, 0, 0},
+  };
+  for (const Case& c : cases) {
+    GUIManager gui;
+    gui.FitToDisplay(c.width, c.height);
+    EXPECT_FLOAT_EQ(gui.pixelScale, c.scale) << c.width << " x " << c.height;
+    EXPECT_FLOAT_EQ(gui.screenSize.x, c.unitsWide) << c.width << " x " << c.height;
+    EXPECT_FLOAT_EQ(gui.screenSize.y, c.unitsHigh) << c.width << " x " << c.height;
+    EXPECT_FLOAT_EQ(gui.visibleRect.x1, c.unitsWide);
+    EXPECT_FLOAT_EQ(gui.visibleRect.y1, c.unitsHigh);
+  }
+  GUIManager gui;
+  EXPECT_TRUE(gui.FitToDisplay(1280, 720));
+  EXPECT_FALSE(gui.FitToDisplay(1280, 720));
+  EXPECT_TRUE(gui.FitToDisplay(1024, 768)) << "a resized window";
+  EXPECT_FLOAT_EQ(gui.screenSize.y, 120.0f);
 }

@@ -34,6 +34,8 @@ class Builder {
   }
   std::string Label(const std::string& name, bool visible = true) const {
     WickProperties p;
+    // The text's line, not only its letters, fits the label's height.
+    p.Enum("VerticalTextPolicy", 2, "Fit");
     if (!o_.textStyle.empty()) p.Path("TextStyle", o_.textStyle);
     if (!visible) p.Numbers("Visible", {0});
     return Node("Label", name, {}, p);
@@ -41,6 +43,7 @@ class Builder {
   // A counter's label with its icon on the left over the counters' panel (each when given).
   std::string Counter(const std::string& name, const std::string& icon, bool visible = true) const {
     WickProperties p;
+    p.Enum("VerticalTextPolicy", 2, "Fit");
     if (!o_.textStyle.empty()) p.Path("TextStyle", o_.textStyle);
     if (!visible) p.Numbers("Visible", {0});
     if (!icon.empty()) p.Path("Icon", icon).Enum("IconLocation", 0, "Left").Numbers("Spacing", {1});
@@ -50,6 +53,7 @@ class Builder {
   // A small count in the bottom right corner of its box (the small style when given).
   std::string Count(const std::string& name) const {
     WickProperties p;
+    p.Enum("VerticalTextPolicy", 2, "Fit");
     const std::string& style = o_.smallTextStyle.empty() ? o_.textStyle : o_.smallTextStyle;
     if (!style.empty()) p.Path("TextStyle", style);
     if (!o_.smallTextStyle.empty()) p.Enum("Alignment", 96, "BottomRight");

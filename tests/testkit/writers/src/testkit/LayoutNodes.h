@@ -25,7 +25,11 @@ inline WickNode Gap(const char* type, const std::string& name, double length) {
 inline WickNode Label(double unit, const std::string& textStyle, const std::string& name, const std::string& text,
                       double height) {
   WickNode label("Label", name);
-  label.properties.Numbers("MinSize", {0, height * unit}).Numbers("StretchFactor", {0}).Text("TestString", text);
+  // The text's line, not only its letters, fits the label's height.
+  label.properties.Numbers("MinSize", {0, height * unit})
+      .Numbers("StretchFactor", {0})
+      .Text("TestString", text)
+      .Enum("VerticalTextPolicy", 2, "Fit");
   if (!textStyle.empty()) label.properties.Path("TextStyle", textStyle);
   return label;
 }

@@ -48,10 +48,10 @@ WickNode Button(const OptionsLayoutStyle& style, const std::string& name, const 
   return button;
 }
 
-// A row of items between two springs.
+// A row of items between two springs, apart by 15 % of its height (6 units in a row 40 high).
 WickNode Row(const std::string& name, const std::vector<std::string>& items, double height) {
   WickNode row("HorizontalContainer", name);
-  row.properties.Numbers("MinSize", {0, height}).Numbers("StretchFactor", {0}).Numbers("Spacing", {6, 0});
+  row.properties.Numbers("MinSize", {0, height}).Numbers("StretchFactor", {0}).Numbers("Spacing", {0.15 * height, 0});
   row.children.push_back(Spring("HorizontalSpring", name + "_left").Bytes());
   for (const std::string& item : items) row.children.push_back(item);
   row.children.push_back(Spring("HorizontalSpring", name + "_right").Bytes());

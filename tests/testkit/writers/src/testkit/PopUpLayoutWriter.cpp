@@ -24,6 +24,8 @@ WickNode Visual(const PopUpLayoutStyle& style, const std::string& name, const st
                 const std::string& text) {
   WickNode labels("HorizontalContainer", "labels");
   labels.children = {Label(style, "txt_label", text, 30).Bytes(), Label(style, "txt_label2", "", 30).Bytes()};
+  // A price or a count in the second label stands apart from the first ("Yes" and "100").
+  labels.properties.Numbers("Spacing", {8 * style.unit});
   WickNode visual("StackContainer", name);
   visual.children = {Face("face", sprite, style.buttonColour).Bytes(), labels.Bytes()};
   return visual;
@@ -165,10 +167,12 @@ WickNode GoalItem(const MissionInfoLayout& layout) {
     line.push_back(Icon(style, kIcons[i], sprite, 24).Bytes());
   }
   WickNode objective = Box("ScrollContainer", "mc_objective", std::move(line), 1);
+  // The item takes the width its row leaves, so that the objective line has room beside the marks.
   return Box("HorizontalContainer", "ref_item",
              {Box("StackContainer", "mc_index", {Label(style, "txt_index", "", 24).Bytes()}).Bytes(),
               Icon(style, "bg_star", layout.starSprite, 24).Bytes(),
-              Icon(style, "bg_completed", layout.completedSprite, 24).Bytes(), objective.Bytes()});
+              Icon(style, "bg_completed", layout.completedSprite, 24).Bytes(), objective.Bytes()},
+             1);
 }
 
 // One variant of "mission_info": the panel "mc_content" (captions, location, the level line with its
@@ -461,7 +465,8 @@ std::vector<std::string> RunPopUpNodes(const PopUpLayoutStyle& style, const std:
   WickNode label("Label", "label_countdown");
   label.properties.Numbers("MinSize", {160 * style.unit, 160 * style.unit})
       .Numbers("StretchFactor", {0})
-      .Text("TestString", "3");
+      .Text("TestString", "3")
+      .Enum("VerticalTextPolicy", 2, "Fit");
   if (!countdownStyle.empty()) label.properties.Path("TextStyle", countdownStyle);
   WickNode countdown("VerticalContainer", "countdown");
   countdown.children = {Spring("VerticalSpring", "top").Bytes(), label.Bytes(),

@@ -36,14 +36,16 @@ class Builder {
   std::string Label(const std::string& name, const std::string& text, double w, double h) const {
     WickNode label = Sized("Label", name, w, h);
     // The text scales down into the label's place rather than widening the screen past its layer.
-    label.properties.Enum("TextPolicy", 3, "Scale");
+    label.properties.Enum("TextPolicy", 3, "Scale").Enum("VerticalTextPolicy", 2, "Fit");
     if (!s_.textStyle.empty()) label.properties.Path("TextStyle", s_.textStyle);
     label.properties.Text("TestString", text);
     return label.Bytes();
   }
-  std::string TextArea(const std::string& name, const std::string& text, double w, double h) const {
+  // A text area; `body`: in the style's body text height, when it has one.
+  std::string TextArea(const std::string& name, const std::string& text, double w, double h, bool body = false) const {
     WickNode area = Sized("TextArea", name, w, h);
     if (!s_.textStyle.empty()) area.properties.Path("TextStyle", s_.textStyle);
+    if (body && s_.textAreaFontHeight > 0) area.properties.Numbers("FontHeightFactor", {s_.textAreaFontHeight});
     area.properties.Text("TestString", text);
     return area.Bytes();
   }
@@ -232,7 +234,7 @@ class Builder {
                           {Label("txt_char_name", "", 140, 20), type.Bytes(), badge.Bytes()});
     // The ability's text takes the row's free width, so that it wraps into few lines.
     WickNode ability =
-        Sized("StackContainer", "mc_char_ability_desc", 160, 60, {TextArea("txt_ability_desc", "", 160, 60)});
+        Sized("StackContainer", "mc_char_ability_desc", 160, 60, {TextArea("txt_ability_desc", "", 160, 60, true)});
     ability.properties.Numbers("StretchFactor", {1});
     WickNode levelUpButton =
         Sized("StackContainer", "button", 110, 26,
@@ -348,8 +350,14 @@ std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vect
       "VerticalContainer", "blockers",
       {b.Stretched("Sensor", "blocker_0").Bytes(), b.Sized("StackContainer", "blocker_gap", 1, 30).Bytes()});
   WickNode scene("StackContainer", "default");
+  if (!style.backdropSprite.empty()) {
+    WickNode backdrop("Label", "backdrop");
+    backdrop.properties.Path("Background", style.backdropSprite);
+    scene.children.push_back(backdrop.Bytes());
+  }
   // The bottom row over the content, so that it takes its taps first.
-  scene.children = {main.Bytes(), column.Bytes()};
+  scene.children.push_back(main.Bytes());
+  scene.children.push_back(column.Bytes());
   if (playApart) scene.children.push_back(playStrip.Bytes());
   for (std::string node : {b.InfoPopup(true), b.InfoPopup(false), blockers.Bytes()}) scene.children.push_back(node);
   for (const std::string& child : extraChildren) scene.children.push_back(child);

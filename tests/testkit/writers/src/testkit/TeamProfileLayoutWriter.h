@@ -28,11 +28,16 @@ namespace testkit {
 struct TeamProfileLayoutStyle {
   // Text style path of every label ("widgets/..."); empty: the GUI's default style.
   std::string textStyle;
+  // The character's ability text's font height in percent of the screen's height (0: the text
+  // area's own).
+  double textAreaFontHeight = 0;
   // Sprite paths: panels, buttons (default and pressed faces), the card face, the slots' frame.
   std::string panelSprite;
   std::string buttonSprite;
   std::string buttonPressedSprite;
   std::string cardSprite;
+  // A sprite behind the whole screen (the screen draws no world behind itself); empty: none.
+  std::string backdropSprite;
   // Sprite paths of the marks: locked, add, selected, the booster activation marks.
   std::string lockedSprite;
   std::string addSprite;

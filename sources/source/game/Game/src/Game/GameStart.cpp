@@ -353,11 +353,10 @@ void Game::CountSession() {
 void Game::CreateGUI() {
   gui_ = std::make_unique<GUIManager>();
   GUIManager& gui = *gui_;
-  // Millimetres: the display's dots per inch over 25.4 pixels per unit.
-  if (renderToggles.displayPPI > 0) gui.pixelScale = static_cast<float>(renderToggles.displayPPI) / 25.4f;
+  // The scale is chosen from the window, not from the screen's density: the layouts are authored
+  // for the reference size (GUIManager::kReferenceWidth x kReferenceHeight) and fill any window.
+  gui.FitToDisplay(screenWidth, screenHeight);
   gui.uiScale = renderToggles.scaleFonts;
-  gui.screenSize = Vec2{screenWidth, screenHeight} * (1.0f / gui.pixelScale);
-  gui.visibleRect = {0.0f, 0.0f, gui.screenSize.x, gui.screenSize.y};
   gui.textMaterial.SetTechnique(kiv::String("_cl_text"));
   gui.primitiveMaterial.SetTechnique(kiv::String("_primitive"));
   gui.default2dMaterial.SetTechnique(kiv::String("_default2d"));

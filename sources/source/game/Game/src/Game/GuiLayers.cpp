@@ -73,6 +73,11 @@ void GuiLayers::ResizeToDisplay(GUIManager& gui) {
   kiv::Display* display = kiv::System::GetSubsystem(0);
   if (!display) return;
   const kiv::SizeU32 size = display->GetSize();
-  gui.screenSize = Vec2{static_cast<float>(size.width), static_cast<float>(size.height)} * (1.0f / gui.pixelScale);
-  gui.visibleRect = {0.0f, 0.0f, gui.screenSize.x, gui.screenSize.y};
+  if (!gui.FitToDisplay(static_cast<float>(size.width), static_cast<float>(size.height))) return;
+  // A new size (a resized window): the layers' root takes it, and its layout passes it to the
+  // layers and the scenes they show, which lay out again for it.
+  if (const std::shared_ptr<LayerStackContainer>& root = layers_ ? layers_->GetRoot() : nullptr) {
+    root->SetSize(gui.screenSize);
+    root->UpdateLayout(true);
+  }
 }
