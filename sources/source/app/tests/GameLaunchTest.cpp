@@ -17,6 +17,7 @@
 #include "testkit/LogCapture.h"
 #include "Profile/ProfileManager.h"
 #include "WickLoader/GUIManager.h"
+#include "GO/GameOptions/GameOptions.h"
 #include "Game/Game.h"
 #include "KivSystem/System.h"
 #include "app/GameLaunch.h"
@@ -50,6 +51,9 @@ class RecordingGame : public Game {
     Note("start");
     Game::Start();
     if (observer) GetInputManager()->AddObserver(observer);
+    if (specSize && GetGameOptions()) {
+      for (const char* key : {"W", "H"}) specSize->push_back(GetGameOptions()->GetDeviceSpecs().GetEntry(key).integer);
+    }
   }
   void Shutdown() override {
     Note("shutdown");
@@ -87,6 +91,8 @@ class RecordingGame : public Game {
 
  public:
   std::vector<float>* rates = nullptr;
+  // The device specs' "W" and "H" at the start, when given.
+  std::vector<std::int32_t>* specSize = nullptr;
   // Listens to the game's input manager from the start on.
   InputObserver* observer = nullptr;
 };
@@ -278,6 +284,7 @@ class GlGameLaunch : public LaunchStage {
 TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   Calls calls;
   std::vector<float> rates;
+  std::vector<std::int32_t> specSize;
   app::GameRunOptions options;
   options.frames = 4;
   options.width = 200;
@@ -293,11 +300,14 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
     auto game = std::make_unique<RecordingGame>(std::move(clock), &calls);
     game->rates = &rates;
     game->observer = &touches;
+    game->specSize = &specSize;
     return game;
   };
   const int status = app::RunGame(options, nullptr);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(calls, (Calls{"start", "resume", "active", "update", "update", "update", "update", "shutdown"}));
+  // The device specs were filled before the display's surface existed, with the screen's size.
+  EXPECT_EQ(specSize, (std::vector<std::int32_t>{200, 120}));
   EXPECT_EQ(Game::Instance(), nullptr);
 
   // Both touches of frame 1 reached the game's input manager.

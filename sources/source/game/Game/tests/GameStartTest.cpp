@@ -21,9 +21,11 @@
 #include "LegalManager/ConsentManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundMgr.h"
+#include "KivSystem/System.h"
 #include "core/PlatformConfig.h"
 #include "mirel/Project.h"
 #include "pell_internal.h"
+#include "testkit/FakeVideo.h"
 #include "testkit/LogCapture.h"
 
 namespace {
@@ -51,8 +53,10 @@ TEST_F(GameStartTest, GameOptionsAreMadeOnceAndTheSwitchesCopiedOnce) {
 
 TEST_F(GameStartTest, TheProfileFileChoosesTheProfilesAndABrokenOneIsLogged) {
   ColorCorrection::Reset();
+  // The condition names the screen's real size: specs read before the screen is known give 0.
   dir_.Write("gameprofiles/gameprofiles.json", R"({"header": {"library_version": 1, "file_version": 3},
-    "profiles": {"GPU": {"selection": [{"Desk": [[["W>=0"]]]}], "overrides": {"Desk": {"useFog": 0}}}}})");
+    "profiles": {"GPU": {"selection": [{"Desk": [[["W>=1024"]]]}], "overrides": {"Desk": {"useFog": 0}}}}})");
+  kiv::System::SetSubsystem(0, std::make_unique<testkit::FakeDisplay>(1024, 768));
   {
     Game game;
     game.InitGameOptions();
@@ -64,7 +68,10 @@ TEST_F(GameStartTest, TheProfileFileChoosesTheProfilesAndABrokenOneIsLogged) {
     // The options filled the specs themselves, from the game's identity and the machine.
     EXPECT_EQ(options->GetDeviceSpecs().GetEntry("CLIENT_ID").text, BuildClientId());
     EXPECT_EQ(options->GetDeviceSpecs().GetEntry("USER_FOLDER").text, Documents().string());
+    EXPECT_EQ(options->GetDeviceSpecs().GetEntry("W").integer, 1024);
+    EXPECT_EQ(options->GetDeviceSpecs().GetEntry("H").integer, 768);
   }
+  kiv::System::SetSubsystem(0, nullptr);
   dir_.Write("gameprofiles/gameprofiles.json", "{\"profiles\": [");
   testkit::LogCapture log;
   {

@@ -81,9 +81,12 @@ class SystemDeviceQueries : public DeviceQueries {
   }
 
  private:
+  // The screen's size (the window's, or the headless screen's), which the display knows from its
+  // creation on: the specs are filled before the display's surface exists, whose size is 0 until
+  // then.
   static kiv::SizeU32 ScreenSize() {
     const kiv::Display* display = kiv::System::GetDisplay();
-    return display ? display->GetSize() : kiv::SizeU32{};
+    return display ? display->GetScreenSize() : kiv::SizeU32{};
   }
 };
 
