@@ -274,14 +274,15 @@ several_colours "$work/dies.png" || fail "dies: the last PNG is one colour"
 # 1's pop-up opens, and its play button opens the team screen.
 {
   await "[GS_PopUpPrivacy] the privacy notice shows"; tap 38 320 231
+  await "[GS_PopUpConsentNotice] the consent notice shows"; echo "30 main-button"
   await "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows"; tap 35 255 325
   await "[GS_Countdown] tick 1"; tap 90 615 15
-  await "[GS_PauseMenu] the run is paused"; tap 40 421 30
+  await "[GS_PauseMenu] the run is paused"; tap 40 412 30
   await "[GS_PauseMenu] the question '\$STR_QUIT_RACE_TITLE' shows"; echo "40 main-button"
   await "[GS_PopUpMissionInfo] mission 1's pop-up opens"; tap 60 284 332
   await "[GS_TeamProfile] the team screen opens"; echo "30 terminate"
 } >"$work/quit-tutorial.events"
-"$brevane" --headless --data "$demo" --documents "$work/quit-tutorial-docs" --frames 6000 --size 640x360 \
+"$brevane" --headless --data "$demo" --documents "$work/quit-tutorial-docs" --preferences "$work/quit-tutorial-prefs" --frames 6000 --size 640x360 \
   --events "$work/quit-tutorial.events" >"$work/quit-tutorial.log" 2>&1 || run_failed "quit-tutorial" $? "$work/quit-tutorial.log"
 in_order quit-tutorial "$work/quit-tutorial.log" "[MgrTutorial] the chapter 'Basic_Controls_Save' starts" \
   "[GS_PauseMenu] the run is paused" "[GS_PauseMenu] quit: the menu loads" \
@@ -293,20 +294,21 @@ clean_log quit-tutorial "$work/quit-tutorial.log"
 # mission 1's run starts from the team screen.
 {
   await "[GS_Countdown] tick 1"; tap 90 615 15
-  await "[GS_PauseMenu] the run is paused"; tap 40 364 30
+  await "[GS_PauseMenu] the run is paused"; tap 40 354 30
   await "[GS_PauseMenu] the question '\$STR_RESTART_GAME_TITLE' shows"; echo "40 main-button"
   await "[GS_PauseMenu] restart: the level loads again"
   await "[GS_Countdown] tick 1"; tap 90 615 15
-  await "[GS_PauseMenu] the run is paused"; tap 40 421 30
+  await "[GS_PauseMenu] the run is paused"; tap 40 412 30
   await "[GS_PauseMenu] the question '\$STR_QUIT_RACE_TITLE' shows"; echo "40 main-button"
   await "[GS_PopUpPrivacy] the privacy notice shows"; tap 38 320 231
+  await "[GS_PopUpConsentNotice] the consent notice shows"; echo "30 main-button"
   await "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows"; tap 35 365 325
   await "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped"; tap 30 163 205
   await "[GS_PopUpMissionInfo] mission 1's pop-up opens"; tap 60 284 332
   await "[MgrTutorial] the step 'Tap Play Button' shows"; tap 30 615 352
   await "[GS_Countdown] tick 1"; echo "30 terminate"
 } >"$work/again-level.events"
-"$brevane" --headless --data "$demo" --documents "$work/again-level-docs" --level demo.bmirel --frames 8000 --size 640x360 \
+"$brevane" --headless --data "$demo" --documents "$work/again-level-docs" --preferences "$work/again-level-prefs" --level demo.bmirel --frames 8000 --size 640x360 \
   --events "$work/again-level.events" >"$work/again-level.log" 2>&1 || run_failed "again-level" $? "$work/again-level.log"
 [ "$(count "[GS_GamePlay] the run starts" "$work/again-level.log")" = 3 ] || fail "again-level: not three runs started"
 in_order again-level "$work/again-level.log" "[GS_Loading] the scene 'demo.bmirel' is loaded" \
@@ -320,13 +322,14 @@ clean_log again-level "$work/again-level.log"
 # countdown counts down by itself.
 {
   await "[GS_PopUpPrivacy] the privacy notice shows"; tap 38 320 231
+  await "[GS_PopUpConsentNotice] the consent notice shows"; echo "30 main-button"
   await "[GS_PopUpTutorialStart] the tutorial offer for 'Basic_Controls_Save' shows"; tap 35 365 325
   await "[MgrTutorial] the chapter 'Basic_Controls_Save' is skipped"; tap 30 163 205
   await "[GS_PopUpMissionInfo] mission 1's pop-up opens"; tap 60 284 332
   await "[MgrTutorial] the step 'Tap Play Button' shows"; echo "30 main-button"
   await "[GS_Countdown] tick 1"; echo "30 terminate"
 } >"$work/enter-play.events"
-"$brevane" --headless --data "$demo" --documents "$work/enter-play-docs" --frames 4000 --size 640x360 \
+"$brevane" --headless --data "$demo" --documents "$work/enter-play-docs" --preferences "$work/enter-play-prefs" --frames 4000 --size 640x360 \
   --events "$work/enter-play.events" >"$work/enter-play.log" 2>&1 || run_failed "enter-play" $? "$work/enter-play.log"
 in_order enter-play "$work/enter-play.log" "[MgrTutorial] the step 'Tap Play Button' shows" \
   "[GS_TeamProfile] start the mission: 'mvl.bmirel'" "[MgrTutorial] the chapter 'SaveTeamProfilePlay' is completed" \

@@ -444,11 +444,12 @@ TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
 // level select. Without that chapter the level select binds none of its buttons: the same tap
 // leaves it on top.
 TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCompleted) {
+  AskForConsent();
   // The taps, at the centres of the buttons as the demo's layout puts them (the probe checks them).
   // The first start's consent notice follows the privacy notice: its agree button answers it.
   constexpr int kAcceptFrame = 62, kAgreeFrame = 95, kCloseFrame = 120, kProfileFrame = 135, kTeamFrame = 185,
                 kBackFrame = 195, kFrames = 265;
-  constexpr std::pair<int, int> kAccept{320, 226}, kAgree{163, 324}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
+  constexpr std::pair<int, int> kAccept{320, 226}, kAgree{181, 324}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
@@ -1038,7 +1039,7 @@ class GlDemoSeams : public GlDemoRoad {
 // completes its chapter and ends it: the level select that follows is not held by it. Mission 1's
 // pop-up opens, and its play button opens the team screen.
 TEST_F(GlDemoSeams, QuittingTheBasicControlsTutorialLeavesTheLevelSelectWorking) {
-  constexpr std::pair<int, int> kAccept{320, 231}, kTutorialPlay{255, 325}, kPause{615, 15}, kQuit{421, 30},
+  constexpr std::pair<int, int> kAccept{320, 231}, kTutorialPlay{255, 325}, kPause{615, 15}, kQuit{412, 30},
       kPlay{284, 332};
   std::pair<int, int> quit{-1, -1};
   RunStart start = Menu();
@@ -1065,7 +1066,7 @@ TEST_F(GlDemoSeams, QuittingTheBasicControlsTutorialLeavesTheLevelSelectWorking)
 // When the rings do not cover the revive's price, the offer shows its OK button only; a tap on it
 // ends the run, and the result screen follows.
 TEST_F(GlDemoSeams, WhenTheRingsAreShortTheReviveOffersOkButtonEndsTheRun) {
-  constexpr std::pair<int, int> kOk{439, 324};
+  constexpr std::pair<int, int> kOk{434, 324};
   std::pair<int, int> ok{-1, -1};
   bool spent = false;
   RunStart start;
@@ -1104,7 +1105,7 @@ TEST_F(GlDemoSeams, WhenTheRingsAreShortTheReviveOffersOkButtonEndsTheRun) {
 // level again and its run starts, with a gameplay state of its own (pause, retry, Enter on the
 // question).
 TEST_F(GlDemoSeams, AfterARunStartedByNameTheRetryStartsTheLevelAgain) {
-  constexpr std::pair<int, int> kPause{615, 15}, kRetry{364, 30};
+  constexpr std::pair<int, int> kPause{615, 15}, kRetry{354, 30};
   std::pair<int, int> retry{-1, -1};
   std::set<const GS_GamePlay*> states;
   RunStart start;

@@ -461,6 +461,7 @@ TEST_F(GlDemoLayout, TheMenusScreensFitTheirTextsAtEverySize) {
     fs::remove_all(dir_.Path() / "documents");
     fs::remove_all(dir_.Path() / "preferences");
     fs::create_directories(dir_.Path() / "documents");
+    AnswerConsent();
     Expect(rows, Walk(size.width, size.height, nullptr, rows, 1500), size);
   }
 }
