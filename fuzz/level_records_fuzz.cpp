@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
       // The prototypes the level's definitions registered go with the level.
-      boosters->Reset();
+      boosters->EndRun();
     }
     project.UnloadAllFolders();
   }
