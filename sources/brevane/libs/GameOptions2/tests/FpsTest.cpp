@@ -131,7 +131,7 @@ TEST_F(Fps, TooShortAMeasurementGivesMinusOneAndAFileLineOfItsStartValues) {
 }
 
 // The debug mode's files go into the debug folder the game's client identifier names, readable by
-// their owner only: a client identifier from the spec overrides names no folder, an older file's
+// their owner only: a client identifier from the device specs' overrides names no folder, an older file's
 // wider mode is narrowed, and a link planted in a file's place is not written through.
 TEST_F(Fps, TheDebugFilesStayInTheDebugFolderAndArePrivate) {
   const std::filesystem::path outside = dir_.Path() / "outside";
@@ -159,7 +159,7 @@ TEST_F(Fps, TheDebugFilesStayInTheDebugFolderAndArePrivate) {
   measure();
   const std::filesystem::path report = DebugFolder() / "fpsReport.txt";
   EXPECT_EQ(mode(report), 0600u);
-  EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing written where the spec override points";
+  EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing written where the device specs' override points";
 
   std::filesystem::permissions(report, std::filesystem::perms(0644));
   measure();
