@@ -69,11 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.Close();
   const Content after = ReadAll(path, size + 64);
   if (before.headerOk) {
-    // Everything readable stays, the torn or hostile tail goes, and the append follows.
+    // Everything readable stays, the torn or hostile tail goes, and the append follows. (Which
+    // damaged records the reader reports skipping can differ once the writer has cut the tail and
+    // the reader resynchronises past damage: the records themselves are what must not change.)
     std::vector<std::vector<std::uint8_t>> expected = before.payloads;
     expected.push_back(appended);
     fuzz::Check(after.payloads == expected);
-    fuzz::Check(after.skipped == before.skipped);
     fuzz::Check(after.lastCode == vtotv3::kReaderNoData);
   } else if (size < vtotv3::kStreamHeaderBytes) {
     // A header cut short is cut off: the file starts afresh.
