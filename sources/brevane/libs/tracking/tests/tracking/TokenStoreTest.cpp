@@ -139,9 +139,11 @@ TEST_F(TokenStoreTest, RefusalGivesNotAvailableAndClearsOnceAndLinkingClearsBoth
 }
 
 TEST_F(TokenStoreTest, DamagedCachedTokenIsRemovedAndReported) {
-  // Text that is no cipher text, and a cipher text of another game.
+  // Text that is no cipher text, and a cipher text of another game. The cipher has no check of its
+  // own: another key is told by a deciphered byte below 32, which a short token misses about one
+  // time in five under a random installation key; a long one all but never.
   std::string theirs;
-  ASSERT_TRUE(vtotv3::TokenCipher(kGameId + 1).Encrypt("acct,token", theirs));
+  ASSERT_TRUE(vtotv3::TokenCipher(kGameId + 1).Encrypt("acct," + std::string(200, 't'), theirs));
   for (const std::string& stored : {std::string("not-base64"), theirs}) {
     WriteRecords("FAT.bin", {stored});
     const vtotv3::TokenRecord record = Restart().LoadCachedToken();
