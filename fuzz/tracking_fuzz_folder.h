@@ -1,7 +1,7 @@
 #pragma once
 // A private data folder for the tracking fuzz targets, made once per run under the system's
 // temporary folder and removed with its files when the run ends; each input starts from an empty
-// folder (its state files removed).
+// folder (everything in it removed).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -33,8 +33,9 @@ inline const std::string& TrackingFuzzFolder() {
 }
 
 inline void ClearTrackingFuzzFolder() {
-  for (const char* name : {"Sessions.bin", "Timer.bin", "Device.bin", "Tracking.bin", "Priority.bin", "Stream.bin",
-                           "Batched.bin", "PointcutPriority.bin", "PointcutBatched.bin", "PointcutStream.bin"}) {
-    unlink((TrackingFuzzFolder() + name).c_str());
-  }
+  // Everything the last input left goes, the files kept aside from damage among them (their names
+  // grow with each one kept, so a list of known names would let them pile up run after run).
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(TrackingFuzzFolder(), ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
 }
