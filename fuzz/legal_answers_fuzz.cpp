@@ -10,6 +10,7 @@
 #include "Legal/Log.h"
 #include "Legal/ResultCode.h"
 #include "Legal/UserInfo.h"
+#include "Legal/Utils.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -83,7 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(code == Legal::SUCCESS || code == Legal::REQUEST_FAILED ||
                 (!succeeded && code >= Legal::CONSENT_CODE_ERROR_1 && code <= Legal::CONSENT_CODE_ERROR_2) ||
                 (!succeeded && (code == Legal::INVALID_USER_NAME || code == Legal::INVALID_PARENT_PHONE)));
-    fuzz::Check(user.GetParentConsentServerResponse() == body);
+    // The answer is kept as it came, but for the one-time PIN an object answer carries, which is
+    // never kept.
+    const std::string& kept = user.GetParentConsentServerResponse();
+    if (kept != body) {
+      rapidjson::Document answer;
+      fuzz::Check(Legal::Utils::ParseJsonObject(body, answer) && answer.HasMember("pin_code"));
+      fuzz::Check(Legal::Utils::ParseJsonObject(kept, answer) && !answer.HasMember("pin_code"));
+    }
     const Snapshot after = Take(user);
     if (code == Legal::REQUEST_FAILED) fuzz::Check(after == before);
     if (code == Legal::SUCCESS) fuzz::Check(after.parentalConsentExt == (succeeded ? 0 : 1));

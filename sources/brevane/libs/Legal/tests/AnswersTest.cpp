@@ -168,6 +168,8 @@ TEST(LegalAnswers, ConsentCodeTable) {
   const std::vector<Case> cases = {
       {true, R"({"result":"success","shortcode":"ab12","pin_code":"1234"})", Legal::SUCCESS, 0, 0},
       {true, R"({"result":"success","shortcode":null,"pin_code":7})", Legal::SUCCESS, 0, 0},
+      // A member named twice: neither copy of the PIN is kept.
+      {true, R"({"result":"success","shortcode":"ab12","pin_code":"4829","pin_code":"482913"})", Legal::SUCCESS, 0, 0},
       {true, R"({"result":"success","shortcode":"ab12"})", Legal::REQUEST_FAILED, 0, -1},
       {true, R"({"result":"success","pin_code":"1234"})", Legal::REQUEST_FAILED, 0, -1},
       {true, R"({"result":true,"shortcode":"ab12","pin_code":"1234"})", Legal::REQUEST_FAILED, 0, -1},

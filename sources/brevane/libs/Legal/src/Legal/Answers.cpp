@@ -53,7 +53,9 @@ std::string Shown(const std::string& body) { return Log::MaskAnswer(body); }
 std::string WithoutPinCode(const std::string& body) {
   rapidjson::Document answer;
   if (!Utils::ParseJsonObject(body, answer) || !answer.HasMember("pin_code")) return body;
-  answer.RemoveMember("pin_code");
+  // An answer may name the member more than once: every copy goes.
+  while (answer.RemoveMember("pin_code")) {
+  }
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   answer.Accept(writer);
