@@ -25,6 +25,7 @@ class FuzzFile {
   }
   ~FuzzFile() { close(fd_); }
   const kiv::String& Name() const { return name_; }
+  int Descriptor() const { return fd_; }
 
  private:
   int fd_;

@@ -1,7 +1,10 @@
 // Tracking stream files from arbitrary bytes: the reader ends on one of its codes within a bounded
 // number of reads, holds at most the record buffer the file really backs, and hands back payloads
 // within the cap; a writer opened on the same bytes keeps every record the reader could reach and
-// its one append reads back after them.
+// its one append reads back after them. (A damaged size can claim bytes past the file's end that
+// the append then fills; only a checksum that holds over the appended bytes makes those one record
+// with what lay before. Damage on a disk cannot know the events written after it, but a fuzzer
+// learns that checksum from the comparison in a step: such an input is left out of the last check.)
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,9 +21,12 @@ struct Content {
   std::vector<int> skipped;
   int lastCode = 0;
   bool headerOk = false;
+  // A record whose checksum held, other than the append, ended after appendFrom.
+  bool spansTheAppend = false;
 };
 
-Content ReadAll(const std::string& path, std::size_t size) {
+Content ReadAll(const std::string& path, std::size_t size, std::uint64_t appendFrom = UINT64_MAX,
+                const std::vector<std::uint8_t>& appended = {}) {
   Content content;
   vtotv3::StreamReader reader(path);
   reader.Open();
@@ -30,6 +36,10 @@ Content ReadAll(const std::string& path, std::size_t size) {
     const vtotv3::StreamStatus status = reader.Read(bytes);
     fuzz::Check(reader.FrameCapacity() <= size);
     fuzz::Check(reader.LastRecordEnd() <= size);
+    const bool checked = status.code == vtotv3::kReaderOk || status.code == vtotv3::kReaderUnzipFailed ||
+                         status.code == vtotv3::kReaderEmptyData;
+    const bool theAppend = status.code == vtotv3::kReaderOk && bytes == appended;
+    if (checked && !theAppend && reader.LastRecordEnd() > appendFrom) content.spansTheAppend = true;
     if (status.code == vtotv3::kReaderOk) {
       fuzz::Check(!bytes.empty() && bytes.size() <= vtotv3::kMaxPayloadBytes);
       content.payloads.push_back(bytes);
@@ -64,11 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vtotv3::StreamWriter writer(path);
   if (!writer.Open()) return 0;
+  const auto cutTo = static_cast<std::uint64_t>(lseek(file.Descriptor(), 0, SEEK_END));
+  if (before.headerOk) {
+    // The writer's open cuts only what no reader reaches.
+    fuzz::Check(ReadAll(path, size).payloads == before.payloads);
+  }
   const std::vector<std::uint8_t> appended = {'a', 'p', 'p', 'e', 'n', 'd', 'e', 'd'};
   fuzz::Check(writer.Write(appended).code == vtotv3::kWriterOk);
   writer.Close();
-  const Content after = ReadAll(path, size + 64);
+  const Content after = ReadAll(path, size + 64, cutTo, appended);
   if (before.headerOk) {
+    if (after.spansTheAppend) return 0;
     // Everything readable stays, the torn or hostile tail goes, and the append follows. (Which
     // damaged records the reader reports skipping can differ once the writer has cut the tail and
     // the reader resynchronises past damage: the records themselves are what must not change.)

@@ -116,16 +116,18 @@ bool FileSize(int fd, std::uint64_t& size) {
   return true;
 }
 
-// Whether a whole record checks at the offset (plausible size, zlib header, checksum); its size.
+// Whether a whole record stands at a record boundary as the reader takes it (a size within the cap
+// and the file, the checksum over its bytes); its size. No zlib header is asked for here: the reader
+// steps over a record that checks but does not inflate as one record, so the records its bytes
+// happen to hold are never read, and a walk that looked inside it would keep what the reader skips.
 bool RecordChecksAt(int fd, std::uint64_t at, std::uint64_t fileSize, std::uint64_t maxRecord, std::uint64_t& size,
                     std::vector<std::uint8_t>& data) {
-  std::uint8_t head[kRecordHeaderBytes + 2];
+  std::uint8_t head[kRecordHeaderBytes];
   if (at + sizeof head > fileSize || ReadAt(fd, head, sizeof head, at) != static_cast<ssize_t>(sizeof head)) {
     return false;
   }
   size = GetLe(head, 4);
-  if (size < 2 || size > maxRecord || size > fileSize - at - kRecordHeaderBytes) return false;
-  if (head[8] != 0x78 || ((head[8] << 8) | head[9]) % 31 != 0) return false;
+  if (size == 0 || size > maxRecord || size > fileSize - at - kRecordHeaderBytes) return false;
   data.resize(size);
   if (ReadAt(fd, data.data(), size, at + kRecordHeaderBytes) != static_cast<ssize_t>(size)) return false;
   return kiv::Crc32(data.data(), size) == static_cast<std::uint32_t>(GetLe(head + 4, 4));
@@ -527,6 +529,8 @@ StreamStatus StreamReader::Read(std::vector<std::uint8_t>& bytes) {
   }
   if (got < 8) return Fail(kReaderChecksumRead);
   const auto checksum = static_cast<std::uint32_t>(GetLe(record + 4, 4));
+  // Grown to the record's size exactly: growth by doubling would hold more than the file backs.
+  frame_.reserve(size);
   frame_.resize(size);
   const ssize_t data = ReadAt(fd_, frame_.data(), size, position_ + kRecordHeaderBytes);
   if (data < 0) {

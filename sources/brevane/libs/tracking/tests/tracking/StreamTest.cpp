@@ -192,6 +192,31 @@ TEST_F(StreamFileTest, AFileCutAnywhereInItsLastRecordTakesAppendsAfterItsGoodRe
   }
 }
 
+TEST_F(StreamFileTest, AWriterCutsATornTailWhereTheReaderSeesItAndKeepsNoRecordFromInsideAnother) {
+  // A record whose checksum holds but whose bytes do not inflate costs the reader that record only;
+  // the whole record its bytes happen to hold is never read. Then a record a kill left short.
+  const std::string file = WriteRecords("parts.bin", {"r0", "r1"});
+  const std::string header = file.substr(0, 16);
+  const std::size_t record = (file.size() - 16) / 2;
+  const std::string r0 = file.substr(16, record);
+  const std::string inner = WriteRecords("inner.bin", {"inner"}).substr(16);
+  std::string opaque = std::string(2, '\0') + inner + std::string(3, '\0');
+  std::string undecodable(8, '\0');
+  PutU32(undecodable, 0, static_cast<std::uint32_t>(opaque.size()));
+  PutU32(undecodable, 4, kiv::Crc32(opaque.data(), opaque.size()));
+  undecodable += opaque;
+  Put("queue.bin", header + r0 + undecodable + file.substr(16 + record, 12));
+
+  const trackingtest::StreamContent before = ReadStream(PathOf("queue.bin"));
+  EXPECT_EQ(before.payloads, (std::vector<std::string>{"r0"}));
+  EXPECT_EQ(before.skipped, (std::vector<int>{vtotv3::kReaderUnzipFailed}));
+  WriteRecords("queue.bin", {"new"});
+  const trackingtest::StreamContent after = ReadStream(PathOf("queue.bin"));
+  EXPECT_EQ(after.payloads, (std::vector<std::string>{"r0", "new"}));
+  EXPECT_EQ(after.skipped, before.skipped);
+  EXPECT_EQ(after.lastCode, vtotv3::kReaderNoData);
+}
+
 TEST_F(StreamFileTest, AHugeSizeIsRefusedBeforeAnyBufferIsMade) {
   std::string file = WriteRecords("huge.bin", {"abc"}).substr(0, 16);
   file += std::string(8, '\0');
