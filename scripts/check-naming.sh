@@ -23,6 +23,9 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, "scripts")
+from cpp_text import strip  # noqa: E402
+
 
 # Names kept in a form outside the style: the system's published names (widget events, the
 # texture's upload members, the toggles and data-centre fields that read a named setting or key)
@@ -84,45 +87,6 @@ for line in sys.stdin:
 # literals blanked first): range-for variables, structured bindings, lambda init-captures and
 # braced-cast declarations. The first three are locals; a braced-cast declaration may be a member
 # of either access, so any data style passes there and only a name off all of them is reported.
-def strip(text):
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            open_paren = text.find("(", i + 2)
-            delimiter = text[i + 2:open_paren]
-            j = text.find(")" + delimiter + '"', open_paren)
-            j = n if j < 0 else j + len(delimiter) + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c in "\"'":
-            if c == "'" and i > 0 and text[i - 1].isalnum():
-                out.append(c)
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            j = min(j + 1, n)
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
-
-
 binding = re.compile(r"\bauto\b\s*(?:const\b\s*)?[&*]{0,2}\s*\[\s*(\w+(?:\s*,\s*\w+)*)\s*\]")
 range_for = re.compile(r"\bfor\s*\(")
 # A declaration whose initializer is a braced cast (Type name = std::uint64_t{4} << 20, auto name =
