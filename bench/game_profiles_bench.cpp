@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "FakeDeviceQueries.h"
+#include "testkit/FakeDeviceQueries.h"
 #include "GO/GameOptions/ColorCorrection.h"
 #include "GO/GameOptions/GameOptions.h"
 #include "core/PlatformConfig.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeDeviceQueries.h"
+#include "testkit/FakeDeviceQueries.h"
 #include "GO/GameOptions/ColorCorrection.h"
 #include "GO/GameOptions/DebugServer.h"
 #include "GO/GameOptions/GameOptions.h"

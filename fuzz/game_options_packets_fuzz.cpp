@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "FakeDeviceQueries.h"
+#include "testkit/FakeDeviceQueries.h"
 #include "GO/GameOptions/ColorCorrection.h"
 #include "GO/GameOptions/GameOptions.h"
 #include "GO/GameOptions/GameOptionsDebug.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "FakeDeviceQueries.h"
+#include "testkit/FakeDeviceQueries.h"
 #include "GO/DeviceSpecs/DeviceSpecs_ios.h"
 #include "GO/GameOptions/GameOptionsDebug.h"
 #include "core/PlatformConfig.h"

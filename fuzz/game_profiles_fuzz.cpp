@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "FakeDeviceQueries.h"
+#include "testkit/FakeDeviceQueries.h"
 #include "GO/DeviceSpecs/DeviceSpecs_ios.h"
 #include "GO/GameOptions/ColorCorrection.h"
 #include "GO/GameOptions/GameOptions.h"

@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The whole archive as a file: every entry opened, eagerly and on demand.
   FuzzFile file(data, size);
-  for (bool on_demand : {false, true}) {
+  for (bool onDemand : {false, true}) {
     kiv::ZipFileSystem zip(file.Name());
-    zip.SetInflateOnDemand(on_demand);
+    zip.SetInflateOnDemand(onDemand);
     for (std::size_t i = 0; i < zip.EntryCount() && i < 64; ++i) {
       if (auto s = zip.OpenEntry(static_cast<std::int32_t>(i))) ReadEverything(*s);
     }

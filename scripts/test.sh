@@ -7,7 +7,8 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 # No test reaches into another library's tests folder: shared fixtures live in the testkit.
 bash scripts/check-test-includes.sh
-# The online client writes its result codes by name (core/NyraResult.h); the check tests itself first.
+# The online client, the game's online tasks and crm write their result codes by name (NyraResult.h,
+# CrmResult.h); the check tests itself first.
 bash scripts/check-result-codes.sh --self-test
 bash scripts/check-result-codes.sh
 # Data members, parameters and locals are named in the house style; the check tests itself first.

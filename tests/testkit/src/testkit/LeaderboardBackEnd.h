@@ -62,7 +62,7 @@ class LeaderboardBackEnd {
 
   std::vector<Entry> SortedLocked(const std::string& direction, const std::string& name) {
     std::vector<Entry> entries;
-    for (const auto& [entry_name, entry] : boards_[{direction, name}]) entries.push_back(entry);
+    for (const auto& [entryName, entry] : boards_[{direction, name}]) entries.push_back(entry);
     std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
       return direction == "asc" ? a.score < b.score : a.score > b.score;
     });

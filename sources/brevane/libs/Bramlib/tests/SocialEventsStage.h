@@ -30,6 +30,7 @@
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/SocialBackEnd.h"
 #include "testkit/TempDir.h"
+#include "testkit/OnlineClientRelease.h"
 #include "tracking/Event.h"
 #include "tracking/TrackingManager.h"
 #include "vtwebtools/Clock.h"
@@ -153,11 +154,7 @@ class SocialEventsStage : public ::testing::Test {
     if (nyra_) nyra_->StopThread();
     nyra_.reset();
     platform_.reset();
-    for (;;) {
-      Nyra::DispatchPendingCallbacks();
-      if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
-      std::this_thread::yield();
-    }
+    testkit::WaitForOnlineClientRelease();
     Nyra::DispatchPendingCallbacks();
     Nyra::SetInitializedForTesting(false);
     Nyra::SetClock(nullptr);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeDeviceQueries.h"
+#include "testkit/FakeDeviceQueries.h"
 #include "GO/DeviceSpecs/DeviceSpecs_ios.h"
 #include "GO/GameOptions/GameOptions.h"
 #include "core/PlatformConfig.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeDeviceQueries.h"
+#include "testkit/FakeDeviceQueries.h"
 #include "GO/GameOptions/ColorCorrection.h"
 #include "GO/GameOptions/FpsTracker.h"
 #include "GO/GameOptions/GameOptions.h"

@@ -27,6 +27,7 @@
 #include "testkit/AssetService.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/OnlineBackEnd.h"
+#include "testkit/OnlineClientRelease.h"
 
 namespace {
 
@@ -80,11 +81,7 @@ class Refresh : public OptionsFixture {
     options_.reset();
     if (nyra_) nyra_->StopThread();
     nyra_.reset();
-    for (;;) {
-      Nyra::DispatchPendingCallbacks();
-      if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
-      std::this_thread::yield();
-    }
+    testkit::WaitForOnlineClientRelease();
     backend_.server.Stop();
     Nyra::DispatchPendingCallbacks();
     Nyra::SetInitializedForTesting(false);

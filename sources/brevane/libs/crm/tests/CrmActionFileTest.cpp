@@ -18,6 +18,7 @@
 
 #include "CrmTestSupport.h"
 #include "crm/CrmActionData.h"
+#include "crm/CrmResult.h"
 #include "sdkutils/Base64.h"
 #include "testkit/TempDir.h"
 
@@ -177,19 +178,19 @@ TEST_F(CrmActionFileTest, AnUnreadableFileIsKeptAsideAndAFreshStateStarts) {
         Case{"a JSON number", "1234"}, Case{"another key", sdkutils::Base64Encode(std::string(16, 'z'))}}) {
     SCOPED_TRACE(c.name);
     Write(ActionFile(), c.bytes);
-    EXPECT_EQ(manager_->DeserializeActions(), CrmManager::kLoadFailed);
+    EXPECT_EQ(manager_->DeserializeActions(), CrmResult::kLoadFailed);
     EXPECT_FALSE(fs::exists(ActionFile()));
     EXPECT_EQ(Read(dir_.Path() / (std::string(CrmManager::kActionFileName) + ".damaged")), c.bytes);
     EXPECT_TRUE(manager_->SavedStateIds().empty());
   }
   // No file at all: the same code, nothing kept aside.
   fs::remove(dir_.Path() / (std::string(CrmManager::kActionFileName) + ".damaged"));
-  EXPECT_EQ(manager_->DeserializeActions(), CrmManager::kLoadFailed);
+  EXPECT_EQ(manager_->DeserializeActions(), CrmResult::kLoadFailed);
   EXPECT_FALSE(fs::exists(dir_.Path() / (std::string(CrmManager::kActionFileName) + ".damaged")));
   // No documents folder: neither file can be written or read.
   manager_->documentsFolder = [] { return std::string(); };
-  EXPECT_EQ(manager_->SerializeActions(), CrmManager::kSaveFailed);
-  EXPECT_EQ(manager_->DeserializeActions(), CrmManager::kLoadFailed);
+  EXPECT_EQ(manager_->SerializeActions(), CrmResult::kSaveFailed);
+  EXPECT_EQ(manager_->DeserializeActions(), CrmResult::kLoadFailed);
 }
 
 TEST_F(CrmActionFileTest, ASaveKilledMidwayLeavesTheOldFileWhole) {

@@ -368,6 +368,13 @@ class Nyra_Keld : public NyraServiceFrontEnd, public NyraAuthorization {
                             std::int32_t& storeType);
   std::int32_t CallToken(std::int32_t accountType, std::string& token);
   std::int32_t AfterSend(std::int32_t storeType, std::int32_t result);
+  // The token call every account operation with a token shares: the token (a request's for the
+  // scope, or a public call's for the account type), the service client (-303 without one), the
+  // send, whose result it returns, and AfterSend. The first failure is returned unsent.
+  template <typename Send>
+  std::int32_t SendWithRequestToken(NyraRequest& request, const std::string& scope, Send&& send);
+  template <typename Send>
+  std::int32_t SendWithCallToken(std::int32_t accountType, Send&& send);
   // The credential-adding handlers (2513, 2514) after their checks.
   std::int32_t AddCredentialFor(NyraRequest& request, bool switchCredential);
   // Raises the account-change event.

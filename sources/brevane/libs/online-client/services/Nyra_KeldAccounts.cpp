@@ -189,6 +189,25 @@ std::int32_t Nyra_Keld::AfterSend(std::int32_t storeType, std::int32_t result) {
   return result;
 }
 
+template <typename Send>
+std::int32_t Nyra_Keld::SendWithRequestToken(NyraRequest& request, const std::string& scope, Send&& send) {
+  std::string token;
+  std::int32_t storeType = kNoStoreType;
+  if (const std::int32_t found = RequestToken(request, scope, token, storeType); found != 0) return found;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return NyraResult::kNoClient;
+  return AfterSend(storeType, std::forward<Send>(send)(*keld, token));
+}
+
+template <typename Send>
+std::int32_t Nyra_Keld::SendWithCallToken(std::int32_t accountType, Send&& send) {
+  std::string token;
+  if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return NyraResult::kNoClient;
+  return AfterSend(accountType, std::forward<Send>(send)(*keld, token));
+}
+
 void Nyra_Keld::NotifyAccountChanged() {
   if (NyraEventNotifier* notifier = NyraEventNotifier::GetInstance())
     notifier->Raise(kAccountChangedEvent, kAccountChangedArgument);
@@ -247,12 +266,10 @@ std::int32_t Nyra_Keld::RegisterDevice(std::int32_t accountType, const std::stri
                      nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
-  std::string token;
-  if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
-  const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return NyraResult::kNoClient;
-  return AfterSend(accountType, keld->RegisterDevice(token, model, carrier, country, language, firmware, width, height,
-                                                     std::string(), nullptr));
+  return SendWithCallToken(accountType, [&](Keld& keld, const std::string& token) {
+    return keld.RegisterDevice(token, model, carrier, country, language, firmware, width, height, std::string(),
+                               nullptr);
+  });
 }
 
 std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
@@ -272,14 +289,10 @@ std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
       width = params["width"].asUInt();
       height = params["height"].asUInt();
     }
-    std::string token;
-    std::int32_t storeType = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
-      return Store(request, found);
-    const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, NyraResult::kNoClient);
-    return Store(request, AfterSend(storeType, keld->RegisterDevice(token, model, carrier, country, language, firmware,
-                                                                    &width, &height, downloadCode, &request)));
+    return Store(request, SendWithRequestToken(request, kAuthScope, [&](Keld& keld, const std::string& token) {
+                   return keld.RegisterDevice(token, model, carrier, country, language, firmware, &width, &height,
+                                              downloadCode, &request);
+                 }));
   });
 }
 
@@ -360,12 +373,9 @@ std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::st
         nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
-  std::string token;
-  if (const std::int32_t found = CallToken(credentialsToLinkTo, token); found != 0) return found;
-  const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return NyraResult::kNoClient;
-  const std::int32_t result =
-      AfterSend(credentialsToLinkTo, keld->AddCredential(username, password, credentialType, token, ifExists, nullptr));
+  const std::int32_t result = SendWithCallToken(credentialsToLinkTo, [&](Keld& keld, const std::string& token) {
+    return keld.AddCredential(username, password, credentialType, token, ifExists, nullptr);
+  });
   if (result == 0) NotifyAccountChanged();
   return result;
 }
@@ -379,21 +389,17 @@ std::int32_t Nyra_Keld::AddCredentialFor(NyraRequest& request, bool switchCreden
   const std::int32_t credentialType = IntegerOf(state.params, NyraParameterNames::kCredentialType);
   // The account the credential joins is the one authorised.
   state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo);
-  std::string token;
-  std::int32_t storeType = kNoStoreType;
-  if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
-    return Store(request, found);
-  const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return Store(request, NyraResult::kNoClient);
-  const std::int32_t result =
-      AfterSend(storeType, keld->AddCredential(username, password, credentialType, token, ifExists, &request));
-  if (result == 0) {
-    // The record made with exactly this credential is stale now: the type's next authorisation
-    // asks the server. The logins stay as they are.
-    if (switchCredential) keld->RemoveTokenIfCredential(credentialType, username, password);
-    NotifyAccountChanged();
-  }
-  return Store(request, result);
+  return Store(request, SendWithRequestToken(request, kAuthScope, [&](Keld& keld, const std::string& token) {
+                 const std::int32_t result =
+                     keld.AddCredential(username, password, credentialType, token, ifExists, &request);
+                 if (result == 0) {
+                   // The record made with exactly this credential is stale now: the type's next
+                   // authorisation asks the server. The logins stay as they are.
+                   if (switchCredential) keld.RemoveTokenIfCredential(credentialType, username, password);
+                   NotifyAccountChanged();
+                 }
+                 return result;
+               }));
 }
 
 std::int32_t Nyra_Keld::HandleAddCredential(NyraRequest& request) {
@@ -439,11 +445,9 @@ std::int32_t Nyra_Keld::UnlinkCredential(std::int32_t accountType, std::int32_t 
                      nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
-  std::string token;
-  if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
-  const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return NyraResult::kNoClient;
-  return AfterSend(accountType, keld->UnlinkCredential(credentialType, credentialUsername, token, nullptr));
+  return SendWithCallToken(accountType, [&](Keld& keld, const std::string& token) {
+    return keld.UnlinkCredential(credentialType, credentialUsername, token, nullptr);
+  });
 }
 
 std::int32_t Nyra_Keld::HandleUnlinkCredential(NyraRequest& request) {
@@ -454,14 +458,9 @@ std::int32_t Nyra_Keld::HandleUnlinkCredential(NyraRequest& request) {
         const std::string credentialUsername = TextOf(state.params, "credential_username");
         const std::int32_t credentialType = IntegerOf(state.params, NyraParameterNames::kCredentialType);
         state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, "account_type");
-        std::string token;
-        std::int32_t storeType = kNoStoreType;
-        if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
-          return Store(request, found);
-        const std::shared_ptr<Keld> keld = KeldClient();
-        if (!keld) return Store(request, NyraResult::kNoClient);
-        return Store(request,
-                     AfterSend(storeType, keld->UnlinkCredential(credentialType, credentialUsername, token, &request)));
+        return Store(request, SendWithRequestToken(request, kAuthScope, [&](Keld& keld, const std::string& token) {
+                       return keld.UnlinkCredential(credentialType, credentialUsername, token, &request);
+                     }));
       });
 }
 
@@ -481,11 +480,9 @@ std::int32_t Nyra_Keld::GetPermissions(const std::string& username, std::int32_t
                      nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
-  std::string token;
-  if (const std::int32_t found = CallToken(credentialsToLinkTo, token); found != 0) return found;
-  const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return NyraResult::kNoClient;
-  return AfterSend(credentialsToLinkTo, keld->GetPermissions(username, accountType, token, scopes, nullptr));
+  return SendWithCallToken(credentialsToLinkTo, [&](Keld& keld, const std::string& token) {
+    return keld.GetPermissions(username, accountType, token, scopes, nullptr);
+  });
 }
 
 std::int32_t Nyra_Keld::HandleGetPermissions(NyraRequest& request) {
@@ -497,13 +494,9 @@ std::int32_t Nyra_Keld::HandleGetPermissions(NyraRequest& request) {
     const std::string scope = TextOf(state.params, "scope");
     const std::int32_t credentialType = IntegerOf(state.params, NyraParameterNames::kCredentialType);
     state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo);
-    std::string token;
-    std::int32_t storeType = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
-      return Store(request, found);
-    const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, NyraResult::kNoClient);
-    return Store(request, AfterSend(storeType, keld->GetPermissions(username, credentialType, token, scope, &request)));
+    return Store(request, SendWithRequestToken(request, kAuthScope, [&](Keld& keld, const std::string& token) {
+                   return keld.GetPermissions(username, credentialType, token, scope, &request);
+                 }));
   });
 }
 
@@ -558,12 +551,9 @@ std::int32_t Nyra_Keld::CreateAlias(std::int32_t accountType, std::string* alias
                      nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
-  std::string token;
-  if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
-  const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return NyraResult::kNoClient;
   std::string answer;
-  const std::int32_t result = AfterSend(accountType, keld->CreateAlias(answer, token, nullptr));
+  const std::int32_t result = SendWithCallToken(
+      accountType, [&](Keld& keld, const std::string& token) { return keld.CreateAlias(answer, token, nullptr); });
   if (alias) *alias = answer;
   return result;
 }
@@ -571,14 +561,10 @@ std::int32_t Nyra_Keld::CreateAlias(std::int32_t accountType, std::string* alias
 std::int32_t Nyra_Keld::HandleCreateAlias(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kCreateAlias, kInitialized, &AccountTypeWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
-    std::string token;
-    std::int32_t storeType = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
-      return Store(request, found);
-    const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
-    const std::int32_t result = AfterSend(storeType, keld->CreateAlias(answer, token, &request));
+    const std::int32_t result = SendWithRequestToken(request, kAuthScope, [&](Keld& keld, const std::string& token) {
+      return keld.CreateAlias(answer, token, &request);
+    });
     NyraUtils::AssignString(request, answer);
     return Store(request, result);
   });
@@ -587,14 +573,11 @@ std::int32_t Nyra_Keld::HandleCreateAlias(NyraRequest& request) {
 std::int32_t Nyra_Keld::HandleObtainAlias(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kObtainAlias, kInitialized, &AccountTypeWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
-    std::string token;
-    std::int32_t storeType = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
-      return Store(request, found);
-    const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
-    if (const std::int32_t sent = AfterSend(storeType, keld->CreateAlias(answer, token, &request)); sent != 0)
+    if (const std::int32_t sent = SendWithRequestToken(
+            request, kAuthScope,
+            [&](Keld& keld, const std::string& token) { return keld.CreateAlias(answer, token, &request); });
+        sent != 0)
       return Store(request, sent);
     std::string alias;
     const std::int32_t result = ReadAlias(answer, alias);
@@ -611,12 +594,9 @@ std::int32_t Nyra_Keld::FindAlias(std::int32_t accountType, std::string* found, 
                      callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
-  std::string token;
-  if (const std::int32_t read = CallToken(accountType, token); read != 0) return read;
-  const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return NyraResult::kNoClient;
   std::string answer;
-  const std::int32_t result = AfterSend(accountType, keld->FindAlias(answer, alias, token, nullptr));
+  const std::int32_t result = SendWithCallToken(
+      accountType, [&](Keld& keld, const std::string& token) { return keld.FindAlias(answer, alias, token, nullptr); });
   if (found) *found = answer;
   return result;
 }
@@ -625,14 +605,10 @@ std::int32_t Nyra_Keld::HandleFindAlias(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kFindAlias, kInitialized, &FindAliasWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::string alias = TextOf(request.State().params, "alias");
-    std::string token;
-    std::int32_t storeType = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
-      return Store(request, found);
-    const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
-    const std::int32_t result = AfterSend(storeType, keld->FindAlias(answer, alias, token, &request));
+    const std::int32_t result = SendWithRequestToken(request, kAuthScope, [&](Keld& keld, const std::string& token) {
+      return keld.FindAlias(answer, alias, token, &request);
+    });
     NyraUtils::AssignString(request, answer);
     return Store(request, result);
   });
@@ -644,13 +620,9 @@ std::int32_t Nyra_Keld::HandleSetApproval(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSetApproval, kInitialized, &SetApprovalWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::string type = TextOf(request.State().params, NyraParameterNames::kType);
-    std::string token;
-    std::int32_t storeType = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, "approval_grant", token, storeType); found != 0)
-      return Store(request, found);
-    const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, NyraResult::kNoClient);
-    return Store(request, AfterSend(storeType, keld->SetApproval(token, type, &request)));
+    return Store(request, SendWithRequestToken(request, "approval_grant", [&](Keld& keld, const std::string& token) {
+                   return keld.SetApproval(token, type, &request);
+                 }));
   });
 }
 
@@ -679,14 +651,10 @@ std::int32_t Nyra_Keld::HandleChangePassword(NyraRequest& request) {
 std::int32_t Nyra_Keld::HandleGetTransferCode(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetTransferCode, kInitialized, nullptr}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
-    std::string token;
-    std::int32_t storeType = kNoStoreType;
-    if (const std::int32_t found = RequestToken(request, kAuthScope, token, storeType); found != 0)
-      return Store(request, found);
-    const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
-    const std::int32_t result = AfterSend(storeType, keld->GetTransferCode(answer, token, &request));
+    const std::int32_t result = SendWithRequestToken(request, kAuthScope, [&](Keld& keld, const std::string& token) {
+      return keld.GetTransferCode(answer, token, &request);
+    });
     NyraUtils::AssignString(request, answer);
     return Store(request, result);
   });

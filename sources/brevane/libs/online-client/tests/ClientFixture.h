@@ -13,6 +13,7 @@
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/ThreadManager.h"
 #include "testkit/ManualClock.h"
+#include "testkit/OnlineClientRelease.h"
 
 namespace online_test {
 
@@ -90,11 +91,7 @@ class StillClock final : public vtwebtools::Clock {
 inline void StopAndRelease(std::shared_ptr<Nyra>& nyra) {
   if (nyra) nyra->StopThread();
   nyra.reset();
-  for (;;) {
-    Nyra::DispatchPendingCallbacks();
-    if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
-    std::this_thread::yield();
-  }
+  testkit::WaitForOnlineClientRelease();
 }
 
 class ClientTest : public ::testing::Test {

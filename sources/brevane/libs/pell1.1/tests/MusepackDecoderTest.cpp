@@ -39,10 +39,10 @@ const ToolStream kStreams[] = {{"tone_stereo.mpc", 2, 44100}, {"tone_mono.mpc", 
 TEST(MusepackDecoder, DecodesLikeMpcdecWithinOneStep) {
   testkit::FreshPellFileSystem fs;
   for (const ToolStream& s : kStreams) {
-    for (bool from_file : {false, true}) {
-      SCOPED_TRACE(std::string(s.name) + (from_file ? " (file)" : " (memory)"));
+    for (bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(s.name) + (fromFile ? " (file)" : " (memory)"));
       DecoderPlayer p;
-      if (from_file) {
+      if (fromFile) {
         p.OpenFile(DecoderMPC8Factory, testkit::ToolSound(s.name));
       } else {
         p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes(s.name));
@@ -54,7 +54,7 @@ TEST(MusepackDecoder, DecodesLikeMpcdecWithinOneStep) {
       EXPECT_EQ(t.sampleRate, s.rate);
       EXPECT_EQ(t.bitsPerSample, 16);
       EXPECT_EQ(t.sampleCount, static_cast<std::int32_t>(reference.size()) / s.channels);
-      const std::vector<std::int16_t> decoded = p.DecodeToEnd(from_file ? 1000 : s.rate / 4);
+      const std::vector<std::int16_t> decoded = p.DecodeToEnd(fromFile ? 1000 : s.rate / 4);
       EXPECT_LE(MaxDifference(decoded, reference), 1);
       EXPECT_FALSE(p.cursor->HasData());
       EXPECT_EQ(kiv::Cast<pell::DecoderMPC8Cursor>(p.cursor)->GetStatus(), 0);

@@ -35,10 +35,10 @@ const ToolStream kStreams[] = {{"tone_stereo.ogg", 2, 44100}, {"tone_mono.ogg", 
 TEST(VorbisDecoder, DecodesLikeOggdec) {
   testkit::FreshPellFileSystem fs;
   for (const ToolStream& s : kStreams) {
-    for (bool from_file : {false, true}) {
-      SCOPED_TRACE(std::string(s.name) + (from_file ? " (file)" : " (memory)"));
+    for (bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(s.name) + (fromFile ? " (file)" : " (memory)"));
       DecoderPlayer p;
-      if (from_file) {
+      if (fromFile) {
         p.OpenFile(DecoderStbVorbisFactory, testkit::ToolSound(s.name));
       } else {
         p.OpenMemory(DecoderStbVorbisFactory, pell_test::ToolSoundBytes(s.name));
@@ -52,7 +52,7 @@ TEST(VorbisDecoder, DecodesLikeOggdec) {
       EXPECT_EQ(t.bitsPerSample, 16);
       EXPECT_EQ(t.sampleCount, static_cast<std::int32_t>(reference.size()) / s.channels);
       EXPECT_TRUE(p.cursor->IsSeekable());
-      const std::vector<std::int16_t> decoded = p.DecodeToEnd(from_file ? 1000 : s.rate / 4);
+      const std::vector<std::int16_t> decoded = p.DecodeToEnd(fromFile ? 1000 : s.rate / 4);
       EXPECT_EQ(MaxDifference(decoded, reference), 0);
       EXPECT_FALSE(p.cursor->HasData());
     }

@@ -86,10 +86,10 @@ bool Is24Bit(const char* name) { return std::string(name).rfind("pcm24", 0) == 0
 TEST(WaveDecoderToolFiles, DecodeLikeSox) {
   testkit::FreshPellFileSystem fs;
   for (const ToolFile& f : kToolFiles) {
-    for (bool from_file : {false, true}) {
-      SCOPED_TRACE(std::string(f.name) + (from_file ? " (file)" : " (memory)"));
+    for (bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (fromFile ? " (file)" : " (memory)"));
       DecoderPlayer p;
-      if (from_file) {
+      if (fromFile) {
         p.OpenFile(DecoderMSWavFactory, testkit::ToolSound(f.name));
       } else {
         p.OpenMemory(DecoderMSWavFactory, pell_test::ToolSoundBytes(f.name));
@@ -101,7 +101,7 @@ TEST(WaveDecoderToolFiles, DecodeLikeSox) {
       EXPECT_EQ(t.bitsPerSample, 16);
       ASSERT_EQ(t.sampleCount, f.frames);
       // The engine's 250 ms buffers from memory; an odd request size from the file.
-      const std::vector<std::int16_t> decoded = p.DecodeToEnd(from_file ? 1001 : f.rate / 4);
+      const std::vector<std::int16_t> decoded = p.DecodeToEnd(fromFile ? 1001 : f.rate / 4);
       const std::vector<std::int16_t> reference = pell_test::ToolReference(f.name);
       ASSERT_GE(reference.size(), static_cast<std::size_t>(f.frames * f.channels));
       if (Is24Bit(f.name)) {

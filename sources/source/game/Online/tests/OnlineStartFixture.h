@@ -34,6 +34,7 @@
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/SecretsCheck.h"
 #include "testkit/TempDir.h"
+#include "testkit/OnlineClientRelease.h"
 #include "tracking/EventStore.h"
 #include "tracking/Stream.h"
 #include "tracking/TrackingManager.h"
@@ -118,11 +119,7 @@ class OnlineStartTest : public ::testing::Test {
     if (nyra_) nyra_->StopThread();
     nyra_.reset();
     platform_.reset();
-    for (;;) {
-      Nyra::DispatchPendingCallbacks();
-      if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
-      std::this_thread::yield();
-    }
+    testkit::WaitForOnlineClientRelease();
     Nyra::DispatchPendingCallbacks();
     Nyra::SetInitializedForTesting(false);
     Nyra::SetClock(nullptr);

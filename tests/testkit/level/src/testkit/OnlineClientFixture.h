@@ -20,6 +20,7 @@
 #include "testkit/OnlineBackEnd.h"
 #include "platform/PlatformLayer.h"
 #include "testkit/TempDir.h"
+#include "testkit/OnlineClientRelease.h"
 
 namespace online_game_test {
 
@@ -65,11 +66,7 @@ class OnlineClientTest : public ::testing::Test {
     nyra_.reset();
     platform_.reset();
     // A job thread may still hold the client and hand its teardown to the game thread.
-    for (;;) {
-      Nyra::DispatchPendingCallbacks();
-      if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
-      std::this_thread::yield();
-    }
+    testkit::WaitForOnlineClientRelease();
     Nyra::DispatchPendingCallbacks();
     Nyra::SetInitializedForTesting(false);
     Nyra::SetClock(nullptr);

@@ -6,17 +6,12 @@
 
 #include "crm/CrmJson.h"
 #include "crm/CrmManager.h"
+#include "crm/CrmResult.h"
 #include "crm/CrmTracking.h"
 #include "tracking/Event.h"
 #include "tracking/Value.h"
 
 namespace {
-
-constexpr std::int32_t kMalformed = -34;
-constexpr std::int32_t kNotFired = -35;
-constexpr std::int32_t kNotAvailable = -39;
-constexpr std::int32_t kManagerGone = -44;
-constexpr std::int32_t kNoTriggerTime = -51;
 
 // The elements of a "limit" array in order; false at the first one without an integer "max" and
 // "interval".
@@ -134,18 +129,18 @@ void SetInt(vtotv3::Event& event, const char* name, std::int32_t number) {
 
 std::int32_t CrmFatigueGroup::Parse(const Json::Value& entry) {
   const Json::Value* nameMember = crm::Member(entry, "name");
-  if (nameMember == nullptr || !nameMember->isString()) return kMalformed;
+  if (nameMember == nullptr || !nameMember->isString()) return CrmResult::kMalformed;
   name = nameMember->asString();
   const Json::Value* limit = crm::Member(entry, "limit");
   if (limit == nullptr || limit->isNull()) return 0;
-  if (!limit->isArray()) return kMalformed;
+  if (!limit->isArray()) return CrmResult::kMalformed;
   std::vector<CrmLimit> read;
   const bool whole = ReadLimits(*limit, read);
   for (const CrmLimit& l : read) {
     limits.push_back(l);
     largestInterval = std::max(largestInterval, static_cast<std::uint32_t>(std::max(l.interval, 0)));
   }
-  return whole ? 0 : kMalformed;
+  return whole ? 0 : CrmResult::kMalformed;
 }
 
 void CrmFatigueGroup::Prune(std::uint32_t now) {
@@ -166,7 +161,7 @@ CrmCampaign::CrmCampaign(CrmManager* manager, bool offlineAllowed) : owner(manag
 std::uint32_t CrmCampaign::Now() const { return owner != nullptr && owner->clock ? owner->clock() : 0; }
 
 std::int32_t CrmCampaign::ReadRequiredString(const Json::Value& entry, const char* name, std::string& text) {
-  return ReadOptionalString(entry, name, text) ? 0 : kMalformed;
+  return ReadOptionalString(entry, name, text) ? 0 : CrmResult::kMalformed;
 }
 
 bool CrmCampaign::ReadOptionalString(const Json::Value& entry, const char* name, std::string& text) {
@@ -177,12 +172,12 @@ bool CrmCampaign::ReadOptionalString(const Json::Value& entry, const char* name,
 }
 
 std::int32_t CrmCampaign::Parse(const Json::Value& entry) {
-  if (ParseCommon(entry) != 0) return kMalformed;
-  return ParseAction(entry) != 0 ? kMalformed : 0;
+  if (ParseCommon(entry) != 0) return CrmResult::kMalformed;
+  return ParseAction(entry) != 0 ? CrmResult::kMalformed : 0;
 }
 
 std::int32_t CrmCampaign::ParseCommon(const Json::Value& entry) {
-  if (ReadRequiredString(entry, "id", id) != 0) return kMalformed;
+  if (ReadRequiredString(entry, "id", id) != 0) return CrmResult::kMalformed;
   actionArguments["campaign_id"] = id;
 
   if (const Json::Value* member = crm::Member(entry, "priority"); member && crm::ToInt32(*member, priority))
@@ -205,10 +200,10 @@ std::int32_t CrmCampaign::ParseCommon(const Json::Value& entry) {
   }
 
   if (const Json::Value* member = crm::Member(entry, "limit"); member && member->isArray())
-    if (!ReadLimits(*member, limits)) return kMalformed;
+    if (!ReadLimits(*member, limits)) return CrmResult::kMalformed;
 
   const Json::Value* frequencyMember = crm::Member(entry, "frequency");
-  if (frequencyMember == nullptr || frequencyMember->isNull()) return kMalformed;
+  if (frequencyMember == nullptr || frequencyMember->isNull()) return CrmResult::kMalformed;
   // Numbers as they are, booleans 0 or 1; a text or a container leaves 0.0.
   if (frequencyMember->isNumeric())
     frequency = frequencyMember->asDouble();
@@ -220,7 +215,7 @@ std::int32_t CrmCampaign::ParseCommon(const Json::Value& entry) {
 }
 
 std::int32_t CrmCampaign::ParseAction(const Json::Value& entry) {
-  if (ReadRequiredString(entry, "type", typeText) != 0) return kMalformed;
+  if (ReadRequiredString(entry, "type", typeText) != 0) return CrmResult::kMalformed;
   static const std::pair<const char*, CrmActionType> kTypes[] = {
       {"popup", kCrmActionPopup},
       {"give_object", kCrmActionGift},
@@ -265,13 +260,13 @@ std::int32_t CrmCampaign::ReadActionArguments(const Json::Value& entry) {
   };
   switch (actionType) {
     case kCrmActionPopup:
-      return requiredString("popup_id") ? 0 : kMalformed;
+      return requiredString("popup_id") ? 0 : CrmResult::kMalformed;
     case kCrmActionGift:
     case kCrmActionSecuredGift: {
-      if (!requiredString("item")) return kMalformed;
+      if (!requiredString("item")) return CrmResult::kMalformed;
       const Json::Value* quantity = crm::Member(entry, "quantity");
       std::int32_t amount = 0;
-      if (quantity == nullptr || !crm::ToInt32(*quantity, amount)) return kMalformed;
+      if (quantity == nullptr || !crm::ToInt32(*quantity, amount)) return CrmResult::kMalformed;
       actionArguments["quantity"] = Json::UInt(static_cast<std::uint32_t>(amount));
       optionalText("description");
       return 0;
@@ -279,22 +274,24 @@ std::int32_t CrmCampaign::ReadActionArguments(const Json::Value& entry) {
     case kCrmActionBundle:
     case kCrmActionSecuredBundle: {
       const Json::Value* bundle = crm::Member(entry, "bundle");
-      if (bundle == nullptr || bundle->isNull()) return kMalformed;
+      if (bundle == nullptr || bundle->isNull()) return CrmResult::kMalformed;
       actionArguments["bundle"] = *bundle;
       optionalText("description");
       actionArguments["bundle_string"] = crm::CompactJson(*bundle) + "\n";
       return 0;
     }
     case kCrmActionLaunchUrl:
-      return requiredString("url") ? 0 : kMalformed;
+      return requiredString("url") ? 0 : CrmResult::kMalformed;
     case kCrmActionLogStats:
-      return requiredString("stats_name") ? 0 : kMalformed;
+      return requiredString("stats_name") ? 0 : CrmResult::kMalformed;
     case kCrmActionNotificationIcon:
       optionalText("notification_end_date");
       optionalText("notification_text");
-      return requiredText("icon") && requiredText("redirect_type") && requiredText("redirect_content") ? 0 : kMalformed;
+      return requiredText("icon") && requiredText("redirect_type") && requiredText("redirect_content")
+                 ? 0
+                 : CrmResult::kMalformed;
     case kCrmActionNative:
-      return requiredString("native_popup_id") ? 0 : kMalformed;
+      return requiredString("native_popup_id") ? 0 : CrmResult::kMalformed;
     default:
       return 0;
   }
@@ -335,7 +332,7 @@ std::int32_t CrmCampaign::MatchPointcut(const std::string& name, const Json::Val
     matchedConditions = Join(texts);
     return 0;
   }
-  return kNotFired;
+  return CrmResult::kNotFired;
 }
 
 std::int32_t CrmCampaign::CheckFrequencyAndLimits(std::uint32_t now) {
@@ -346,9 +343,9 @@ std::int32_t CrmCampaign::CheckFrequencyAndLimits(std::uint32_t now) {
       impressions.pop_front();
   }
   const double draw = (owner != nullptr ? owner->random.Draw() : 0u) / 100.0;
-  if (draw > frequency) return kNotFired;
+  if (draw > frequency) return CrmResult::kNotFired;
   for (const CrmLimit& limit : limits)
-    if (LimitReached(limit, impressions, now)) return kNotFired;
+    if (LimitReached(limit, impressions, now)) return CrmResult::kNotFired;
   return 0;
 }
 
@@ -366,7 +363,7 @@ bool CrmCampaign::IsPriorityGroupFree() {
 }
 
 std::int32_t CrmCampaign::Trigger(const std::string& name, const Json::Value& arguments, std::uint32_t gameTime) {
-  if (MatchPointcut(name, arguments) != 0) return kNotFired;
+  if (MatchPointcut(name, arguments) != 0) return CrmResult::kNotFired;
   // Never earlier than the stored trigger time: a clock or a game time that goes back would
   // otherwise make the limits' history look old and let a campaign fire past its limits.
   std::uint32_t evaluation = gameTime != 0 ? gameTime : Now();
@@ -378,24 +375,24 @@ std::int32_t CrmCampaign::Trigger(const std::string& name, const Json::Value& ar
 
   if (fatigueGroup && !fatigueGroup->Check(evaluation)) {
     Log("Trigger Fail", "2.Fatigue limit reach", "true");
-    return kNotFired;
+    return CrmResult::kNotFired;
   }
   if (CheckFrequencyAndLimits(gameTriggerTime != 0 ? gameTriggerTime : Now()) != 0) {
     Log("Trigger Fail", "2.Impression limit reach", "true");
-    return kNotFired;
+    return CrmResult::kNotFired;
   }
   if (!IsAvailable()) {
     Log("Trigger Fail", "2.Action not available", "true");
-    return kNotAvailable;
+    return CrmResult::kNotAvailable;
   }
-  if (!IsPriorityGroupFree()) return kNotFired;
+  if (!IsPriorityGroupFree()) return CrmResult::kNotFired;
   if (!priorityGroup.empty() && owner != nullptr) owner->TakePriorityGroup(priorityGroup);
 
   actionArguments["pointcut_id"] = name;
   actionArguments["trigger_data"] = arguments;
   localTriggerTime = Now();
 
-  if (!CrmManager::GetInstance()) return kManagerGone;
+  if (!CrmManager::GetInstance()) return CrmResult::kManagerGone;
   Json::Value record(Json::objectValue);
   record["1.Function Name"] = "Trigger Success";
   record["2.id"] = id;
@@ -433,7 +430,7 @@ std::int32_t CrmCampaign::AddImpressionsAndFatigueGroups() {
   if (localTriggerTime != 0)
     impression = (gameTriggerTime != 0 ? gameTriggerTime : now) + elapsed;
   else
-    result = kNoTriggerTime;
+    result = CrmResult::kNoTriggerTime;
   if (!limits.empty()) impressions.push_back(impression);
   if (fatigueGroup) fatigueGroup->impressions.push_back(impression);
 
@@ -446,7 +443,7 @@ std::int32_t CrmCampaign::AddImpressionsAndFatigueGroups() {
   WriteCrmLog(record);
 
   const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance();
-  if (!manager) return kManagerGone;
+  if (!manager) return CrmResult::kManagerGone;
   localTriggerTime = 0;
   impressionPending = false;
   manager->SerializeActions();

@@ -8,15 +8,11 @@
 #include "online-client/core/Nyra.h"
 #include "platform/PlatformLayer.h"
 #include "crm/CrmJson.h"
+#include "crm/CrmResult.h"
 #include "crm/CrmTracking.h"
 #include "tracking/TrackingManager.h"
 
 namespace {
-
-constexpr std::int32_t kMalformed = -34;
-constexpr std::int32_t kNotAnObject = -44;
-constexpr std::int32_t kNotInitialised = -47;
-constexpr std::int32_t kBusy = -49;
 
 std::atomic<bool> g_initialised{false};
 
@@ -165,7 +161,7 @@ std::int32_t CrmManager::Initialize(const Json::Value& configuration, bool log) 
     record["2.config_object"] = configuration;
     WriteCrmLog(record);
   }
-  if (!configuration.isObject()) return kNotAnObject;
+  if (!configuration.isObject()) return CrmResult::kNotAnObject;
 
   ReadTags(configuration);
   ReadFatigueGroups(configuration);
@@ -265,7 +261,7 @@ std::int32_t CrmManager::ReadCampaigns(const Json::Value& pointcutActions) {
     std::lock_guard<std::mutex> groups(priorityGroupsLock_);
     takenPriorityGroups_.clear();
   }
-  if (!pointcutActions.isArray()) return kMalformed;
+  if (!pointcutActions.isArray()) return CrmResult::kMalformed;
   for (const Json::Value& entry : pointcutActions) {
     if (!entry.isObject()) continue;
     auto campaign = std::make_shared<CrmCampaign>(this, true);
@@ -274,7 +270,7 @@ std::int32_t CrmManager::ReadCampaigns(const Json::Value& pointcutActions) {
       const auto group = fatigueGroups_.find(campaign->fatigueGroupName);
       if (group != fatigueGroups_.end()) campaign->fatigueGroup = group->second;
     }
-    if (code != 0) return kMalformed;
+    if (code != 0) return CrmResult::kMalformed;
     const Json::Value& arguments = campaign->actionArguments;
     if (campaign->actionType == kCrmActionPopup) {
       AddPopupId(crm::ScalarText(arguments["popup_id"]));
@@ -317,10 +313,10 @@ std::int32_t CrmManager::Trigger(const std::string& pointcut, bool& fired, bool 
   record["2.location"] = pointcut;
   record["3.data"] = arguments;
   WriteCrmLog(record);
-  if (!g_initialised.load()) return kNotInitialised;
+  if (!g_initialised.load()) return CrmResult::kNotInitialised;
 
   std::unique_lock<std::recursive_mutex> lock(campaignLock_, std::try_to_lock);
-  if (!lock.owns_lock()) return kBusy;
+  if (!lock.owns_lock()) return CrmResult::kBusy;
   const auto seconds = static_cast<std::uint32_t>(gameTime);
   for (const std::shared_ptr<CrmCampaign>& campaign : campaigns_)
     if (campaign->Trigger(pointcut, arguments, seconds) == 0) fired = true;

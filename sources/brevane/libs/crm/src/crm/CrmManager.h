@@ -53,8 +53,6 @@ class CrmManager : public CrmListenerRegistry {
 
   static constexpr const char* kActionFileName = "CRMActionData.dat";
   static constexpr const char* kPopupFileName = "CRMPopup.dat";
-  static constexpr std::int32_t kSaveFailed = -32;
-  static constexpr std::int32_t kLoadFailed = -33;
 
   // Makes the process-wide manager, which asks the pop-ups library (held weakly) for the packages of
   // its pop-ups; an empty pointer while one made earlier is alive.
@@ -92,11 +90,11 @@ class CrmManager : public CrmListenerRegistry {
   std::int32_t Resume();
 
   // Merges the live campaigns into the saved states and writes the action file, atomically and
-  // private (0600): 0, or kSaveFailed when it cannot be written (the old file stays).
+  // private (0600): 0, or CrmResult::kSaveFailed when it cannot be written (the old file stays).
   std::int32_t SerializeActions();
   // Reads the action file (plain JSON or the enciphered form) into the saved states and the live
   // campaigns and fatigue groups, then asks for the server time to drop expired states: 0, or
-  // kLoadFailed when the file is missing or unreadable; an unreadable file is kept aside as
+  // CrmResult::kLoadFailed when the file is missing or unreadable; an unreadable file is kept aside as
   // "<name>.damaged" first.
   std::int32_t DeserializeActions();
   // The server time's answer: when obtained, the saved states that expired before it are dropped.

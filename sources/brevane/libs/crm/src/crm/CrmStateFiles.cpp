@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "crm/CrmJson.h"
 #include "crm/CrmManager.h"
+#include "crm/CrmResult.h"
 #include "crm/CrmTracking.h"
 #include "online-client/core/Nyra.h"
 #include "platform/PlatformLayer.h"
@@ -47,7 +48,7 @@ Json::Value CrmFatigueGroup::ToJson() const {
 
 std::int32_t CrmFatigueGroup::FromJson(const Json::Value& record) {
   const Json::Value* groupName = crm::Member(record, "GroupName");
-  if (groupName != nullptr && crm::ScalarText(*groupName) != name) return -34;
+  if (groupName != nullptr && crm::ScalarText(*groupName) != name) return CrmResult::kMalformed;
   const Json::Value* times = crm::Member(record, "ImpressionArray");
   if (times == nullptr || !times->isArray()) return 0;
   impressions.clear();
@@ -78,17 +79,17 @@ Json::Value CrmCampaign::ToStateJson() {
 }
 
 std::int32_t CrmCampaign::ApplyStateJson(const Json::Value& record) {
-  if (!record.isObject()) return CrmManager::kLoadFailed;
+  if (!record.isObject()) return CrmResult::kLoadFailed;
   const Json::Value* recordId = crm::Member(record, "id");
   if (recordId != nullptr && recordId->isString() && !id.empty()) {
     const Json::Value* campaignId = crm::Member(actionArguments, "campaign_id");
-    if (campaignId == nullptr || crm::ScalarText(*campaignId) != recordId->asString()) return CrmManager::kLoadFailed;
+    if (campaignId == nullptr || crm::ScalarText(*campaignId) != recordId->asString()) return CrmResult::kLoadFailed;
   }
   impressions.clear();
   if (const Json::Value* times = crm::Member(record, "impressions"); times != nullptr && times->isArray()) {
     for (const Json::Value& time : *times) {
       std::int32_t value = 0;
-      if (!crm::ToInt32(time, value)) return CrmManager::kLoadFailed;
+      if (!crm::ToInt32(time, value)) return CrmResult::kLoadFailed;
       impressions.push_back(static_cast<std::uint32_t>(value));
     }
   }
@@ -153,25 +154,25 @@ std::int32_t CrmManager::SerializeActions() {
   const std::string path = GetDataFilePath(kActionFileName);
   if (path.empty()) {
     KIV_LOG(kiv::kLogWarning, "[CrmManager] the action file has no folder: nothing is saved");
-    return kSaveFailed;
+    return CrmResult::kSaveFailed;
   }
   std::string text;
-  if (!EncryptActionData(document, text)) return kSaveFailed;
+  if (!EncryptActionData(document, text)) return CrmResult::kSaveFailed;
   const std::size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) kiv::stream::MakePrivateFolder(path.substr(0, slash));
   // Written aside and renamed over the old file, so a kill midway leaves the old one whole.
   if (!kiv::stream::WriteFileAtomically(path, text.data(), text.size(), 0600)) {
     KIV_LOG(kiv::kLogError, "[CrmManager] the action file cannot be written: %s", path.c_str());
-    return kSaveFailed;
+    return CrmResult::kSaveFailed;
   }
   return 0;
 }
 
 std::int32_t CrmManager::DeserializeActions() {
   const std::string path = GetDataFilePath(kActionFileName);
-  if (path.empty()) return kLoadFailed;
+  if (path.empty()) return CrmResult::kLoadFailed;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return kLoadFailed;
+  if (!in) return CrmResult::kLoadFailed;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   // Older versions may have left the document plain; only an object counts as one (a base64
@@ -184,7 +185,7 @@ std::int32_t CrmManager::DeserializeActions() {
       const std::string damaged = path + ".damaged";
       if (std::rename(path.c_str(), damaged.c_str()) == 0)
         KIV_LOG(kiv::kLogWarning, "[CrmManager] the action file is unreadable; kept as %s", damaged.c_str());
-      return kLoadFailed;
+      return CrmResult::kLoadFailed;
     }
   }
   Json::Value log(Json::objectValue);

@@ -95,8 +95,8 @@ TEST_F(MovranConnectionsTest, ConnectionsAreReadListedWithTheirFiltersAndDeleted
   social_->AddAccount("anonymous:ann", online);
   social_->AddAccount("anonymous:ben", Json::Value(Json::objectValue));
   social_->AddAccount("anonymous:cat", online);
-  for (const char* friend_name : {"anonymous:ann", "anonymous:ben", "anonymous:cat"})
-    social_->Connect(Me(), friend_name, "friend");
+  for (const char* friendName : {"anonymous:ann", "anonymous:ben", "anonymous:cat"})
+    social_->Connect(Me(), friendName, "friend");
 
   // A single connection: the answer is not read, only the code counts.
   Json::Value one;

@@ -18,6 +18,7 @@
 #include "online-client/core/NyraEventNotifier.h"
 #include "online-client/identity/NyraDeviceId.h"
 #include "testkit/OnlineBackEnd.h"
+#include "testkit/OnlineClientRelease.h"
 #include "tracking/NyraManager.h"
 #include "tracking/TokenCipher.h"
 #include "tracking/TrackingManagerImpl.h"
@@ -71,11 +72,7 @@ class NyraManagerTest : public trackingtest::PlatformStoreTest {
     if (nyra_) nyra_->StopThread();
     nyra_.reset();
     platform_.reset();
-    for (;;) {
-      Nyra::DispatchPendingCallbacks();
-      if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
-      std::this_thread::yield();
-    }
+    testkit::WaitForOnlineClientRelease();
     Nyra::DispatchPendingCallbacks();
     Nyra::SetInitializedForTesting(false);
     Nyra::SetClock(nullptr);

@@ -17,6 +17,7 @@
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "ios/GameBridge.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/storage/UserProfile.h"
 #include "text/LocalizationManager.h"
 #include "tracking/Porting.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr std::int32_t kAnonymous = 20;
-constexpr std::int32_t kProfileNotInitialized = -28;
 
 constexpr std::array<const char*, 11> kBuddyNames = {
     "Kib_flitbotvexil", "Kib_flitbotbrusk", "Kib_flitbotgorran", "Kib_chirrup",  "Kib_wizardkibbet", "Kib_darkkibbet",
@@ -169,6 +169,6 @@ void StandardProfile::SendProfile() {
 void StandardProfile::OnProfileSent(bool success, std::int32_t /*code*/) {
   publishTimer.Start(false);
   Json::Value profile;
-  const std::int32_t loaded = success ? UserProfile::GetInstance()->Load(profile) : kProfileNotInitialized;
+  const std::int32_t loaded = success ? UserProfile::GetInstance()->Load(profile) : NyraResult::kProfileNotInitialized;
   NotifyProfileSynced(success && loaded == 0, profile);
 }

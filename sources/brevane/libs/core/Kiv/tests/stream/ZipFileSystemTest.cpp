@@ -304,9 +304,9 @@ TEST_F(ZipFileSystemTest, StoredDeflatedEmptyAndDescribedEntries) {
       .File("described.bin", Bytes(7000, 4), ZipBuilder::kDeflated, true)
       .File("described_stored.bin", Bytes(700, 5), ZipBuilder::kStored, true);
   const std::string path = Write("kinds.zip", zip);
-  for (bool on_demand : {false, true}) {
+  for (bool onDemand : {false, true}) {
     kiv::ZipFileSystem fs(path.c_str());
-    fs.SetInflateOnDemand(on_demand);
+    fs.SetInflateOnDemand(onDemand);
     testkit::LogCapture log;
     struct Expect {
       const char* name;
@@ -314,11 +314,11 @@ TEST_F(ZipFileSystemTest, StoredDeflatedEmptyAndDescribedEntries) {
       const char* type;
     } cases[] = {
         {"stored.bin", Bytes(5000, 1), "MMapStream"},
-        {"deflated.bin", Bytes(40000, 2), on_demand ? "ZipStream" : "MemoryStream"},
-        {"limit.bin", Bytes(32000, 3), on_demand ? "ZipStream" : "MemoryStream"},
+        {"deflated.bin", Bytes(40000, 2), onDemand ? "ZipStream" : "MemoryStream"},
+        {"limit.bin", Bytes(32000, 3), onDemand ? "ZipStream" : "MemoryStream"},
         {"empty_stored.bin", "", "MemoryStream"},
         {"empty_deflated.bin", "", "MemoryStream"},
-        {"described.bin", Bytes(7000, 4), on_demand ? "ZipStream" : "MemoryStream"},
+        {"described.bin", Bytes(7000, 4), onDemand ? "ZipStream" : "MemoryStream"},
         {"described_stored.bin", Bytes(700, 5), "MMapStream"},
     };
     for (const Expect& c : cases) {
@@ -327,7 +327,7 @@ TEST_F(ZipFileSystemTest, StoredDeflatedEmptyAndDescribedEntries) {
       EXPECT_STREQ(s->GetTypeName(), c.type) << c.name;
       EXPECT_EQ(ReadAllOf(*s), c.content) << c.name;
     }
-    if (on_demand) {
+    if (onDemand) {
       EXPECT_FALSE(log.Contains("Decompressing"));
     } else {
       EXPECT_TRUE(log.Contains("Decompressing 'deflated.bin' file from '" + path + "' fs: "));
@@ -527,9 +527,9 @@ TEST_F(ZipFileSystemTest, ArchivesMadeByPythonsZipfile) {
   for (const char* name :
        {"tool_stored.zip", "tool_deflated.zip", "tool_stored_descriptor.zip", "tool_deflated_descriptor.zip"}) {
     const std::string path = testkit::ToolZipsDir() + "/" + name;
-    for (bool on_demand : {false, true}) {
+    for (bool onDemand : {false, true}) {
       kiv::ZipFileSystem zip(path.c_str());
-      zip.SetInflateOnDemand(on_demand);
+      zip.SetInflateOnDemand(onDemand);
       ASSERT_EQ(zip.EntryCount(), 8u) << name;
       struct File {
         const char* path;

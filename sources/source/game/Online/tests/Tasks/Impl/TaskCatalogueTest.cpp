@@ -20,6 +20,7 @@
 #include "online-client/identity/UserDefaults.h"
 #include "online-client/services/DataCenterSelector.h"
 #include "testkit/LogCapture.h"
+#include "vtwebtools/Result.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(TaskCatalogueTest, TheStartUpTaskActsOnTheListAndTheInitialisationOfOneSt
       {"a selected data centre that is not there", true, {{kList, 404}}, OnlineTask::kStarted, true, false},
       {"an initialisation answered 404", true, {{kInit, 404}}, OnlineTask::kStarted, true, false},
       {"an initialisation answered 502", true, {{kInit, 502}}, OnlineTask::kStarted, true, true},
-      {"an unresolvable host", true, {{kInit, TaskInitialize::kHostNotResolved}}, OnlineTask::kFailed, false, true},
+      {"an unresolvable host", true, {{kInit, vtwebtools::kErrorHostNotResolved}}, OnlineTask::kFailed, false, true},
       {"a refused client", true, {{kInit, 403}}, OnlineTask::kFailed, false, true},
   };
   // Nothing is selected until the first case that asks for a selection selects one.

@@ -32,7 +32,7 @@ class TaskRefreshConfigs : public NyraRequestTask {
   explicit TaskRefreshConfigs(DownloadStatus* output);
   void Execute() override;
   void OnFinished() override;
-  bool IsSucceeded() const override { return resultCode_ == 0 || resultCode_ == 304; }
+  bool IsSucceeded() const override { return resultCode_ == 0 || resultCode_ == NyraResult::kNotModified; }
 
  private:
   DownloadStatus* output_;

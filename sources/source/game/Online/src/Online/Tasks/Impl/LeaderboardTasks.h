@@ -17,7 +17,7 @@ bool ExtractLeaderboardData(const std::vector<Json::Value>& responses, Json::Val
 
 class LeaderboardReadTask : public NyraRequestTask {
  public:
-  bool IsSucceeded() const override { return resultCode_ == 0 || resultCode_ == 404; }
+  bool IsSucceeded() const override { return resultCode_ == 0 || resultCode_ == NyraResult::kNotFound; }
   void OnFinished() override;
 
  protected:

@@ -11,7 +11,9 @@ class TaskGetAsset : public NyraRequestTask {
   TaskGetAsset(std::string assetName, std::string* output);
   void Execute() override;
   void OnFinished() override;
-  bool IsRetryable() const override { return resultCode_ != 403 && resultCode_ != 404 && resultCode_ != 409; }
+  bool IsRetryable() const override {
+    return resultCode_ != 403 && resultCode_ != NyraResult::kNotFound && resultCode_ != 409;
+  }
 
  protected:
   std::string assetName_;

@@ -5,11 +5,12 @@
 #include "online-client/core/Nyra.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/services/DataCenterSelector.h"
+#include "vtwebtools/Result.h"
 
 TaskInitialize::TaskInitialize(std::string* errorText) : NyraRequestTask("Initialize", 20), errorText_(errorText) {}
 
 bool TaskInitialize::IsRetryable() const {
-  return resultCode_ != kHostNotResolved && resultCode_ != 403 && resultCode_ != 409;
+  return resultCode_ != vtwebtools::kErrorHostNotResolved && resultCode_ != 403 && resultCode_ != 409;
 }
 
 void TaskInitialize::Execute() {
@@ -53,7 +54,7 @@ void TaskInitialize::OnResponse(NyraRequest& request) {
     case NyraOpCodes::kDataCenterChanged:
       return;
     case NyraOpCodes::kInitializeAndLoadServiceUrls:
-      if (resultCode_ == 404) clearChoice();
+      if (resultCode_ == NyraResult::kNotFound) clearChoice();
       if (resultCode_ == 403 && errorText_) {
         vtwebtools::MutexLock lock(request.Lock());
         *errorText_ = request.RawResponse().errorText;
@@ -62,7 +63,7 @@ void TaskInitialize::OnResponse(NyraRequest& request) {
     case NyraOpCodes::kGetDataCenters:
       if (resultCode_ == 0) return;  // the initialisation follows
       if (client && !client->GetSelectedDataCenter().empty()) {
-        if (resultCode_ != 404) return;  // the initialisation with the selected data centre follows
+        if (resultCode_ != NyraResult::kNotFound) return;  // the initialisation with the selected data centre follows
         clearChoice();
       }
       break;

@@ -11,9 +11,6 @@
 
 class TaskInitialize : public NyraRequestTask {
  public:
-  // The HTTP layer's code for a host name that cannot be resolved.
-  static constexpr std::int32_t kHostNotResolved = -100104;
-
   explicit TaskInitialize(std::string* errorText);
   void Execute() override;
   void OnFinished() override {}
