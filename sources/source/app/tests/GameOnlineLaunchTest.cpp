@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +66,10 @@
 #include "testkit/TrackingBinary.h"
 #include "tracking/BuiltInEvents.h"
 #include "tracking/NetworkTimer.h"
+#include "tracking/TrackingManager.h"
+#include "tracking/TrackingManagerImpl.h"
+#include "tracking/Value.h"
+#include "tracking/WallClock.h"
 #include "sdkutils/Compression.h"
 #include "vtwebtools/Clock.h"
 #include "vtwebtools/Json.h"
@@ -554,6 +559,73 @@ std::string UploadedPackage(const HttpRecord& request) {
   return package ? package->json : std::string();
 }
 
+// A step whose frames each move the tracking library's tick on by a second, until it holds.
+Step Ticking(std::string name, FrameTicks& ticks, std::function<bool()> reached, std::function<void()> then = nullptr) {
+  return {std::move(name),
+          [&ticks, reached = std::move(reached)] {
+            ticks.Advance(std::chrono::seconds(1));
+            return reached();
+          },
+          std::move(then)};
+}
+
+// The tracking library's wall clock: the system's, moved on by the test.
+class ShiftedWallClock final : public vtotv3::WallClock {
+ public:
+  ShiftedWallClock() { vtotv3::WallClock::Install(this); }
+  ~ShiftedWallClock() override { vtotv3::WallClock::Install(nullptr); }
+  ShiftedWallClock(const ShiftedWallClock&) = delete;
+  ShiftedWallClock& operator=(const ShiftedWallClock&) = delete;
+  std::int64_t NowSeconds() override { return static_cast<std::int64_t>(std::time(nullptr)) + shift_.load(); }
+  void Shift(std::int64_t seconds) { shift_ += seconds; }
+
+ private:
+  std::atomic<std::int64_t> shift_{0};
+};
+
+// The loopback tracking service: it answers every upload and keeps the JSON text of each package.
+class TrackingService {
+ public:
+  explicit TrackingService(OnlineBackEnd& backend) {
+    backend.SetAddress("trsv2", "https://127.0.0.1:" + std::to_string(backend.server.Port()));
+    backend.server.On("/binary", [this](const HttpRecord& request) {
+      std::string json = UploadedPackage(request);
+      std::lock_guard<std::mutex> hold(lock_);
+      packages_.push_back(std::move(json));
+      return HttpReply::Text(200, "");
+    });
+  }
+  // Whether some package holds the text.
+  bool Seen(const std::string& text) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return std::any_of(packages_.begin(), packages_.end(),
+                       [&](const std::string& json) { return json.find(text) != std::string::npos; });
+  }
+  // Every package decoded, none reports an unreadable token, and each names the device.
+  void ExpectSoundPackages() {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const std::string& json : packages_) {
+      EXPECT_FALSE(json.empty()) << "every upload decodes";
+      EXPECT_EQ(json.find("Unable to parse"), std::string::npos) << json;
+      EXPECT_NE(json.find("\"vgid\":"), std::string::npos) << json;
+    }
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> packages_;
+};
+
+// The tokens of the tracking library's scope the back end issued.
+std::size_t TrackingTokens(const OnlineBackEnd& backend) {
+  const std::vector<OnlineBackEnd::Grant> grants = backend.Grants();
+  return static_cast<std::size_t>(std::count_if(grants.begin(), grants.end(), [](const OnlineBackEnd::Grant& grant) {
+    return grant.scopes == std::set<std::string>{"tracking_bi"};
+  }));
+}
+
+const std::string kLaunchEvent = "\"type\":" + std::to_string(vtotv3::kLaunchResumeEventType);
+
 // From the online client's locator entry "trsv2" to an upload: the game's own events (the launch's
 // Launch/Resume event among them) reach the loopback tracking service and decode there, with the
 // tracking library's token in the service's form (no "Unable to parse" report about it).
@@ -561,45 +633,64 @@ TEST_F(GameOnlineLaunch, TheGamesEventsReachTheTrackingServiceTheLocatorNames) {
   OnlineBackEnd backend;
   ASSERT_TRUE(backend.Ok());
   ServeOnline(backend);
-  backend.SetAddress("trsv2", "https://127.0.0.1:" + std::to_string(backend.server.Port()));
-  std::mutex lock;
-  std::vector<std::string> packages;
-  backend.server.On("/binary", [&](const HttpRecord& request) {
-    std::string json = UploadedPackage(request);
-    std::lock_guard<std::mutex> hold(lock);
-    packages.push_back(std::move(json));
-    return HttpReply::Text(200, "");
-  });
+  TrackingService service(backend);
   const StopServer stopServer{backend};
   FrameTicks ticks;
-  auto seen = [&](const std::string& text) {
-    std::lock_guard<std::mutex> hold(lock);
-    return std::any_of(packages.begin(), packages.end(),
-                       [&](const std::string& json) { return json.find(text) != std::string::npos; });
-  };
-  const std::string launchEvent = "\"type\":" + std::to_string(vtotv3::kLaunchResumeEventType);
   std::vector<Step> steps = {
       {"online", [] { return OnlineManager::Instance() && OnlineManager::Instance()->onlineReady; }, nullptr},
       // A second of the tracking library's tick per frame: its send interval passes in a few
       // dozen frames.
-      {"the launch event decoded at the tracking service",
-       [&] {
-         ticks.Advance(std::chrono::seconds(1));
-         return seen(launchEvent);
-       },
-       nullptr},
+      Ticking("the launch event decoded at the tracking service", ticks, [&] { return service.Seen(kLaunchEvent); }),
   };
   EXPECT_EQ(Launch(HostArguments(backend), steps), 0);
   ASSERT_EQ(stuck_, "") << "the run never reached this step";
   EXPECT_GE(backend.Hits("/binary"), 1u);
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    for (const std::string& json : packages) {
-      EXPECT_FALSE(json.empty()) << "every upload decodes";
-      EXPECT_EQ(json.find("Unable to parse"), std::string::npos) << json;
-      EXPECT_NE(json.find("\"vgid\":"), std::string::npos) << json;
-    }
-  }
+  service.ExpectSoundPackages();
+  EXPECT_TRUE(ClientReleased());
+}
+
+// A second token within one run: two hours after its last request the tracking library asks the
+// back end again and gets a new token of the same account. The storing side compares the two
+// tokens' account parts; a token it cannot read raises an error event with "Unable to parse", which
+// would reach the service before the marker event the test adds once the new token was delivered.
+TEST_F(GameOnlineLaunch, TheTrackingTokenRenewedWithinTheRunRaisesNoParseReport) {
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  TrackingService service(backend);
+  const StopServer stopServer{backend};
+  FrameTicks ticks;
+  ShiftedWallClock wall;
+  constexpr std::int64_t kPastTheTokensLife = 2 * 3600 + 60;
+  // An error event of an id of the test's own, as a marker.
+  constexpr int kMarkerError = 990001;
+  const std::string marker = "marker after the renewed token";
+  std::chrono::steady_clock::time_point renewed;
+  std::vector<Step> steps = {
+      {"online", [] { return OnlineManager::Instance() && OnlineManager::Instance()->onlineReady; }, nullptr},
+      Ticking(
+          "the first token issued and the launch event decoded", ticks,
+          [&] { return TrackingTokens(backend) == 1 && service.Seen(kLaunchEvent); },
+          [&] { wall.Shift(kPastTheTokensLife); }),
+      Ticking(
+          "a second token issued", ticks, [&] { return TrackingTokens(backend) == 2; },
+          [&] { renewed = std::chrono::steady_clock::now(); }),
+      // The answer comes back over loopback and its completion is delivered on a game frame; two
+      // seconds of frames leave it ample time before the marker goes in behind it.
+      Ticking(
+          "the second token delivered", ticks,
+          [&] { return std::chrono::steady_clock::now() - renewed > std::chrono::seconds(2); },
+          [&] {
+            EXPECT_EQ(vtotv3::TrackingManager::GetInstance()->AddEvent(
+                          vtotv3::MakeErrorEvent(kMarkerError, marker, vtotv3::kNotAvailable)),
+                      vtotv3::TrackingManagerImpl::kAccepted);
+          }),
+      Ticking("the marker decoded at the tracking service", ticks, [&] { return service.Seen(marker); }),
+  };
+  EXPECT_EQ(Launch(HostArguments(backend), steps), 0);
+  ASSERT_EQ(stuck_, "") << "the run never reached this step";
+  EXPECT_EQ(TrackingTokens(backend), 2u);
+  service.ExpectSoundPackages();
   EXPECT_TRUE(ClientReleased());
 }
 

@@ -303,24 +303,33 @@ TEST_F(OptionsTest, WhileTheBrowserShowsOnlyTheCookiePolicyActs) {
   EXPECT_EQ(web_.ViewsMade(), 3);
 }
 
+// The notice as the game shows it (through the pop-up gate, on its scene): a tap on each link opens
+// its page in the in-game browser's window, and the notice stays beneath it.
 TEST_F(OptionsTest, ThePrivacyNoticesLinksOpenTheirPagesInTheInGameBrowser) {
-  GS_PopUpPrivacy notice;
-  const std::pair<void (GS_PopUpPrivacy::*)(), const char*> links[] = {
-      {&GS_PopUpPrivacy::OnPrivacyPolicy, "PRIVACY"},
-      {&GS_PopUpPrivacy::OnTermsOfUse, "TERMS"},
-      {&GS_PopUpPrivacy::OnLicense, "EULA"},
-      {&GS_PopUpPrivacy::OnCookies, "COOKIE"},
+  const auto notice = std::make_shared<GS_PopUpPrivacy>();
+  gate_.AddPopUp(notice, 0, GS_PopUp::kPopUpLayer);
+  h_.Frames(24);
+  ASSERT_NE(notice->Scene(), nullptr);
+  const std::pair<const char*, const char*> links[] = {
+      {"btn_privacy_policy", "PRIVACY"},
+      {"btn_terms_of_use", "TERMS"},
+      {"btn_license", "EULA"},
+      {"btn_cookies", "COOKIE"},
   };
-  for (const auto& [link, category] : links) {
+  for (const auto& [button, category] : links) {
     SCOPED_TRACE(category);
-    (notice.*link)();
+    ASSERT_TRUE(h_.Click(button));
     kiv::MainThreadQueue::Instance().Drain();
     ASSERT_TRUE(native_.IsInIGBrowser());
     EXPECT_EQ(Category(native_.IgbUrl()), category);
+    EXPECT_EQ(WindowCategory(), category) << "loaded in the browser's window";
     native_.QuitIGB();
+    h_.Frame();
   }
+  EXPECT_EQ(web_.ViewsMade(), 4);
   EXPECT_TRUE(web_.opened.empty()) << "none went to the user's browser";
-  EXPECT_FALSE(notice.Closed());
+  EXPECT_FALSE(notice->Closed());
+  EXPECT_EQ(h_.Screens().Layer(GS_PopUp::kPopUpLayer).Stack().back(), notice);
 }
 
 TEST_F(OptionsTest, LeavingClosesTheOpenPageSavingTheSettingsWithTheBackSound) {

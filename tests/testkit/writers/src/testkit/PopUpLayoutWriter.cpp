@@ -300,7 +300,21 @@ std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style) {
           UpdateLayout(style, "nvs_upgrade", false).Bytes()};
 }
 
-std::string PopUpsFile(const PopUpLayoutStyle& style) { return WickFile(PopUpNodes(style), "popups"); }
+std::string PrivacyNoticeNode(const PopUpLayoutStyle& style) {
+  const WickNode notice = PopUp(
+      style, "coppa",
+      {Label(style, "caption", "", 40).Bytes(),
+       Row("links", {Button(style, "btn_privacy_policy").Bytes(), Button(style, "btn_terms_of_use").Bytes()}).Bytes(),
+       Row("links_2", {Button(style, "btn_license").Bytes(), Button(style, "btn_cookies").Bytes()}).Bytes(),
+       Row("buttons", {Button(style, "btn_accept").Bytes()}).Bytes()});
+  return notice.Bytes();
+}
+
+std::string PopUpsFile(const PopUpLayoutStyle& style) {
+  std::vector<std::string> nodes = PopUpNodes(style);
+  nodes.push_back(PrivacyNoticeNode(style));
+  return WickFile(nodes, "popups");
+}
 
 std::string CloudSaveFile(const PopUpLayoutStyle& style) {
   WickNode body("VerticalContainer", "body");

@@ -5,7 +5,7 @@
 //                     generic_waiting_dismiss,
 //                     pop_up_container, notification_achievement and
 //                     recommended_character ("hc_list", "btn_change", "btn_play"), gift,
-//                     nvs_optional and nvs_upgrade;
+//                     nvs_optional and nvs_upgrade, and the privacy notice coppa;
 //   "cloud_save":     cc_popup and conflict_popup_big ("main_body" with "body_remote" and
 //                     "body_local", each with the six labels and "btn_accept");
 //   "tutorial_popup": tutorial_ingame_hint, tutorial_ingame_booster_hint and the explanation pop-ups;
@@ -42,9 +42,13 @@ struct PopUpLayoutStyle {
   double buttonSpacing = 0;
 };
 
+// The nodes of "popups" with the privacy notice.
 std::string PopUpsFile(const PopUpLayoutStyle& style);
-// The nodes of "popups", for a file that adds layouts of its own to them.
+// The nodes of "popups" without the privacy notice, for a file that adds layouts of its own to them.
 std::vector<std::string> PopUpNodes(const PopUpLayoutStyle& style);
+// The privacy notice ("coppa"): the caption, the four links "btn_privacy_policy",
+// "btn_terms_of_use", "btn_license" and "btn_cookies" in two rows, and "btn_accept".
+std::string PrivacyNoticeNode(const PopUpLayoutStyle& style);
 std::string CloudSaveFile(const PopUpLayoutStyle& style);
 
 // The mission information pop-up's layouts.

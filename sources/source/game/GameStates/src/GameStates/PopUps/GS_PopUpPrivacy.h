@@ -1,8 +1,8 @@
 #pragma once
 // GS_PopUpPrivacy: the privacy notice. Accepting it records the acceptance in the player's profile
 // and starts the consent check, unless the compliance restrictions forbid the consent flow. Its four
-// links (privacy policy, terms of use, licence, cookie policy) open pages of the in-game browser,
-// which the desktop does not have: each says so in the log and the notice stays open.
+// links (privacy policy, terms of use, licence, cookie policy) open their pages in the in-game
+// browser's window (without a browser each says so in the log); the notice stays open beneath.
 #include <cstdint>
 #include <memory>
 
