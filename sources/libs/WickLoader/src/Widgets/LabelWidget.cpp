@@ -395,8 +395,10 @@ LabelWidget::Placement LabelWidget::PlaceContent() const {
   const Vec2 c0{g.x + r.left, g.y + r.top};
   const Vec2 c1{g.x + size_.x - r.right, g.y + size_.y - r.bottom};
   const GUIManager* gui = GUIManager::Instance();
+  // The language is looked up once for both mirrorings (IsMirrored and the icon's side).
+  const bool rightToLeftLanguage = GUIManager::IsRightToLeftLanguage();
   p.flags = alignment_;
-  if ((gui && gui->rightToLeft) || IsMirrored()) p.flags = SwapLeftRight(p.flags);
+  if ((gui && gui->rightToLeft) || (invertedAlignmentForRTL && rightToLeftLanguage)) p.flags = SwapLeftRight(p.flags);
 
   const float gaps = Gaps();
   Vec2 block{textScale_ * (textWidth_ + iconWidth_ + spacing * gaps), textScale_ * std::max(textHeight_, iconHeight_)};
@@ -404,8 +406,7 @@ LabelWidget::Placement LabelWidget::PlaceContent() const {
   const Vec2 b0 = AlignIn(block, c0, c1, p.flags);
   const Vec2 b1 = b0 + block;
 
-  const std::uint32_t side =
-      invertedIconLocationForRTL && GUIManager::IsRightToLeftLanguage() ? iconLocationRTL_ : iconLocation_;
+  const std::uint32_t side = invertedIconLocationForRTL && rightToLeftLanguage ? iconLocationRTL_ : iconLocation_;
   const float cut = iconWidth_ + (!text_.IsEmpty() && icon_.bank ? spacing : 0.0f);
   const Vec2 t0{side == 0 ? b0.x + cut : b0.x, b0.y};
   const Vec2 t1{side == 0 ? b1.x : b1.x - cut, b1.y};

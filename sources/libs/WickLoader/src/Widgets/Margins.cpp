@@ -29,7 +29,7 @@ void ShareOfTotal(float& a, float& b) {
 
 }  // namespace
 
-Margins Margins::Resolve(const Margins& margins, Vec2 size) {
+Margins Margins::ResolveScaled(const Margins& margins, Vec2 size) {
   Margins r = margins;
   r.unitType = MarginsUnitType::Millimeters;
   if (margins.unitType == MarginsUnitType::Percents) {

@@ -17,8 +17,18 @@ struct Margins {
 
   // The margins in layout units for a container of the given size. Millimetres that do not fit
   // are scaled down pairwise to fill the size exactly; fractions whose pair sums above 1 are
-  // divided by their sum, then multiplied by the size.
-  static Margins Resolve(const Margins& margins, Vec2 size);
+  // divided by their sum, then multiplied by the size. Inline for the common case, no margins in
+  // millimetres round a size that is not negative, which a frame asks for several times a widget:
+  // nothing scales then, and the margins come out as they are.
+  static Margins Resolve(const Margins& margins, Vec2 size) {
+    if (margins.unitType == MarginsUnitType::Millimeters && margins.top == 0.0f && margins.bottom == 0.0f &&
+        margins.left == 0.0f && margins.right == 0.0f && !(0.0f > size.x) && !(0.0f > size.y)) {
+      return margins;
+    }
+    return ResolveScaled(margins, size);
+  }
+  // Resolve in full, whatever the margins and the size.
+  static Margins ResolveScaled(const Margins& margins, Vec2 size);
   // The margins to add around a content size when computing a minimum. Millimetres are returned
   // as they are. Fractions stay fractions, scaled so that the margins make exactly the given share
   // of the total (total = content / (1 - pair sum)); the caller multiplies them by the content

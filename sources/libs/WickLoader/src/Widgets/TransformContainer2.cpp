@@ -1,5 +1,6 @@
 #include "WickLoader/Widgets/TransformContainer2.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,12 @@ constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 
 std::uint32_t Channel(std::uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
 
+// One channel of the product, as MultiplyColours defines it.
+std::uint32_t ChannelProduct(std::uint32_t a, std::uint32_t b, float byteToUnit) {
+  const float product = static_cast<float>(a) * byteToUnit * (static_cast<float>(b) * byteToUnit);
+  return static_cast<std::uint32_t>(product * 255.0f) & 0xFFu;
+}
+
 }  // namespace
 
 Vec2 TransformContainer2::GetChildOrigin() const {
@@ -21,12 +28,23 @@ Vec2 TransformContainer2::GetChildOrigin() const {
 }
 
 std::uint32_t TransformContainer2::MultiplyColours(std::uint32_t a, std::uint32_t b, float byteToUnit) {
-  std::uint32_t out = 0;
-  for (const int shift : {0, 8, 16, 24}) {
-    const float product =
-        static_cast<float>(Channel(a, shift)) * byteToUnit * (static_cast<float>(Channel(b, shift)) * byteToUnit);
-    out |= (static_cast<std::uint32_t>(product * 255.0f) & 0xFFu) << shift;
+  if (a == 0xFFFFFFFFu && byteToUnit == kByteToUnit) {
+    // A container under no tint (the painter's "none" is all bits set) tints with its own colour
+    // alone: the products by 255 are looked up, worked out once by the same arithmetic.
+    static const std::array<std::uint8_t, 256> byWhite = [] {
+      std::array<std::uint8_t, 256> table{};
+      for (std::uint32_t c = 0; c < 256; ++c)
+        table[c] = static_cast<std::uint8_t>(ChannelProduct(0xFFu, c, kByteToUnit));
+      return table;
+    }();
+    return static_cast<std::uint32_t>(byWhite[Channel(b, 0)]) |
+           (static_cast<std::uint32_t>(byWhite[Channel(b, 8)]) << 8) |
+           (static_cast<std::uint32_t>(byWhite[Channel(b, 16)]) << 16) |
+           (static_cast<std::uint32_t>(byWhite[Channel(b, 24)]) << 24);
   }
+  std::uint32_t out = 0;
+  for (const int shift : {0, 8, 16, 24})
+    out |= ChannelProduct(Channel(a, shift), Channel(b, shift), byteToUnit) << shift;
   return out;
 }
 

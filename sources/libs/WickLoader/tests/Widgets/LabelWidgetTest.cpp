@@ -405,6 +405,96 @@ TEST_F(LabelTest, WarmLabelsOfOneStyleDrawTheirFirstQuadsAsOneItem) {
   }
 }
 
+// A warm label sends the quads it kept; each change below, made after such a frame, must show in
+// the very next one exactly as a label built with the change draws its first frame.
+TEST_F(LabelTest, AChangeAfterAWarmFrameDrawsAsAFreshLabelWould) {
+  struct Settings {
+    const char* text = "Hello";
+    Vec2 position{2, 1};
+    Vec2 size{40, 5};
+    std::uint32_t colour = 0xFFFFFFFFu;
+    std::uint32_t alignment = LabelWidget::AlignLeft | LabelWidget::AlignVCenter;
+  };
+  const auto build = [this](const Settings& s) {
+    auto label = Make(s.text, s.size);
+    TextStyle style = Style();
+    style.primaryColor = s.colour;
+    label->SetTextStyle(style);
+    label->SetAlignment(s.alignment);
+    label->SetPosition(s.position);
+    label->Update(0);
+    return label;
+  };
+  const auto text = [](const testkit::PainterRecord& record) {
+    std::vector<testkit::RecordedVertex> vertices;
+    for (const testkit::RecordedCommand& command : record.commands) {
+      if (record.MaterialOf(command).variantKey != kTextKey) continue;
+      vertices.insert(vertices.end(), command.vertices.begin(), command.vertices.end());
+    }
+    return vertices;
+  };
+  const auto frame = [&text](LabelWidget& label) {
+    kiv::video::Painter painter(5000, 100, 100);
+    label.Update(16);
+    label.Render(painter, 16);
+    return text(testkit::PainterRecord(painter));
+  };
+  struct Row {
+    const char* what;
+    void (*edit)(Settings&);
+    void (*act)(LabelWidget&);
+  } rows[] = {
+      {"the text", [](Settings& s) { s.text = "World"; }, [](LabelWidget& l) { l.SetText(kiv::String("World")); }},
+      {"the colour", [](Settings& s) { s.colour = 0xFF20C040u; },
+       [](LabelWidget& l) {
+         TextStyle style = l.GetTextStyle();
+         style.primaryColor = 0xFF20C040u;
+         l.SetTextStyle(style);
+       }},
+      {"the place",
+       [](Settings& s) {
+         s.position = {7, 3};
+       },
+       [](LabelWidget& l) {
+         l.SetPosition({7, 3});
+       }},
+      {"the size",
+       [](Settings& s) {
+         s.size = {60, 8};
+       },
+       [](LabelWidget& l) {
+         l.SetSize({60, 8});
+       }},
+      {"the alignment", [](Settings& s) { s.alignment = LabelWidget::AlignRight | LabelWidget::AlignBottom; },
+       [](LabelWidget& l) { l.SetAlignment(LabelWidget::AlignRight | LabelWidget::AlignBottom); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Settings settings;
+    auto live = build(settings);
+    const std::vector<testkit::RecordedVertex> first = frame(*live);
+    ASSERT_EQ(frame(*live).size(), first.size());  // warm: drawn from what it kept
+    r.act(*live);
+    const std::vector<testkit::RecordedVertex> changed = frame(*live);
+    r.edit(settings);
+    auto fresh = build(settings);
+    const std::vector<testkit::RecordedVertex> expected = frame(*fresh);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(changed.size(), expected.size());
+    bool differsFromFirst = changed.size() != first.size();
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const testkit::RecordedVertex &a = changed[k], &b = expected[k];
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.u == b.u && a.v == b.v && a.colour == b.colour)
+          << "vertex " << k;
+      if (k < first.size()) {
+        const testkit::RecordedVertex& f = first[k];
+        differsFromFirst = differsFromFirst || f.x != a.x || f.y != a.y || f.u != a.u || f.colour != a.colour;
+      }
+    }
+    EXPECT_TRUE(differsFromFirst);  // the change is one the quads show
+  }
+}
+
 TEST_F(LabelTest, PreferredSizesAddMarginsAndUseTheStylesHeights) {
   // Scrolling: the label asks for no width of its own, so the measures are not raised to it.
   auto label = Make("Hello", {200, 5}, LabelWidget::Scroll);

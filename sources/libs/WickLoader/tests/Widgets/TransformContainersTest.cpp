@@ -318,6 +318,26 @@ TEST_F(TransformTest, TheContentColourMultipliesThePaintersAndIsPutBack) {
   }
 }
 
+// Under no tint the product is looked up: every byte in every channel must come out as the
+// arithmetic the header gives (each byte times 1/255, multiplied, times 255, truncated).
+TEST_F(TransformTest, TheProductUnderNoTintIsTheArithmeticForEveryByte) {
+  const float k = TransformContainer2::kByteToUnit;
+  for (std::uint32_t c = 0; c < 256; ++c) {
+    const auto expected = static_cast<std::uint32_t>(255.0f * k * (static_cast<float>(c) * k) * 255.0f) & 0xFFu;
+    for (const int shift : {0, 8, 16, 24}) {
+      const std::uint32_t own = 0x5A5A5A5Au & ~(0xFFu << shift);
+      const std::uint32_t colour = own | (c << shift);
+      const std::uint32_t product = TransformContainer2::MultiplyColours(0xFFFFFFFFu, colour);
+      EXPECT_EQ((product >> shift) & 0xFFu, expected) << c << " at " << shift;
+      // The other channels are 0x5A under white whatever this one holds.
+      EXPECT_EQ(product & ~(0xFFu << shift),
+                TransformContainer2::MultiplyColours(0xFFFFFFFFu, own) & ~(0xFFu << shift));
+    }
+  }
+  // A tint other than white takes the arithmetic in full.
+  EXPECT_EQ(TransformContainer2::MultiplyColours(0x80808080u, 0x80FFFFFFu), 0x40808080u);
+}
+
 TEST_F(TransformTest, TheContentFactorShiftsLayoutAndTouches) {
   auto c = Place(std::make_shared<TransformContainer2>());
   Margins m;
