@@ -455,7 +455,8 @@ testkit::WickNode RateLayout() {
 // ---- The menus' layouts
 
 // The top bar of the menus ("top_bar", a direct child of the screen's scene): its "content" row with
-// the back button, the credits (a star and the balance) and the settings button, over the rest.
+// the back button, the connect panel's button, the credits (a star and the balance) and the
+// settings button, over the rest.
 testkit::WickNode MenuTopBar() {
   testkit::WickNode icon("Movie", "credit_icon");
   icon.properties.Numbers("MinSize", {6, 6}).Numbers("StretchFactor", {0}).Path("Movie", "Sprites/hud/star");
@@ -471,7 +472,9 @@ testkit::WickNode MenuTopBar() {
   content.properties.Numbers("MinSize", {0, 9}).Numbers("StretchFactor", {0});
   content.children = {MenuButton("btn_back", "$STR_MENU_BACK", 14).Bytes(),
                       TextLine("val_caption", "", "widgets/hud_small_style", 6).Bytes(),
-                      Spring("HorizontalSpring", "middle").Bytes(), credits.Bytes(),
+                      Spring("HorizontalSpring", "middle").Bytes(),
+                      MenuButton("btn_connect", "$STR_MENU_COMMUNITY", 22).Bytes(),
+                      credits.Bytes(),
                       MenuButton("btn_settings", "$STR_MENU_SETTINGS", 18).Bytes()};
   testkit::WickNode bar("VerticalContainer", "top_bar");
   bar.children = {content.Bytes(), Spring("VerticalSpring", "rest").Bytes()};
@@ -593,6 +596,7 @@ void AddMenuTexts(testkit::TextsWriter& texts) {
       .Add("STR_MENU_EVENTS", "Events")
       .Add("STR_MENU_GACHA", "Lottery")
       .Add("STR_MENU_CONNECT", "Connect")
+      .Add("STR_MENU_COMMUNITY", "Community")
       .Add("STR_MENU_ACHIEVEMENTS", "Awards")
       .Add("STR_mvl", "Meadow Valley")
       .Add("STR_dnw", "Dune Wastes")

@@ -34,6 +34,7 @@
 #include "GameStates/GS_MainMenu.h"
 #include "GameStates/GS_Countdown.h"
 #include "GameStates/GS_PauseMenu.h"
+#include "GameStates/VtConnectPanel.h"
 #include "tutorial/MgrTutorial.h"
 #include "GameModes/CameraMgr.h"
 #include "Entities/CameraEntity.h"
@@ -848,6 +849,78 @@ TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns)
   }
   EXPECT_GT(changed * 2, static_cast<std::size_t>(gacha.width) * gacha.height);
   EXPECT_GT(colours.size(), 10u);
+}
+
+// The connect panel from the top bar at 640 x 360, on a profile past the buddy-use chapter: a tap
+// on the bar's connect button over the level select slides the panel in with its three buttons on
+// the screen and its own button disabled; its back button returns to the level select, whose
+// connect button then opens the panel again.
+TEST_F(GlDemoPlay, TheTopBarsConnectButtonOpensTheConnectPanelAndItsBackReturns) {
+  constexpr int kAcceptFrame = 62, kConnectFrame = 100, kBackFrame = 160, kAgainFrame = 200, kFrames = 240;
+  constexpr std::pair<int, int> kAccept{320, 226}, kConnect{428, 18}, kBack{28, 18};
+  const auto tap = [](int frame, std::pair<int, int> at) {
+    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+  };
+  // The buttons' centres while their screens were on top, and what the panel showed.
+  std::pair<int, int> connect{-1, -1}, back{-1, -1};
+  std::vector<std::pair<int, int>> panelButtons;
+  bool panelConnectEnabled = true, prepared = false;
+  FrameImage map, panel;
+  RunStart start;
+  start.level = nullptr;
+  start.width = 640;
+  start.height = 360;
+  start.probe = [&](Seen& s) {
+    ProfileManager* profiles = ProfileManager::Instance();
+    PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+    if (profile && !prepared) {
+      prepared = true;
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
+      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+    }
+    const GS_LevelSelect* select = GS_LevelSelect::Instance();
+    if (select && s.topScreen == GS_LevelSelect::kStateId && s.frame < kConnectFrame) {
+      connect = CentreOf(select->connectButton.get());
+      if (s.frame == kConnectFrame - 1) map = ReadFrame();
+    }
+    ScreenManager* screens = ScreenManager::Instance();
+    if (s.topScreen == VtConnectPanel::kStateId && s.frame == kBackFrame - 1) {
+      const auto* shown = static_cast<const VtConnectPanel*>(screens->Layer(0).Stack().back().get());
+      back = CentreOf(shown->backButton.get());
+      panelConnectEnabled = shown->connectButton && shown->connectButton->IsEnabled();
+      for (const ButtonContainer* button :
+           {shown->forumButton.get(), shown->customerCareButton.get(), shown->moreGamesButton.get()})
+        if (button && button->IsVisible() && button->IsOnScreen()) panelButtons.push_back(CentreOf(button));
+      panel = ReadFrame();
+    }
+  };
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(
+      kFrames,
+      tap(kAcceptFrame, kAccept) + tap(kConnectFrame, kConnect) + tap(kBackFrame, kBack) + tap(kAgainFrame, kConnect),
+      false, start);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  // The taps land on the buttons' centres.
+  EXPECT_EQ(connect, kConnect);
+  EXPECT_EQ(back, kBack);
+  EXPECT_EQ(seen[kConnectFrame - 1].topScreen, GS_LevelSelect::kStateId);
+  EXPECT_EQ(seen[kBackFrame - 1].topScreen, VtConnectPanel::kStateId) << "the connect button opens the panel";
+  EXPECT_EQ(seen[kAgainFrame - 1].topScreen, GS_LevelSelect::kStateId) << "the panel's back returns";
+  EXPECT_EQ(seen.back().topScreen, VtConnectPanel::kStateId) << "the button opens the panel again";
+  EXPECT_FALSE(panelConnectEnabled) << "the panel's own connect button opens no second panel";
+  // The panel's forum, customer-care and more-games buttons lie on the screen, drawn over the map.
+  ASSERT_EQ(panelButtons.size(), 3u);
+  ASSERT_EQ(map.rgba.size(), panel.rgba.size());
+  ASSERT_FALSE(panel.rgba.empty());
+  for (const auto& [x, y] : panelButtons) {
+    ASSERT_GE(x, 0);
+    ASSERT_GE(y, 0);
+    ASSERT_LT(x, static_cast<int>(panel.width));
+    ASSERT_LT(y, static_cast<int>(panel.height));
+    EXPECT_NE(panel.Rgb(x, y), map.Rgb(x, y)) << x << ", " << y;
+  }
 }
 
 // The road of a run end to end, as the program plays it from an events file of taps at 640 x 360:

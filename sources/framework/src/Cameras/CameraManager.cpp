@@ -44,6 +44,15 @@ void CameraManager::NotifyRemoved(BaseCamera* camera) {
   ForEach([camera](CameraMgrObserver* observer) { observer->OnCameraRemoved(camera); });
 }
 
+void CameraManager::RemoveCamera(const BaseCamera* camera) {
+  for (std::size_t i = stack_.size(); camera && i-- > 0;) {
+    if (stack_[i].camera != camera) continue;
+    BaseCamera* removed = stack_[i].camera;
+    stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(i));
+    NotifyRemoved(removed);
+  }
+}
+
 void CameraManager::PushCamera(BaseCamera* camera, std::uint32_t blendMs) {
   if (!camera || (!stack_.empty() && stack_.back().camera == camera)) return;
   if (stack_.size() < kMaxCameras) {

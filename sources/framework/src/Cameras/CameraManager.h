@@ -63,6 +63,9 @@ class CameraManager : public ListenerList<CameraMgrObserver> {
   // Puts a camera on top, fading in over blendMs. Null or the current top camera is ignored; a
   // full stack has its top entry replaced (that camera is not reported as removed). Ends a shake.
   void PushCamera(BaseCamera* camera, std::uint32_t blendMs);
+  // Takes every entry of a camera that is about to go off the stack, telling the observers; the
+  // entries above keep their blends. Nothing for a camera the stack does not hold.
+  void RemoveCamera(const BaseCamera* camera);
   // Removes the cameras below finished blends, updates and blends every camera, shakes and writes
   // the scene camera. Nothing happens with an empty stack.
   void Update(std::uint32_t dt);

@@ -103,6 +103,31 @@ TEST_F(Manager, AnUnblendedPushShowsAtOnceAndRepeatingTheTopDoesNothing) {
   EXPECT_EQ(a.updates, 1);
 }
 
+// A camera about to be freed leaves the stack from wherever it lies, told once per entry; the
+// cameras above keep their blends, and a camera the stack does not hold changes nothing.
+TEST_F(Manager, ARemovedCameraLeavesFromAnyPlaceAndTheOthersStay) {
+  FakeCamera a(0, 0, 0), b(3, 4, 5), c(6, 7, 8);
+  manager_.PushCamera(&a, 0);
+  manager_.PushCamera(&b, 300);
+  manager_.PushCamera(&c, 400);
+  manager_.RemoveCamera(&b);
+  ASSERT_EQ(manager_.Stack().size(), 2u);
+  EXPECT_EQ(manager_.Stack()[0].camera, &a);
+  EXPECT_EQ(manager_.Stack()[1].camera, &c);
+  EXPECT_EQ(manager_.Stack()[1].blendMs, 400u);
+  EXPECT_EQ(observer_.events.back(), std::make_pair('-', static_cast<BaseCamera*>(&b)));
+  FakeCamera stranger(1, 1, 1);
+  manager_.RemoveCamera(&stranger);
+  manager_.RemoveCamera(nullptr);
+  EXPECT_EQ(manager_.Stack().size(), 2u);
+  EXPECT_EQ(observer_.Count('-'), 1);
+  manager_.RemoveCamera(&c);
+  manager_.RemoveCamera(&a);
+  EXPECT_TRUE(manager_.Stack().empty());
+  EXPECT_EQ(observer_.Count('-'), 3);
+  Frame(16);  // an empty stack: nothing to update
+}
+
 TEST_F(Manager, ElevenPushesKeepTenEntriesAndNotifyEleventimes) {
   std::vector<std::unique_ptr<FakeCamera>> cameras;
   for (int i = 0; i < 11; ++i) cameras.push_back(std::make_unique<FakeCamera>(static_cast<float>(i), 0.0f, 0.0f));

@@ -11,6 +11,8 @@
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
+#include "Cameras/CameraManager.h"
+#include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameStates/GS_GamePlay.h"
 #include "KivSystem/Application.h"
@@ -187,6 +189,32 @@ TEST_F(GamePlayScreenTest, TheRunCountsAsStartedFromTheFirstGameplayUpdateOfARun
     gameplay_->Update(16);
     EXPECT_EQ(gameplay_->runStarted, step.started) << step.appMode << " " << step.running;
   }
+}
+
+// Prepared, the gameplay state's own camera (at the origin, 45 degrees) is the level's at the
+// gameplay level and on the level's camera stack; the level's cameras outlive the state, and once
+// it has gone neither keeps the freed camera.
+TEST_F(GamePlayScreenTest, ThePreparedStatesCameraIsTheLevelsUntilTheStateGoes) {
+  auto* cameras = kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
+  ASSERT_NE(cameras, nullptr);
+  ASSERT_NE(gameplay_->camera, nullptr);
+  EXPECT_FLOAT_EQ(gameplay_->camera->GetFov(), GS_GamePlay::kFieldOfView);
+  const BaseCamera* own = gameplay_->camera.get();
+  gameplay_->Prepare();
+  EXPECT_EQ(cameras->GetSlot(CameraMgr::kGameplayLevel).camera, own);
+  EXPECT_TRUE(cameras->GetSlot(CameraMgr::kGameplayLevel).enabled);
+  const CameraManager* stack = CameraManager::Instance();
+  ASSERT_NE(stack, nullptr);
+  const auto holds = [stack, own] {
+    for (const CameraManager::Entry& entry : stack->Stack())
+      if (entry.camera == own) return true;
+    return false;
+  };
+  EXPECT_TRUE(holds());
+  screens_.Layer(0).Flush();
+  gameplay_.reset();
+  EXPECT_EQ(cameras->GetSlot(CameraMgr::kGameplayLevel).camera, nullptr);
+  EXPECT_FALSE(holds()) << "the level's camera stack keeps a freed camera";
 }
 
 }  // namespace

@@ -379,8 +379,12 @@ class FakeMenuServices : public MenuServices {
   bool IsConnectionAvailable(std::int32_t) const override { return connected; }
   void ShowPrivacyNoticeIfNeeded() const override { ++privacyAsked; }
   bool IsProcessingGifts() const override { return false; }
+  bool HasInternet() const override { return internet; }
+  bool IsTrackingPopUpCampaignEnabled() const override { return trackingCampaign; }
+  void RequestTrackingAuthorization() const override { ++trackingAsked; }
   void StartLoad(const kiv::String&, std::int32_t, std::int32_t) const override {}
-  mutable int privacyAsked = 0;
+  mutable int privacyAsked = 0, trackingAsked = 0;
+  bool internet = false, trackingCampaign = false;
   bool online = false, currencyReady = true, tutorial = false, connected = false;
   mutable std::int32_t checkedKind = -1;
 };

@@ -37,6 +37,8 @@
 #include "GameStates/PopUps/GS_PopUpRateGame.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/Achievement.h"
+#include "GameLevel/LevelFrameState.h"
 #include "Profile/StoreManager.h"
 #include "ScreenTrackingRecorder.h"
 #include "WickLoader/Widgets/ButtonContainer.h"
@@ -105,10 +107,14 @@ class FakeMenuServices : public MenuServices {
   bool IsConnectionAvailable(std::int32_t) const override { return false; }
   void ShowPrivacyNoticeIfNeeded() const override {}
   bool IsProcessingGifts() const override { return false; }
+  bool HasInternet() const override { return internet; }
+  bool IsTrackingPopUpCampaignEnabled() const override { return trackingCampaign; }
+  void RequestTrackingAuthorization() const override { ++trackingAsked; }
   void StartLoad(const kiv::String& scene, std::int32_t next, std::int32_t) const override {
     loads.push_back(std::string(scene.View()) + " " + std::to_string(next));
   }
-  bool tutorialRunning = false;
+  bool tutorialRunning = false, internet = false, trackingCampaign = false;
+  mutable int trackingAsked = 0;
   mutable std::vector<std::string> loads;
 };
 
@@ -410,6 +416,7 @@ TEST_F(MenusTest, TheConnectButtonOpensThePromotionPortal) {
   int window = 0;
   XplBridge::GetInstance().SetParentView(&window);
   CompleteChapter(GS_LevelSelect::kBuddyUseChapter);
+  menus_.internet = true;
   const auto select = OpenLevelSelect();
   select->Show();
   ASSERT_NE(select->vantorelButton, nullptr);
@@ -420,6 +427,76 @@ TEST_F(MenusTest, TheConnectButtonOpensThePromotionPortal) {
   FreemiumXPL::SharedFreemiumXPL().QuitXPLFreemium();
   XplBridge::GetInstance().SetParentView(nullptr);
   kiv::MainThreadQueue::Instance().Drain();
+}
+
+// The pop-up campaign's switch has the level select ask for tracking authorisation on its first
+// show only; without the switch no show asks.
+TEST_F(MenusTest, TheCampaignHasTheLevelSelectAskForTrackingAuthorisationOnce) {
+  for (const bool campaign : {false, true}) {
+    SCOPED_TRACE(campaign);
+    menus_.trackingCampaign = campaign;
+    menus_.trackingAsked = 0;
+    const auto select = OpenLevelSelect();
+    select->Show();
+    select->Show();
+    EXPECT_EQ(menus_.trackingAsked, campaign ? 1 : 0);
+    EXPECT_EQ(select->authorisationAsked, campaign);
+    h_.Screens().Layer(0).PopTop();
+    h_.Frame();
+  }
+}
+
+// The promotion button shows exactly while the internet is there, frame by frame.
+TEST_F(MenusTest, ThePromotionButtonFollowsTheConnectivity) {
+  const auto select = OpenLevelSelect();
+  ASSERT_NE(select->vantorelButton, nullptr);
+  for (const bool internet : {true, false, true}) {
+    menus_.internet = internet;
+    h_.Frame();
+    EXPECT_EQ(select->vantorelButton->IsVisible(), internet);
+  }
+}
+
+// An achievement completed while the level select is up shows in its counter at once; once the
+// screen has closed, the profile no longer calls it.
+TEST_F(MenusTest, TheAchievementCounterFollowsTheProfilesNotifications) {
+  const auto select = OpenLevelSelect();
+  ASSERT_NE(select->counterDefaultBox, nullptr);
+  EXPECT_FALSE(select->counterDefaultBox->IsVisible());
+  Achievement first;
+  first.name = kiv::String("first_run");
+  first.kind = 1;
+  first.reward = 10;
+  Profile().OnAchievementProgress(first);
+  EXPECT_TRUE(select->counterDefaultBox->IsVisible());
+  EXPECT_EQ(Text(select->counterDefault), "1");
+  EXPECT_EQ(Text(select->counterPressed), "1");
+  Achievement second = first;
+  second.name = kiv::String("second_run");
+  Profile().OnAchievementProgress(second);
+  EXPECT_EQ(Text(select->counterDefault), "2");
+  h_.Screens().Layer(0).PopTop();
+  h_.Frame();
+  std::size_t listening = 0;
+  profiles_.AchievementListeners().ForEach([&](AchievementListener*) { ++listening; });
+  profiles_.AchievementCountListeners().ForEach([&](AchievementCountListener*) { ++listening; });
+  EXPECT_EQ(listening, 0u) << "the closed screen left the profile's lists";
+}
+
+// Entering the level select brings the menu level into focus: the frame period follows the target
+// frame rate (none for a rate of 0).
+TEST_F(MenusTest, EnteringTheLevelSelectSetsTheFramePeriodFromTheTargetRate) {
+  LevelFrameState& frame = LevelFrameState::Instance();
+  const LevelFrameState saved = frame;
+  for (const auto& [rate, period] : {std::pair<std::uint32_t, std::int64_t>{30, 33333}, {0, 0}, {60, 16666}}) {
+    frame.targetFrameRate = rate;
+    frame.framePeriodUs = -1;
+    OpenLevelSelect();
+    EXPECT_EQ(frame.framePeriodUs, period) << rate;
+    h_.Screens().Layer(0).PopTop();
+    h_.Frame();
+  }
+  frame = saved;
 }
 
 TEST_F(MenusTest, TheLockTextsAndTheStarTotal) {

@@ -115,6 +115,9 @@ class FakeMenuServices : public MenuServices {
   bool IsConnectionAvailable(std::int32_t) const override { return false; }
   void ShowPrivacyNoticeIfNeeded() const override {}
   bool IsProcessingGifts() const override { return false; }
+  bool HasInternet() const override { return false; }
+  bool IsTrackingPopUpCampaignEnabled() const override { return false; }
+  void RequestTrackingAuthorization() const override {}
   void StartLoad(const kiv::String& scene, std::int32_t next, std::int32_t) const override {
     loads.push_back(std::string(scene.View()) + " " + std::to_string(next));
   }

@@ -286,15 +286,15 @@ TEST_F(HudControllerTest, EquippedBoostersTakeTheButtonsInTypeOrderAndTypesAbove
   boosters.AddEquippedBooster(1, true);
   MakeHud(kGameplay);
   ASSERT_EQ(hud_->boosterButtons.size(), 2u);
-  const BoosterButton& first = hud_->boosterButtons[0];
-  const BoosterButton& second = hud_->boosterButtons[1];
+  const BoosterSlotButton& first = hud_->boosterButtons[0];
+  const BoosterSlotButton& second = hud_->boosterButtons[1];
   EXPECT_EQ(first.boosterType, 1);
   EXPECT_EQ(std::string(first.button->GetName().View()), "Spring");
-  EXPECT_NE(first.icon, BoosterButton::kEmptyIcon);
+  EXPECT_NE(first.icon, BoosterSlotButton::kEmptyIcon);
   EXPECT_EQ(std::string(first.countLabel->GetText().View()), "2");
   EXPECT_EQ(second.boosterType, 5);
   EXPECT_EQ(std::string(second.button->GetName().View()), "ConvertEnemies");
-  EXPECT_EQ(second.icon, BoosterButton::kEmptyIcon) << "it holds a booster and still shows the empty icon";
+  EXPECT_EQ(second.icon, BoosterSlotButton::kEmptyIcon) << "it holds a booster and still shows the empty icon";
   EXPECT_TRUE(second.button->GetEnabledFlag());
   // In a tutorial every button is hidden.
   hud_.reset();
@@ -576,7 +576,7 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
 
   // A booster button that holds a booster: the death locks it, the refresh empties it when no
   // booster of its type is equipped any more.
-  BoosterButton& button = hud->boosterButtons[0];
+  BoosterSlotButton& button = hud->boosterButtons[0];
   button.SetBoosterType(1);
   button.button->SetEnabled(true);
   service.UpdateBoosterButtons(false);
@@ -584,7 +584,7 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   service.SetBoosterTimerVisible(false);
   EXPECT_FALSE(hud->boosterTimer.root->IsVisible());
   service.RefreshBoosterButtons();
-  EXPECT_EQ(button.boosterType, BoosterButton::kEmpty);
+  EXPECT_EQ(button.boosterType, BoosterSlotButton::kEmpty);
 
   // The revive flight's end fade starts clear.
   service.BeginEndFade();

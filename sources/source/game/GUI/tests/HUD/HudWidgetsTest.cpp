@@ -354,7 +354,7 @@ TEST_F(HudWidgetsTest, ASlidePanelAlternatesInAndOutUntilReset) {
 }
 
 TEST_F(HudWidgetsTest, ABoosterButtonsIconReachesTheTypeIconOfEveryLook) {
-  BoosterButton slot;
+  BoosterSlotButton slot;
   slot.SetIcon(kiv::String("Sprites/none"));  // before binding: nothing
   const auto movie = Make<MovieWidget>("type_icon");
   const auto root = Make<StackContainer>("slot", {Make<ButtonWidget>("btn_booster"), Make<LabelWidget>("txt_count"),
@@ -367,6 +367,28 @@ TEST_F(HudWidgetsTest, ABoosterButtonsIconReachesTheTypeIconOfEveryLook) {
   EXPECT_EQ(movie->GetMovie().movie, 0u);
   EXPECT_EQ(movie->GetMovie().colour, 0xFFFFFFFFu);
   EXPECT_EQ(movie->GetMovie().bank, nullptr);
+}
+
+// A slot whose button has a default and a pressed look, each with its own type icon: setting the
+// type reaches both looks, and a later type replaces the icon in both.
+TEST_F(HudWidgetsTest, EveryStateVisualOfABoosterSlotShowsItsTypeIcon) {
+  const auto normal = Make<MovieWidget>("type_icon");
+  const auto pressed = Make<MovieWidget>("type_icon");
+  const auto root = Make<StackContainer>(
+      "slot", {Make<ButtonWidget>("btn_booster"), Make<LabelWidget>("txt_count"),
+               Make<StackContainer>("default", {normal}), Make<StackContainer>("pressed", {pressed})});
+  BoosterSlotButton slot;
+  slot.Bind(root);
+  ASSERT_NE(slot.button, nullptr);
+  for (const auto& movie : {normal, pressed}) {
+    movie->GetMovie().movie = 5;
+    movie->GetMovie().colour = 0x11223344u;
+  }
+  slot.SetIcon(kiv::String());
+  for (const auto& movie : {normal, pressed}) {
+    EXPECT_EQ(movie->GetMovie().movie, 0u);
+    EXPECT_EQ(movie->GetMovie().colour, 0xFFFFFFFFu);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Profile/CurrencyManager.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/ProfileManager.h"
+#include "crm/CrmManager.h"
 
 bool GameMenuServices::IsOnlineFeatureReady() const { return game_.IsOnlineFeatureReady(); }
 
@@ -42,6 +43,15 @@ bool GameMenuServices::IsProcessingGifts() const {
   const LocalSettings* local = profiles ? profiles->GetLocalSettings() : nullptr;
   return local && local->PendingGiftCount() > 0;
 }
+
+bool GameMenuServices::HasInternet() const { return game_.IsConnectionAvailable(Game::kConnectionInternet, false); }
+
+bool GameMenuServices::IsTrackingPopUpCampaignEnabled() const {
+  const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance();
+  return crm && crm->consentPopup.load();
+}
+
+void GameMenuServices::RequestTrackingAuthorization() const { game_.RequestTrackingAuthorization(); }
 
 void GameMenuServices::StartLoad(const kiv::String& scene, std::int32_t nextScreen,
                                  std::int32_t levelSelectArgument) const {

@@ -28,6 +28,11 @@ class GameMenuServices final : public MenuServices, public StoreScreenState, pub
   void ShowPrivacyNoticeIfNeeded() const override;
   // While customer-care gifts wait to be applied.
   bool IsProcessingGifts() const override;
+  // The watcher's stored internet flag.
+  bool HasInternet() const override;
+  // The CRM configuration's "ApplePopup" switch.
+  bool IsTrackingPopUpCampaignEnabled() const override;
+  void RequestTrackingAuthorization() const override;
   void StartLoad(const kiv::String& scene, std::int32_t nextScreen, std::int32_t levelSelectArgument) const override;
   // The lobby is on layer 0 (the menu scene is current) under no loading screen, no tutorial-start
   // pop-up is listed and no tutorial chapter runs.

@@ -74,6 +74,11 @@ void CameraMgr::SetCameraAtPriorityChecked(std::int32_t level, BaseCamera* camer
   }
 }
 
+void CameraMgr::ForgetCamera(const BaseCamera* camera) {
+  for (std::int32_t level = 0; camera && level < kLevelCount; ++level)
+    if (Slot(level).camera == camera) Slot(level).camera = nullptr;
+}
+
 bool CameraMgr::SetScriptCamera(Entity* entity, std::int32_t level, std::int32_t blendMs) {
   CameraEntity* cameraEntity = entity ? kiv::Cast<CameraEntity>(entity) : nullptr;
   BaseCamera* camera = cameraEntity ? cameraEntity->GetCamera() : nullptr;

@@ -57,6 +57,8 @@ class CameraMgr : public LevelCameraObserver {
   // Puts a camera at a level (a side-box camera first follows the observed entity) and pushes it at
   // once, without a reset, when the level is the enabled top.
   void SetCameraAtPriorityChecked(std::int32_t level, BaseCamera* camera, std::int32_t blendMs);
+  // A camera about to be freed: every level that holds it holds none.
+  void ForgetCamera(const BaseCamera* camera);
   // What the level scripts call to place a camera entity's camera at a level: false (nothing
   // changed) when the entity is null, is no camera entity or carries no camera.
   bool SetScriptCamera(Entity* entity, std::int32_t level, std::int32_t blendMs);

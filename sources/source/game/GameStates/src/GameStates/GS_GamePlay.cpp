@@ -1,6 +1,7 @@
 #include "GameStates/GS_GamePlay.h"
 
 #include "Boosters/BoosterMgr.h"
+#include "Cameras/CameraManager.h"
 #include "Entities/LevelDef.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameLevel/GameLevel.h"
@@ -79,10 +80,20 @@ float MusicSetting(bool& found) {
 
 bool GS_GamePlay::running = false;
 
-GS_GamePlay::GS_GamePlay() : GameState(kStateId) { g_instance = this; }
+GS_GamePlay::GS_GamePlay() : GameState(kStateId) {
+  static constexpr float kPosition[3] = {0, 0, 0}, kRotation[4] = {0, 0, 0, 1};
+  camera = std::make_unique<DirectCamera>(kPosition, kRotation, kFieldOfView);
+  g_instance = this;
+}
 
 GS_GamePlay::~GS_GamePlay() {
   running = false;
+  // The level's camera levels and its camera stack may still be there (a load replaces the level
+  // after this state has gone): neither may keep the camera freed here.
+  if (GameLevel* level = GameLevel::Current())
+    if (auto* cameras = kiv::Cast<CameraMgr>(level->GetCameraObserver())) cameras->ForgetCamera(camera.get());
+  if (CameraManager* stack = CameraManager::Instance()) stack->RemoveCamera(camera.get());
+  camera.reset();
   countdownConnection.Disconnect();
   if (g_instance == this) g_instance = nullptr;
 }
@@ -92,6 +103,11 @@ GS_GamePlay* GS_GamePlay::Instance() { return g_instance; }
 void GS_GamePlay::Prepare() {
   GameLevel* level = GameLevel::Current();
   if (!level) return;
+  // The state's camera is the level's at the gameplay level until the level's script places its own.
+  if (auto* cameras = kiv::Cast<CameraMgr>(level->GetCameraObserver())) {
+    cameras->SetCameraAtPriorityChecked(CameraMgr::kGameplayLevel, camera.get(), 0);
+    cameras->SetCameraAtPriority(CameraMgr::kGameplayLevel, true, 0);
+  }
   LevelDef* definition = LevelDef::Instance();
   if (definition) definition->RunGlobalScript();
   if (SettingsStore* settings = SettingsStore::Instance()) settings->LoadDebugSettings();

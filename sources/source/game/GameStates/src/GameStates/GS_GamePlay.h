@@ -11,7 +11,9 @@
 // level updates its boosters only in gameplay, which begins when the countdown and its cinematic
 // bars are gone.
 #include <cstdint>
+#include <memory>
 
+#include "Cameras/DirectCamera.h"
 #include "GameStates/GameState.h"
 #include "core/KivString.h"
 #include "core/Signal.h"
@@ -19,6 +21,7 @@
 class GS_GamePlay : public GameState {
  public:
   static constexpr std::int32_t kStateId = 5;
+  static constexpr float kFieldOfView = 45.0f;
   static constexpr std::int32_t kTrackingScreen = 6;  // the tracking hub's screen id
   // The events it turns into a pause request: the back key and the pause key.
   static constexpr std::int32_t kBackEvent = 11, kPauseEvent = 12;
@@ -72,6 +75,10 @@ class GS_GamePlay : public GameState {
   // The start countdown's finished signal was seen and the uncovering after it not yet.
   bool countdownFinished = false;
   bool prepared = false;
+  // The state's own viewpoint (position zero, no rotation, 45 degrees), the level's camera at the
+  // gameplay level until the level's script puts its own there. The level's cameras outlive the
+  // state: its destructor takes it off them first.
+  std::unique_ptr<DirectCamera> camera;
   // Gameplay milliseconds not yet added to the profile's play time.
   float playTimeCarry = 0.0f;
   // The run's music (the level definition's track; the mini-games swap it while they run).

@@ -48,6 +48,7 @@
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/TransitionContainer.h"
 #include "core/Log.h"
+#include "ios/GameBridge.h"
 #include "core/SmoothVec2.h"
 #include "mirel/Path.h"
 #include "text/LocalizationManager.h"
@@ -126,7 +127,17 @@ GS_LevelSelect::GS_LevelSelect(std::int32_t gained)
 }
 
 GS_LevelSelect::~GS_LevelSelect() {
+  LeaveProfileLists();
   if (g_levelSelect == this) g_levelSelect = nullptr;
+}
+
+void GS_LevelSelect::LeaveProfileLists() {
+  if (!joinedProfile_) return;
+  if (ProfileManager* profiles = ProfileManager::Instance()) {
+    profiles->AchievementListeners().Remove(this);
+    profiles->AchievementCountListeners().Remove(this);
+  }
+  joinedProfile_ = false;
 }
 
 GS_LevelSelect* GS_LevelSelect::Instance() { return g_levelSelect; }
@@ -164,8 +175,12 @@ void GS_LevelSelect::ReadTuning() {
 void GS_LevelSelect::OnEnter(std::int32_t previous) {
   KIV_LOG(kiv::kLogInfo, "[GS_LevelSelect] the level select opens over screen %d%s, %d credits gained", previous,
           previous == kLobbyStateId ? " (the lobby)" : "", gainedCredits);
-  // The menu world comes into focus: the map of the shown location.
-  world->map->Setup(world->shownLocation, 0);
+  world->Focus();
+  if (ProfileManager* profiles = ProfileManager::Instance(); profiles && !joinedProfile_) {
+    profiles->AchievementListeners().Add(this);
+    profiles->AchievementCountListeners().Add(this);
+    joinedProfile_ = true;
+  }
   ReadTuning();
   const std::shared_ptr<WidgetContainer>& root = LoadScene(kiv::String(kScene));
   const WidgetContainer* scene = root.get();
@@ -242,6 +257,7 @@ void GS_LevelSelect::EnterMainMenuSection() {
 }
 
 void GS_LevelSelect::OnExit() {
+  LeaveProfileLists();
   if (TrackingMgr* hub = AppTrackingManager::LiveHub()) hub->sigScreenLeave.Emit(kTrackingScreen);
   if (MusicChannel* music = MusicChannel::Instance()) music->StopAll(0.4f);
 }
@@ -264,6 +280,16 @@ void GS_LevelSelect::Show() {
   if (GameLevel* level = world->Level())
     if (auto* cameras = kiv::Cast<CameraMgr>(level->GetCameraObserver())) cameras->SetCameraAtPriority(8, true, 0);
   RefreshCharacterIcon();
+  // The pop-up campaign may have the main menu ask the system for tracking authorisation, once per
+  // screen.
+  const bool campaign = Services().IsTrackingPopUpCampaignEnabled();
+  GameBridge::Log("isApplePopup campaign enable:");
+  GameBridge::Log(campaign ? "1" : "0");
+  if (campaign && !authorisationAsked) {
+    GameBridge::Log("isApplePopup SHOW:");
+    Services().RequestTrackingAuthorization();
+    authorisationAsked = true;
+  }
   if (!Services().IsProcessingGifts()) Services().ShowPrivacyNoticeIfNeeded();
   // Every show is a visit of the main menu's section (the launch once per process).
   EnterMainMenuSection();
@@ -396,6 +422,7 @@ void GS_LevelSelect::Update(std::uint32_t ms) {
   // The cloud auto-save's conflict check, the tilt and the promotion button.
   UpdateCloudSave();
   TiltStep(ms);
+  if (vantorelButton) vantorelButton->SetVisible(Services().HasInternet());
 }
 
 void GS_LevelSelect::ShowPendingRewards() {

@@ -24,6 +24,7 @@
 
 #include "GameStates/GS_TopBar.h"
 #include "MenuLevel/MenuMapScreen.h"
+#include "Profile/ProfileManager.h"
 #include "WickLoader/Vec2.h"
 
 class LabelWidget;
@@ -32,7 +33,7 @@ class MovieWidget;
 class SensorWidget;
 class SensorWidgetSwipe;
 
-class GS_LevelSelect : public GS_TopBar {
+class GS_LevelSelect : public GS_TopBar, public AchievementListener, public AchievementCountListener {
  public:
   static constexpr std::int32_t kStateId = 30;
   static constexpr std::int32_t kTrackingScreen = 2;  // the tracking hub's screen id
@@ -85,6 +86,10 @@ class GS_LevelSelect : public GS_TopBar {
   void OnBack() override;
   void Close(const kiv::String& argument) override;
   void OnOnlineButton() override;
+  // The profile's achievement notifications (one completed, the count of uncollected rewards
+  // changed): the achievements counter follows them while the screen lives.
+  void OnAchievementCompleted(const Achievement&) override { RefreshAchievementCounter(); }
+  void OnAchievementCountChanged() override { RefreshAchievementCounter(); }
   // The current mission's level, as a tap on it.
   bool PressMainButton() override;
 
@@ -183,8 +188,12 @@ class GS_LevelSelect : public GS_TopBar {
   // pending pop-up while this is the top screen.
   void UpdateCloudSave();
 
+  // Leaves the profile's achievement listeners when it joined them.
+  void LeaveProfileLists();
+
   // The world map's mission-reached signal, while the buttons are bound.
   kiv::ScopedConnectionList mapLink_;
+  bool joinedProfile_ = false;
 };
 
 class LevelSelectMapScreen : public MenuMapScreen {

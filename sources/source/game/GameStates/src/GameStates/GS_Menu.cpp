@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Entities/LevelDef.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameStates/AppModeFlags.h"
@@ -213,6 +214,16 @@ MenuWorld::MenuWorld(GameLevel* menuLevel)
 MenuWorld::~MenuWorld() {
   map.reset();
   if (g_world == this) g_world = nullptr;
+}
+
+void MenuWorld::Focus() {
+  LevelFrameState& frame = LevelFrameState::Instance();
+  frame.framePeriodUs = frame.targetFrameRate ? 1000000 / frame.targetFrameRate : 0;
+  if (LevelDef* definition = LevelDef::Instance()) {
+    definition->RunGlobalScript();
+    definition->RunInitialize();
+  }
+  map->Setup(shownLocation, 0);
 }
 
 void MenuWorld::NextLocation(std::uint32_t flags) {

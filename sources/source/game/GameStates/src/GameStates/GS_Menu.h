@@ -125,6 +125,9 @@ class MenuWorld {
   // Whether the game is paused (the Game's answer; false when none is installed).
   static void SetPauseQuery(std::function<bool()> query);
 
+  // The menu level comes into focus: the frame period from the target frame rate, the level's
+  // global script and its "Initialize" function, then the map of the shown location.
+  void Focus();
   // The map (while active), the fade, the level with the frame time, the shader clocks.
   void Update(std::uint32_t frameUs);
   // The next location's map (taken down, then built with the flags; 1: the player was just moved

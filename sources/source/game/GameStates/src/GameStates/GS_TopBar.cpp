@@ -30,6 +30,9 @@ class AbsentMenuServices final : public MenuServices {
   bool IsConnectionAvailable(std::int32_t) const override { return Absent(false); }
   void ShowPrivacyNoticeIfNeeded() const override { Absent(false); }
   bool IsProcessingGifts() const override { return Absent(false); }
+  bool HasInternet() const override { return Absent(false); }
+  bool IsTrackingPopUpCampaignEnabled() const override { return Absent(false); }
+  void RequestTrackingAuthorization() const override { Absent(false); }
   void StartLoad(const kiv::String&, std::int32_t, std::int32_t) const override { Absent(false); }
 
  private:
@@ -175,6 +178,13 @@ void GS_TopBar::SetupContent(const std::shared_ptr<WidgetContainer>& scene, cons
     profileButton = SetupButton<ButtonContainer>(*content, "btn_profile", kProfile);
     creditsButton = SetupButton<ButtonContainer>(*content, "btn_credits", kCredits);
     settingsButton = SetupButton<ButtonContainer>(*content, "btn_settings", kSettings);
+    const std::shared_ptr<Widget> connect = content->FindChild(kiv::String("btn_connect"));
+    connectButton =
+        kiv::IsKindOf<ButtonContainer>(connect.get()) ? std::static_pointer_cast<ButtonContainer>(connect) : nullptr;
+    if (connectButton) {
+      const ScreenManager* screens = ScreenManager::Instance();
+      connectButton->SetEnabled(!(screens && screens->FindScreen(VtConnectPanel::kStateId, 0)));
+    }
     if (creditsButton) {
       const std::shared_ptr<Widget> icon = creditsButton->FindDescendant(kiv::String("credit_icon_container"));
       creditIcon = kiv::IsKindOf<TransformContainer2>(icon.get()) ? std::static_pointer_cast<TransformContainer2>(icon)
@@ -291,6 +301,7 @@ void GS_TopBar::BindButtons() {
   ConnectClick(settingsButton, [this] { OpenOptions(); });
   ConnectClick(creditsButton, [this] { OnCreditsButton(); });
   ConnectClick(profileButton, [this] { OnProfileButton(); });
+  ConnectClick(connectButton, [this] { OpenConnectPanel(); });
 }
 
 void GS_TopBar::Close(const kiv::String&) {

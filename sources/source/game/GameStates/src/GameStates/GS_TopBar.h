@@ -3,7 +3,7 @@
 // screen's scene (or swaps in a replacement layout), sets the caption, decides for each bar button
 // whether it is visible and enabled (a button is disabled while the screen it opens is on layer 0,
 // and a top-bar screen below may override a button for every screen above it), binds the back,
-// profile, credits and settings buttons, and shows the credits (currency type 0) on the credits
+// profile, credits, settings and connect buttons, and shows the credits (currency type 0) on the credits
 // button: each change pulses the icon to 1.2 in 100 ms and back in 50 ms, then counts from the old
 // to the new balance in 1000 ms (quadratic ease-in), written with the locale's number format.
 #include <array>
@@ -21,7 +21,8 @@ class TransformContainer2;
 
 // What the menus ask of the game and the tutorial. An absent role logs once and answers that no
 // online feature is ready, the currencies are ready, no tutorial chapter runs, no connection is
-// there and no gift is being applied; it shows no privacy notice and starts no load.
+// there, no pop-up campaign asks for tracking and no gift is being applied; it shows no privacy
+// notice, asks for no tracking authorisation and starts no load.
 class MenuServices {
  public:
   virtual ~MenuServices() = default;
@@ -38,6 +39,12 @@ class MenuServices {
   virtual void ShowPrivacyNoticeIfNeeded() const = 0;
   // Customer-care gifts are being applied (the level select then offers no tutorial).
   virtual bool IsProcessingGifts() const = 0;
+  // The internet flag the connectivity watcher last stored (no fresh check).
+  virtual bool HasInternet() const = 0;
+  // The pop-up campaign's switch that has the main menu ask once for tracking authorisation.
+  virtual bool IsTrackingPopUpCampaignEnabled() const = 0;
+  // Asks the system for tracking authorisation (where there is no such request, it answers at once).
+  virtual void RequestTrackingAuthorization() const = 0;
   // A load: every screen of layer 0 closes and a loading screen for the scene of the template
   // library is queued there, followed by the screen of nextScreen (GS_Loading's kinds), which is
   // handed levelSelectArgument (the soft currency a run earned, for the level select).
@@ -114,6 +121,9 @@ class GS_TopBar : public GS_Menu {
   std::shared_ptr<LabelWidget> counterLabel;
   std::array<ButtonState, kButtonKindCount> buttonStates{};
   std::shared_ptr<ButtonContainer> profileButton, creditsButton, backButton, settingsButton;
+  // "btn_connect": opens the connect panel; it has no entry among the button kinds, so it shows as
+  // the layout has it and is disabled while a connect panel is on layer 0.
+  std::shared_ptr<ButtonContainer> connectButton;
   std::shared_ptr<TransformContainer2> creditIcon;
   bool counting = false;
   FloatTween counter{0.0f, kCounterMs};

@@ -59,6 +59,9 @@ class Services : public MenuServices {
   }
   void ShowPrivacyNoticeIfNeeded() const override { ++privacyAsked; }
   bool IsProcessingGifts() const override { return false; }
+  bool HasInternet() const override { return false; }
+  bool IsTrackingPopUpCampaignEnabled() const override { return false; }
+  void RequestTrackingAuthorization() const override {}
   void StartLoad(const kiv::String&, std::int32_t, std::int32_t) const override {}
   bool wifi = false, internet = false;
   mutable int privacyAsked = 0;

@@ -43,7 +43,7 @@
 
 const kiv::String GameModeGUIBase::kScenePath = "ingame_controls/controls";
 const kiv::String GameModeGUIBase::kActionSensorName = "action_sensor";
-const kiv::String BoosterButton::kEmptyIcon = "Sprites/ui_main_color_02/mov_hud_icon_empty_booster";
+const kiv::String BoosterSlotButton::kEmptyIcon = "Sprites/ui_main_color_02/mov_hud_icon_empty_booster";
 
 namespace {
 
@@ -95,24 +95,24 @@ std::uint32_t AlphaOf(std::uint32_t argb) { return argb >> 24; }
 
 }  // namespace
 
-// ---- BoosterButton
+// ---- BoosterSlotButton
 
-void BoosterButton::Bind(const std::shared_ptr<WidgetContainer>& buttonRoot) {
+void BoosterSlotButton::Bind(const std::shared_ptr<WidgetContainer>& buttonRoot) {
   root = buttonRoot;
   countLabel = hud::Find<LabelWidget>(root.get(), "txt_count");
   button = hud::Find<ButtonWidget>(root.get(), "btn_booster");
   Reset();
 }
 
-void BoosterButton::Reset() {
+void BoosterSlotButton::Reset() {
   SetBoosterType(kEmpty);
   SetCount(0);
   if (button) button->SetEnabled(false);
 }
 
-void BoosterButton::SetCount(std::int32_t n) { hud::SetText(countLabel.get(), kiv::SafeFormat("%d", n)); }
+void BoosterSlotButton::SetCount(std::int32_t n) { hud::SetText(countLabel.get(), kiv::SafeFormat("%d", n)); }
 
-kiv::String BoosterButton::TypeName(std::int32_t type) {
+kiv::String BoosterSlotButton::TypeName(std::int32_t type) {
   static const char* const kNames[] = {"Magnet",
                                        "Spring",
                                        "Invincible",
@@ -123,13 +123,13 @@ kiv::String BoosterButton::TypeName(std::int32_t type) {
   return type >= 0 && type <= 6 ? kiv::String(kNames[type]) : kiv::String();
 }
 
-std::int32_t BoosterButton::ParseType(const kiv::String& name) {
+std::int32_t BoosterSlotButton::ParseType(const kiv::String& name) {
   for (std::int32_t t = 0; t <= 6; ++t)
     if (!name.IsEmpty() && name == TypeName(t)) return t;
   return kEmpty;
 }
 
-void BoosterButton::SetBoosterType(std::int32_t type) {
+void BoosterSlotButton::SetBoosterType(std::int32_t type) {
   boosterType = type;
   icon = type > 3 ? kEmptyIcon : kiv::SafeFormat("Sprites/ui_main_color_02/mov_hud_icon_booster_%d", type);
   if (button) {
@@ -138,7 +138,7 @@ void BoosterButton::SetBoosterType(std::int32_t type) {
   }
 }
 
-void BoosterButton::SetIcon(const kiv::String& spritePath) {
+void BoosterSlotButton::SetIcon(const kiv::String& spritePath) {
   if (!button) return;
   SpriteDesc sprite;
   if (!spritePath.IsEmpty()) {
@@ -148,11 +148,17 @@ void BoosterButton::SetIcon(const kiv::String& spritePath) {
       sprite = gui->loader.GetSprite(path);
     }
   }
-  // The button's own icon in every state, and the "type_icon" images beside it.
+  // The button's own icon in every state, and the "type_icon" image of each look beside it (each
+  // container of the slot is one state's visual; every one shows the same type).
   for (std::uint32_t state = 0; state < ButtonWidget::kStateCount; ++state) button->SetStateIcon(state, sprite);
-  const std::shared_ptr<Widget> typeIcon = root ? root->FindDescendant(kiv::String("type_icon")) : nullptr;
-  if (auto* movie = kiv::Cast<MovieWidget>(typeIcon.get())) movie->SetMovie(sprite);
-  if (auto* image = kiv::Cast<LabelWidget>(typeIcon.get())) image->SetIcon(sprite);
+  if (!root) return;
+  static const kiv::String kTypeIcon("type_icon");
+  for (std::uint32_t i = 0; i < root->GetChildCount(); ++i) {
+    const auto* look = kiv::Cast<WidgetContainer>(root->GetChildAt(i).get());
+    const std::shared_ptr<Widget> typeIcon = look ? look->FindDescendant(kTypeIcon) : nullptr;
+    if (auto* movie = kiv::Cast<MovieWidget>(typeIcon.get())) movie->SetMovie(sprite);
+    if (auto* image = kiv::Cast<LabelWidget>(typeIcon.get())) image->SetIcon(sprite);
+  }
 }
 
 // ---- ZeroRingsFrame
@@ -284,7 +290,7 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode, RunScreens& screens, GameT
     std::size_t slot = 0;
     for (std::int32_t type = 0; type <= 6 && slot < boosterButtons.size() && slot < 2; ++type) {
       if (boosterMgr->EquippedCount(type) <= 0) continue;
-      BoosterButton& b = boosterButtons[slot++];
+      BoosterSlotButton& b = boosterButtons[slot++];
       if (b.button) b.button->SetEnabled(true);
       b.SetBoosterType(type);
     }
@@ -313,11 +319,11 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode, RunScreens& screens, GameT
     cancelledConnection_ =
         actionSensor_->OnCancelled->Connect([this](std::shared_ptr<SensorWidget>) { ReleaseAction(); });
   }
-  for (BoosterButton& b : boosterButtons) {
+  for (BoosterSlotButton& b : boosterButtons) {
     if (!b.button) continue;
     b.clickConnection = b.button->OnClicked->Connect([](std::shared_ptr<ButtonWidget> clicked) {
-      const std::int32_t type = BoosterButton::ParseType(clicked->GetName());
-      if (type == BoosterButton::kEmpty) return;
+      const std::int32_t type = BoosterSlotButton::ParseType(clicked->GetName());
+      if (type == BoosterSlotButton::kEmpty) return;
       if (BoosterMgr* boosterMgr = BoosterMgr::Instance()) boosterMgr->ActivateBooster(type, 1, 0.0f);
     });
   }
@@ -341,7 +347,7 @@ GameModeGUIBase::~GameModeGUIBase() {
     actionSensor_->OnCancelled->Disconnect(cancelledConnection_);
   }
   if (pauseButton) pauseButton->OnClicked->Disconnect(pauseConnection_);
-  for (BoosterButton& b : boosterButtons)
+  for (BoosterSlotButton& b : boosterButtons)
     if (b.button) b.button->OnClicked->Disconnect(b.clickConnection);
   for (ObjectiveRow& row : rows)
     if (row.goal1) row.goal1->OnFinished->Disconnect(row.endConnection);
@@ -602,8 +608,8 @@ void GameModeGUIBase::RefreshBoosterButtons() {
     return;
   }
   const BoosterMgr* boosterMgr = BoosterMgr::Instance();
-  for (BoosterButton& b : boosterButtons) {
-    if (b.boosterType == BoosterButton::kEmpty) continue;
+  for (BoosterSlotButton& b : boosterButtons) {
+    if (b.boosterType == BoosterSlotButton::kEmpty) continue;
     const std::int32_t count = boosterMgr ? boosterMgr->EquippedCount(b.boosterType) : 0;
     if (count <= 0) {
       b.Reset();
@@ -615,12 +621,12 @@ void GameModeGUIBase::RefreshBoosterButtons() {
 }
 
 void GameModeGUIBase::UpdateBoosterButtons(bool enabled) {
-  for (BoosterButton& b : boosterButtons)
-    if (b.boosterType != BoosterButton::kEmpty && b.button) b.button->SetEnabled(enabled);
+  for (BoosterSlotButton& b : boosterButtons)
+    if (b.boosterType != BoosterSlotButton::kEmpty && b.button) b.button->SetEnabled(enabled);
 }
 
 void GameModeGUIBase::ShowBoosterButtons(bool show) {
-  for (BoosterButton& b : boosterButtons) hud::Show(b.root.get(), show);
+  for (BoosterSlotButton& b : boosterButtons) hud::Show(b.root.get(), show);
 }
 
 void GameModeGUIBase::SetGoalBarsVisible(bool show) {

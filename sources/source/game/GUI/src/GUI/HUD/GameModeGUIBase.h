@@ -50,7 +50,7 @@ class GameModeGUI : public LevelGameModeGui {
 
 // A booster button of the HUD ("mc_booster_%d"): its button, count label and booster type (8:
 // empty).
-struct BoosterButton {
+struct BoosterSlotButton {
   static constexpr std::int32_t kEmpty = 8;
   static const kiv::String kEmptyIcon;  // "Sprites/ui_main_color_02/mov_hud_icon_empty_booster"
 
@@ -237,7 +237,7 @@ class GameModeGUIBase : public GameModeGUI {
   LapBanner lapBanner;
   std::vector<HUDGoalProgressBar> goalBars;
   HudTimer timer;
-  std::vector<BoosterButton> boosterButtons;
+  std::vector<BoosterSlotButton> boosterButtons;
   std::shared_ptr<BossLifeBar> bossBar;
 
   std::uint32_t lastRings = 0;
