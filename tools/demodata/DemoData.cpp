@@ -657,6 +657,8 @@ std::string TeamProfileFile() {
   style.passiveSprite = "Sprites/hud/ring";
   // The screen is about 160 x 90 layout units.
   style.unit = 0.14;
+  // The content below the top bar (9 units high) with a unit to spare.
+  style.topGap = 10 / style.unit;
   // Where the bottom row (30 units) would have it: the bottom 30 x 0.14 of the screen's 90.
   style.playStripPercent = 100 * 30 * 0.14 / 90;
   return testkit::TeamProfileFile(style, {MenuTopBar().Bytes()});
@@ -843,7 +845,10 @@ std::string TutorialTapHints() {
   std::vector<testkit::TutorialText> hints;
   for (const char* step : kTutorialTapHints)
     hints.push_back({std::string("menu_team_profile_") + step, "$STR_TUTORIAL_TEAM_" + UpperCase(step)});
-  return testkit::TutorialTapHintsFile(TutorialStyle(), hints);
+  // Below the team screen's top bar (9 units), on a strip between its two side columns' titles.
+  testkit::PopUpLayoutStyle style = TutorialStyle();
+  style.panelWidth = 100;
+  return testkit::TutorialTapHintsFile(style, hints, 10);
 }
 
 // The tutorial's texts: the explanations' titles and bodies, the tap hints and the win pop-up.

@@ -164,7 +164,7 @@ clean_log tutorial "$work/tutorial.log"
   await "[GS_PopUpMissionInfo] mission 4's pop-up opens"
   tap 121 284 332
   await "[GS_TeamProfile] the team screen opens"
-  tap 60 45 50; tap 100 72 98
+  tap 60 44 68; tap 100 72 117
   await "[MgrTutorial] the step 'Mission Type popup' shows"
   tap 40 320 277; tap 80 320 146
   await "[GS_TeamProfile] booster 1 bought"

@@ -433,7 +433,7 @@ std::string TutorialBodiesFile(const PopUpLayoutStyle& style, const std::string&
   return WickFile(nodes, module);
 }
 
-std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints) {
+std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints, double topGap) {
   std::vector<std::string> nodes;
   for (const TutorialText& hint : hints) {
     // The hint's text on a strip of the panel at the top; the rest of the screen is the OK button
@@ -444,6 +444,8 @@ std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vecto
                       Label(style, "lbl_tutorial_hint", hint.text, 40).Bytes()};
     WickNode column("VerticalContainer", "column");
     column.children = {Row("hint_row", {strip.Bytes()}).Bytes(), Spring("VerticalSpring", "rest").Bytes()};
+    if (topGap > 0)
+      column.children.insert(column.children.begin(), layout::Gap("VerticalSpring", "top", topGap).Bytes());
     WickNode ok("ButtonContainer", "btn_ok");
     ok.properties.Numbers("StretchFactor", {1});
     WickNode root("StackContainer", hint.name);

@@ -85,8 +85,10 @@ std::string TutorialBodyNode(const PopUpLayoutStyle& style, const TutorialText& 
 std::string TutorialBodiesFile(const PopUpLayoutStyle& style, const std::string& module,
                                const std::vector<TutorialText>& bodies);
 // "tutorial": the team screen's tap hints, each the hint's text ("lbl_tutorial_hint" on the strip
-// "mc_hint") at the top over "btn_ok", a faceless button over the whole screen.
-std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints);
+// "mc_hint") at the top, `topGap` units below the screen's top edge (room for a top bar), over
+// "btn_ok", a faceless button over the whole screen.
+std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints,
+                                 double topGap = 0);
 // The tutorial's win pop-up for "popups": "win_game", its title ("caption"), its body ("body" with
 // "txt_body") and "btn_ok".
 std::string WinGameNode(const PopUpLayoutStyle& style, const std::string& title, const std::string& body);

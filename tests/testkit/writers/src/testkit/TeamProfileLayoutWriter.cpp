@@ -208,7 +208,11 @@ class Builder {
         .Numbers("ColumnCount", {1})
         .Numbers("FadeBeginFactor", {20})
         .Numbers("FadeEndFactor", {100})
-        .Numbers("FadeFloorFactor", {20});
+        .Numbers("FadeFloorFactor", {20})
+        // The centred card grows by the main scale over the items' height: the margins keep it
+        // inside the carousel's row, clear of the information row under it.
+        .Enum("MarginsUnitType", 1, "Percents")
+        .Numbers("Margins", {12, 12, 12, 12});
     WickNode select = Sized(
         "HorizontalContainer", "mc_char_select", 300, 200,
         {Sized("StackContainer", "mc_prev_char", 30, 40, {Button("btn_prev_char", 30, 40, {{"txt_lbl", "<"}})}).Bytes(),
@@ -326,7 +330,7 @@ std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vect
     for (std::string& panel : b.Side(boosters)) content.children.push_back(std::move(panel));
   content.children.push_back(b.Arc());
   WickNode main = b.Stretched("VerticalContainer", "main",
-                              {b.Gap("VerticalSpring", "top_gap", 40).Bytes(), content.Bytes(),
+                              {b.Gap("VerticalSpring", "top_gap", style.topGap).Bytes(), content.Bytes(),
                                b.Gap("VerticalSpring", "bottom_gap", 30).Bytes()});
   WickNode bottom = b.Sized("HorizontalContainer", "mc_bottom_row", 300, 30,
                             {b.Sized("StackContainer", "mc_info_btn", 80, 28,

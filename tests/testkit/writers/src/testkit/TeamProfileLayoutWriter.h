@@ -50,6 +50,8 @@ struct TeamProfileLayoutStyle {
   // "mc_play_btn", a direct child of the scene (where the tutorial's tap hint looks for it), at
   // the right edge of a strip of this percentage of the screen's height at its bottom.
   double playStripPercent = 0;
+  // The gap above the content, in layout units: room for the top bar given among the further nodes.
+  double topGap = 40;
   // The duration of every slide, in seconds.
   double slideSeconds = 0.25;
 };
