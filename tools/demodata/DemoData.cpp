@@ -786,6 +786,14 @@ std::string GachaFile() {
       {testkit::GachaRewardNode(rewardStyle, kinds), testkit::GachaLobbyNode(style, MenuTopBar().Bytes())}, "gacha");
 }
 
+// The achievements ("achievements/default"): the cards in the pop-ups' look, a little smaller,
+// scrolling below the menus' top bar (9 units high) over the team screen's backdrop.
+std::string AchievementsFile() {
+  testkit::PopUpLayoutStyle style = PopUpStyle();
+  style.unit = 0.15;
+  return testkit::AchievementsFile(style, MenuTopBar().Bytes(), 10, "Sprites/team_backdrop/m");
+}
+
 // The gacha's texts: the tiers' titles and the reward items' count.
 void AddGachaTexts(testkit::TextsWriter& texts) {
   texts.Add("STR_GACHA_TIER_good", "Good draw")
@@ -1221,7 +1229,7 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "team_profile.bwick", TeamProfileFile()) &&
          WriteFile(folder / "gacha.bwick", GachaFile()) &&
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
-         WriteFile(folder / "achievements.bwick", testkit::AchievementsFile(PopUpStyle(), MenuTopBar().Bytes())) &&
+         WriteFile(folder / "achievements.bwick", AchievementsFile()) &&
          WriteFile(folder / "tutorial_popup.bwick", TutorialPopUpLayouts()) &&
          WriteFile(folder / "tutorial.bwick", TutorialTapHints()) &&
          WriteFile(folder / "tutorial_booster.bwick", TutorialBoosterBodies()) &&

@@ -23,14 +23,20 @@
 #include "GameLevel/RunScreens.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_Menu.h"
+#include "GameStates/GS_Achievements.h"
+#include "GameStates/GS_Gacha.h"
 #include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_Options.h"
 #include "GameStates/GS_ResultScreen.h"
 #include "GameStates/GS_TeamProfile.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
+#include "GameStates/PopUps/GS_PopUpGachaReward.h"
+#include "GameStates/PopUps/GS_PopUpLanguage.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
+#include "GameStates/PopUps/GS_PopUpSystem.h"
 #include "GameStates/PopUps/PopupStackContainer.h"
 #include "KivSystem/System.h"
+#include "Profile/LevelRunInfo.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
@@ -224,7 +230,8 @@ struct ScreenRow {
   // A button of the screen on top that the player taps to reach the row (a tab of it), instead
   // of `open`; `ready` (when given) then says when it is there.
   const char* openButton = "";
-  // Whether the row's screen stays on top for the rows after it (they open its tabs).
+  // Whether the row's screen (or the one whose tab it opened) stays on top for the rows after it
+  // (they open its other tabs).
   bool stays = false;
 };
 
@@ -268,6 +275,43 @@ std::vector<ScreenRow> MenuRows() {
          auto options = std::make_shared<GS_Options>();
          QueueOnLayer0(options);
          return ScreenPtr(options);
+       },
+       nullptr, "", 50, "", true},
+      {"options' language page", nullptr, nullptr, "", 40, "btn_language", true},
+      {"options' help page", nullptr, nullptr, "", 40, "btn_help", true},
+      {"options' about page", nullptr, nullptr, "", 40, "btn_about"},
+      {"language pop-up", [] { return AsPopUp(std::make_shared<GS_PopUpLanguage>(), 1); }, nullptr},
+      {"reward pop-up",
+       [] {
+         std::vector<RewardData> rewards(3);
+         rewards[0].type = RewardData::kSoftCurrencyKind;
+         rewards[0].amount = 250;
+         rewards[1].type = RewardData::kHardCurrencyKind;
+         rewards[1].amount = 5;
+         rewards[2].type = RewardData::kEnergyKind;
+         rewards[2].amount = 1;
+         return AsPopUp(std::make_shared<GS_PopUpGachaReward>(std::move(rewards)), 1);
+       },
+       nullptr},
+      {"exit question", [] { return AsPopUp(std::make_shared<GS_PopUpExitGame>(), 1); }, nullptr},
+      {"no connection message",
+       [] {
+         return AsPopUp(
+             std::make_shared<GS_PopUpNoConnectivity>(kiv::String(Game::kNoConnectivityMessage), kiv::String()), 1);
+       },
+       nullptr},
+      {"achievements",
+       [] {
+         auto screen = std::make_shared<GS_Achievements>();
+         QueueOnLayer0(screen);
+         return ScreenPtr(screen);
+       },
+       nullptr},
+      {"gacha",
+       [] {
+         auto screen = std::make_shared<GS_Gacha>();
+         QueueOnLayer0(screen);
+         return ScreenPtr(screen);
        },
        nullptr},
       {"team screen",
@@ -448,7 +492,7 @@ class GlDemoLayout : public DemoRunStage {
       void Leave(Game& game, const ScreenRow& r) {
         leaving = 0;
         if (r.stays) {
-          kept = std::move(screen);
+          if (screen) kept = std::move(screen);
         } else if (*r.leaveButton) {
           if (!Tap(game, r.leaveButton)) {
             ADD_FAILURE() << r.name << ": no button " << r.leaveButton << " to leave by";
@@ -512,7 +556,7 @@ TEST_F(GlDemoLayout, TheMenusScreensFitTheirTextsAtEverySize) {
     fs::remove_all(dir_.Path() / "preferences");
     fs::create_directories(dir_.Path() / "documents");
     AnswerConsent();
-    Expect(rows, Walk(size.width, size.height, nullptr, rows, 2500), size);
+    Expect(rows, Walk(size.width, size.height, nullptr, rows, 4500), size);
   }
 }
 

@@ -321,7 +321,8 @@ std::string CloudSaveFile(const PopUpLayoutStyle& style) {
   return WickFile({popUp.Bytes(), conflict.Bytes()}, "cloud_save");
 }
 
-std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar) {
+std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar, double topGap,
+                             const std::string& backdropSprite) {
   const auto box = [](const char* type, const std::string& name, std::vector<std::string> children) {
     WickNode node(type, name);
     node.properties.Numbers("StretchFactor", {0});
@@ -374,9 +375,22 @@ std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& t
   grid.properties.Numbers("ColumnCount", {4}).Numbers("Spacing", {2 * style.unit, 2 * style.unit});
   grid.children = {card.Bytes()};
   WickNode main("VerticalContainer", "main");
-  main.children = {Spring("VerticalSpring", "top_gap", 0.2).Bytes(), grid.Bytes()};
+  if (topGap > 0) {
+    // The grid grows downwards past the screen: a vertical scroll holds it.
+    WickNode scroll("ScrollContainer", "sc_achievements");
+    scroll.properties.Numbers("StretchFactor", {1}).Enum("Direction", 1, "Vertical");
+    scroll.children = {grid.Bytes()};
+    main.children = {layout::Gap("VerticalSpring", "top_gap", topGap).Bytes(), scroll.Bytes()};
+  } else {
+    main.children = {Spring("VerticalSpring", "top_gap", 0.2).Bytes(), grid.Bytes()};
+  }
   WickNode screen("StackContainer", "default");
-  screen.children = {main.Bytes()};
+  if (!backdropSprite.empty()) {
+    WickNode backdrop("Label", "backdrop");
+    backdrop.properties.Path("Background", backdropSprite);
+    screen.children.push_back(backdrop.Bytes());
+  }
+  screen.children.push_back(main.Bytes());
   if (!topBar.empty()) screen.children.push_back(topBar);
   return WickFile({screen.Bytes()}, "achievements");
 }

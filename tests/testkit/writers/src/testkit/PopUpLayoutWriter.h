@@ -97,8 +97,11 @@ std::string WinGameNode(const PopUpLayoutStyle& style, const std::string& title,
 // rows "hc_ltr" and "hc_rtl" in "mc_reward_info", the progress panel "mc_progress" with
 // "txt_progress" and the bar's "progress_left" and "progress_right", the claim panel "mc_btn_claim"
 // with "btn_claim", the level marks "m_level_normal_<n>" and "m_level_achieved_<n>"), and the
-// top bar node given (none when empty).
-std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar);
+// top bar node given (none when empty). With `topGap` above 0 the cards lie that many units below
+// the screen's top edge (under the top bar) and scroll vertically in the rest; with a
+// `backdropSprite` a label showing it lies behind everything.
+std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar, double topGap = 0,
+                             const std::string& backdropSprite = "");
 
 // The run's pop-up nodes for "popups": "countdown" (the label "label_countdown", in the text style
 // given, empty: the GUI's default) and "generic_revive" (the message's widgets, "ring_values",
