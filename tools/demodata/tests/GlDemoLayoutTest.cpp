@@ -338,8 +338,14 @@ std::vector<ScreenRow> MenuRows() {
   };
 }
 
+bool PauseMenuShows(testkit::LogCapture&) {
+  ScreenManager* screens = ScreenManager::Instance();
+  return screens && screens->FindScreen(6, 0) != nullptr;
+}
+
 // The run's screens on the demo level: the countdown, the HUD, the pause menu from the HUD's pause
-// button, the revive offer and the result screen.
+// button with its two questions (quit, restart) opened by its buttons and answered no, the revive
+// offer and the result screen.
 std::vector<ScreenRow> RunRows() {
   return {
       {"countdown", nullptr,
@@ -354,12 +360,12 @@ std::vector<ScreenRow> RunRows() {
          return log.Contains("[GS_GamePlay] the run starts") && screens && !screens->FindScreen(37, 0);
        },
        "btn_pause", 40},
-      {"pause menu", nullptr,
-       [](testkit::LogCapture&) {
-         ScreenManager* screens = ScreenManager::Instance();
-         return screens && screens->FindScreen(6, 0) != nullptr;
-       },
-       "btn_resume", 40},
+      {"pause menu", nullptr, PauseMenuShows, "", 40, "", true},
+      {"pause menu's quit question", nullptr, Logged("[GS_PauseMenu] the question '$STR_QUIT_RACE_TITLE' shows"),
+       "btn_close", 40, "btn_quit"},
+      {"pause menu's restart question", nullptr, Logged("[GS_PauseMenu] the question '$STR_RESTART_GAME_TITLE' shows"),
+       "btn_close", 40, "btn_retry"},
+      {"pause menu after its questions", nullptr, PauseMenuShows, "btn_resume", 20},
       {"revive offer",
        [] {
          ReviveOffer offer;
@@ -562,7 +568,7 @@ TEST_F(GlDemoLayout, TheMenusScreensFitTheirTextsAtEverySize) {
 
 TEST_F(GlDemoLayout, TheRunsScreensFitTheirTextsAtEverySize) {
   const std::vector<ScreenRow> rows = RunRows();
-  for (const WindowSize& size : kSizes) Expect(rows, Walk(size.width, size.height, "demo.bmirel", rows, 900), size);
+  for (const WindowSize& size : kSizes) Expect(rows, Walk(size.width, size.height, "demo.bmirel", rows, 1300), size);
 }
 
 }  // namespace
