@@ -756,6 +756,8 @@ std::string ResultScreenFile() {
   layout.lockedStarSprite = "Sprites/hud/pause";
   // The figures fill their rows: held to the HUD's text height, three fit side by side.
   layout.rowMaxHeight = 7;
+  // Over the team screen's backdrop: a won run leaves the win's fade to black behind the screen.
+  layout.backdropSprite = "Sprites/team_backdrop/m";
   return testkit::ResultScreenFile(layout);
 }
 

@@ -781,6 +781,11 @@ std::string ResultScreenFile(const ResultScreenLayout& layout) {
   frame.children = {Spring("VerticalSpring", "top").Bytes(), Row("middle", {panel.Bytes()}).Bytes(),
                     Spring("VerticalSpring", "bottom").Bytes()};
   std::vector<std::string> background;
+  if (!layout.backdropSprite.empty()) {
+    WickNode backdrop("Label", "backdrop");
+    backdrop.properties.Path("Background", layout.backdropSprite);
+    background.push_back(backdrop.Bytes());
+  }
   if (layout.veilColour[3] > 0) {
     WickNode veil("Gradient", "veil");
     veil.properties.Enum("GradientMode", 0, "Flat")

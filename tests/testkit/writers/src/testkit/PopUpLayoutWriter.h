@@ -154,6 +154,9 @@ struct ResultScreenLayout {
   // Sprites: a highlighted row's background, the reward rows' icon before the screen sets it, a
   // star held and a star not held (empty: the panel sprite or nothing).
   std::string selectedSprite, ringSprite, starSprite, lockedStarSprite;
+  // A sprite behind the whole screen, under the veil (the frame the run left behind may be the
+  // win's fade to black); empty: none.
+  std::string backdropSprite;
   // A flat colour (RGBA) laid over the whole screen under the panel; alpha 0: none.
   double veilColour[4] = {0, 0, 0, 0};
   // The tallest a result or reward row grows, in layout units (its figures fill its height); 0: no
