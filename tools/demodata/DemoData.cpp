@@ -659,6 +659,8 @@ std::string TeamProfileFile() {
   style.unit = 0.14;
   // The content below the top bar (9 units high) with a unit to spare.
   style.topGap = 10 / style.unit;
+  // The centred card (1.3 times the items' height) clear of the ability text under the carousel.
+  style.carouselMarginPercent = 12;
   // Where the bottom row (30 units) would have it: the bottom 30 x 0.14 of the screen's 90.
   style.playStripPercent = 100 * 30 * 0.14 / 90;
   return testkit::TeamProfileFile(style, {MenuTopBar().Bytes()});

@@ -208,11 +208,11 @@ class Builder {
         .Numbers("ColumnCount", {1})
         .Numbers("FadeBeginFactor", {20})
         .Numbers("FadeEndFactor", {100})
-        .Numbers("FadeFloorFactor", {20})
-        // The centred card grows by the main scale over the items' height: the margins keep it
-        // inside the carousel's row, clear of the information row under it.
-        .Enum("MarginsUnitType", 1, "Percents")
-        .Numbers("Margins", {12, 12, 12, 12});
+        .Numbers("FadeFloorFactor", {20});
+    if (s_.carouselMarginPercent > 0) {
+      const double m = s_.carouselMarginPercent;
+      flow.properties.Enum("MarginsUnitType", 1, "Percents").Numbers("Margins", {m, m, m, m});
+    }
     WickNode select = Sized(
         "HorizontalContainer", "mc_char_select", 300, 200,
         {Sized("StackContainer", "mc_prev_char", 30, 40, {Button("btn_prev_char", 30, 40, {{"txt_lbl", "<"}})}).Bytes(),

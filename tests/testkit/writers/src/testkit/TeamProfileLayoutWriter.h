@@ -52,6 +52,9 @@ struct TeamProfileLayoutStyle {
   double playStripPercent = 0;
   // The gap above the content, in layout units: room for the top bar given among the further nodes.
   double topGap = 40;
+  // The carousel's margins in percent of its size on every side (0: none). The centred card grows
+  // by the main scale over the items' height; margins keep it inside the carousel's row.
+  double carouselMarginPercent = 0;
   // The duration of every slide, in seconds.
   double slideSeconds = 0.25;
 };
