@@ -30,10 +30,13 @@ shoot() {  # name documents end [program arguments...]
   echo "$out/$name.png"
 }
 
-# Fresh documents: the privacy notice's accept, the tutorial offer's skip, then the level select.
+# Fresh documents: the privacy notice's accept, the consent notice's answer (the window's main
+# button), the tutorial offer's skip, then the level select.
 {
   await "[GS_PopUpPrivacy] the privacy notice shows"
   tap 40 320 226
+  await "[GS_PopUpConsentNotice] the consent notice shows"
+  echo "30 main-button"
   await "the tutorial offer for 'Basic_Controls_Save' shows"
   tap 40 365 325
   await "[GS_LevelSelect] the level select opens"

@@ -661,6 +661,10 @@ std::string TeamProfileFile() {
   style.passiveSprite = "Sprites/hud/ring";
   // The screen is about 160 x 90 layout units.
   style.unit = 0.14;
+  // The content below the top bar (9 units high) with a unit to spare.
+  style.topGap = 10 / style.unit;
+  // The centred card (1.3 times the items' height) clear of the ability text under the carousel.
+  style.carouselMarginPercent = 12;
   // Where the bottom row (30 units) would have it: the bottom 30 x 0.14 of the screen's 90.
   style.playStripPercent = 100 * 30 * 0.14 / 90;
   return testkit::TeamProfileFile(style, {MenuTopBar().Bytes()});
@@ -758,6 +762,8 @@ std::string ResultScreenFile() {
   layout.lockedStarSprite = "Sprites/hud/pause";
   // The figures fill their rows: held to the HUD's text height, three fit side by side.
   layout.rowMaxHeight = 7;
+  // Over the team screen's backdrop: a won run leaves the win's fade to black behind the screen.
+  layout.backdropSprite = "Sprites/team_backdrop/m";
   return testkit::ResultScreenFile(layout);
 }
 
@@ -786,6 +792,14 @@ std::string GachaFile() {
   rewardStyle.unit = 0.1;
   return testkit::WickFile(
       {testkit::GachaRewardNode(rewardStyle, kinds), testkit::GachaLobbyNode(style, MenuTopBar().Bytes())}, "gacha");
+}
+
+// The achievements ("achievements/default"): the cards in the pop-ups' look, a little smaller,
+// scrolling below the menus' top bar (9 units high) over the team screen's backdrop.
+std::string AchievementsFile() {
+  testkit::PopUpLayoutStyle style = PopUpStyle();
+  style.unit = 0.15;
+  return testkit::AchievementsFile(style, MenuTopBar().Bytes(), 10, "Sprites/team_backdrop/m");
 }
 
 // The gacha's texts: the tiers' titles and the reward items' count.
@@ -847,7 +861,10 @@ std::string TutorialTapHints() {
   std::vector<testkit::TutorialText> hints;
   for (const char* step : kTutorialTapHints)
     hints.push_back({std::string("menu_team_profile_") + step, "$STR_TUTORIAL_TEAM_" + UpperCase(step)});
-  return testkit::TutorialTapHintsFile(TutorialStyle(), hints);
+  // Below the team screen's top bar (9 units), on a strip between its two side columns' titles.
+  testkit::PopUpLayoutStyle style = TutorialStyle();
+  style.panelWidth = 100;
+  return testkit::TutorialTapHintsFile(style, hints, 10);
 }
 
 // The tutorial's texts: the explanations' titles and bodies, the tap hints and the win pop-up.
@@ -1220,7 +1237,7 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "team_profile.bwick", TeamProfileFile()) &&
          WriteFile(folder / "gacha.bwick", GachaFile()) &&
          WriteFile(folder / "cloud_save.bwick", testkit::CloudSaveFile(PopUpStyle())) &&
-         WriteFile(folder / "achievements.bwick", testkit::AchievementsFile(PopUpStyle(), MenuTopBar().Bytes())) &&
+         WriteFile(folder / "achievements.bwick", AchievementsFile()) &&
          WriteFile(folder / "tutorial_popup.bwick", TutorialPopUpLayouts()) &&
          WriteFile(folder / "tutorial.bwick", TutorialTapHints()) &&
          WriteFile(folder / "tutorial_booster.bwick", TutorialBoosterBodies()) &&

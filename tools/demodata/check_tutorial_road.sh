@@ -164,7 +164,7 @@ clean_log tutorial "$work/tutorial.log"
   await "[GS_PopUpMissionInfo] mission 4's pop-up opens"
   tap 121 284 332
   await "[GS_TeamProfile] the team screen opens"
-  tap 60 45 50; tap 100 72 98
+  tap 60 44 68; tap 100 72 117
   await "[MgrTutorial] the step 'Mission Type popup' shows"
   tap 40 320 277; tap 80 320 146
   await "[GS_TeamProfile] booster 1 bought"
@@ -187,7 +187,7 @@ clean_log tutorial-again "$work/tutorial-again.log"
   await "[GS_LevelSelect] the level select opens over screen 3"
   tap 60 610 18
   await "[GS_Options] the options open on 'options/main'"
-  tap 30 165 50; tap 70 400 82
+  tap 30 207 50; tap 70 400 82
   await "[Game] the language is now 'fr'"
 } | play tutorial-bought 2000
 [ "$(count "[ProfileManager] loaded: 5 stars, $((balance - 40)) soft currency" "$work/tutorial-bought.log")" = 1 ] ||

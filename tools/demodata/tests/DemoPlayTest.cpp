@@ -662,8 +662,8 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
 TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRunHasIt) {
   constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTabFrame = 205, kCardFrame = 240,
                 kBuyFrame = 265, kEquipFrame = 290, kCloseFrame = 480, kTeamPlayFrame = 510, kFrames = 625;
-  constexpr std::pair<int, int> kAccept{320, 226}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 50}, kCard{24, 99},
-      kBuy{320, 146}, kEquip{320, 157}, kClose{48, 68}, kTeamPlay{615, 352};
+  constexpr std::pair<int, int> kAccept{320, 226}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 68}, kCard{24, 116},
+      kBuy{320, 146}, kEquip{320, 157}, kClose{48, 86}, kTeamPlay{615, 352};
   const auto tap = [](int frame, std::pair<int, int> at) {
     const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
     return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;

@@ -23,12 +23,22 @@
 #include "GameLevel/RunScreens.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_Menu.h"
+#include "GameStates/GS_Achievements.h"
+#include "GameStates/GS_Gacha.h"
+#include "GameStates/GS_LevelSelect.h"
 #include "GameStates/GS_Options.h"
 #include "GameStates/GS_ResultScreen.h"
+#include "GameStates/GS_TeamProfile.h"
 #include "GameStates/PopUps/GS_PopUpMissionInfo.h"
+#include "GameStates/PopUps/GS_PopUpGachaReward.h"
+#include "GameStates/PopUps/GS_PopUpLanguage.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
+#include "GameStates/PopUps/GS_PopUpSystem.h"
 #include "GameStates/PopUps/PopupStackContainer.h"
 #include "KivSystem/System.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/PlayerProfile.h"
+#include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
 #include "WickLoader/GUIManager.h"
 #include "WickLoader/LayerManager.h"
@@ -217,6 +227,12 @@ struct ScreenRow {
   const char* leaveButton = "";
   // Frames the screen takes to settle (its entry animation) before it is checked.
   int settle = 50;
+  // A button of the screen on top that the player taps to reach the row (a tab of it), instead
+  // of `open`; `ready` (when given) then says when it is there.
+  const char* openButton = "";
+  // Whether the row's screen (or the one whose tab it opened) stays on top for the rows after it
+  // (they open its other tabs).
+  bool stays = false;
 };
 
 // What was seen of a row.
@@ -244,7 +260,9 @@ std::function<bool(testkit::LogCapture&)> Logged(const char* line) {
 // The menu's screens from a fresh start: the privacy notice, the tutorial offer, the level select
 // over the menu world, and the mission's pop-up and the options, opened as the
 // level select's buttons and its map open them (a fresh player's level select binds no buttons
-// yet).
+// yet); then the team screen of a player past the buddies' chapter (as the profile button opens
+// it) with each of its tabs opened by its button, and a new player's team screen for a mission
+// with the tutorial's hint over it.
 std::vector<ScreenRow> MenuRows() {
   return {
       {"privacy notice", nullptr, Logged("[GS_PopUpPrivacy] the privacy notice shows"), "btn_accept"},
@@ -258,12 +276,76 @@ std::vector<ScreenRow> MenuRows() {
          QueueOnLayer0(options);
          return ScreenPtr(options);
        },
+       nullptr, "", 50, "", true},
+      {"options' language page", nullptr, nullptr, "", 40, "btn_language", true},
+      {"options' help page", nullptr, nullptr, "", 40, "btn_help", true},
+      {"options' about page", nullptr, nullptr, "", 40, "btn_about"},
+      {"language pop-up", [] { return AsPopUp(std::make_shared<GS_PopUpLanguage>(), 1); }, nullptr},
+      {"reward pop-up",
+       [] {
+         std::vector<RewardData> rewards(3);
+         rewards[0].type = RewardData::kSoftCurrencyKind;
+         rewards[0].amount = 250;
+         rewards[1].type = RewardData::kHardCurrencyKind;
+         rewards[1].amount = 5;
+         rewards[2].type = RewardData::kEnergyKind;
+         rewards[2].amount = 1;
+         return AsPopUp(std::make_shared<GS_PopUpGachaReward>(std::move(rewards)), 1);
+       },
        nullptr},
+      {"exit question", [] { return AsPopUp(std::make_shared<GS_PopUpExitGame>(), 1); }, nullptr},
+      {"no connection message",
+       [] {
+         return AsPopUp(
+             std::make_shared<GS_PopUpNoConnectivity>(kiv::String(Game::kNoConnectivityMessage), kiv::String()), 1);
+       },
+       nullptr},
+      {"achievements",
+       [] {
+         auto screen = std::make_shared<GS_Achievements>();
+         QueueOnLayer0(screen);
+         return ScreenPtr(screen);
+       },
+       nullptr},
+      {"gacha",
+       [] {
+         auto screen = std::make_shared<GS_Gacha>();
+         QueueOnLayer0(screen);
+         return ScreenPtr(screen);
+       },
+       nullptr},
+      {"team screen",
+       [] {
+         ProfileManager* profiles = ProfileManager::Instance();
+         if (PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr) {
+           for (const char* chapter : {GS_LevelSelect::kBasicControlsChapter, GS_LevelSelect::kBuddyUseChapter})
+             profile->SetTutorialChapterCompleted(kiv::String(chapter), true);
+         }
+         auto team = std::make_shared<GS_TeamProfile>(false);
+         QueueOnLayer0(team);
+         return ScreenPtr(team);
+       },
+       nullptr, "", 50, "", true},
+      {"team screen's boosters tab", nullptr, nullptr, "btn_close", 40, "btn_boosters"},
+      {"team screen's buddies tab", nullptr, nullptr, "", 40, "btn_buddies"},
+      {"team screen with its hint",
+       [] {
+         auto team = std::make_shared<GS_TeamProfile>(true);
+         QueueOnLayer0(team);
+         return ScreenPtr(team);
+       },
+       [](testkit::LogCapture& log) { return log.Contains("[MgrTutorial] the step 'Tap Play Button' shows"); }},
   };
 }
 
+bool PauseMenuShows(testkit::LogCapture&) {
+  ScreenManager* screens = ScreenManager::Instance();
+  return screens && screens->FindScreen(6, 0) != nullptr;
+}
+
 // The run's screens on the demo level: the countdown, the HUD, the pause menu from the HUD's pause
-// button, the revive offer and the result screen.
+// button with its two questions (quit, restart) opened by its buttons and answered no, the revive
+// offer and the result screen.
 std::vector<ScreenRow> RunRows() {
   return {
       {"countdown", nullptr,
@@ -278,12 +360,12 @@ std::vector<ScreenRow> RunRows() {
          return log.Contains("[GS_GamePlay] the run starts") && screens && !screens->FindScreen(37, 0);
        },
        "btn_pause", 40},
-      {"pause menu", nullptr,
-       [](testkit::LogCapture&) {
-         ScreenManager* screens = ScreenManager::Instance();
-         return screens && screens->FindScreen(6, 0) != nullptr;
-       },
-       "btn_resume", 40},
+      {"pause menu", nullptr, PauseMenuShows, "", 40, "", true},
+      {"pause menu's quit question", nullptr, Logged("[GS_PauseMenu] the question '$STR_QUIT_RACE_TITLE' shows"),
+       "btn_close", 40, "btn_quit"},
+      {"pause menu's restart question", nullptr, Logged("[GS_PauseMenu] the question '$STR_RESTART_GAME_TITLE' shows"),
+       "btn_close", 40, "btn_retry"},
+      {"pause menu after its questions", nullptr, PauseMenuShows, "btn_resume", 20},
       {"revive offer",
        [] {
          ReviveOffer offer;
@@ -325,6 +407,8 @@ class GlDemoLayout : public DemoRunStage {
       int waited = 0;    // frames since the row was ready (-1: not yet)
       int leaving = -1;  // frames since the row was left (-1: not left)
       ScreenPtr screen;
+      // The screen of a row that stays, which the later rows' tabs belong to.
+      ScreenPtr kept;
       bool opened = false;
 
       void Frame(Game& game) {
@@ -344,13 +428,22 @@ class GlDemoLayout : public DemoRunStage {
           opened = false;
           return;
         }
+        if (!opened && *r.openButton) {
+          opened = true;
+          waited = -1;
+          if (!Tap(game, r.openButton)) {
+            ADD_FAILURE() << r.name << ": no button " << r.openButton << " to open it by";
+            row = rows->size();
+          }
+          return;
+        }
         if (!opened && r.open) {
           screen = r.open();
           opened = true;
           waited = -1;
           return;
         }
-        const bool ready = r.open ? InStack(screen) : r.ready(*log);
+        const bool ready = (!r.open || InStack(screen)) && (!r.ready || r.ready(*log));
         if (!ready) return;
         if (++waited < r.settle) return;
         Check(game, r.name);
@@ -382,32 +475,39 @@ class GlDemoLayout : public DemoRunStage {
         }
         seen->push_back(std::move(s));
       }
+      // A tap at the middle of the shown button of that name, as the host's input hands it to the
+      // GUI; false when no such button shows.
+      static bool Tap(Game& game, const char* name) {
+        const GuiLayers* layers = GuiLayers::Instance();
+        const std::shared_ptr<Widget> button =
+            layers ? FindShown(*const_cast<GuiLayers*>(layers)->Layers().GetRoot(), kiv::String(name)) : nullptr;
+        if (!button) return false;
+        PointerEvent down;
+        down.id = 1;
+        down.phase = PointerPhase::Down;
+        down.positions[0] = button->GetGlobalPosition() + button->GetSize() * 0.5f;
+        PointerEvent up = down;
+        up.phase = PointerPhase::Up;
+        up.positions[2] = down.positions[0];
+        TouchEventQueue& queue = game.GetTouchEventQueue();
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.events.push_back(down);
+        queue.events.push_back(up);
+        return true;
+      }
       void Leave(Game& game, const ScreenRow& r) {
         leaving = 0;
-        if (*r.leaveButton) {
-          const GuiLayers* layers = GuiLayers::Instance();
-          const std::shared_ptr<Widget> button =
-              layers ? FindShown(*const_cast<GuiLayers*>(layers)->Layers().GetRoot(), kiv::String(r.leaveButton))
-                     : nullptr;
-          if (!button) {
+        if (r.stays) {
+          if (screen) kept = std::move(screen);
+        } else if (*r.leaveButton) {
+          if (!Tap(game, r.leaveButton)) {
             ADD_FAILURE() << r.name << ": no button " << r.leaveButton << " to leave by";
             row = rows->size();
-            return;
           }
-          // A tap at the button's middle, as the host's input hands it to the GUI.
-          PointerEvent down;
-          down.id = 1;
-          down.phase = PointerPhase::Down;
-          down.positions[0] = button->GetGlobalPosition() + button->GetSize() * 0.5f;
-          PointerEvent up = down;
-          up.phase = PointerPhase::Up;
-          up.positions[2] = down.positions[0];
-          TouchEventQueue& queue = game.GetTouchEventQueue();
-          std::lock_guard<std::mutex> lock(queue.mutex);
-          queue.events.push_back(down);
-          queue.events.push_back(up);
-        } else if (screen) {
-          screen->lifeFlags |= ScreenBase::kCloseRequested;
+        } else {
+          // A tab's row without a button to leave by closes the screen it belongs to.
+          if (!screen) screen = std::move(kept);
+          if (screen) screen->lifeFlags |= ScreenBase::kCloseRequested;
         }
       }
     };
@@ -462,13 +562,13 @@ TEST_F(GlDemoLayout, TheMenusScreensFitTheirTextsAtEverySize) {
     fs::remove_all(dir_.Path() / "preferences");
     fs::create_directories(dir_.Path() / "documents");
     AnswerConsent();
-    Expect(rows, Walk(size.width, size.height, nullptr, rows, 1500), size);
+    Expect(rows, Walk(size.width, size.height, nullptr, rows, 4500), size);
   }
 }
 
 TEST_F(GlDemoLayout, TheRunsScreensFitTheirTextsAtEverySize) {
   const std::vector<ScreenRow> rows = RunRows();
-  for (const WindowSize& size : kSizes) Expect(rows, Walk(size.width, size.height, "demo.bmirel", rows, 900), size);
+  for (const WindowSize& size : kSizes) Expect(rows, Walk(size.width, size.height, "demo.bmirel", rows, 1300), size);
 }
 
 }  // namespace

@@ -35,7 +35,11 @@ WickNode Label(const OptionsLayoutStyle& style, const std::string& name, const s
 WickNode Visual(const OptionsLayoutStyle& style, const std::string& name, const std::string& sprite,
                 const std::string& text) {
   WickNode visual("StackContainer", name);
-  visual.children = {Face("face", sprite, style.buttonColour).Bytes(), Label(style, "txt_label", text, 24).Bytes()};
+  // The text scales down into the button rather than widening it: a row or grid of buttons keeps
+  // to the page's width whatever their texts.
+  WickNode label = Label(style, "txt_label", text, 24);
+  label.properties.Enum("TextPolicy", 3, "Scale");
+  visual.children = {Face("face", sprite, style.buttonColour).Bytes(), label.Bytes()};
   return visual;
 }
 

@@ -335,7 +335,8 @@ std::string CloudSaveFile(const PopUpLayoutStyle& style) {
   return WickFile({popUp.Bytes(), conflict.Bytes()}, "cloud_save");
 }
 
-std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar) {
+std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar, double topGap,
+                             const std::string& backdropSprite) {
   const auto box = [](const char* type, const std::string& name, std::vector<std::string> children) {
     WickNode node(type, name);
     node.properties.Numbers("StretchFactor", {0});
@@ -388,9 +389,22 @@ std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& t
   grid.properties.Numbers("ColumnCount", {4}).Numbers("Spacing", {2 * style.unit, 2 * style.unit});
   grid.children = {card.Bytes()};
   WickNode main("VerticalContainer", "main");
-  main.children = {Spring("VerticalSpring", "top_gap", 0.2).Bytes(), grid.Bytes()};
+  if (topGap > 0) {
+    // The grid grows downwards past the screen: a vertical scroll holds it.
+    WickNode scroll("ScrollContainer", "sc_achievements");
+    scroll.properties.Numbers("StretchFactor", {1}).Enum("Direction", 1, "Vertical");
+    scroll.children = {grid.Bytes()};
+    main.children = {layout::Gap("VerticalSpring", "top_gap", topGap).Bytes(), scroll.Bytes()};
+  } else {
+    main.children = {Spring("VerticalSpring", "top_gap", 0.2).Bytes(), grid.Bytes()};
+  }
   WickNode screen("StackContainer", "default");
-  screen.children = {main.Bytes()};
+  if (!backdropSprite.empty()) {
+    WickNode backdrop("Label", "backdrop");
+    backdrop.properties.Path("Background", backdropSprite);
+    screen.children.push_back(backdrop.Bytes());
+  }
+  screen.children.push_back(main.Bytes());
   if (!topBar.empty()) screen.children.push_back(topBar);
   return WickFile({screen.Bytes()}, "achievements");
 }
@@ -447,7 +461,7 @@ std::string TutorialBodiesFile(const PopUpLayoutStyle& style, const std::string&
   return WickFile(nodes, module);
 }
 
-std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints) {
+std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints, double topGap) {
   std::vector<std::string> nodes;
   for (const TutorialText& hint : hints) {
     // The hint's text on a strip of the panel at the top; the rest of the screen is the OK button
@@ -458,6 +472,8 @@ std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vecto
                       Label(style, "lbl_tutorial_hint", hint.text, 40).Bytes()};
     WickNode column("VerticalContainer", "column");
     column.children = {Row("hint_row", {strip.Bytes()}).Bytes(), Spring("VerticalSpring", "rest").Bytes()};
+    if (topGap > 0)
+      column.children.insert(column.children.begin(), layout::Gap("VerticalSpring", "top", topGap).Bytes());
     WickNode ok("ButtonContainer", "btn_ok");
     ok.properties.Numbers("StretchFactor", {1});
     WickNode root("StackContainer", hint.name);
@@ -779,6 +795,11 @@ std::string ResultScreenFile(const ResultScreenLayout& layout) {
   frame.children = {Spring("VerticalSpring", "top").Bytes(), Row("middle", {panel.Bytes()}).Bytes(),
                     Spring("VerticalSpring", "bottom").Bytes()};
   std::vector<std::string> background;
+  if (!layout.backdropSprite.empty()) {
+    WickNode backdrop("Label", "backdrop");
+    backdrop.properties.Path("Background", layout.backdropSprite);
+    background.push_back(backdrop.Bytes());
+  }
   if (layout.veilColour[3] > 0) {
     WickNode veil("Gradient", "veil");
     veil.properties.Enum("GradientMode", 0, "Flat")

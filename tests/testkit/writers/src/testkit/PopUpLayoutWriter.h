@@ -89,8 +89,10 @@ std::string TutorialBodyNode(const PopUpLayoutStyle& style, const TutorialText& 
 std::string TutorialBodiesFile(const PopUpLayoutStyle& style, const std::string& module,
                                const std::vector<TutorialText>& bodies);
 // "tutorial": the team screen's tap hints, each the hint's text ("lbl_tutorial_hint" on the strip
-// "mc_hint") at the top over "btn_ok", a faceless button over the whole screen.
-std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints);
+// "mc_hint") at the top, `topGap` units below the screen's top edge (room for a top bar), over
+// "btn_ok", a faceless button over the whole screen.
+std::string TutorialTapHintsFile(const PopUpLayoutStyle& style, const std::vector<TutorialText>& hints,
+                                 double topGap = 0);
 // The tutorial's win pop-up for "popups": "win_game", its title ("caption"), its body ("body" with
 // "txt_body") and "btn_ok".
 std::string WinGameNode(const PopUpLayoutStyle& style, const std::string& title, const std::string& body);
@@ -99,8 +101,11 @@ std::string WinGameNode(const PopUpLayoutStyle& style, const std::string& title,
 // rows "hc_ltr" and "hc_rtl" in "mc_reward_info", the progress panel "mc_progress" with
 // "txt_progress" and the bar's "progress_left" and "progress_right", the claim panel "mc_btn_claim"
 // with "btn_claim", the level marks "m_level_normal_<n>" and "m_level_achieved_<n>"), and the
-// top bar node given (none when empty).
-std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar);
+// top bar node given (none when empty). With `topGap` above 0 the cards lie that many units below
+// the screen's top edge (under the top bar) and scroll vertically in the rest; with a
+// `backdropSprite` a label showing it lies behind everything.
+std::string AchievementsFile(const PopUpLayoutStyle& style, const std::string& topBar, double topGap = 0,
+                             const std::string& backdropSprite = "");
 
 // The run's pop-up nodes for "popups": "countdown" (the label "label_countdown", in the text style
 // given, empty: the GUI's default) and "generic_revive" (the message's widgets, "ring_values",
@@ -153,6 +158,9 @@ struct ResultScreenLayout {
   // Sprites: a highlighted row's background, the reward rows' icon before the screen sets it, a
   // star held and a star not held (empty: the panel sprite or nothing).
   std::string selectedSprite, ringSprite, starSprite, lockedStarSprite;
+  // A sprite behind the whole screen, under the veil (the frame the run left behind may be the
+  // win's fade to black); empty: none.
+  std::string backdropSprite;
   // A flat colour (RGBA) laid over the whole screen under the panel; alpha 0: none.
   double veilColour[4] = {0, 0, 0, 0};
   // The tallest a result or reward row grows, in layout units (its figures fill its height); 0: no

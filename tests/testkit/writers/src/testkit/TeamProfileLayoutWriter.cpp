@@ -209,6 +209,10 @@ class Builder {
         .Numbers("FadeBeginFactor", {20})
         .Numbers("FadeEndFactor", {100})
         .Numbers("FadeFloorFactor", {20});
+    if (s_.carouselMarginPercent > 0) {
+      const double m = s_.carouselMarginPercent;
+      flow.properties.Enum("MarginsUnitType", 1, "Percents").Numbers("Margins", {m, m, m, m});
+    }
     WickNode select = Sized(
         "HorizontalContainer", "mc_char_select", 300, 200,
         {Sized("StackContainer", "mc_prev_char", 30, 40, {Button("btn_prev_char", 30, 40, {{"txt_lbl", "<"}})}).Bytes(),
@@ -326,7 +330,7 @@ std::string TeamProfileFile(const TeamProfileLayoutStyle& style, const std::vect
     for (std::string& panel : b.Side(boosters)) content.children.push_back(std::move(panel));
   content.children.push_back(b.Arc());
   WickNode main = b.Stretched("VerticalContainer", "main",
-                              {b.Gap("VerticalSpring", "top_gap", 40).Bytes(), content.Bytes(),
+                              {b.Gap("VerticalSpring", "top_gap", style.topGap).Bytes(), content.Bytes(),
                                b.Gap("VerticalSpring", "bottom_gap", 30).Bytes()});
   WickNode bottom = b.Sized("HorizontalContainer", "mc_bottom_row", 300, 30,
                             {b.Sized("StackContainer", "mc_info_btn", 80, 28,

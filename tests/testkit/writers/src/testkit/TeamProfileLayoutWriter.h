@@ -50,6 +50,11 @@ struct TeamProfileLayoutStyle {
   // "mc_play_btn", a direct child of the scene (where the tutorial's tap hint looks for it), at
   // the right edge of a strip of this percentage of the screen's height at its bottom.
   double playStripPercent = 0;
+  // The gap above the content, in layout units: room for the top bar given among the further nodes.
+  double topGap = 40;
+  // The carousel's margins in percent of its size on every side (0: none). The centred card grows
+  // by the main scale over the items' height; margins keep it inside the carousel's row.
+  double carouselMarginPercent = 0;
   // The duration of every slide, in seconds.
   double slideSeconds = 0.25;
 };
