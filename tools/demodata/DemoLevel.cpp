@@ -351,6 +351,7 @@ void AddMenuMap(RecordFiles& files) {
                   .Text("LevelName", "menu")
                   .Text("DefaultLocation", "")
                   .Text("LevelMusic", "none")
+                  .Script("GlobalScript", "")
                   .Bool("DOFEnabled", false)
                   .Int("DefaultEvent", 0)
                   .Bool("UseDistanceCulling", false)

@@ -191,6 +191,19 @@ FrameImage ReadFrame() {
 
 // Where a widget's centre is on the screen, in view points (the headless view's points are its
 // pixels); (-1, -1) for none.
+// An events file's tap at a place: the finger goes down at the frame and up two frames later.
+std::string TapAt(int frame, std::pair<int, int> at) {
+  const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
+  return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
+}
+
+// A player past the tutorial's two menu chapters, through the profile's own record of them: the
+// level select binds its buttons for such a player.
+void CompleteMenuChapters(PlayerProfile& profile) {
+  profile.SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
+  profile.SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+}
+
 std::pair<int, int> CentreOf(const Widget* widget) {
   const GUIManager* manager = GUIManager::Instance();
   if (!widget || !manager) return {-1, -1};
@@ -451,10 +464,6 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   constexpr int kAcceptFrame = 62, kAgreeFrame = 95, kCloseFrame = 120, kProfileFrame = 135, kTeamFrame = 185,
                 kBackFrame = 195, kFrames = 265;
   constexpr std::pair<int, int> kAccept{320, 226}, kAgree{181, 324}, kClose{356, 332}, kProfile{18, 342}, kBack{28, 18};
-  const auto tap = [](int frame, std::pair<int, int> at) {
-    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
-    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
-  };
 
   struct Road {
     std::vector<Seen> seen;
@@ -532,9 +541,9 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
   // Before the buddy-use chapter the taps leave the level select on top. (The runs share the
   // documents folder: this one goes first, on a fresh profile.)
   // The mission's pop-up the level select opens before that chapter cannot be closed yet: it stays.
-  const Road fresh = run(
-      false, kTeamFrame + 1,
-      tap(kAcceptFrame, kAccept) + tap(kAgreeFrame, kAgree) + tap(kCloseFrame, kClose) + tap(kProfileFrame, kProfile));
+  const Road fresh = run(false, kTeamFrame + 1,
+                         TapAt(kAcceptFrame, kAccept) + TapAt(kAgreeFrame, kAgree) + TapAt(kCloseFrame, kClose) +
+                             TapAt(kProfileFrame, kProfile));
   ASSERT_EQ(fresh.seen.size(), static_cast<std::size_t>(kTeamFrame + 1));
   EXPECT_FALSE(fresh.buddyUseAtTap);
   EXPECT_EQ(fresh.accept, kAccept);
@@ -549,7 +558,7 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
     EXPECT_EQ(fresh.seen[f].topScreen, GS_LevelSelect::kStateId) << f;
 
   // The first run's acceptance of the privacy notice is kept: the second start does not ask again.
-  const Road road = run(true, kFrames, tap(kProfileFrame, kProfile) + tap(kBackFrame, kBack));
+  const Road road = run(true, kFrames, TapAt(kProfileFrame, kProfile) + TapAt(kBackFrame, kBack));
   ASSERT_EQ(road.seen.size(), static_cast<std::size_t>(kFrames));
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
   EXPECT_EQ(road.accept, std::make_pair(-1, -1)) << "the privacy notice was asked again";
@@ -599,10 +608,6 @@ TEST_F(GlDemoPlay, TheProfileButtonOpensTheTeamScreenOnceTheBuddyUseChapterIsCom
 TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel) {
   constexpr int kAcceptFrame = 62, kMapFrame = 130, kPlayFrame = 170, kTeamPlayFrame = 240, kFrames = 330;
   constexpr std::pair<int, int> kAccept{320, 226}, kMission{163, 205}, kPlay{284, 332}, kTeamPlay{615, 352};
-  const auto tap = [](int frame, std::pair<int, int> at) {
-    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
-    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
-  };
   std::pair<int, int> play{-1, -1}, teamPlay{-1, -1};
   std::string caption;
   bool missionPlay = false;
@@ -616,8 +621,7 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
     PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
     if (profile && !prepared) {
       prepared = true;
-      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
-      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+      CompleteMenuChapters(*profile);
     }
     if (const ScreenGroup* group = ScreenGroup::Instance()) {
       const ScreenPtr mission = group->FindScreen(GS_PopUpMissionInfo::kKind, GS_Menu::kPopUpLayer);
@@ -635,10 +639,10 @@ TEST_F(GlDemoPlay, TheMissionPopUpsPlayAndTheTeamScreensPlayLoadTheMissionsLevel
     }
   };
   testkit::LogCapture log;
-  const std::vector<Seen> seen = Run(
-      kFrames,
-      tap(kAcceptFrame, kAccept) + tap(kMapFrame, kMission) + tap(kPlayFrame, kPlay) + tap(kTeamPlayFrame, kTeamPlay),
-      false, start);
+  const std::vector<Seen> seen = Run(kFrames,
+                                     TapAt(kAcceptFrame, kAccept) + TapAt(kMapFrame, kMission) +
+                                         TapAt(kPlayFrame, kPlay) + TapAt(kTeamPlayFrame, kTeamPlay),
+                                     false, start);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
   // The taps land on the buttons' centres.
@@ -664,10 +668,6 @@ TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRun
                 kBuyFrame = 265, kEquipFrame = 290, kCloseFrame = 480, kTeamPlayFrame = 510, kFrames = 625;
   constexpr std::pair<int, int> kAccept{320, 226}, kMission{163, 205}, kPlay{284, 332}, kTab{45, 68}, kCard{24, 116},
       kBuy{320, 146}, kEquip{320, 157}, kClose{48, 86}, kTeamPlay{615, 352};
-  const auto tap = [](int frame, std::pair<int, int> at) {
-    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
-    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
-  };
   // The buttons' centres just before their taps, the balance and the top bar's text along the way,
   // the Magnets owned and equipped, and the run's boosters.
   std::pair<int, int> tab{-1, -1}, card{-1, -1}, buy{-1, -1}, equip{-1, -1}, close{-1, -1}, teamPlay{-1, -1};
@@ -684,8 +684,7 @@ TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRun
     PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
     if (profile && !prepared) {
       prepared = true;
-      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
-      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+      CompleteMenuChapters(*profile);
       // Past the chapter that points a new player's team screen at its play button and the Magnet's
       // explanation, too.
       profile->SetTutorialChapterCompleted(kiv::String("SaveTeamProfilePlay"), true);
@@ -734,9 +733,9 @@ TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRun
   testkit::LogCapture log;
   const std::vector<Seen> seen =
       Run(kFrames,
-          tap(kAcceptFrame, kAccept) + tap(kMapFrame, kMission) + tap(kPlayFrame, kPlay) + tap(kTabFrame, kTab) +
-              tap(kCardFrame, kCard) + tap(kBuyFrame, kBuy) + tap(kEquipFrame, kEquip) + tap(kCloseFrame, kClose) +
-              tap(kTeamPlayFrame, kTeamPlay),
+          TapAt(kAcceptFrame, kAccept) + TapAt(kMapFrame, kMission) + TapAt(kPlayFrame, kPlay) +
+              TapAt(kTabFrame, kTab) + TapAt(kCardFrame, kCard) + TapAt(kBuyFrame, kBuy) + TapAt(kEquipFrame, kEquip) +
+              TapAt(kCloseFrame, kClose) + TapAt(kTeamPlayFrame, kTeamPlay),
           false, start);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
@@ -767,10 +766,6 @@ TEST_F(GlDemoPlay, TheTeamScreenBuysAndEquipsABoosterAtItsShopPriceAndTheNextRun
 TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns) {
   constexpr int kAcceptFrame = 62, kGachaFrame = 100, kBackFrame = 160, kFrames = 200;
   constexpr std::pair<int, int> kAccept{320, 226}, kBack{320, 170};
-  const auto tap = [](int frame, std::pair<int, int> at) {
-    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
-    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
-  };
   std::pair<int, int> back{-1, -1};
   // The camera the menu level shows at the map's level, on the level select and on the gacha.
   const BaseCamera *mapCamera = nullptr, *gachaCamera = nullptr, *afterCamera = nullptr;
@@ -786,8 +781,7 @@ TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns)
     PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
     if (profile && !prepared) {
       prepared = true;
-      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
-      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+      CompleteMenuChapters(*profile);
     }
     GameLevel* level = GameLevel::Current();
     const auto* cameras = level ? kiv::Cast<CameraMgr>(level->GetCameraObserver()) : nullptr;
@@ -822,7 +816,7 @@ TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns)
     if (s.frame == kFrames - 1) afterCamera = shown;
   };
   testkit::LogCapture log;
-  const std::vector<Seen> seen = Run(kFrames, tap(kAcceptFrame, kAccept) + tap(kBackFrame, kBack), false, start);
+  const std::vector<Seen> seen = Run(kFrames, TapAt(kAcceptFrame, kAccept) + TapAt(kBackFrame, kBack), false, start);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
   EXPECT_TRUE(pressed);
@@ -858,10 +852,6 @@ TEST_F(GlDemoPlay, TheGachaButtonOpensTheGachaOverTheMenuWorldAndItsBackReturns)
 TEST_F(GlDemoPlay, TheTopBarsConnectButtonOpensTheConnectPanelAndItsBackReturns) {
   constexpr int kAcceptFrame = 62, kConnectFrame = 100, kBackFrame = 160, kAgainFrame = 200, kFrames = 240;
   constexpr std::pair<int, int> kAccept{320, 226}, kConnect{428, 18}, kBack{28, 18};
-  const auto tap = [](int frame, std::pair<int, int> at) {
-    const std::string where = " 1 " + std::to_string(at.first) + " " + std::to_string(at.second) + "\n";
-    return std::to_string(frame) + " touch began" + where + std::to_string(frame + 2) + " touch ended" + where;
-  };
   // The buttons' centres while their screens were on top, and what the panel showed.
   std::pair<int, int> connect{-1, -1}, back{-1, -1};
   std::vector<std::pair<int, int>> panelButtons;
@@ -876,8 +866,7 @@ TEST_F(GlDemoPlay, TheTopBarsConnectButtonOpensTheConnectPanelAndItsBackReturns)
     PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
     if (profile && !prepared) {
       prepared = true;
-      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBasicControlsChapter), true);
-      profile->SetTutorialChapterCompleted(kiv::String(GS_LevelSelect::kBuddyUseChapter), true);
+      CompleteMenuChapters(*profile);
     }
     const GS_LevelSelect* select = GS_LevelSelect::Instance();
     if (select && s.topScreen == GS_LevelSelect::kStateId && s.frame < kConnectFrame) {
@@ -896,10 +885,10 @@ TEST_F(GlDemoPlay, TheTopBarsConnectButtonOpensTheConnectPanelAndItsBackReturns)
     }
   };
   testkit::LogCapture log;
-  const std::vector<Seen> seen = Run(
-      kFrames,
-      tap(kAcceptFrame, kAccept) + tap(kConnectFrame, kConnect) + tap(kBackFrame, kBack) + tap(kAgainFrame, kConnect),
-      false, start);
+  const std::vector<Seen> seen = Run(kFrames,
+                                     TapAt(kAcceptFrame, kAccept) + TapAt(kConnectFrame, kConnect) +
+                                         TapAt(kBackFrame, kBack) + TapAt(kAgainFrame, kConnect),
+                                     false, start);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
   // The taps land on the buttons' centres.
