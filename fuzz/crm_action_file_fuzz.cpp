@@ -16,6 +16,7 @@
 #include "core/PlatformConfig.h"
 #include "crm/CrmActionData.h"
 #include "crm/CrmManager.h"
+#include "crm/CrmResult.h"
 #include "crm/CrmTracking.h"
 #include "fuzz_check.h"
 #include "sdkutils/Base64.h"
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CrmManager& manager = Manager();
   WriteFile(bytes);
   const std::int32_t code = manager.DeserializeActions();
-  fuzz::Check(code == 0 || code == CrmManager::kLoadFailed);
+  fuzz::Check(code == 0 || code == CrmResult::kLoadFailed);
   bool fired = false;
   fuzz::Check(manager.Trigger("p", fired, true, Json::Value(), 0) == 0);
   manager.Update();
