@@ -122,7 +122,6 @@ std::uint32_t TypeCounters::CountOf(std::uint32_t type) const {
 
 EventStore::HoldsIncoming::HoldsIncoming() { ++holdsIncoming; }
 EventStore::HoldsIncoming::~HoldsIncoming() { --holdsIncoming; }
-bool EventStore::HoldsIncoming::OnThisThread() { return holdsIncoming > 0; }
 
 EventStore::EventStore(const std::string& dataFolder, const std::string& secondFolder)
     : dataDir(dataFolder),

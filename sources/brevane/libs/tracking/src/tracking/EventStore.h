@@ -221,7 +221,6 @@ class EventStore {
     ~HoldsIncoming();
     HoldsIncoming(const HoldsIncoming&) = delete;
     HoldsIncoming& operator=(const HoldsIncoming&) = delete;
-    static bool OnThisThread();
   };
   // Enciphers the values of the parameters the descriptor marks (padded to 8 characters first),
   // keeping a value in clear text when it does not survive the round trip.
