@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stage = e.stage;
     fuzz::Check(e.frame >= last && e.frame <= host::EventsFile::kMaxFrame);
     last = e.frame;
-    fuzz::Check(e.kind <= host::ScriptedEventKind::kBack);
+    fuzz::Check(e.kind <= host::ScriptedEventKind::kMainButton);
     if (e.kind == host::ScriptedEventKind::kTouch) {
       fuzz::Check(std::isfinite(e.touch.x) && std::isfinite(e.touch.y));
       fuzz::Check(std::fabs(e.touch.x) <= host::EventsFile::kMaxCoordinate);
